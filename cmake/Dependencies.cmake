@@ -1,0 +1,26 @@
+# Third-party libraries, all from Debian packages.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+if(HALVORN_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(TOMCRYPT REQUIRED IMPORTED_TARGET libtomcrypt)
+pkg_check_modules(TOMMATH REQUIRED IMPORTED_TARGET libtommath)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
+
+# Only the platform layer sees SDL2, OpenGL, OpenAL, curl and sndfile.
+set(HALVORN_PLATFORM_DEPS Threads::Threads PkgConfig::SDL2 PkgConfig::GL PkgConfig::OPENAL
+    PkgConfig::SNDFILE PkgConfig::CURL)
+set(HALVORN_FRAMEWORK_DEPS PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2 PkgConfig::TOMCRYPT)
+set(HALVORN_ENGINE_DEPS PkgConfig::JPEG)
+set(HALVORN_NET_DEPS PkgConfig::TOMCRYPT PkgConfig::TOMMATH)

@@ -1,0 +1,1 @@
+// The replaced global allocation operators are defined here.

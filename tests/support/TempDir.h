@@ -1,0 +1,41 @@
+#pragma once
+// A temporary folder for one test, removed with everything in it when the object ends.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace halvorn::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // Path of a file inside the folder, as text.
+    std::string File(std::string_view name) const;
+    // Writes bytes to a file inside the folder (creating sub-folders) and returns its path.
+    std::string Write(std::string_view name, std::string_view bytes) const;
+    // Reads a whole file (empty when missing).
+    static std::string Read(const std::filesystem::path& file);
+
+private:
+    std::filesystem::path path_;
+};
+
+// Makes a folder the working directory (the framework's base directory) while the object lives.
+class ScopedWorkingDir {
+public:
+    explicit ScopedWorkingDir(const std::filesystem::path& dir);
+    ~ScopedWorkingDir();
+    ScopedWorkingDir(const ScopedWorkingDir&) = delete;
+    ScopedWorkingDir& operator=(const ScopedWorkingDir&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace halvorn::test
