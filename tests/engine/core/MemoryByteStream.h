@@ -1,0 +1,46 @@
+#pragma once
+// A byte stream over memory for tests: reads from given bytes, appends writes, and records the
+// size of every Read and Write call.
+
+#include "engine/core/SgByteStream.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace halvorn::test {
+
+class MemoryByteStream : public SgByteStream {
+public:
+    explicit MemoryByteStream(std::string input = {}) : input_(std::move(input)) {}
+
+    bool IsGood() const override { return true; }
+    std::uint32_t Read(void* destination, std::uint32_t count) override {
+        readCalls.push_back(count);
+        const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(count, input_.size() - offset_));
+        if (n > 0) {
+            std::memcpy(destination, input_.data() + offset_, n);
+        }
+        offset_ += n;
+        return n;
+    }
+    std::uint32_t Write(const void* source, std::uint32_t count) override {
+        writeCalls.push_back(count);
+        output.append(static_cast<const char*>(source), count);
+        return count;
+    }
+
+    std::size_t Remaining() const { return input_.size() - offset_; }
+
+    std::string output;
+    std::vector<std::uint32_t> readCalls;
+    std::vector<std::uint32_t> writeCalls;
+
+private:
+    std::string input_;
+    std::size_t offset_ = 0;
+};
+
+}  // namespace halvorn::test
