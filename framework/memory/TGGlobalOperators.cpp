@@ -6,6 +6,22 @@
 
 #include "framework/memory/TGMemory.h"
 
+// ThreadSanitizer's run-time brings its own definitions of these operators and links them in
+// whole, so a second set cannot coexist there. That build keeps the run-time's operators; the
+// tracking path itself is still reachable through TGOperatorAllocate and TGOperatorRelease.
+#if defined(__SANITIZE_THREAD__)
+#define TG_REPLACE_GLOBAL_OPERATORS 0
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TG_REPLACE_GLOBAL_OPERATORS 0
+#endif
+#endif
+#ifndef TG_REPLACE_GLOBAL_OPERATORS
+#define TG_REPLACE_GLOBAL_OPERATORS 1
+#endif
+
+#if TG_REPLACE_GLOBAL_OPERATORS
+
 namespace {
 
 // C++ rules on failure: call the installed new handler until it gives up, then throw.
@@ -80,3 +96,5 @@ void operator delete(void* block, std::size_t, std::align_val_t) noexcept { TGOp
 void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { TGOperatorRelease(block); }
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { TGOperatorRelease(block); }
 void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { TGOperatorRelease(block); }
+
+#endif  // TG_REPLACE_GLOBAL_OPERATORS

@@ -35,7 +35,8 @@ void TGFree(void* block);
 // The chunk size a live block counts for in bytes in use; 0 for null.
 std::size_t TGChunkSize(const void* block);
 
-// A copy of the statistics. Readings taken while other threads allocate are approximate.
+// A copy of the statistics. Readings taken while other threads allocate are approximate. The
+// first reading in a process calibrates the timing counter and takes about 10 ms.
 TGAllocationStats TGGetAllocationStats();
 
 // Each sets one of the four per-frame figures to zero; bytes in use and the peak are never reset.
