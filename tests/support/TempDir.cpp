@@ -1,5 +1,7 @@
 #include "tests/support/TempDir.h"
 
+#include "framework/platform/TGPlatform.h"
+
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -54,11 +56,16 @@ std::string TempDir::Read(const fs::path& file) {
     return data.str();
 }
 
-ScopedWorkingDir::ScopedWorkingDir(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+// The framework's base directory is the working directory read at start; follow the change.
+ScopedWorkingDir::ScopedWorkingDir(const fs::path& dir) : previous_(fs::current_path()) {
+    fs::current_path(dir);
+    TGPlatform::Instance().RefreshBaseDirectory();
+}
 
 ScopedWorkingDir::~ScopedWorkingDir() {
     std::error_code ec;
     fs::current_path(previous_, ec);
+    TGPlatform::Instance().RefreshBaseDirectory();
 }
 
 }  // namespace halvorn::test

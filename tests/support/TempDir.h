@@ -26,7 +26,7 @@ private:
     std::filesystem::path path_;
 };
 
-// Makes a folder the working directory (the framework's base directory) while the object lives.
+// Makes a folder the working directory, and so the framework's base directory, while the object lives.
 class ScopedWorkingDir {
 public:
     explicit ScopedWorkingDir(const std::filesystem::path& dir);
