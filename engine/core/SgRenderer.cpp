@@ -1,0 +1,71 @@
+#include "engine/core/SgRenderer.h"
+
+#include "engine/core/SgTLinkList.h"
+
+namespace {
+
+// Not counted: a renderer enters the list when constructed and leaves it when destroyed.
+SgTLinkList<SgRenderer*>& Renderers() {
+    static SgTLinkList<SgRenderer*> renderers;
+    return renderers;
+}
+
+template <class Visit>
+void ForEachRenderer(Visit&& visit) {
+    // Walked by position so that a renderer may be removed by what the visit does to others.
+    auto& list = Renderers();
+    for (auto pos = list.GetHeadPos(); pos != nullptr;) {
+        visit(list.GetNext(pos));
+    }
+}
+
+}  // namespace
+
+SgRenderer::SgRenderer() { Renderers().AddTail(this); }
+
+SgRenderer::~SgRenderer() { Renderers().Remove(this); }
+
+std::uint32_t SgRenderer::GetRendererCount() { return Renderers().GetSize(); }
+
+SgRenderer* SgRenderer::GetFirst() { return Renderers().GetHead(); }
+
+SgRenderer* SgRenderer::GetNextInList() const {
+    auto& list = Renderers();
+    auto pos = list.FindPos(const_cast<SgRenderer*>(this));
+    if (pos == nullptr) {
+        return nullptr;
+    }
+    list.GetNext(pos);
+    return pos != nullptr ? list.GetAt(pos) : nullptr;
+}
+
+void SgRenderer::BroadcastPurgeGeometryData(SgGeometryData* data) {
+    ForEachRenderer([data](SgRenderer* r) { r->PurgeGeometryData(data); });
+}
+
+void SgRenderer::BroadcastRemoveMaterial(SgMaterialProperty* material) {
+    ForEachRenderer([material](SgRenderer* r) { r->RemoveMaterial(material); });
+}
+
+void SgRenderer::BroadcastRemoveEffect(SgDynamicEffect* effect) {
+    ForEachRenderer([effect](SgRenderer* r) { r->RemoveEffect(effect); });
+}
+
+void SgRenderer::BroadcastPurgeTextureRendererData(SgTexture* texture) {
+    ForEachRenderer([texture](SgRenderer* r) { r->PurgeTextureRendererData(texture); });
+}
+
+bool SgRenderer::BroadcastPrecacheSourceTexture(SgSourceTexture* texture) {
+    auto& list = Renderers();
+    for (auto pos = list.GetHeadPos(); pos != nullptr;) {
+        if (!list.GetNext(pos)->PrecacheSourceTexture(texture)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SgRenderer::AddViewerStrings(SgViewerStrings& lines) const {
+    SgObject::AddViewerStrings(lines);
+    lines.push_back(SgViewerHeaderString(kClassInfo.GetName()));
+}

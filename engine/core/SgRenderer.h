@@ -1,0 +1,111 @@
+#pragma once
+// Abstract drawing interface of the engine. Every live renderer sits in one program-wide list, which
+// objects owning renderer-side data walk when they go away so that each renderer can drop its copy.
+
+#include <cstdint>
+
+#include "engine/core/SgObject.h"
+
+class SgDynamicEffect;
+class SgGeometryData;
+class SgMaterialProperty;
+class SgPixelData;
+class SgRenderedTexture;
+class SgSourceTexture;
+class SgTexture;
+
+class SgRenderer : public SgObject {
+    SG_DECLARE_CLASS(SgRenderer, SgObject)
+
+public:
+    // ClearBuffer flags.
+    static constexpr std::uint32_t kClearColor = 1;
+    static constexpr std::uint32_t kClearStencil = 2;
+    static constexpr std::uint32_t kClearDepth = 4;
+
+    // A rectangle in fractions of the render target (left, right, top, bottom).
+    struct Rect {
+        float left = 0.0f;
+        float right = 1.0f;
+        float top = 1.0f;
+        float bottom = 0.0f;
+    };
+
+    // Appends the renderer to the tail of the program-wide list.
+    SgRenderer();
+    // Removes the renderer from the list.
+    ~SgRenderer() override;
+
+    // --- Description and capabilities ---
+    // Text naming the adapter, device type and processing mode.
+    virtual const char* GetDriverDescription() const = 0;
+    // Capability bits of the renderer.
+    virtual std::uint32_t GetFlags() const = 0;
+    // Size in pixels of the current render target.
+    virtual std::uint32_t GetWidth() const = 0;
+    virtual std::uint32_t GetHeight() const = 0;
+
+    // --- Frame ---
+    // Brackets one frame of drawing; the base does nothing.
+    virtual void BeginFrame() {}
+    virtual void EndFrame() {}
+    // Shows the finished frame (nothing while a rendered texture is the target).
+    virtual void DisplayFrame() = 0;
+    // Clears `rectangle` (the whole target for null) of the buffers named by the kClear flags.
+    virtual void ClearBuffer(const Rect* rectangle, std::uint32_t flags) = 0;
+    // Brackets drawing in normalised screen coordinates; brackets nest. The base does nothing.
+    virtual void BeginScreenSpace() {}
+    virtual void EndScreenSpace() {}
+    // Draws into `texture` from now on (the back buffer for null); false inside a frame or when the
+    // texture has no render target.
+    virtual bool SetRenderTarget(SgRenderedTexture* texture) = 0;
+    // A new pixel-data object holding `rectangle` (the whole back buffer for null), clipped to the
+    // back buffer; null when it cannot be read.
+    virtual SgPixelData* TakeScreenShot(const Rect* rectangle) = 0;
+
+    // --- Settings ---
+    // Mirrored projection; the base never mirrors and refuses the setting.
+    virtual bool GetMirrorProjection() const { return false; }
+    virtual bool SetMirrorProjection(bool mirror) { return false; }
+    // Whether depth is kept as W; true when the setting is honoured (the base honours only false).
+    virtual bool UseWBuffer(bool use) { return !use; }
+    // Clear values; the base ignores depth and stencil.
+    virtual void SetDepthClear(float depth) {}
+    virtual void SetBackgroundColor(float red, float green, float blue) = 0;
+    virtual void SetStencilClear(std::uint32_t stencil) {}
+    // Fog limit; the base reports 1.0 and ignores the setting.
+    virtual float GetMaxFogValue() const { return 1.0f; }
+    virtual void SetMaxFogValue(float value) {}
+
+    // --- Renderer data of engine objects ---
+    // Creates the renderer data of a source texture that has none; false when it cannot.
+    virtual bool PrecacheSourceTexture(SgSourceTexture* texture) = 0;
+    // Prepares a render target for a rendered texture; false when it cannot.
+    virtual bool CreateRenderedTextureData(SgRenderedTexture* texture) = 0;
+    // Drops the renderer data of one texture.
+    virtual void PurgeTextureRendererData(SgTexture* texture) = 0;
+    // Drops the renderer data of every texture; true when done.
+    virtual bool PurgeAllTextures() = 0;
+    // The object is going away: forget what the renderer holds for it. The base holds nothing.
+    virtual void PurgeGeometryData(SgGeometryData* data) {}
+    virtual void RemoveMaterial(SgMaterialProperty* material) {}
+    virtual void RemoveEffect(SgDynamicEffect* effect) {}
+
+    // --- Program-wide list ---
+    // Number of live renderers, and a walk from the head: for (SgRenderer* r = GetFirst(); r;
+    // r = r->GetNextInList()).
+    static std::uint32_t GetRendererCount();
+    static SgRenderer* GetFirst();
+    SgRenderer* GetNextInList() const;
+    // Tell every renderer of the list, from the head, that an object is going away.
+    static void BroadcastPurgeGeometryData(SgGeometryData* data);
+    static void BroadcastRemoveMaterial(SgMaterialProperty* material);
+    static void BroadcastRemoveEffect(SgDynamicEffect* effect);
+    static void BroadcastPurgeTextureRendererData(SgTexture* texture);
+    // Asks every renderer to create the source texture's renderer data; false as soon as one
+    // cannot.
+    static bool BroadcastPrecacheSourceTexture(SgSourceTexture* texture);
+
+    // The SgObject lines and "--- SgRenderer ---".
+    void AddViewerStrings(SgViewerStrings& lines) const override;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// Builds scene-file bytes field by field for tests: the header, strings, words and floats exactly
+// as the file layout gives them, little-endian, so fixtures do not depend on the stream's writer.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace halvorn::test {
+
+class SceneBytes {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    // The one-line header of current files: the line with its line feed, the version word and the
+    // object count.
+    SceneBytes& Header(std::uint32_t objectCount, std::uint32_t version = 0x04000002,
+                       std::string_view line = "Scenegraph File Format, Version 4.0.0.2");
+    // A text line followed by a line feed.
+    SceneBytes& Line(std::string_view text);
+    SceneBytes& Raw(std::string_view bytes);
+    SceneBytes& U8(std::uint8_t value);
+    SceneBytes& U16(std::uint16_t value);
+    SceneBytes& U32(std::uint32_t value);
+    SceneBytes& F32(float value);
+    // A 32-bit length and the characters.
+    SceneBytes& String(std::string_view text);
+
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    std::span<const std::uint8_t> Span() const { return bytes_; }
+    std::size_t Size() const { return bytes_.size(); }
+    // The first `count` bytes.
+    std::vector<std::uint8_t> Prefix(std::size_t count) const;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace halvorn::test

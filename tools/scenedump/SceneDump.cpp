@@ -1,0 +1,32 @@
+#include "tools/scenedump/SceneDump.h"
+
+#include "engine/core/SgEngineClasses.h"
+#include "engine/core/SgStream.h"
+
+int DumpScene(const char* path, std::ostream& out, std::ostream& errors) {
+    RegisterEngineClasses();
+    SgStream stream;
+    if (!stream.Load(path)) {
+        errors << path << ": error " << SgStream::GetErrorCode() << ": " << SgStream::GetErrorText();
+        const std::string detail = SgStream::GetErrorDetail();
+        if (!detail.empty()) {
+            errors << " (" << detail << ")";
+        }
+        errors << "\n";
+        return 1;
+    }
+    out << path << ": " << stream.GetTopObjectCount() << " top-level objects\n";
+    for (std::uint32_t i = 0; i < stream.GetTopObjectCount(); ++i) {
+        const SgObject* object = stream.GetTopObject(i);
+        out << "top-level object " << i << ": " << (object != nullptr ? object->GetClassInfo().GetName() : "(empty)")
+            << "\n";
+        if (object != nullptr) {
+            SgViewerStrings lines;
+            object->AddViewerStrings(lines);
+            for (const std::string& line : lines) {
+                out << line << "\n";
+            }
+        }
+    }
+    return 0;
+}
