@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,17 @@ private:
     std::string input_;
     std::size_t offset_ = 0;
 };
+
+// Bytes of 32-bit words in little-endian order (floats are given by their bit patterns, so fixtures
+// state the exact bytes of a record).
+inline std::string LittleEndianWords(std::initializer_list<std::uint32_t> words) {
+    std::string bytes;
+    for (const std::uint32_t word : words) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<char>((word >> shift) & 0xFFu));
+        }
+    }
+    return bytes;
+}
 
 }  // namespace halvorn::test
