@@ -1,0 +1,87 @@
+// Line reads and math-record loads over hostile bytes: every read stays inside the data and the
+// buffer, a line never outgrows its maximum, and a record either loads whole or reports a short read.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "engine/core/SgByteStream.h"
+#include "engine/core/SgMatrix3x3.h"
+#include "engine/core/SgPlaneEq.h"
+#include "engine/core/SgQuat.h"
+#include "engine/core/SgRGB.h"
+#include "engine/core/SgRGBA.h"
+#include "engine/core/SgSphereBound.h"
+#include "engine/core/SgVector3.h"
+#include "engine/core/SgXform.h"
+
+namespace {
+
+class MemoryStream final : public SgByteStream {
+public:
+    explicit MemoryStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    bool IsGood() const override { return true; }
+    std::uint32_t Read(void* destination, std::uint32_t count) override {
+        const std::size_t n = std::min<std::size_t>(count, bytes_.size() - position_);
+        if (n > 0) {
+            std::memcpy(destination, bytes_.data() + position_, n);
+        }
+        position_ += n;
+        return static_cast<std::uint32_t>(n);
+    }
+    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
+    std::size_t Remaining() const { return bytes_.size() - position_; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+template <class Record>
+void LoadRecord(MemoryStream& stream, std::size_t floats) {
+    const bool whole = stream.Remaining() >= floats * 4;
+    Record record;
+    if (record.LoadBinary(stream) != whole) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider script(data, size);
+    std::vector<std::uint8_t> steps = script.ConsumeBytes<std::uint8_t>(16);
+    const std::vector<std::uint8_t> payload = script.ConsumeRemainingBytes<std::uint8_t>();
+    MemoryStream stream(payload);
+
+    for (const std::uint8_t step : steps) {
+        switch (step % 10) {
+            case 0:
+            case 1:
+            case 2: {
+                const std::uint32_t maximum = step / 10;  // 0 to 25
+                std::vector<char> buffer(std::max<std::uint32_t>(maximum, 1), 'Z');
+                const std::size_t before = stream.Remaining();
+                const std::uint32_t consumed = stream.ReadLine(buffer.data(), maximum);
+                if (consumed > before || (maximum > 0 && std::strlen(buffer.data()) >= maximum)) {
+                    std::abort();
+                }
+                break;
+            }
+            case 3: LoadRecord<SgVector3>(stream, 3); break;
+            case 4: LoadRecord<SgRGBA>(stream, 4); break;
+            case 5: LoadRecord<SgMatrix3x3>(stream, 9); break;
+            case 6: LoadRecord<SgXform>(stream, 13); break;
+            case 7: LoadRecord<SgQuat>(stream, 4); break;
+            case 8: LoadRecord<SgSphereBound>(stream, 4); break;
+            default: LoadRecord<SgPlaneEq>(stream, 4); break;
+        }
+    }
+    return 0;
+}
