@@ -298,11 +298,11 @@ TEST(TGBufferStream, HostileLengthsFromAFileFailCleanly) {
         {"negative length", "\x00\x00\x00\x80" "abc"s},
         {"truncated length", "\x05\x00"s},
     };
-    const uint32_t before = TGGetAllocationStats().bytesInUse;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const TempDir temp;
         const std::string name = temp.Write("hostile.bin", c.bytes);
+        const uint32_t before = TGGetAllocationStats().bytesInUse;
         for (const bool strict : {false, true}) {
             TGBufferStream stream(OpenFile(name, TGFile::MODE_READ), 4, TGBufferStream::DIRECTION_READ);
             stream.SetStrict(strict);
@@ -325,8 +325,8 @@ TEST(TGBufferStream, HostileLengthsFromAFileFailCleanly) {
                 EXPECT_LT(failed.read, failed.asked);
             }
         }
+        EXPECT_EQ(TGGetAllocationStats().bytesInUse, before);
     }
-    EXPECT_EQ(TGGetAllocationStats().bytesInUse, before);
 }
 
 }  // namespace

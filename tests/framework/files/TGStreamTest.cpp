@@ -212,20 +212,22 @@ TEST(TGStream, ReadNewStringNeedsItsTerminator) {
         {"length past everything", "\xFF\xFF\xFF\x7F" "ab\x00"s, nullptr},
         {"no length", "\x03"s, nullptr},
     };
-    const uint32_t before = TGGetAllocationStats().bytesInUse;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Input in(c.bytes);
-        char* text = in->ReadNewString();
-        if (c.text == nullptr) {
-            EXPECT_EQ(text, nullptr);
-        } else {
-            ASSERT_NE(text, nullptr);
-            EXPECT_STREQ(text, c.text);
+        const uint32_t before = TGGetAllocationStats().bytesInUse;
+        {
+            Input in(c.bytes);
+            char* text = in->ReadNewString();
+            if (c.text == nullptr) {
+                EXPECT_EQ(text, nullptr);
+            } else {
+                ASSERT_NE(text, nullptr);
+                EXPECT_STREQ(text, c.text);
+            }
+            TGFree(text);
         }
-        TGFree(text);
+        EXPECT_EQ(TGGetAllocationStats().bytesInUse, before);
     }
-    EXPECT_EQ(TGGetAllocationStats().bytesInUse, before);
 }
 
 TEST(TGStream, ReadNewStringGrowsWithTheDataOnly) {
