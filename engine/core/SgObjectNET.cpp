@@ -41,6 +41,12 @@ void SgObjectNET::PrependController(SgTimeController* controller) {
     if (controller == nullptr) {
         return;
     }
+    // A controller already in the chain would link back into it.
+    for (const SgTimeController* c = controllers_.Get(); c != nullptr; c = c->GetNext()) {
+        if (c == controller) {
+            return;
+        }
+    }
     const SgPointer<SgTimeController> held(controller);
     controller->SetNext(controllers_.Get());
     controllers_ = controller;

@@ -40,7 +40,8 @@ public:
 
     // First controller of the chain, or null.
     SgTimeController* GetControllers() const { return controllers_.Get(); }
-    // Puts `controller` first, its next becoming the old first controller; null is ignored.
+    // Puts `controller` first, its next becoming the old first controller; null and a controller
+    // already in the chain are ignored.
     void PrependController(SgTimeController* controller);
     // Takes `controller` out of the chain, clears its next and releases the chain's reference to
     // it. Nothing for null, an empty chain or a controller that is not in the chain.

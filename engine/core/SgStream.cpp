@@ -288,11 +288,14 @@ bool SgStream::LoadFromMemory(std::span<const std::uint8_t> bytes) {
 
 void SgStream::ResetLoadTables() {
     linkRecords_.clear();
-    currentLinkRecord_ = nullptr;
+    currentLinkRecord_ = 0;
     objectTable_.clear();
     addressMap_.clear();
     chainNext_.clear();
     chainParent_.clear();
+    tableIndex_.clear();
+    lastResolved_ = kNoIndex;
+    lastCreate_ = nullptr;  // registrations may change between loads
 }
 
 bool SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size) {
@@ -408,6 +411,13 @@ bool SgStream::ReadTextHeader(const std::string& line, std::uint32_t) {
 }
 
 bool SgStream::ReadObjects() {
+    // Room for the stated count, as far as the bytes left can hold records (each takes at least
+    // a class-name length and one character).
+    if (const std::optional<std::uint64_t> left = GetBytesLeft(); left && objectCount_ != 0xFFFFFFFFu) {
+        const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(objectCount_, *left / 5));
+        objectTable_.reserve(expected);
+        linkRecords_.reserve(expected);
+    }
     std::uint32_t recordsRead = 0;
     while (recordsRead < objectCount_) {
         if (!ReadObjectRecord()) {
@@ -418,32 +428,33 @@ bool SgStream::ReadObjects() {
     return true;
 }
 
-std::optional<std::string> SgStream::ReadClassName() {
+bool SgStream::ReadClassName() {
     std::int32_t length = 0;
     if (!ReadInt32(length)) {
-        return std::nullopt;
+        return false;
     }
-    std::string name;
+    // Read into a buffer kept across records, so that a class name costs no allocation.
+    std::string& name = className_;
     const std::size_t stored = length > 0 ? std::min<std::size_t>(static_cast<std::size_t>(length), kMaxClassNameLength)
                                           : 0;
     name.resize(stored);
     if (!ReadBytes(name.data(), stored)) {
-        return std::nullopt;
+        return false;
     }
     if (static_cast<std::size_t>(std::max(length, 0)) > kMaxClassNameLength) {
         SetError(kErrorNoCreateFunction, "cannot find create function " + name,
                  "a class name is longer than 255 characters");
         failed_ = true;
-        return std::nullopt;
+        return false;
     }
-    return name;
+    return true;
 }
 
 bool SgStream::ReadObjectRecord() {
-    std::optional<std::string> name = ReadClassName();
-    if (!name) {
+    if (!ReadClassName()) {
         return false;
     }
+    const std::string* name = &className_;
     bool topLevel = false;
     if (version_ < kOneLineHeaderVersion) {
         if (*name == kEndMarker) {
@@ -452,21 +463,25 @@ bool SgStream::ReadObjectRecord() {
         }
         if (*name == kTopLevelMarker) {
             topLevel = true;
-            name = ReadClassName();
-            if (!name) {
+            if (!ReadClassName()) {
                 return false;
             }
         }
     }
-    const SgCreateFunction create = FindLoader(*name);
+    // Files hold long runs of records of one class: the last look-up is kept.
+    if (*name != lastClassName_ || lastCreate_ == nullptr) {
+        lastCreate_ = FindLoader(*name);
+        lastClassName_ = *name;
+    }
+    const SgCreateFunction create = lastCreate_;
     if (create == nullptr) {
         SetError(kErrorNoCreateFunction, "cannot find create function " + *name);
         failed_ = true;
         return false;
     }
     const std::size_t tableSize = objectTable_.size();
-    linkRecords_.push_back(std::make_unique<SgStreamLinkRecord>());
-    currentLinkRecord_ = linkRecords_.back().get();
+    linkRecords_.emplace_back();
+    currentLinkRecord_ = linkRecords_.size() - 1;
     create(*this);
     if (failed_) {
         return false;
@@ -507,7 +522,7 @@ bool SgStream::ReadTopLevelList() {
 
 bool SgStream::LinkObjects() {
     for (std::size_t i = 0; i < objectTable_.size(); ++i) {
-        currentLinkRecord_ = linkRecords_[i].get();
+        currentLinkRecord_ = i;
         // Held, because a link may replace the table's reference.
         const SgPointer<SgObject> object = objectTable_[i];
         object->LinkFromStream(*this);
@@ -515,30 +530,33 @@ bool SgStream::LinkObjects() {
             return false;
         }
     }
-    currentLinkRecord_ = nullptr;
     return true;
 }
 
 bool SgStream::CheckChainLengths() {
     // Chains are acyclic (AcceptChainLink refuses cycles), so each object's chain length is the
     // length of its next's chain plus one; lengths are filled in by walking each chain once.
-    std::unordered_map<const SgObject*, std::size_t> lengths;
-    std::vector<const SgObject*> walk;
-    for (const auto& [start, next] : chainNext_) {
+    std::vector<std::uint32_t> lengths(chainNext_.size(), 0);
+    std::vector<std::uint32_t> walk;
+    for (std::uint32_t start = 0; start < chainNext_.size(); ++start) {
+        if (chainNext_[start] == kNoIndex || lengths[start] != 0) {
+            continue;
+        }
         walk.clear();
-        const SgObject* object = start;
-        std::size_t known = 0;
-        while (object != nullptr) {
-            if (const auto it = lengths.find(object); it != lengths.end()) {
-                known = it->second;
+        std::uint32_t known = 0;
+        for (std::uint32_t index = start; index != kNoIndex;) {
+            if (index < lengths.size() && lengths[index] != 0) {
+                known = lengths[index];
                 break;
             }
-            walk.push_back(object);
-            const auto link = chainNext_.find(object);
-            object = link != chainNext_.end() ? link->second : nullptr;
+            walk.push_back(index);
+            index = index < chainNext_.size() ? chainNext_[index] : kNoIndex;
         }
         for (auto it = walk.rbegin(); it != walk.rend(); ++it) {
-            lengths[*it] = ++known;
+            ++known;
+            if (*it < lengths.size()) {
+                lengths[*it] = known;
+            }
         }
         if (known > kMaxChainLength) {
             return Fail("a chain of extra data or controllers is longer than " + std::to_string(kMaxChainLength));
@@ -549,11 +567,10 @@ bool SgStream::CheckChainLengths() {
 
 void SgStream::PostLinkObjects() {
     for (std::size_t i = 0; i < objectTable_.size() && !failed_; ++i) {
-        currentLinkRecord_ = linkRecords_[i].get();
+        currentLinkRecord_ = i;
         const SgPointer<SgObject> object = objectTable_[i];
         object->PostLinkObject();
     }
-    currentLinkRecord_ = nullptr;
 }
 
 // --- Reading fields ------------------------------------------------------------------------------
@@ -569,8 +586,8 @@ bool SgStream::ReadBytes(void* destination, std::size_t count) {
     if (count == 0) {
         return !failed_;
     }
-    std::memset(destination, 0, count);
     if (failed_ || input_ == nullptr) {
+        std::memset(destination, 0, count);
         return failed_ ? false : Fail("read outside a load");
     }
     auto* bytes = static_cast<std::uint8_t*>(destination);
@@ -657,18 +674,28 @@ std::optional<std::string> SgStream::ReadString() {
     if (!ReadInt32(length) || length < 1) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
-    if (!ReadBlock(static_cast<std::size_t>(length), bytes)) {
+    const auto count = static_cast<std::size_t>(length);
+    if (!CheckCount(count, 1)) {
         return std::nullopt;
     }
-    return std::string(bytes.begin(), bytes.end());
+    // With an input of unknown size, grow with the data that arrives rather than trusting length.
+    std::string text;
+    const std::size_t step = inputSize_ ? count : kReadPiece;
+    while (text.size() < count) {
+        const std::size_t start = text.size();
+        text.resize(start + std::min(count - start, step));
+        if (!ReadBytes(text.data() + start, text.size() - start)) {
+            return std::nullopt;
+        }
+    }
+    return text;
 }
 
 bool SgStream::ReadLinkId() {
     std::uint32_t id = SgLinkIdNone;
     const bool ok = ReadUInt32(id);
-    if (currentLinkRecord_ != nullptr) {
-        currentLinkRecord_->AddLinkId(id);
+    if (currentLinkRecord_ < linkRecords_.size()) {
+        linkRecords_[currentLinkRecord_].AddLinkId(id);
     }
     return ok;
 }
@@ -713,6 +740,7 @@ SgObject* SgStream::ResolveLinkId(std::uint32_t id) {
         Fail("a link id lies beyond the object table");
         return nullptr;
     }
+    lastResolved_ = position;
     return objectTable_[position].Get();
 }
 
@@ -725,38 +753,61 @@ SgObject* SgStream::ResolveLinkId(std::uint32_t id, const SgClassInfo& expected)
     return object;
 }
 
-const SgStream::ChainNode* SgStream::FindChainRoot(const SgObject* object) {
+std::uint32_t SgStream::TableIndexOf(const SgObject* object) {
+    // The objects of a chain link are nearly always the one being linked and the one its link id
+    // just resolved to; anything else is looked up in a map made on first need.
+    if (currentLinkRecord_ < objectTable_.size() && objectTable_[currentLinkRecord_].Get() == object) {
+        return static_cast<std::uint32_t>(currentLinkRecord_);
+    }
+    if (lastResolved_ < objectTable_.size() && objectTable_[lastResolved_].Get() == object) {
+        return lastResolved_;
+    }
+    if (tableIndex_.empty()) {
+        for (std::size_t i = objectTable_.size(); i-- > 0;) {
+            tableIndex_[objectTable_[i].Get()] = static_cast<std::uint32_t>(i);
+        }
+    }
+    const auto it = tableIndex_.find(object);
+    return it != tableIndex_.end() ? it->second : kNoIndex;
+}
+
+std::uint32_t SgStream::FindChainEnd(std::uint32_t index) {
     // Union-find over chain links: every object leads to the end of its chain. Paths are halved as
     // they are walked, which keeps later look-ups short.
-    const SgObject* current = object;
-    for (;;) {
-        const auto it = chainParent_.find(current);
-        if (it == chainParent_.end()) {
-            return reinterpret_cast<const ChainNode*>(current);
+    while (chainParent_[index] != kNoIndex) {
+        const std::uint32_t parent = chainParent_[index];
+        if (chainParent_[parent] != kNoIndex) {
+            chainParent_[index] = chainParent_[parent];
         }
-        const auto grand = chainParent_.find(it->second);
-        if (grand != chainParent_.end()) {
-            it->second = grand->second;
-        }
-        current = it->second;
+        index = chainParent_[index];
     }
+    return index;
 }
 
 bool SgStream::AcceptChainLink(const SgObject* from, const SgObject* to) {
     if (failed_ || from == nullptr || to == nullptr) {
         return !failed_;
     }
-    if (const auto it = chainNext_.find(from); it != chainNext_.end()) {
-        return it->second == to ? true : Fail("an object links two different next objects");
+    const std::uint32_t fromIndex = TableIndexOf(from);
+    const std::uint32_t toIndex = TableIndexOf(to);
+    if (fromIndex == kNoIndex || toIndex == kNoIndex) {
+        return Fail("a chain links an object that is not part of the file");
+    }
+    if (chainNext_.size() != objectTable_.size()) {
+        chainNext_.assign(objectTable_.size(), kNoIndex);
+        chainParent_.assign(objectTable_.size(), kNoIndex);
+    }
+    if (chainNext_[fromIndex] != kNoIndex) {
+        return chainNext_[fromIndex] == toIndex ? true : Fail("an object links two different next objects");
     }
     // `from` has no next yet, so it is the end of its own chain: the link closes a cycle exactly
     // when `to`'s chain ends at `from`.
-    const ChainNode* root = FindChainRoot(to);
-    if (root == reinterpret_cast<const ChainNode*>(from)) {
+    const std::uint32_t end = FindChainEnd(toIndex);
+    if (end == fromIndex) {
         return Fail("a chain of extra data or controllers links back to itself");
     }
-    chainNext_[from] = to;
-    chainParent_[from] = reinterpret_cast<const SgObject*>(root);
+    chainNext_[fromIndex] = toIndex;
+    chainParent_[fromIndex] = end;
     return true;
 }
 

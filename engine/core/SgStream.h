@@ -32,24 +32,39 @@ inline constexpr std::uint32_t SgLinkIdNone = 0xFFFFFFFFu;
 // up to its first non-digit; missing parts count 0; an empty text gives 0.
 std::uint32_t SgPackVersion(std::string_view text);
 
-// Link ids that one object read while loading, handed back in the same order while linking.
+// Link ids that one object read while loading, handed back in the same order while linking. The
+// stream keeps one record per loaded object; the first few ids need no allocation of their own.
 class SgStreamLinkRecord {
 public:
-    virtual ~SgStreamLinkRecord() = default;
-
-    void AddLinkId(std::uint32_t id) { ids_.push_back(id); }
+    void AddLinkId(std::uint32_t id) {
+        if (count_ < kInline) {
+            inline_[count_] = id;
+        } else {
+            more_.push_back(id);
+        }
+        ++count_;
+    }
     // The next id in the order they were added; SgLinkIdNone once all were taken.
-    std::uint32_t TakeLinkId() { return next_ < ids_.size() ? ids_[next_++] : SgLinkIdNone; }
-    std::size_t GetLinkIdCount() const { return ids_.size(); }
+    std::uint32_t TakeLinkId() {
+        if (next_ >= count_) {
+            return SgLinkIdNone;
+        }
+        const std::size_t index = next_++;
+        return index < kInline ? inline_[index] : more_[index - kInline];
+    }
+    std::size_t GetLinkIdCount() const { return count_; }
 
 private:
-    std::vector<std::uint32_t> ids_;
+    static constexpr std::size_t kInline = 4;
+    std::uint32_t inline_[kInline] = {};
+    std::vector<std::uint32_t> more_;
+    std::size_t count_ = 0;
     std::size_t next_ = 0;
 };
 
 // A create function makes one object of its class and calls its LoadFromStream, whose SgObject part
 // appends it to the stream's object table. The stream gives every record a fresh link record
-// (GetLinkRecord) before calling it.
+// (GetLinkRecord) before calling it, so create functions make none of their own.
 using SgCreateFunction = void (*)(SgStream& stream);
 
 // The create function of a class with a default constructor.
@@ -161,7 +176,7 @@ public:
     // Reads one 32-bit link id into the current link record.
     bool ReadLinkId();
     // The link record of the object being loaded or linked.
-    SgStreamLinkRecord& GetLinkRecord() { return *currentLinkRecord_; }
+    SgStreamLinkRecord& GetLinkRecord() { return linkRecords_[currentLinkRecord_]; }
 
     // Called by SgObject::LoadFromStream: appends the object to the object table.
     void AppendLoadedObject(SgObject* object);
@@ -233,8 +248,6 @@ public:
     std::string GetBaseDirectory() const;
 
 private:
-    struct ChainNode;
-
     bool LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size);
     void ResetLoadTables();
     bool ReadHeader();
@@ -242,14 +255,15 @@ private:
     bool ReadTextHeader(const std::string& line, std::uint32_t textVersion);
     bool ReadObjects();
     bool ReadObjectRecord();
-    std::optional<std::string> ReadClassName();
+    bool ReadClassName();
     bool ReadTopLevelList();
     bool LinkObjects();
     bool CheckChainLengths();
     void PostLinkObjects();
     bool ReadLine(std::string& line);
     bool SaveTo(SgByteStream& output);
-    const ChainNode* FindChainRoot(const SgObject* object);
+    std::uint32_t FindChainEnd(std::uint32_t index);
+    std::uint32_t TableIndexOf(const SgObject* object);
     std::optional<std::vector<std::string>> SceneFolderBelow(const std::filesystem::path& base) const;
 
     std::uint32_t version_ = 0;
@@ -265,13 +279,19 @@ private:
     bool failed_ = false;
     bool writeFailed_ = false;
     std::vector<SgPointer<SgObject>> topObjects_;
-    SgStreamLinkRecord* currentLinkRecord_ = nullptr;
-    std::vector<std::unique_ptr<SgStreamLinkRecord>> linkRecords_;
+    std::size_t currentLinkRecord_ = 0;
+    std::vector<SgStreamLinkRecord> linkRecords_;
     std::unordered_map<const SgObject*, std::uint32_t> saveMap_;
-    // Chain links accepted during the current load: next of each object, and the union-find
-    // parent that leads to the end of its chain.
-    std::unordered_map<const SgObject*, const SgObject*> chainNext_;
-    std::unordered_map<const SgObject*, const SgObject*> chainParent_;
+    // Chain links accepted during the current load, by object-table position: the next of each
+    // object, and the union-find parent that leads to the end of its chain (kNoIndex: none).
+    static constexpr std::uint32_t kNoIndex = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> chainNext_;
+    std::vector<std::uint32_t> chainParent_;
+    std::uint32_t lastResolved_ = kNoIndex;
+    std::unordered_map<const SgObject*, std::uint32_t> tableIndex_;
+    std::string className_;
+    std::string lastClassName_;
+    SgCreateFunction lastCreate_ = nullptr;
     std::unordered_map<std::string, SgPointer<SgSourceTexture>> sharedTextures_;
 };
 

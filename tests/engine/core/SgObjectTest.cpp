@@ -161,6 +161,9 @@ TEST_F(SgObjectTest, ControllerChainPrependsAndRemoves) {
     owner->PrependController(b);
     owner->PrependController(a);
     EXPECT_EQ(SgTimeController::CountChain(owner->GetControllers()), 3u);
+    owner->PrependController(c);  // already in the chain: prepending it would close a loop
+    EXPECT_EQ(SgTimeController::CountChain(owner->GetControllers()), 3u);
+    EXPECT_EQ(c->GetNext(), nullptr);
 
     SgPointer<SgTestController> stranger = new SgTestController;
     owner->RemoveController(stranger);

@@ -1,0 +1,89 @@
+// Fuzz target of the scene-file loader: any input must load or fail cleanly. A file that loads is
+// also saved, loaded again and saved again to the same bytes, cloned, compared and described, and every engine object it made must
+// be gone once the stream is.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "engine/core/SgByteStream.h"
+#include "engine/core/SgEngineClasses.h"
+#include "engine/core/SgStream.h"
+#include "tests/support/SgTestObjects.h"
+
+namespace {
+
+// Delivers the input without telling its size, as a file inside an archive would.
+class UnsizedStream final : public SgByteStream {
+public:
+    explicit UnsizedStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    bool IsGood() const override { return true; }
+    std::uint32_t Read(void* destination, std::uint32_t count) override {
+        const std::size_t n = std::min<std::size_t>(count, bytes_.size() - position_);
+        if (n > 0) {
+            std::memcpy(destination, bytes_.data() + position_, n);
+        }
+        position_ += n;
+        return static_cast<std::uint32_t>(n);
+    }
+    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+void Exercise(SgStream& stream) {
+    std::vector<std::uint8_t> saved;
+    if (!stream.SaveToMemory(saved)) {
+        std::abort();
+    }
+    SgStream again;
+    if (!again.LoadFromMemory(saved) || again.GetTopObjectCount() != stream.GetTopObjectCount()) {
+        std::abort();  // what the stream saved must load
+    }
+    for (std::uint32_t i = 0; i < stream.GetTopObjectCount(); ++i) {
+        SgObject* object = stream.GetTopObject(i);
+        if (object == nullptr) {
+            continue;
+        }
+        SgPointer<SgObject> copy = object->Clone();
+        SgViewerStrings lines;
+        copy->AddViewerStrings(lines);
+        object->AddViewerStrings(lines);
+        object->IsEqualTo(again.GetTopObject(i));
+    }
+    std::vector<std::uint8_t> resaved;
+    if (!again.SaveToMemory(resaved) || resaved != saved) {
+        std::abort();  // a saved file must save again to the same bytes
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool registered = [] {
+        RegisterEngineClasses();
+        halvorn::test::RegisterTestClasses();
+        return true;
+    }();
+    (void)registered;
+    const std::uint32_t live = SgRefObject::GetLiveObjectCount();
+    const std::span<const std::uint8_t> bytes(data, size);
+    {
+        SgStream stream;
+        if (stream.LoadFromMemory(bytes)) {
+            Exercise(stream);
+        }
+        UnsizedStream unsized(bytes);
+        SgStream other;
+        other.LoadFromFile(&unsized);
+    }
+    if (SgRefObject::GetLiveObjectCount() != live) {
+        std::abort();  // a load leaked or lost engine objects
+    }
+    return 0;
+}
