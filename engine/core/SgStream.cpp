@@ -328,7 +328,8 @@ bool SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> s
 
 bool SgStream::ReadLine(std::string& line) {
     line.clear();
-    for (;;) {
+    // At most kMaxHeaderLine characters are stored; the rest of a longer line stays unread.
+    while (line.size() < kMaxHeaderLine) {
         char c = 0;
         if (input_->Read(&c, 1) != 1) {
             return !line.empty();
@@ -337,12 +338,11 @@ bool SgStream::ReadLine(std::string& line) {
         if (c == '\n') {
             return true;
         }
-        if (c != '\r' && line.size() < kMaxHeaderLine) {
+        if (c != '\r') {
             line.push_back(c);
-        } else if (c != '\r') {
-            return true;  // the rest of an over-long line stays unread
         }
     }
+    return true;
 }
 
 bool SgStream::ReadHeader() {
