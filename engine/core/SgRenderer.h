@@ -6,9 +6,11 @@
 
 #include "engine/core/SgObject.h"
 
+class SgBltSource;
 class SgDynamicEffect;
 class SgGeometryData;
 class SgMaterialProperty;
+class SgPalette;
 class SgPixelData;
 class SgRenderedTexture;
 class SgSourceTexture;
@@ -82,6 +84,10 @@ public:
     virtual bool PrecacheSourceTexture(SgSourceTexture* texture) = 0;
     // Prepares a render target for a rendered texture; false when it cannot.
     virtual bool CreateRenderedTextureData(SgRenderedTexture* texture) = 0;
+    // A palette was created; the renderer may prepare its data for it. The base does nothing.
+    virtual void PaletteCreated(SgPalette* palette) {}
+    // Prepares the renderer data of a blit source; false when it cannot. The base cannot.
+    virtual bool PrepareBltSource(SgBltSource* source) { return false; }
     // Drops the renderer data of one texture.
     virtual void PurgeTextureRendererData(SgTexture* texture) = 0;
     // Drops the renderer data of every texture; true when done.
