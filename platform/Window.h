@@ -1,5 +1,9 @@
 #pragma once
-// The program's main window as the framework sees it: an opaque handle and the focus query.
+// The program's main window as the framework sees it: an opaque handle, the focus query, the
+// cursor placement, and creating the window itself.
+
+#include <cstdint>
+#include <memory>
 
 namespace platform {
 
@@ -8,6 +12,40 @@ class Window;
 using WindowHandle = Window*;
 
 // True when `window` or one of its own dialogs has the keyboard focus; false for a null handle.
+// The answer follows the focus changes that the event pump has delivered so far.
 bool WindowHasFocus(WindowHandle window);
+
+struct WindowDeleter {
+    void operator()(Window* window) const;
+};
+using UniqueWindow = std::unique_ptr<Window, WindowDeleter>;
+
+// Opens a shown top-level window whose client area is width x height pixels. Null when no video
+// driver can run or the size is not positive.
+UniqueWindow CreateWindow(const char* title, int width, int height);
+
+// The client area's size in pixels; false (outputs untouched) for a null handle.
+bool GetClientSize(WindowHandle window, int* width, int* height);
+
+// Puts the system cursor at (x, y) of the window's client area. The cursor motion that this
+// causes is not movement of the mouse: the mouse device does not report it.
+void WarpCursor(WindowHandle window, int x, int y);
+
+// Where the system cursor is, in the window's client area; false (outputs untouched) for a null
+// handle.
+bool GetCursorPosition(WindowHandle window, int* x, int* y);
+
+// --- For the platform layer's own input code ---
+
+// SDL's id of the window; 0 for a null handle.
+std::uint32_t GetSdlWindowId(WindowHandle window);
+
+// WindowHasFocus for the window that SDL knows by `sdlWindowId`; false once that window is gone.
+bool SdlWindowHasFocus(std::uint32_t sdlWindowId);
+
+// True once for the motion event that a WarpCursor caused: the first motion after the warp that
+// ends at the warp's target point in the warped window (or in no window: drivers without a
+// display report their own warps that way).
+bool ConsumeWarpMotion(std::uint32_t sdlWindowId, int x, int y);
 
 }  // namespace platform

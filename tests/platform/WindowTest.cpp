@@ -1,0 +1,77 @@
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/EventPump.h"
+#include "platform/dinput/SyntheticInput.h"
+
+namespace {
+
+using platform::EventPump;
+using platform::WindowHasFocus;
+
+TEST(Window, OpensWithTheRequestedClientSizeAndRefusesEmptySizes) {
+    platform::UniqueWindow window = platform::CreateWindow("Halvorn", 320, 200);
+    ASSERT_NE(window, nullptr);
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(platform::GetClientSize(window.get(), &width, &height));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 200);
+    EXPECT_NE(platform::GetSdlWindowId(window.get()), 0u);
+
+    EXPECT_EQ(platform::CreateWindow("Halvorn", 0, 200), nullptr);
+    EXPECT_EQ(platform::CreateWindow("Halvorn", 320, -1), nullptr);
+    EXPECT_FALSE(platform::GetClientSize(nullptr, &width, &height));
+}
+
+TEST(Window, FocusFollowsTheFocusEventsThePumpDelivers) {
+    platform::UniqueWindow window = platform::CreateWindow("Halvorn", 64, 48);
+    platform::UniqueWindow other = platform::CreateWindow("Other", 64, 48);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(WindowHasFocus(nullptr));
+    // Without a display no window starts with the focus.
+    EXPECT_FALSE(WindowHasFocus(window.get()));
+
+    ASSERT_TRUE(platform::dinput::PushFocusChange(window.get(), true));
+    EXPECT_FALSE(WindowHasFocus(window.get())) << "a change counts once the pump has delivered it";
+    EventPump::Instance().Pump();
+    EXPECT_TRUE(WindowHasFocus(window.get()));
+    EXPECT_TRUE(platform::SdlWindowHasFocus(platform::GetSdlWindowId(window.get())));
+    EXPECT_FALSE(WindowHasFocus(other.get())) << "the event names one window";
+
+    ASSERT_TRUE(platform::dinput::PushFocusChange(window.get(), false));
+    EventPump::Instance().Pump();
+    EXPECT_FALSE(WindowHasFocus(window.get()));
+
+    const std::uint32_t id = platform::GetSdlWindowId(window.get());
+    ASSERT_TRUE(platform::dinput::PushFocusChange(window.get(), true));
+    EventPump::Instance().Pump();
+    window.reset();
+    EXPECT_FALSE(platform::SdlWindowHasFocus(id)) << "a closed window has no focus";
+}
+
+TEST(Window, OnlyTheFirstMotionToAWarpTargetIsTheWarps) {
+    platform::UniqueWindow window = platform::CreateWindow("Halvorn", 64, 48);
+    platform::UniqueWindow other = platform::CreateWindow("Other", 64, 48);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::uint32_t id = platform::GetSdlWindowId(window.get());
+    const std::uint32_t otherId = platform::GetSdlWindowId(other.get());
+
+    EXPECT_FALSE(platform::ConsumeWarpMotion(id, 0, 0)) << "no warp yet";
+    platform::WarpCursor(window.get(), 32, 24);
+    EXPECT_FALSE(platform::ConsumeWarpMotion(id, 31, 24));
+    EXPECT_FALSE(platform::ConsumeWarpMotion(otherId, 32, 24));
+    EXPECT_TRUE(platform::ConsumeWarpMotion(id, 32, 24));
+    EXPECT_FALSE(platform::ConsumeWarpMotion(id, 32, 24)) << "used up";
+
+    platform::WarpCursor(window.get(), 5, 6);
+    EXPECT_TRUE(platform::ConsumeWarpMotion(0, 5, 6)) << "reported without a window";
+    platform::WarpCursor(nullptr, 1, 1);
+    EXPECT_FALSE(platform::ConsumeWarpMotion(0, 1, 1));
+    EventPump::Instance().Pump();
+}
+
+}  // namespace
