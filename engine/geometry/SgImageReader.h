@@ -8,6 +8,7 @@
 // an overrun or an allocation sized by a field alone. Readers report failure by their result; the
 // loader also catches anything a reader throws and counts it as a refusal.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -37,4 +38,18 @@ public:
     // False when the file is not one the reader accepts (the outputs are then unspecified).
     virtual bool ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
                             bool& mipmapped) = 0;
+
+    // True when `extension` equals `expected` without regard to ASCII letter case (for CanRead).
+    static bool ExtensionIs(std::string_view extension, std::string_view expected) {
+        if (extension.size() != expected.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < extension.size(); ++i) {
+            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            if (lower(extension[i]) != lower(expected[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
