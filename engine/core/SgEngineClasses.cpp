@@ -1,12 +1,37 @@
 #include "engine/core/SgEngineClasses.h"
 
+#include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgDitherProperty.h"
 #include "engine/core/SgExtraData.h"
+#include "engine/core/SgFogProperty.h"
+#include "engine/core/SgMaterialProperty.h"
+#include "engine/core/SgProperty.h"
+#include "engine/core/SgRendererSpecificProperty.h"
+#include "engine/core/SgShadeProperty.h"
+#include "engine/core/SgSpecularProperty.h"
+#include "engine/core/SgStencilProperty.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
 #include "engine/core/SgVertWeightsExtraData.h"
+#include "engine/core/SgVertexColorProperty.h"
+#include "engine/core/SgWireframeProperty.h"
+#include "engine/core/SgZBufferProperty.h"
 
 void RegisterEngineClasses() {
     SgStream::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>);
     SgStream::RegisterLoader("SgStringExtraData", &SgCreateObject<SgStringExtraData>);
     SgStream::RegisterLoader("SgVertWeightsExtraData", &SgCreateObject<SgVertWeightsExtraData>);
+    SgStream::RegisterLoader("SgAlphaProperty", &SgCreateObject<SgAlphaProperty>);
+    SgStream::RegisterLoader("SgDitherProperty", &SgCreateObject<SgDitherProperty>);
+    SgStream::RegisterLoader("SgFogProperty", &SgCreateObject<SgFogProperty>);
+    SgStream::RegisterLoader("SgMaterialProperty", &SgCreateObject<SgMaterialProperty>);
+    SgStream::RegisterLoader("SgRendererSpecificProperty", &SgCreateObject<SgRendererSpecificProperty>);
+    SgStream::RegisterLoader("SgShadeProperty", &SgCreateObject<SgShadeProperty>);
+    SgStream::RegisterLoader("SgSpecularProperty", &SgCreateObject<SgSpecularProperty>);
+    SgStream::RegisterLoader("SgStencilProperty", &SgCreateObject<SgStencilProperty>);
+    SgStream::RegisterLoader("SgVertexColorProperty", &SgCreateObject<SgVertexColorProperty>);
+    SgStream::RegisterLoader("SgWireframeProperty", &SgCreateObject<SgWireframeProperty>);
+    SgStream::RegisterLoader("SgZBufferProperty", &SgCreateObject<SgZBufferProperty>);
+    // The default property of each kind, which bundles hold where no object sets that kind.
+    SgProperty::CreateDefaults();
 }

@@ -1,0 +1,98 @@
+#include "engine/core/SgProperty.h"
+
+#include <array>
+#include <utility>
+
+#include "engine/animation/SgTimeController.h"
+#include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgDitherProperty.h"
+#include "engine/core/SgFogProperty.h"
+#include "engine/core/SgMaterialProperty.h"
+#include "engine/core/SgRendererSpecificProperty.h"
+#include "engine/core/SgShadeProperty.h"
+#include "engine/core/SgSpecularProperty.h"
+#include "engine/core/SgStencilProperty.h"
+#include "engine/core/SgStream.h"
+#include "engine/core/SgVertexColorProperty.h"
+#include "engine/core/SgWireframeProperty.h"
+#include "engine/core/SgZBufferProperty.h"
+
+namespace {
+
+using MakeDefault = SgProperty* (*)();
+
+template <class T>
+SgProperty* Make() {
+    return new T;
+}
+
+// One maker per type number; the texturing kind has none in this program yet, so its slot stays
+// empty.
+constexpr std::array<MakeDefault, SgProperty::kTypeCount> kDefaultMakers = {
+    &Make<SgAlphaProperty>,    &Make<SgDitherProperty>,   &Make<SgFogProperty>,
+    &Make<SgMaterialProperty>, &Make<SgRendererSpecificProperty>,
+    &Make<SgShadeProperty>,    &Make<SgSpecularProperty>, &Make<SgStencilProperty>,
+    nullptr,                   &Make<SgVertexColorProperty>,
+    &Make<SgWireframeProperty>, &Make<SgZBufferProperty>,
+};
+
+// Plain pointers, each holding one reference: the defaults are released by ReleaseDefaults, never
+// by a static destructor, whose order against the renderer list (which a material's destructor
+// walks) is not fixed.
+std::array<SgProperty*, SgProperty::kTypeCount> g_defaults{};
+bool g_defaultsBuilt = false;
+
+}  // namespace
+
+void SgProperty::UpdateControllers(float time) {
+    for (SgTimeController* controller = GetControllers(); controller != nullptr; controller = controller->GetNext()) {
+        controller->Update(time);
+    }
+}
+
+void SgProperty::LoadFromStream(SgStream& stream) {
+    SgObjectNET::LoadFromStream(stream);
+    stream.ReadUInt16(flags_);
+}
+
+void SgProperty::SaveToStream(SgStream& stream) {
+    SgObjectNET::SaveToStream(stream);
+    stream.WriteUInt16(flags_);
+}
+
+void SgProperty::AddViewerStrings(SgViewerStrings& lines) const {
+    SgObjectNET::AddViewerStrings(lines);
+    lines.push_back(SgViewerHeaderString(kClassInfo.GetName()));
+}
+
+void SgProperty::CopyMembersTo(SgProperty* copy) {
+    SgObjectNET::CopyMembersTo(copy);
+    copy->flags_ = flags_;
+}
+
+SgProperty* SgProperty::GetDefault(std::uint32_t type) {
+    if (!g_defaultsBuilt) {
+        CreateDefaults();
+    }
+    return type < kTypeCount ? g_defaults[type] : nullptr;
+}
+
+void SgProperty::CreateDefaults() {
+    for (std::uint32_t type = 0; type < kTypeCount; ++type) {
+        if (g_defaults[type] == nullptr && kDefaultMakers[type] != nullptr) {
+            SgProperty* property = kDefaultMakers[type]();
+            property->IncRefCount();
+            g_defaults[type] = property;
+        }
+    }
+    g_defaultsBuilt = true;
+}
+
+void SgProperty::ReleaseDefaults() {
+    g_defaultsBuilt = false;
+    for (SgProperty*& property : g_defaults) {
+        if (property != nullptr) {
+            std::exchange(property, nullptr)->DecRefCount();
+        }
+    }
+}
