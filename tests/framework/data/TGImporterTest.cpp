@@ -1,0 +1,183 @@
+#include "framework/data/TGImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/config/CommandArgumentList.h"
+#include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGArchiveManager.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using halvorn::test::ScopedWorkingDir;
+using halvorn::test::TempDir;
+
+TEST(TGImporterTest, TwinNames)
+{
+    struct Case {
+        const char* name;
+        const char* twin;  // null: no data extension
+    };
+    const std::vector<Case> cases = {
+        {"data/a.xml", "data/a.bin"}, {"ui/x.uix", "ui/x.uib"},   {"m.mix", "m.mib"},   {"m.mhx", "m.mhb"},
+        {"o.odx", "o.odb"},           {"s.sdx", "s.sdb"},         {"e.evx", "e.evb"},   {"e.efx", "e.efb"},
+        {"n.nfx", "n.nfb"},           {"f.fnx", "f.fnb"},         {"s.sfx", "s.sfb"},   {"a.xml.bak", nullptr},
+        {"A.XML", nullptr},           {"x.xml/y.xml", "x.xml/y.bin"}, {"a.xml.uix", nullptr}, {"plain", nullptr},
+        {".xml", ".bin"},
+    };
+    for (const Case& c : cases) {
+        std::string twin = "untouched";
+        EXPECT_EQ(TGImporter::MakeTwinName(c.name, twin), c.twin != nullptr) << c.name;
+        EXPECT_EQ(twin, c.twin != nullptr ? c.twin : "untouched") << c.name;
+    }
+    std::string twin;
+    EXPECT_FALSE(TGImporter::MakeTwinName(nullptr, twin));
+}
+
+// An installation folder with the manager mounted and a clean argument list.
+class ImporterFixture : public ::testing::Test {
+protected:
+    ImporterFixture() : work_(dir_.Path()) {}
+    void SetUp() override
+    {
+        CommandArgumentList::Clear();
+        TGImporter::SetReadMode(TGImporter::READ_XML_ONLY);
+        Mount();
+    }
+    void TearDown() override
+    {
+        CommandArgumentList::Clear();
+        TGImporter::SetReadMode(TGImporter::READ_XML_ONLY);
+        TGArchiveManager::Instance().Shutdown();
+    }
+    void Mount() { TGArchiveManager::Instance().MountArchives(); }
+    std::string Base() const { return TGPlatform::Instance().GetBaseDirectory(); }
+    // Twin of a file with one successful ReadInt of `value`.
+    static std::string TwinOf(std::int32_t value)
+    {
+        std::string t = {2, 0};  // Enter root, ReadInt
+        for (int i = 0; i < 4; ++i) {
+            t.push_back(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i)));
+        }
+        return t + std::string(2, '\0');  // the final count
+    }
+    // Reads "<Data><Value>...</Value></Data>" and says where it came from.
+    std::string Read(const std::string& name)
+    {
+        TGImporter importer;
+        if (!importer.Open(name.c_str())) {
+            return "none";
+        }
+        std::int32_t value = -1;
+        importer.EnterElement("Data");
+        importer.ReadInt("Value", value);
+        return (importer.IsReadingTwin() ? "twin " : "xml ") + std::to_string(value);
+    }
+    static std::string Xml(int value) { return std::string("<Data><Value>") + std::to_string(value) + "</Value></Data>"; }
+    void SetTime(const std::string& name, int secondsFromNow)
+    {
+        fs::last_write_time(dir_.File(name), fs::file_time_type::clock::now() + std::chrono::seconds(secondsFromNow));
+    }
+
+    TempDir dir_;
+    ScopedWorkingDir work_;
+};
+
+TEST_F(ImporterFixture, SwitchesSetTheReadModeAtConstruction)
+{
+    { TGImporter importer; }
+    EXPECT_EQ(TGImporter::GetReadMode(), TGImporter::READ_XML_ONLY);
+    CommandArgumentList::Parse("-readbinaryorxml", true);
+    { TGImporter importer; }
+    EXPECT_EQ(TGImporter::GetReadMode(), TGImporter::READ_BINARY_OR_XML);
+    CommandArgumentList::Parse("-ReadBinaryOrXML -ReadOnlyXML", true);
+    { TGImporter importer; }
+    EXPECT_EQ(TGImporter::GetReadMode(), TGImporter::READ_XML_ONLY);  // from binary-or-XML: read-only wins
+    { TGImporter importer; }
+    EXPECT_EQ(TGImporter::GetReadMode(), TGImporter::READ_BINARY_OR_XML);  // and back again
+}
+
+TEST_F(ImporterFixture, TheTwinIsReadWhenCurrent)
+{
+    dir_.Write("data/a.xml", Xml(1));
+    dir_.Write("data/a.bin", TwinOf(2));
+    SetTime("data/a.xml", -100);
+    const std::string full = Base() + "data/a.xml";
+    EXPECT_EQ(Read(full), "xml 1");  // XML only
+    TGImporter::SetReadMode(TGImporter::READ_BINARY_OR_XML);
+    EXPECT_EQ(Read(full), "twin 2");
+    SetTime("data/a.bin", -100);  // same time
+    EXPECT_EQ(Read(full), "twin 2");
+    SetTime("data/a.xml", 0);  // the XML touched after the twin
+    EXPECT_EQ(Read(full), "xml 1");
+    fs::remove(dir_.File("data/a.bin"));
+    EXPECT_EQ(Read(full), "xml 1");
+    fs::remove(dir_.File("data/a.xml"));
+    EXPECT_EQ(Read(full), "none");
+}
+
+TEST_F(ImporterFixture, TwinsInArchivesAreAlwaysCurrent)
+{
+    TGImporter::SetReadMode(TGImporter::READ_BINARY_OR_XML);
+    ASSERT_TRUE(halvorn::test::WriteZip(dir_.File("twins.zip"), {{"data/b.bin", TwinOf(3)}, {"data/c.xml", Xml(4)}}));
+    dir_.Write("Archives.txt", "twins.zip\n");
+    dir_.Write("data/b.xml", Xml(5));
+    dir_.Write("data/c.bin", TwinOf(6));
+    SetTime("data/c.bin", -100);
+    Mount();
+    EXPECT_EQ(Read(Base() + "data/b.xml"), "twin 3");  // twin in an archive
+    EXPECT_EQ(Read(Base() + "data/c.xml"), "twin 6");  // XML in an archive, loose twin
+    EXPECT_EQ(Read(Base() + "data/d.xml"), "none");
+}
+
+TEST_F(ImporterFixture, AGivenTwinNameIsTriedFirst)
+{
+    dir_.Write("data/a.xml", Xml(1));
+    dir_.Write("other.bin", TwinOf(8));
+    TGImporter importer;
+    ASSERT_TRUE(importer.Open((Base() + "data/a.xml").c_str(), "other.bin"));
+    EXPECT_TRUE(importer.IsReadingTwin());
+    importer.Close();
+    ASSERT_TRUE(importer.Open((Base() + "data/a.xml").c_str(), "missing.bin"));
+    EXPECT_FALSE(importer.IsReadingTwin());
+}
+
+TEST_F(ImporterFixture, ConvertingWritesTheTwinThatReadsTheSame)
+{
+    dir_.Write("Data/Loose.xml", Xml(11));
+    ASSERT_TRUE(halvorn::test::WriteZip(dir_.File("z.zip"), {{"packed/inner.xml", Xml(12)}}));
+    dir_.Write("Archives.txt", "z.zip\n");
+    Mount();
+    CommandArgumentList::Parse("-ImporterConvertXMLToBinary", true);
+    EXPECT_EQ(Read(Base() + "data/loose.xml"), "xml 11");
+    EXPECT_EQ(Read(Base() + "packed/inner.xml"), "xml 12");
+    EXPECT_EQ(TempDir::Read(dir_.File("Data/Loose.bin")), TwinOf(11));
+    EXPECT_EQ(TempDir::Read(dir_.File("packed/inner.bin")), TwinOf(12));
+
+    CommandArgumentList::Parse("-ReadBinaryOrXML", true);
+    EXPECT_EQ(Read(Base() + "data/loose.xml"), "twin 11");
+    EXPECT_EQ(Read(Base() + "packed/inner.xml"), "twin 12");
+}
+
+TEST_F(ImporterFixture, ClosedImportersReadNothing)
+{
+    TGImporter importer;
+    std::int32_t v = 3;
+    const char* s = "x";
+    EXPECT_FALSE(importer.Open(nullptr));
+    EXPECT_FALSE(importer.EnterElement("Data"));
+    EXPECT_FALSE(importer.ReadInt("Value", v));
+    EXPECT_FALSE(importer.ReadString("Value", s));
+    EXPECT_FALSE(importer.LeaveElement());
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(importer.GetBackEnd(), nullptr);
+}
+
+}  // namespace

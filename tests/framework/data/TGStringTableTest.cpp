@@ -1,0 +1,299 @@
+#include "framework/data/TGStringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/data/TGStringTableRegistry.h"
+#include "framework/data/TGStringTableWriter.h"
+#include "framework/files/TGBufferStream.h"
+#include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGArchiveManager.h"
+#include "framework/trace/TGTrace.h"
+#include "platform/DebugOutput.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using halvorn::test::ScopedWorkingDir;
+using halvorn::test::TempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+void U32(Bytes& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+}
+void Raw(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
+void Wide(Bytes& b, std::u16string_view s)
+{
+    for (const char16_t c : s) {
+        b.push_back(static_cast<std::uint8_t>(c & 0xFF));
+        b.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+}
+
+// A format-0 table of two entries, field by field:
+//   0 magic, 4 version, 8 format, 12 entry count, 16 records (2 x 12), 40 key-block size,
+//   44 keys (22), 66 text length, 70 texts (27 characters), 124 audio-name size, 128 names (9).
+Bytes FormatZeroTable()
+{
+    Bytes b;
+    U32(b, 0x1701);
+    U32(b, 1);
+    U32(b, 0);
+    U32(b, 2);
+    U32(b, 0), U32(b, 0), U32(b, 0);    // "TimeLeftSeconds", "%d seconds left", "vo_time"
+    U32(b, 16), U32(b, 16), U32(b, 8);  // "Hello", "Hallo Welt", ""
+    U32(b, 22);
+    Raw(b, std::string_view("TimeLeftSeconds\0Hello\0", 22));
+    U32(b, 27);
+    Wide(b, std::u16string_view(u"%d seconds left\0Hallo Welt\0", 27));
+    U32(b, 9);
+    Raw(b, std::string_view("vo_time\0\0", 9));
+    return b;
+}
+
+// A format-1 table: one entry in audio group 3, two group names, no audio names.
+Bytes FormatOneTable()
+{
+    Bytes b;
+    U32(b, 0x1701);
+    U32(b, 1);
+    U32(b, 1);
+    U32(b, 1);
+    U32(b, 2);
+    U32(b, 0), U32(b, 0), U32(b, 0), U32(b, 0);
+    U32(b, 2);
+    Raw(b, std::string_view("K\0", 2));
+    U32(b, 2);
+    Wide(b, std::u16string_view(u"\u00e9\0", 2));
+    U32(b, 0);  // no audio names
+    U32(b, 1);
+    b.push_back(3);
+    U32(b, 0), U32(b, 6);
+    U32(b, 12);
+    Raw(b, std::string_view("Music\0Voice\0", 12));
+    return b;
+}
+
+std::u16string Text(const TGStringTable::Entry& e) { return e.text.GetBuffer() != nullptr ? e.text.GetBuffer() : u""; }
+
+// Captures debugger output (where refused tables are reported) while it lives.
+class LogCapture {
+public:
+    LogCapture() : work_(dir_.Path())
+    {
+        TGTrace::Reset();
+        platform::SetDebugOutputSink([this](std::string_view text) { log_ += text; });
+    }
+    ~LogCapture()
+    {
+        platform::SetDebugOutputSink({});
+        TGTrace::Reset();
+    }
+    const std::string& Text() const { return log_; }
+
+private:
+    TempDir dir_;
+    ScopedWorkingDir work_;
+    std::string log_;
+};
+
+TEST(TGStringTableTest, LooksUpKeysIgnoringCase)
+{
+    TGStringTable table;
+    ASSERT_TRUE(table.LoadBytes(FormatZeroTable(), "t.tbl"));
+    EXPECT_EQ(table.GetEntryCount(), 2);
+    EXPECT_EQ(table.GetFormat(), 0u);
+    for (const char* key : {"TimeLeftSeconds", "timeleftseconds", "TIMELEFTSECONDS"}) {
+        EXPECT_EQ(Text(table.Lookup(key)), u"%d seconds left") << key;
+        EXPECT_STREQ(table.GetAudioName(key), "vo_time") << key;
+        EXPECT_EQ(table.Lookup(key).audioGroup, 1) << key;
+    }
+    EXPECT_EQ(Text(table.Lookup("hello")), u"Hallo Welt");
+    EXPECT_STREQ(table.GetAudioName("Hello"), "");
+    EXPECT_EQ(&table.Lookup("Missing"), &TGStringTable::EmptyEntry());
+    EXPECT_EQ(Text(table.Lookup("Missing")), u"");
+    EXPECT_EQ(table.GetAudioName("Missing"), nullptr);
+    EXPECT_EQ(&table.Lookup(nullptr), &TGStringTable::EmptyEntry());
+}
+
+TEST(TGStringTableTest, FormatOneHasAudioGroups)
+{
+    TGStringTable table;
+    ASSERT_TRUE(table.LoadBytes(FormatOneTable(), "g.tbl"));
+    EXPECT_EQ(Text(table.Lookup("k")), u"\u00e9");
+    EXPECT_EQ(table.Lookup("k").audioGroup, 3);
+    EXPECT_STREQ(table.GetAudioName("k"), "");
+    EXPECT_EQ(table.GetAudioGroupCount(), 2);
+    EXPECT_STREQ(table.GetAudioGroupName(0), "Music");
+    EXPECT_STREQ(table.GetAudioGroupName(1), "Voice");
+    EXPECT_EQ(table.GetAudioGroupName(2), nullptr);
+}
+
+TEST(TGStringTableTest, CorruptTablesAreRefusedWithALoggedError)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+    };
+    auto set32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        }
+    };
+    const std::vector<Case> cases = {
+        {"wrong magic", [&](Bytes& b) { set32(b, 0, 0x1702); }},
+        {"version 2", [&](Bytes& b) { set32(b, 4, 2); }},
+        {"format 2", [&](Bytes& b) { set32(b, 8, 2); }},
+        {"key offset at the block end", [&](Bytes& b) { set32(b, 28, 22); }},
+        {"huge key offset", [&](Bytes& b) { set32(b, 28, 0xFFFFFFF0u); }},
+        {"key without terminator", [](Bytes& b) { b[65] = 'x'; }},
+        {"text offset at the block end", [&](Bytes& b) { set32(b, 32, 27); }},
+        {"text without terminator", [](Bytes& b) { b[122] = 'x'; }},
+        {"audio-name offset out of range", [&](Bytes& b) { set32(b, 36, 9); }},
+        {"audio name without terminator", [](Bytes& b) { b[136] = 'x'; }},
+        {"key block larger than the file", [&](Bytes& b) { set32(b, 40, 0xFFFFFFFFu); }},
+        {"text block larger than the file", [&](Bytes& b) { set32(b, 66, 0x7FFFFFFFu); }},
+        {"more entries than records", [&](Bytes& b) { set32(b, 12, 50); }},
+        {"cut inside the texts", [](Bytes& b) { b.resize(100); }},
+        {"cut inside the header", [](Bytes& b) { b.resize(10); }},
+        {"empty", [](Bytes& b) { b.clear(); }},
+        {"keys differing in case", [](Bytes& b) { std::memcpy(b.data() + 44, "Hello\0HELLO\0", 12), std::memcpy(b.data() + 28, "\x06", 1); }},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = FormatZeroTable();
+        c.damage(bytes);
+        LogCapture log;
+        TGStringTable table;
+        EXPECT_FALSE(table.LoadBytes(bytes, "bad.tbl")) << c.name;
+        EXPECT_EQ(table.GetEntryCount(), 0) << c.name;
+        EXPECT_EQ(&table.Lookup("Hello"), &TGStringTable::EmptyEntry()) << c.name;
+        EXPECT_NE(log.Text().find("bad.tbl is refused"), std::string::npos) << c.name << ": " << log.Text();
+    }
+
+    Bytes groups = FormatOneTable();
+    groups[32] = 1;  // group index 1 of a one-byte group block
+    TGStringTable table;
+    EXPECT_FALSE(table.LoadBytes(groups, "g.tbl"));
+    groups = FormatOneTable();
+    groups[groups.size() - 20] = 12;  // second group name offset at the block end
+    EXPECT_FALSE(table.LoadBytes(groups, "g.tbl"));
+}
+
+// The writer lays the fields out exactly as the byte fixtures do.
+TEST(TGStringTableTest, WriterBuildsTheFileForm)
+{
+    TGStringTableWriter zero(0);
+    ASSERT_TRUE(zero.AddEntry("TimeLeftSeconds", u"%d seconds left", "vo_time", 1));
+    ASSERT_TRUE(zero.AddEntry("Hello", u"Hallo Welt", "", 1));
+    std::string reason;
+    EXPECT_FALSE(zero.AddEntry("HELLO", u"x", "", 1, &reason));
+    EXPECT_NE(reason.find("Hello"), std::string::npos);
+    EXPECT_FALSE(zero.AddEntry("", u"x", "", 1));
+    EXPECT_FALSE(zero.AddEntry("z", std::u16string(u"a\0b", 3), "", 1));
+    EXPECT_EQ(zero.Build(), FormatZeroTable());
+
+    TGStringTableWriter one(1);
+    ASSERT_TRUE(one.AddEntry("K", u"\u00e9", "", 3));
+    ASSERT_TRUE(one.AddAudioGroup("Music"));
+    ASSERT_TRUE(one.AddAudioGroup("Voice"));
+    Bytes built = one.Build();
+    // The writer always writes the audio names, here one empty one; the fixture has none.
+    Bytes expected = FormatOneTable();
+    TGStringTable a;
+    TGStringTable b;
+    ASSERT_TRUE(a.LoadBytes(built, "a"));
+    ASSERT_TRUE(b.LoadBytes(expected, "b"));
+    EXPECT_EQ(Text(a.Lookup("k")), Text(b.Lookup("k")));
+    EXPECT_EQ(a.Lookup("k").audioGroup, 3);
+    EXPECT_STREQ(a.GetAudioGroupName(1), "Voice");
+}
+
+class RegistryFixture : public ::testing::Test {
+protected:
+    RegistryFixture() : work_(dir_.Path())
+    {
+        const Bytes table = FormatZeroTable();
+        dir_.Write("ui/strings.tbl", std::string(table.begin(), table.end()));
+        dir_.Write("ui/bad.tbl", "not a table");
+        TGArchiveManager::Instance().MountArchives();
+    }
+    ~RegistryFixture() override
+    {
+        TGStringTableRegistry::ReleaseAll();
+        TGArchiveManager::Instance().Shutdown();
+    }
+    std::string Full(const char* name) const { return std::string(TGPlatform::Instance().GetBaseDirectory()) + name; }
+
+    TempDir dir_;
+    ScopedWorkingDir work_;
+};
+
+TEST_F(RegistryFixture, TablesAreSharedByNameWithUseCounts)
+{
+    const std::string name = Full("ui/strings.tbl");
+    TGStringTable* first = TGStringTableRegistry::Acquire(name.c_str(), true);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(TGStringTableRegistry::GetUseCount(first), 1);
+    EXPECT_EQ(TGStringTableRegistry::Acquire(name.c_str(), true), first);
+    EXPECT_EQ(TGStringTableRegistry::GetUseCount(first), 2);
+    EXPECT_EQ(TGStringTableRegistry::Acquire(name.c_str(), false), first);
+    EXPECT_EQ(TGStringTableRegistry::GetUseCount(first), 2);
+    EXPECT_EQ(Text(first->Lookup("timeleftseconds")), u"%d seconds left");
+
+    TGStringTableRegistry::Release(first, true);
+    EXPECT_EQ(TGStringTableRegistry::GetUseCount(first), 1);  // still loaded
+    TGStringTableRegistry::Release(first, false);
+    EXPECT_EQ(TGStringTableRegistry::GetUseCount(first), 0);  // kept without the destroy flag
+    TGStringTableRegistry::Release(first, true);
+    EXPECT_EQ(TGStringTableRegistry::GetCount(), 0u);
+
+    EXPECT_EQ(TGStringTableRegistry::Acquire(Full("ui/bad.tbl").c_str(), true), nullptr);
+    EXPECT_EQ(TGStringTableRegistry::Acquire(Full("ui/missing.tbl").c_str(), true), nullptr);
+    EXPECT_EQ(TGStringTableRegistry::Acquire(nullptr, true), nullptr);
+    EXPECT_EQ(TGStringTableRegistry::GetCount(), 0u);
+}
+
+TEST_F(RegistryFixture, TheListSurvivesAStream)
+{
+    const std::string name = Full("ui/strings.tbl");
+    TGStringTable* table = TGStringTableRegistry::Acquire(name.c_str(), true);
+    TGStringTableRegistry::Acquire(name.c_str(), true);
+    TGStringTableRegistry::Acquire(name.c_str(), true);
+    std::vector<std::uint8_t> buffer(512);
+    TGBufferStream out(512, buffer.data(), TGBufferStream::DIRECTION_WRITE, false);
+    ASSERT_TRUE(TGStringTableRegistry::SaveToStream(out));
+    const std::int32_t written = out.Tell();
+    // Count, then the name as length with terminator and bytes, then the use count.
+    Bytes expected;
+    U32(expected, 1);
+    U32(expected, static_cast<std::uint32_t>(name.size() + 1));
+    Raw(expected, name);
+    expected.push_back(0);
+    U32(expected, 3);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + written), expected);
+
+    TGStringTableRegistry::ReleaseAll();
+    EXPECT_EQ(TGStringTableRegistry::GetUseCount(table), -1);
+    TGBufferStream in(written, buffer.data(), TGBufferStream::DIRECTION_READ, false);
+    ASSERT_TRUE(TGStringTableRegistry::LoadFromStream(in));
+    TGStringTable* again = TGStringTableRegistry::Acquire(name.c_str(), false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(TGStringTableRegistry::GetUseCount(again), 3);
+
+    // Data that end early or name a missing table fail.
+    TGBufferStream cut(written - 2, buffer.data(), TGBufferStream::DIRECTION_READ, false);
+    EXPECT_FALSE(TGStringTableRegistry::LoadFromStream(cut));
+    Bytes hostile;
+    U32(hostile, 0x7FFFFFFF);
+    TGBufferStream huge(static_cast<std::int32_t>(hostile.size()), hostile.data(), TGBufferStream::DIRECTION_READ, false);
+    EXPECT_FALSE(TGStringTableRegistry::LoadFromStream(huge));
+}
+
+}  // namespace

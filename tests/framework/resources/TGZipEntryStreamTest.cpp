@@ -1,0 +1,159 @@
+#include "framework/resources/TGZipEntryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/resources/TGArchive.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipBuilder.h"
+
+namespace {
+
+using halvorn::test::TempDir;
+
+std::string Pattern(std::size_t size)
+{
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    }
+    return data;
+}
+
+// A stream on the one entry "e.bin" of a new archive, stored or deflated.
+class ZipEntryFixture : public ::testing::TestWithParam<bool> {
+protected:
+    void Open(const std::string& data)
+    {
+        data_ = data;
+        const std::string path = dir_.File("a.zip");
+        ASSERT_TRUE(halvorn::test::WriteZip(path, {{"e.bin", data}}, GetParam()));
+        archive_ = std::make_unique<TGArchive>(path.c_str(), false, "/base/");
+        ASSERT_FALSE(archive_->HasFailed());
+        stream_ = archive_->Open("/base/e.bin");
+        ASSERT_NE(stream_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (stream_ != nullptr) {
+            archive_->CloseStream(stream_);
+        }
+    }
+    std::string Read(std::int32_t count)
+    {
+        std::string out(static_cast<std::size_t>(count), '\0');
+        out.resize(static_cast<std::size_t>(stream_->Read(out.data(), count)));
+        return out;
+    }
+
+    TempDir dir_;
+    std::string data_;
+    std::unique_ptr<TGArchive> archive_;
+    TGStream* stream_ = nullptr;
+};
+
+TEST_P(ZipEntryFixture, ReadsTheWholeEntryAcrossBuffers)
+{
+    Open(Pattern(100000));
+    EXPECT_EQ(stream_->GetSize(), 100000);
+    EXPECT_EQ(stream_->Tell(), 0);
+    EXPECT_FALSE(stream_->IsAtEnd());
+    EXPECT_EQ(stream_->GetName(), std::string("/base/e.bin"));
+    EXPECT_EQ(Read(40000), data_.substr(0, 40000));
+    EXPECT_EQ(stream_->Tell(), 40000);
+    EXPECT_EQ(Read(70000), data_.substr(40000));
+    EXPECT_TRUE(stream_->IsAtEnd());
+    EXPECT_EQ(Read(10), "");
+    EXPECT_EQ(stream_->Write("x", 1), 0);
+    EXPECT_EQ(stream_->GetError(), TGStream::STATE_WRONG_DIRECTION);
+}
+
+TEST_P(ZipEntryFixture, SeeksForwardBackwardAndFromTheEnd)
+{
+    Open(Pattern(100000));
+    struct Step {
+        std::int32_t offset;
+        std::int32_t origin;
+        std::int64_t expected;  // position after the seek, -1 when it must fail
+    };
+    const std::vector<Step> steps = {
+        {70000, TGStream::ORIGIN_BEGIN, 70000},   // past the first buffers
+        {-5, TGStream::ORIGIN_CURRENT, 69995},    // inside the buffer
+        {100, TGStream::ORIGIN_BEGIN, 100},       // before the buffer: starts again
+        {0, TGStream::ORIGIN_END, 100000},        // the end itself
+        {100000, TGStream::ORIGIN_END, 0},
+        {1, TGStream::ORIGIN_END, 99999},
+        {100000, TGStream::ORIGIN_BEGIN, -1},
+        {-1, TGStream::ORIGIN_BEGIN, -1},
+        {100001, TGStream::ORIGIN_END, -1},
+        {-1, TGStream::ORIGIN_END, -1},
+        {5, 7, -1},
+    };
+    for (const Step& step : steps) {
+        const std::int32_t before = stream_->Tell();
+        stream_->ClearError();
+        const bool sought = stream_->Seek(step.offset, step.origin);
+        EXPECT_EQ(sought, step.expected >= 0) << step.offset << "/" << step.origin;
+        if (step.expected < 0) {
+            EXPECT_EQ(stream_->GetError(), TGStream::STATE_SEEK_FAILED);
+            EXPECT_EQ(stream_->Tell(), before);
+            continue;
+        }
+        EXPECT_EQ(stream_->Tell(), step.expected);
+        const auto at = static_cast<std::size_t>(step.expected);
+        EXPECT_EQ(Read(16), data_.substr(at, 16)) << step.offset << "/" << step.origin;
+        stream_->Seek(static_cast<std::int32_t>(step.expected), TGStream::ORIGIN_BEGIN);
+    }
+}
+
+TEST_P(ZipEntryFixture, EmptyEntries)
+{
+    Open("");
+    EXPECT_EQ(stream_->GetSize(), 0);
+    EXPECT_TRUE(stream_->IsAtEnd());
+    EXPECT_EQ(Read(5), "");
+    EXPECT_FALSE(stream_->Seek(0, TGStream::ORIGIN_BEGIN));
+    stream_->ClearError();
+    EXPECT_TRUE(stream_->Seek(0, TGStream::ORIGIN_END));
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredAndDeflated, ZipEntryFixture, ::testing::Bool());
+
+TEST(TGZipEntryStreamTest, ClosedAndUnopenableStreams)
+{
+    TGZipEntryStream missing("/nonexistent/archive.zip", {}, "x");
+    EXPECT_FALSE(missing.Open());
+    EXPECT_EQ(missing.GetError(), TGStream::STATE_FILE_ERROR);
+    EXPECT_EQ(missing.GetSize(), 0);
+    EXPECT_TRUE(missing.IsAtEnd());
+    char byte = 0;
+    EXPECT_EQ(missing.Read(&byte, 1), 0);
+    EXPECT_FALSE(missing.Seek(0, TGStream::ORIGIN_BEGIN));
+}
+
+TEST(TGZipEntryStreamTest, CorruptDataIsAFileError)
+{
+    TempDir dir;
+    const std::string path = dir.File("a.zip");
+    const std::string data = Pattern(50000);
+    ASSERT_TRUE(halvorn::test::WriteZip(path, {{"e.bin", data}}, true));
+    // Damage the compressed data behind the local header (30 bytes plus the name).
+    std::string bytes = TempDir::Read(path);
+    for (std::size_t i = 40; i < 400; ++i) {
+        bytes[i] = static_cast<char>(0xFF);
+    }
+    dir.Write("a.zip", bytes);
+    TGArchive archive(path.c_str(), false, "/");
+    ASSERT_FALSE(archive.HasFailed());
+    TGStream* stream = archive.Open("/e.bin");
+    ASSERT_NE(stream, nullptr);
+    std::string out(50000, '\0');
+    const std::int32_t read = stream->Read(out.data(), 50000);
+    EXPECT_LT(read, 50000);
+    EXPECT_NE(stream->GetError(), TGStream::STATE_OK);
+    archive.CloseStream(stream);
+}
+
+}  // namespace
