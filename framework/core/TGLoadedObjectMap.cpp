@@ -1,0 +1,26 @@
+#include "framework/core/TGLoadedObjectMap.h"
+
+#include "framework/containers/TGTMap.h"
+
+namespace {
+
+TGTMap<std::uint32_t, TGObject*>& Map() {
+    static TGTMap<std::uint32_t, TGObject*> map;
+    return map;
+}
+
+}  // namespace
+
+bool TGLoadedObjectMap::Enter(std::uint32_t storedId, TGObject* object) {
+    return object != nullptr && Map().SetAt(storedId, object);
+}
+
+TGObject* TGLoadedObjectMap::Find(std::uint32_t storedId) {
+    TGObject* object = nullptr;
+    Map().Lookup(storedId, object);
+    return object;
+}
+
+std::uint32_t TGLoadedObjectMap::GetCount() { return Map().GetCount(); }
+
+void TGLoadedObjectMap::RemoveAll() { Map().RemoveAll(); }
