@@ -1,0 +1,3 @@
+#include "framework/input/TGIEvent.h"
+
+bool TGIEvent::CopyFrom(const TGEvent& other) { return other.IsA(TYPE_ID) && TGEvent::CopyFrom(other); }

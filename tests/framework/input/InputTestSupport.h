@@ -1,0 +1,189 @@
+#pragma once
+// Helpers of the input tests: a window that has the focus, a stepped performance counter, input
+// made up through SDL's queue, and a handler that records the input events delivered.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "framework/core/TGEventHandlerObject.h"
+#include "framework/core/TGEventManager.h"
+#include "framework/core/TGHandlerEntry.h"
+#include "framework/core/TGHandlerFunctionRegistry.h"
+#include "framework/files/TGBufferStream.h"
+#include "framework/input/TGGamepadEvent.h"
+#include "framework/input/TGInputManager.h"
+#include "framework/input/TGKeyboardEvent.h"
+#include "framework/platform/TGPlatform.h"
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/Window.h"
+#include "platform/dinput/ScanCodes.h"
+#include "platform/dinput/SyntheticInput.h"
+
+namespace halvorn::test {
+
+// Little-endian fields, written one by one as a field table lists them.
+class FieldBytes {
+public:
+    FieldBytes& U16(std::uint16_t v) { return Put(v, 2); }
+    FieldBytes& I16(std::int16_t v) { return Put(static_cast<std::uint16_t>(v), 2); }
+    FieldBytes& U32(std::uint32_t v) { return Put(v, 4); }
+    FieldBytes& I32(std::int32_t v) { return Put(static_cast<std::uint32_t>(v), 4); }
+    FieldBytes& F32(float v) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        return Put(bits, 4);
+    }
+    const std::vector<std::uint8_t>& Data() const { return data_; }
+
+private:
+    FieldBytes& Put(std::uint64_t v, int width) {
+        for (int i = 0; i < width; ++i) {
+            data_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        }
+        return *this;
+    }
+    std::vector<std::uint8_t> data_;
+};
+
+// The bytes a writer puts into a memory stream (at most 4 KiB); empty when it reports failure.
+inline std::vector<std::uint8_t> Written(const std::function<bool(TGStream&)>& write) {
+    std::vector<std::uint8_t> buffer(4096);
+    TGBufferStream stream(static_cast<std::int32_t>(buffer.size()), buffer.data(), TGBufferStream::DIRECTION_WRITE,
+                          false);
+    if (!write(stream)) {
+        return {};
+    }
+    buffer.resize(static_cast<std::size_t>(stream.Tell()));
+    return buffer;
+}
+
+// A memory stream that reads a copy of the bytes.
+class ReadBytes {
+public:
+    explicit ReadBytes(const std::vector<std::uint8_t>& bytes)
+        : bytes_(bytes.empty() ? std::vector<std::uint8_t>{0} : bytes),
+          stream_(static_cast<std::int32_t>(bytes.size()), bytes_.data(), TGBufferStream::DIRECTION_READ, false) {}
+    TGStream& Stream() { return stream_; }
+    // Bytes not read yet.
+    std::int32_t Left() { return stream_.GetSize(); }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    TGBufferStream stream_;
+};
+
+struct KeyboardRecord {
+    std::uint16_t keyCode;
+    std::int32_t firstWord;
+    std::int32_t secondWord;
+    float time;
+};
+
+struct GamepadRecord {
+    float value;
+    std::int32_t controller;
+    std::int32_t code;
+    std::int32_t state;
+    bool operator==(const GamepadRecord&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const GamepadRecord& r) {
+    return out << "{" << r.value << ", " << r.controller << ", 0x" << std::hex << r.code << std::dec << ", " << r.state
+               << "}";
+}
+
+// Bound to the keyboard and controller event ids for any sender while it lives.
+class InputRecorder : public TGEventHandlerObject {
+public:
+    InputRecorder() {
+        Register();
+        auto& map = TGEventManager::Instance().GetHandlerMap();
+        EXPECT_TRUE(map.AddHandler(TGKeyboardEvent::EVENT_ID, this, "InputRecorder::OnInput", true,
+                                   TGHandlerEntry::AnyObject()));
+        EXPECT_TRUE(map.AddHandler(TGGamepadEvent::EVENT_ID, this, "InputRecorder::OnInput", true,
+                                   TGHandlerEntry::AnyObject()));
+    }
+
+    // The handler registry is built here before the event manager: the manager's destruction at
+    // exit empties the registry, which must then still exist.
+    static void Register() { RegisterHandlerFunction(&InputRecorder::OnInput, "InputRecorder::OnInput"); }
+
+    static void OnInput(TGEventHandlerObject* receiver, TGEvent* event) {
+        auto* self = static_cast<InputRecorder*>(receiver);
+        if (auto* key = TGObjectCast<TGKeyboardEvent>(event)) {
+            self->keys.push_back({key->GetKeyCode(), key->GetFirstWord(), key->GetSecondWord(), key->GetTime()});
+        } else if (auto* pad = TGObjectCast<TGGamepadEvent>(event)) {
+            self->pads.push_back({pad->GetValue(), pad->GetController(), pad->GetCode(), pad->GetState()});
+        }
+    }
+
+    std::vector<std::uint16_t> KeyCodes() const {
+        std::vector<std::uint16_t> codes;
+        for (const KeyboardRecord& key : keys) {
+            codes.push_back(key.keyCode);
+        }
+        return codes;
+    }
+
+    std::vector<KeyboardRecord> keys;
+    std::vector<GamepadRecord> pads;
+};
+
+// A shown main window with the focus, a performance counter that moves only when told (in
+// microseconds, starting at 10 s), and a manager initialised on the window and polled once so
+// that its devices are acquired.
+class InputTest : public ::testing::Test {
+protected:
+    static constexpr std::int64_t kStart = 10'000'000;
+
+    void SetUp() override {
+        InputRecorder::Register();
+        window_ = platform::CreateWindow("Halvorn", 640, 480);
+        ASSERT_NE(window_, nullptr);
+        TGPlatform::Instance().SetMainWindow(window_.get());
+        SetFocus(true);
+    }
+
+    void TearDown() override {
+        manager_.Release();
+        TGEventManager::Instance().ProcessEvents();
+        TGPlatform::Instance().SetMainWindow(nullptr);
+    }
+
+    void Start(std::uint32_t flags = TGInputManager::DEVICE_KEYBOARD | TGInputManager::DEVICE_MOUSE) {
+        manager_.Init(flags);
+        Frame();
+    }
+
+    void SetFocus(bool gained) {
+        ASSERT_TRUE(platform::dinput::PushFocusChange(window_.get(), gained));
+        platform::EventPump::Instance().Pump();
+    }
+
+    // One frame as the game runs it: SDL's queue, the input module's step, the event drain.
+    void Frame() {
+        platform::EventPump::Instance().Pump();
+        manager_.Poll();
+        manager_.UpdateGlide();
+        TGEventManager::Instance().ProcessEvents();
+    }
+
+    // A frame at the time `microseconds` after the start.
+    void FrameAt(std::int64_t microseconds) {
+        clock_.Set(kStart + microseconds);
+        Frame();
+    }
+
+    static void Key(std::uint8_t key, bool down) { ASSERT_TRUE(platform::dinput::PushKey(key, down)); }
+
+    platform::SteppableClock clock_{1'000'000, kStart};
+    platform::UniqueWindow window_;
+    TGInputManager manager_;
+};
+
+}  // namespace halvorn::test
