@@ -109,8 +109,7 @@ public:
                                    TGHandlerEntry::AnyObject()));
     }
 
-    // The handler registry is built here before the event manager: the manager's destruction at
-    // exit empties the registry, which must then still exist.
+    // Registering the name again keeps the first registration.
     static void Register() { RegisterHandlerFunction(&InputRecorder::OnInput, "InputRecorder::OnInput"); }
 
     static void OnInput(TGEventHandlerObject* receiver, TGEvent* event) {
@@ -142,7 +141,6 @@ protected:
     static constexpr std::int64_t kStart = 10'000'000;
 
     void SetUp() override {
-        InputRecorder::Register();
         window_ = platform::CreateWindow("Halvorn", 640, 480);
         ASSERT_NE(window_, nullptr);
         TGPlatform::Instance().SetMainWindow(window_.get());
