@@ -221,8 +221,7 @@ public:
         return false;
     }
     // Whether this object and `other`, each moving with its world velocity, can meet within the
-    // time step: the moving world spheres when neither has a model volume, else the volumes (a
-    // side without one represented by its world sphere).
+    // time step: the two world volumes when both sides have one, else the moving world spheres.
     bool TestCollision(float timeStep, const SgAVObject& other) const;
     // The same comparison giving the first contact time, the point and (when asked) the normals.
     bool FindCollision(float timeStep, const SgAVObject& other, float& time, SgVector3& point, bool wantNormals,
@@ -267,6 +266,9 @@ protected:
     static SgPointer<SgEffectState>& LastEffectState();
 
 private:
+    // Nodes keep their children's parent links in step with their slots.
+    friend class SgNode;
+
     std::uint16_t flags_ = static_cast<std::uint16_t>(USE_OBBS << kPropagationShift);
     SgNode* parent_ = nullptr;
     SgSphereBound worldBound_;

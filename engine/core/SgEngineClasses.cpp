@@ -1,10 +1,12 @@
 #include "engine/core/SgEngineClasses.h"
 
 #include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgCamera.h"
 #include "engine/core/SgDitherProperty.h"
 #include "engine/core/SgExtraData.h"
 #include "engine/core/SgFogProperty.h"
 #include "engine/core/SgMaterialProperty.h"
+#include "engine/core/SgNode.h"
 #include "engine/core/SgProperty.h"
 #include "engine/core/SgRendererSpecificProperty.h"
 #include "engine/core/SgShadeProperty.h"
@@ -21,6 +23,8 @@ void RegisterEngineClasses() {
     SgStream::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>);
     SgStream::RegisterLoader("SgStringExtraData", &SgCreateObject<SgStringExtraData>);
     SgStream::RegisterLoader("SgVertWeightsExtraData", &SgCreateObject<SgVertWeightsExtraData>);
+    SgStream::RegisterLoader("SgNode", &SgCreateObject<SgNode>);
+    SgStream::RegisterLoader("SgCamera", &SgCreateObject<SgCamera>);
     SgStream::RegisterLoader("SgAlphaProperty", &SgCreateObject<SgAlphaProperty>);
     SgStream::RegisterLoader("SgDitherProperty", &SgCreateObject<SgDitherProperty>);
     SgStream::RegisterLoader("SgFogProperty", &SgCreateObject<SgFogProperty>);

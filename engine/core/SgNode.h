@@ -136,6 +136,8 @@ private:
     int DescendOtherChildren(Descent kind, float timeStep, const SgCollisionParticipant& self,
                              const SgCollisionParticipant& other);
     void MergeChildBounds();
+    // Whether attaching `child` while loading keeps the tree within the levels a file may build.
+    bool FitsLoadedDepth(const SgAVObject* child) const;
 
     SgTArray<SgPointer<SgAVObject>> children_;
     std::vector<SgDynamicEffect*> effects_;

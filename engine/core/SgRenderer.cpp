@@ -1,6 +1,10 @@
 #include "engine/core/SgRenderer.h"
 
+#include "engine/core/SgAccumulator.h"
+#include "engine/core/SgEffectState.h"
+#include "engine/core/SgPropertyBundle.h"
 #include "engine/core/SgTLinkList.h"
+#include "engine/geometry/SgGeometry.h"
 
 namespace {
 
@@ -23,7 +27,43 @@ void ForEachRenderer(Visit&& visit) {
 
 SgRenderer::SgRenderer() { Renderers().AddTail(this); }
 
-SgRenderer::~SgRenderer() { Renderers().Remove(this); }
+SgRenderer::~SgRenderer() {
+    Renderers().Remove(this);
+    effectState_ = nullptr;
+    propertyState_ = nullptr;
+    accumulator_ = nullptr;
+}
+
+void SgRenderer::SetPropertyState(SgPropertyBundle* state) { propertyState_ = state; }
+
+void SgRenderer::SetEffectState(SgEffectState* state) { effectState_ = state; }
+
+void SgRenderer::SetRenderState(SgPropertyBundle* properties, SgEffectState* effects) {
+    propertyState_ = properties;
+    effectState_ = effects;
+}
+
+void SgRenderer::SetAccumulator(SgAccumulator* accumulator) { accumulator_ = accumulator; }
+
+bool SgRenderer::DeferToAccumulator(SgGeometry* geometry) {
+    return accumulator_ && accumulator_->RegisterObject(geometry);
+}
+
+void SgRenderer::RenderImmediate(SgCamera* camera, SgGeometry* geometry) {
+    if (camera == nullptr || geometry == nullptr) {
+        return;
+    }
+    const SgPointer<SgAccumulator> accumulator = std::move(accumulator_);
+    const SgPointer<SgPropertyBundle> properties = propertyState_;
+    const SgPointer<SgEffectState> effects = effectState_;
+    propertyState_ = geometry->GetPropertyState();
+    effectState_ = geometry->GetEffectState();
+    // Finding no accumulator, the geometry draws itself at once.
+    geometry->OnVisible(*camera);
+    accumulator_ = accumulator;
+    propertyState_ = properties;
+    effectState_ = effects;
+}
 
 std::uint32_t SgRenderer::GetRendererCount() { return Renderers().GetSize(); }
 

@@ -5,6 +5,26 @@
 #include <cstdint>
 
 #include "engine/core/SgObject.h"
+#include "engine/core/SgPointer.h"
+
+class SgAccumulator;
+class SgCamera;
+class SgEffectState;
+class SgGeometry;
+class SgLinesData;
+class SgParticlesData;
+class SgPropertyBundle;
+class SgRGBA;
+class SgSkinInstance;
+class SgSphereBound;
+class SgTexCoord;
+class SgTriShapeData;
+class SgTriStripData;
+class SgTriStripsData;
+class SgTrianglesData;
+class SgVector3;
+class SgViewFrustum;
+class SgXform;
 
 class SgBltSource;
 class SgDynamicEffect;
@@ -35,7 +55,8 @@ public:
 
     // Appends the renderer to the tail of the program-wide list.
     SgRenderer();
-    // Removes the renderer from the list.
+    // Removes the renderer from the list, then releases the effect state, the property bundle and
+    // the accumulator.
     ~SgRenderer() override;
 
     // --- Description and capabilities ---
@@ -48,9 +69,13 @@ public:
     virtual std::uint32_t GetHeight() const = 0;
 
     // --- Frame ---
-    // Brackets one frame of drawing; the base does nothing.
-    virtual void BeginFrame() {}
+    // Brackets one frame of drawing through `camera`; the base does nothing.
+    virtual void BeginFrame(SgCamera* camera) {}
     virtual void EndFrame() {}
+    // The view of the frame: world location and the three world axes of the camera, its frustum
+    // and the part of the render target it draws into.
+    virtual void SetCameraData(const SgVector3& location, const SgVector3& direction, const SgVector3& up,
+                               const SgVector3& right, const SgViewFrustum& frustum, const Rect& viewport) = 0;
     // Shows the finished frame (nothing while a rendered texture is the target).
     virtual void DisplayFrame() = 0;
     // Clears `rectangle` (the whole target for null) of the buffers named by the kClear flags.
@@ -97,6 +122,44 @@ public:
     virtual void RemoveMaterial(SgMaterialProperty* material) {}
     virtual void RemoveEffect(SgDynamicEffect* effect) {}
 
+    // --- Drawing ---
+    // Each draws one shape now: its data, skin instance (null when not skinned), world transform
+    // and world bound, under the current property bundle and effect state.
+    virtual void DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
+                              const SgSphereBound& bound) = 0;
+    virtual void DrawTriangles(SgTrianglesData* data, SgSkinInstance* skin, const SgXform& world,
+                               const SgSphereBound& bound) = 0;
+    virtual void DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, const SgXform& world,
+                              const SgSphereBound& bound) = 0;
+    virtual void DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
+                               const SgSphereBound& bound) = 0;
+    virtual void DrawParticles(SgParticlesData* data, SgSkinInstance* skin, const SgXform& world,
+                               const SgSphereBound& bound) = 0;
+    virtual void DrawLines(SgLinesData* data, SgSkinInstance* skin, const SgXform& world,
+                           const SgSphereBound& bound) = 0;
+    // A polygon in normalised screen coordinates, drawn as a fan under the current property bundle.
+    virtual void DrawScreenPolygon(std::uint32_t vertexCount, const SgVector3* positions, const SgTexCoord* texCoords,
+                                   const SgRGBA* colors) = 0;
+
+    // --- State of the geometry being drawn (counted) ---
+    // The bundle and the effect state the next draw uses.
+    SgPropertyBundle* GetPropertyState() const { return propertyState_.Get(); }
+    void SetPropertyState(SgPropertyBundle* state);
+    SgEffectState* GetEffectState() const { return effectState_.Get(); }
+    void SetEffectState(SgEffectState* state);
+    // Sets both; renderers that batch draws keep them for the batch.
+    virtual void SetRenderState(SgPropertyBundle* properties, SgEffectState* effects);
+
+    // --- Accumulator (counted; null: visible geometry is drawn at once) ---
+    SgAccumulator* GetAccumulator() const { return accumulator_.Get(); }
+    void SetAccumulator(SgAccumulator* accumulator);
+    // Offers a visible geometry to the accumulator: false when there is none or it does not take
+    // the geometry, which must then be drawn at once.
+    bool DeferToAccumulator(SgGeometry* geometry);
+    // Draws a geometry at once under its own property and effect states, with no accumulator;
+    // the renderer's accumulator and states are put back afterwards.
+    void RenderImmediate(SgCamera* camera, SgGeometry* geometry);
+
     // --- Program-wide list ---
     // Number of live renderers, and a walk from the head: for (SgRenderer* r = GetFirst(); r;
     // r = r->GetNextInList()).
@@ -114,4 +177,9 @@ public:
 
     // The SgObject lines and "--- SgRenderer ---".
     void AddViewerStrings(SgViewerStrings& lines) const override;
+
+private:
+    SgPointer<SgAccumulator> accumulator_;
+    SgPointer<SgPropertyBundle> propertyState_;
+    SgPointer<SgEffectState> effectState_;
 };

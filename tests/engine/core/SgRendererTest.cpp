@@ -37,6 +37,15 @@ public:
     void PurgeGeometryData(SgGeometryData*) override { log_->push_back(name_ + " geometry"); }
     void RemoveMaterial(SgMaterialProperty*) override { log_->push_back(name_ + " material"); }
     void RemoveEffect(SgDynamicEffect*) override { log_->push_back(name_ + " effect"); }
+    void SetCameraData(const SgVector3&, const SgVector3&, const SgVector3&, const SgVector3&, const SgViewFrustum&,
+                       const Rect&) override {}
+    void DrawTriShape(SgTriShapeData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    void DrawTriangles(SgTrianglesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    void DrawTriStrip(SgTriStripData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    void DrawTriStrips(SgTriStripsData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    void DrawParticles(SgParticlesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    void DrawLines(SgLinesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    void DrawScreenPolygon(std::uint32_t, const SgVector3*, const SgTexCoord*, const SgRGBA*) override {}
 
 private:
     std::vector<std::string>* log_;
