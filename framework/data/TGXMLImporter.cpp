@@ -105,7 +105,7 @@ bool TGXMLImporter::OpenStream(TGStream& stream, const char* twinName)
     }
     {
         // Documents are made and parsed one at a time in the whole program.
-        std::lock_guard<std::timed_mutex> lock(TGArchiveManager::Instance().GetParseMutex());
+        std::lock_guard<std::mutex> lock(TGArchiveManager::Instance().GetParseMutex());
         document_ = new tinyxml2::XMLDocument(true, tinyxml2::COLLAPSE_WHITESPACE);
         document_->Parse(text.data(), text.size());
     }

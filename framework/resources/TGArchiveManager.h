@@ -79,7 +79,7 @@ public:
     TGArchive* GetArchive(std::int32_t slot) const;
 
     // The mutex under which XML documents are made and parsed.
-    std::timed_mutex& GetParseMutex() { return parseMutex_; }
+    std::mutex& GetParseMutex() { return parseMutex_; }
 
 private:
     struct AsyncEntry {
@@ -100,5 +100,5 @@ private:
     TGArchive* slots_[kSlotCount] = {};
     std::string baseFolder_;
     std::deque<AsyncEntry> asyncQueue_;
-    std::timed_mutex parseMutex_;
+    std::mutex parseMutex_;
 };

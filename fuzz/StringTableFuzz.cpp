@@ -1,0 +1,45 @@
+// Feeds arbitrary bytes to the localized text table loader and looks keys up in what it loads.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/data/TGStringTable.h"
+#include "framework/trace/TGTrace.h"
+
+// Refused inputs are traced; the messages would only slow the run down.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TGTrace::Shutdown();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 1 << 20) {
+        return 0;
+    }
+    TGStringTable table;
+    if (!table.LoadBytes({data, size}, "fuzz.tbl")) {
+        if (table.GetEntryCount() != 0 || &table.Lookup("Hello") != &TGStringTable::EmptyEntry()) {
+            std::abort();
+        }
+        return 0;
+    }
+    for (const char* key : {"Hello", "hello", "TimeLeftSeconds", "K", "", "Missing"}) {
+        const TGStringTable::Entry& entry = table.Lookup(key);
+        (void)entry.text.GetLength();
+        const char* audio = table.GetAudioName(key);
+        if (audio != nullptr) {
+            (void)std::strlen(audio);
+        }
+    }
+    for (std::uint16_t group = 0; group <= table.GetAudioGroupCount(); ++group) {
+        const char* name = table.GetAudioGroupName(group);
+        if (name != nullptr) {
+            (void)std::strlen(name);
+        }
+    }
+    return 0;
+}
