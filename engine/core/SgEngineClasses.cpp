@@ -18,6 +18,10 @@
 #include "engine/core/SgVertexColorProperty.h"
 #include "engine/core/SgWireframeProperty.h"
 #include "engine/core/SgZBufferProperty.h"
+#include "engine/geometry/SgBltSource.h"
+#include "engine/geometry/SgPalette.h"
+#include "engine/geometry/SgPixelData.h"
+#include "engine/geometry/SgSourceTexture.h"
 
 void RegisterEngineClasses() {
     SgStream::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>);
@@ -36,6 +40,10 @@ void RegisterEngineClasses() {
     SgStream::RegisterLoader("SgVertexColorProperty", &SgCreateObject<SgVertexColorProperty>);
     SgStream::RegisterLoader("SgWireframeProperty", &SgCreateObject<SgWireframeProperty>);
     SgStream::RegisterLoader("SgZBufferProperty", &SgCreateObject<SgZBufferProperty>);
+    SgStream::RegisterLoader("SgPixelData", &SgCreateObject<SgPixelData>);
+    SgStream::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
+    SgStream::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);
+    SgStream::RegisterLoader("SgBltSource", &SgCreateObject<SgBltSource>);
     // The default property of each kind, which bundles hold where no object sets that kind.
     SgProperty::CreateDefaults();
 }

@@ -27,6 +27,14 @@ public:
     static constexpr std::uint32_t kDefaultMipmap = 2;
     static constexpr std::uint32_t kDefaultAlpha = 3;
 
+    // The three format preferences together, as callers hand them to the create functions.
+    struct FormatPreferences {
+        std::uint32_t pixelLayout = kDefaultPixelLayout;
+        std::uint32_t mipmap = kDefaultMipmap;
+        std::uint32_t alpha = kDefaultAlpha;
+        bool operator==(const FormatPreferences&) const = default;
+    };
+
     // Links the texture at the tail of the list of live textures.
     SgTexture();
     // Deletes the renderer data and unlinks the texture.
@@ -43,6 +51,10 @@ public:
         pixelLayout_ = pixelLayout;
         mipmap_ = mipmap;
         alpha_ = alpha;
+    }
+    FormatPreferences GetPreferences() const { return {pixelLayout_, mipmap_, alpha_}; }
+    void SetPreferences(const FormatPreferences& preferences) {
+        SetPreferences(preferences.pixelLayout, preferences.mipmap, preferences.alpha);
     }
 
     RendererData* GetRendererData() const { return rendererData_.get(); }

@@ -1,0 +1,41 @@
+#include "engine/geometry/SgSceneImageReader.h"
+
+#include "engine/core/SgStream.h"
+#include "framework/trace/TGTrace.h"
+
+SgSceneImageReader::SgSceneImageReader() : stream_(std::make_unique<SgStream>()) {}
+
+SgSceneImageReader::~SgSceneImageReader() = default;
+
+bool SgSceneImageReader::CanRead(std::string_view extension) const { return ExtensionIs(extension, ".scn"); }
+
+SgPointer<SgPixelData> SgSceneImageReader::ReadFile(SgByteStream& input, SgPixelData*) {
+    stream_->ClearTopObjects();
+    if (!stream_->LoadFromFile(&input)) {
+        TGTRACE(TGASSETMANAGER, "image scene file not loaded: %s %s\n", SgStream::GetErrorText(),
+                SgStream::GetErrorDetail());
+        return nullptr;
+    }
+    SgPointer<SgPixelData> data;
+    if (stream_->GetTopObjectCount() == 1) {
+        data = SgDynamicCast<SgPixelData>(stream_->GetTopObject(0));
+    }
+    stream_->ClearTopObjects();
+    if (!data) {
+        TGTRACE(TGASSETMANAGER, "image scene file does not hold exactly one pixel-data object\n");
+    }
+    return data;
+}
+
+bool SgSceneImageReader::ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height,
+                                    SgPixelLayout& layout, bool& mipmapped) {
+    const SgPointer<SgPixelData> data = ReadFile(input, nullptr);
+    if (!data) {
+        return false;
+    }
+    width = data->GetWidth(0);
+    height = data->GetHeight(0);
+    layout = data->GetLayout();
+    mipmapped = data->GetLevelCount() > 1;
+    return true;
+}

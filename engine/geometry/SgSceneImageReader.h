@@ -1,0 +1,27 @@
+#pragma once
+// The image reader for the engine's own scene files (".scn") that hold one pixel-data object.
+
+#include <memory>
+
+#include "engine/geometry/SgImageReader.h"
+
+class SgStream;
+
+class SgSceneImageReader : public SgImageReader {
+public:
+    SgSceneImageReader();
+    ~SgSceneImageReader() override;
+
+    // ".scn", in any letter case.
+    bool CanRead(std::string_view extension) const override;
+    // Loads the scene file and returns its single top-level object when there is exactly one and
+    // it is pixel data; null otherwise (the stream's reason is traced). `reuse` is not used.
+    SgPointer<SgPixelData> ReadFile(SgByteStream& input, SgPixelData* reuse) override;
+    // Loads the file the same way and reports the pixel data's level-0 size and layout, and
+    // whether it has more than one level; the object is released again.
+    bool ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
+                    bool& mipmapped) override;
+
+private:
+    std::unique_ptr<SgStream> stream_;
+};
