@@ -10,7 +10,17 @@ SgSceneImageReader::~SgSceneImageReader() = default;
 bool SgSceneImageReader::CanRead(std::string_view extension) const { return ExtensionIs(extension, ".scn"); }
 
 SgPointer<SgPixelData> SgSceneImageReader::ReadFile(SgByteStream& input, SgPixelData*) {
-    stream_->ClearTopObjects();
+    if (reading_) {
+        TGTRACE(TGASSETMANAGER, "image scene file asked for while another one is read\n");
+        return nullptr;
+    }
+    struct Reading {
+        bool& flag;
+        explicit Reading(bool& f) : flag(f) { flag = true; }
+        ~Reading() { flag = false; }
+    } reading(reading_);
+    // A fresh stream for every file: nothing of an earlier file (its shared textures) stays.
+    stream_ = std::make_unique<SgStream>();
     if (!stream_->LoadFromFile(&input)) {
         TGTRACE(TGASSETMANAGER, "image scene file not loaded: %s %s\n", SgStream::GetErrorText(),
                 SgStream::GetErrorDetail());

@@ -15,7 +15,9 @@ public:
     // ".scn", in any letter case.
     bool CanRead(std::string_view extension) const override;
     // Loads the scene file and returns its single top-level object when there is exactly one and
-    // it is pixel data; null otherwise (the stream's reason is traced). `reuse` is not used.
+    // it is pixel data; null otherwise (the stream's reason is traced). `reuse` is not used. A read
+    // started while another is under way (a texture inside the file asking for its image) is
+    // refused, so that a file naming itself cannot recurse without end.
     SgPointer<SgPixelData> ReadFile(SgByteStream& input, SgPixelData* reuse) override;
     // Loads the file the same way and reports the pixel data's level-0 size and layout, and
     // whether it has more than one level; the object is released again.
@@ -24,4 +26,5 @@ public:
 
 private:
     std::unique_ptr<SgStream> stream_;
+    bool reading_ = false;
 };

@@ -1,0 +1,196 @@
+#pragma once
+// A renderer for tests that draws nothing (every draw is ignored): it records the calls that ask it to make renderer data
+// for textures, palettes and blit sources, and accepts or refuses them as the test says. It joins
+// the program-wide renderer list while it lives, like every renderer.
+//
+// It also records the frames it is asked to draw: the camera data, begin, end, display and clear,
+// and every draw with the property bundle and effect state current at that moment (held, so a
+// test can look at them after the frame). Drawables that know this renderer name themselves before
+// drawing (SetDrawSource), so a test can list what a frame drew.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/SgEffectState.h"
+#include "engine/core/SgPointer.h"
+#include "engine/core/SgPropertyBundle.h"
+#include "engine/core/SgRenderer.h"
+#include "engine/core/SgSphereBound.h"
+#include "engine/core/SgVector3.h"
+#include "engine/core/SgViewFrustum.h"
+#include "engine/core/SgXform.h"
+
+namespace halvorn::test {
+
+class RecordingRenderer : public SgRenderer {
+public:
+    // Whether each kind of request is accepted.
+    struct Answers {
+        bool sourceTextures = true;
+        bool renderedTextures = true;
+        bool bltSources = true;
+    };
+
+    // One call of a frame.
+    struct FrameCall {
+        // "camera", "begin", "end", "display", "clear", or the draw operation ("DrawTriShape", ...).
+        std::string operation;
+        // Draws: the drawable that named itself last, or null.
+        const SgObject* source = nullptr;
+        // Draws: the current property bundle and effect state.
+        SgPointer<SgPropertyBundle> properties;
+        SgPointer<SgEffectState> effects;
+        // Draws: world transform and bound handed over.
+        SgXform world;
+        SgSphereBound bound;
+        // Clears: the buffer flags and whether a rectangle was given (and which).
+        std::uint32_t clearFlags = 0;
+        bool hasRectangle = false;
+        Rect rectangle;
+    };
+    // The camera data last handed over.
+    struct CameraData {
+        SgVector3 location;
+        SgVector3 direction;
+        SgVector3 up;
+        SgVector3 right;
+        SgViewFrustum frustum;
+        Rect viewport;
+    };
+
+    explicit RecordingRenderer(std::string name = "renderer") : name_(std::move(name)) {}
+    RecordingRenderer(std::string name, Answers answers) : name_(std::move(name)), answers_(answers) {}
+
+    // Calls in order, each "<name> <request>": "precache", "rendered", "palette", "blt", "purge".
+    const std::vector<std::string>& GetCalls() const { return calls_; }
+    void ClearCalls() { calls_.clear(); }
+    // The objects of the requests, in order.
+    const std::vector<const void*>& GetSubjects() const { return subjects_; }
+    void SetAnswers(Answers answers) { answers_ = answers; }
+
+    const char* GetDriverDescription() const override { return "recording renderer"; }
+    std::uint32_t GetFlags() const override { return 0; }
+    std::uint32_t GetWidth() const override { return 0; }
+    std::uint32_t GetHeight() const override { return 0; }
+    void DisplayFrame() override { RecordFrame("display"); }
+    void ClearBuffer(const Rect* rectangle, std::uint32_t flags) override {
+        FrameCall& call = RecordFrame("clear");
+        call.clearFlags = flags;
+        call.hasRectangle = rectangle != nullptr;
+        if (rectangle != nullptr) {
+            call.rectangle = *rectangle;
+        }
+    }
+    bool SetRenderTarget(SgRenderedTexture*) override { return false; }
+    SgPixelData* TakeScreenShot(const Rect*) override { return nullptr; }
+    void SetBackgroundColor(float, float, float) override {}
+
+    bool PrecacheSourceTexture(SgSourceTexture* texture) override {
+        Record("precache", texture);
+        return answers_.sourceTextures;
+    }
+    bool CreateRenderedTextureData(SgRenderedTexture* texture) override {
+        Record("rendered", texture);
+        return answers_.renderedTextures;
+    }
+    void PaletteCreated(SgPalette* palette) override { Record("palette", palette); }
+    bool PrepareBltSource(SgBltSource* source) override {
+        Record("blt", source);
+        return answers_.bltSources;
+    }
+    void PurgeTextureRendererData(SgTexture* texture) override { Record("purge", texture); }
+    bool PurgeAllTextures() override { return true; }
+
+    // --- Frames ---
+    const std::vector<FrameCall>& GetFrameCalls() const { return frameCalls_; }
+    // Releases the recorded states too.
+    void ClearFrameCalls() { frameCalls_.clear(); }
+    // The sources of the recorded draws, in order.
+    std::vector<const SgObject*> GetDrawnSources() const {
+        std::vector<const SgObject*> sources;
+        for (const FrameCall& call : frameCalls_) {
+            if (call.operation.rfind("Draw", 0) == 0) {
+                sources.push_back(call.source);
+            }
+        }
+        return sources;
+    }
+    // The operations of the recorded calls, in order.
+    std::vector<std::string> GetFrameOperations() const {
+        std::vector<std::string> operations;
+        for (const FrameCall& call : frameCalls_) {
+            operations.push_back(call.operation);
+        }
+        return operations;
+    }
+    const CameraData& GetCameraData() const { return cameraData_; }
+    // The camera given to the last BeginFrame.
+    const SgCamera* GetFrameCamera() const { return frameCamera_; }
+    // Names the drawable whose draw comes next.
+    void SetDrawSource(const SgObject* source) { drawSource_ = source; }
+
+    void SetCameraData(const SgVector3& location, const SgVector3& direction, const SgVector3& up,
+                       const SgVector3& right, const SgViewFrustum& frustum, const Rect& viewport) override {
+        cameraData_ = {location, direction, up, right, frustum, viewport};
+        RecordFrame("camera");
+    }
+    void BeginFrame(SgCamera* camera) override {
+        frameCamera_ = camera;
+        RecordFrame("begin");
+    }
+    void EndFrame() override { RecordFrame("end"); }
+    void DrawTriShape(SgTriShapeData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawTriShape", world, bound);
+    }
+    void DrawTriangles(SgTrianglesData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawTriangles", world, bound);
+    }
+    void DrawTriStrip(SgTriStripData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawTriStrip", world, bound);
+    }
+    void DrawTriStrips(SgTriStripsData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawTriStrips", world, bound);
+    }
+    void DrawParticles(SgParticlesData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawParticles", world, bound);
+    }
+    void DrawLines(SgLinesData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawLines", world, bound);
+    }
+    void DrawScreenPolygon(std::uint32_t, const SgVector3*, const SgTexCoord*, const SgRGBA*) override {
+        RecordDraw("DrawScreenPolygon", SgXform(), SgSphereBound());
+    }
+
+private:
+    FrameCall& RecordFrame(const char* operation) {
+        frameCalls_.push_back(FrameCall{});
+        frameCalls_.back().operation = operation;
+        return frameCalls_.back();
+    }
+    void RecordDraw(const char* operation, const SgXform& world, const SgSphereBound& bound) {
+        FrameCall& call = RecordFrame(operation);
+        call.source = std::exchange(drawSource_, nullptr);
+        call.properties = GetPropertyState();
+        call.effects = GetEffectState();
+        call.world = world;
+        call.bound = bound;
+    }
+
+    void Record(const char* request, const void* subject) {
+        calls_.push_back(name_ + " " + request);
+        subjects_.push_back(subject);
+    }
+
+    std::string name_;
+    Answers answers_;
+    std::vector<std::string> calls_;
+    std::vector<const void*> subjects_;
+    std::vector<FrameCall> frameCalls_;
+    CameraData cameraData_;
+    const SgCamera* frameCamera_ = nullptr;
+    const SgObject* drawSource_ = nullptr;
+};
+
+}  // namespace halvorn::test
