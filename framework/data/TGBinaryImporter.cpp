@@ -24,24 +24,26 @@ bool TGBinaryImporter::Open(const char* name, bool makeTwinName)
     if (stream == nullptr) {
         return false;
     }
+    const bool opened = OpenStream(*stream);
+    archives.CloseStream(stream);
+    return opened;
+}
+
+bool TGBinaryImporter::OpenStream(TGStream& stream)
+{
+    Close();
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[16384];
-    bool tooLarge = false;
     for (;;) {
-        const std::int32_t read = stream->Read(chunk, sizeof chunk);
+        const std::int32_t read = stream.Read(chunk, sizeof chunk);
         if (read <= 0) {
             break;
         }
         if (bytes.size() + static_cast<std::size_t>(read) > static_cast<std::size_t>(kMaxTwinSize)) {
-            tooLarge = true;
-            break;
+            TGTRACE(TGASSETMANAGER, "TGBinaryImporter: %s is too large\n", stream.GetName());
+            return false;
         }
         bytes.insert(bytes.end(), chunk, chunk + read);
-    }
-    archives.CloseStream(stream);
-    if (tooLarge) {
-        TGTRACE(TGASSETMANAGER, "TGBinaryImporter: %s is too large\n", twin.c_str());
-        return false;
     }
     return OpenBytes(bytes);
 }

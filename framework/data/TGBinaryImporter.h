@@ -8,6 +8,8 @@
 
 #include "framework/data/TGDataReader.h"
 
+class TGStream;
+
 // A twin is a 16-bit count of successful reads, that many value records, the count of the next
 // run, and so on; a failed read of the loader that made it sits between two runs. Each read takes
 // one unit of the current count and its record; when the count is used up the next count is
@@ -27,6 +29,8 @@ public:
     // `makeTwinName` the twin of the data file `name` (false when the name has no data
     // extension). False when the file is missing, too large or shorter than its first count.
     bool Open(const char* name, bool makeTwinName);
+    // The same over the stream's bytes from its position to its end (the stream stays open).
+    bool OpenStream(TGStream& stream);
     // The same over bytes in memory (copied).
     bool OpenBytes(std::span<const std::uint8_t> bytes);
     bool IsOpen() const { return open_; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/TGBufferStream.h"
 #include "framework/memory/TGMemory.h"
 
 namespace {
@@ -155,6 +156,22 @@ TEST(TGBinaryImporterTest, HostileRecordsFailTheirRead)
     EXPECT_FALSE(importer.ReadInt("V", v));
     EXPECT_FALSE(importer.EnterElement("X"));
     EXPECT_EQ(v, 4);
+}
+
+// A twin can also be read from an open stream, from its position on.
+TEST(TGBinaryImporterTest, OpensOnAStreamFromItsPosition)
+{
+    Bytes twin;
+    twin.Raw("skip").U16(1).I32(77).U16(0);
+    TGBufferStream stream(static_cast<std::int32_t>(twin.data.size()), twin.data.data(), TGBufferStream::DIRECTION_READ, false);
+    char skipped[4];
+    ASSERT_EQ(stream.Read(skipped, 4), 4);
+    TGBinaryImporter importer;
+    ASSERT_TRUE(importer.OpenStream(stream));
+    std::int32_t v = 0;
+    EXPECT_TRUE(importer.ReadInt("V", v));
+    EXPECT_EQ(v, 77);
+    EXPECT_FALSE(importer.ReadInt("V", v));
 }
 
 }  // namespace
