@@ -1,16 +1,20 @@
 #include "engine/core/SgEngineClasses.h"
 
 #include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgAmbientLight.h"
+#include "engine/core/SgDirectionalLight.h"
 #include "engine/core/SgCamera.h"
 #include "engine/core/SgDitherProperty.h"
 #include "engine/core/SgExtraData.h"
 #include "engine/core/SgFogProperty.h"
 #include "engine/core/SgMaterialProperty.h"
+#include "engine/core/SgPointLight.h"
 #include "engine/core/SgNode.h"
 #include "engine/core/SgProperty.h"
 #include "engine/core/SgRendererSpecificProperty.h"
 #include "engine/core/SgShadeProperty.h"
 #include "engine/core/SgSpecularProperty.h"
+#include "engine/core/SgSpotLight.h"
 #include "engine/core/SgStencilProperty.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
@@ -40,6 +44,10 @@ void RegisterEngineClasses() {
     SgStream::RegisterLoader("SgVertexColorProperty", &SgCreateObject<SgVertexColorProperty>);
     SgStream::RegisterLoader("SgWireframeProperty", &SgCreateObject<SgWireframeProperty>);
     SgStream::RegisterLoader("SgZBufferProperty", &SgCreateObject<SgZBufferProperty>);
+    SgStream::RegisterLoader("SgAmbientLight", &SgCreateObject<SgAmbientLight>);
+    SgStream::RegisterLoader("SgDirectionalLight", &SgCreateObject<SgDirectionalLight>);
+    SgStream::RegisterLoader("SgPointLight", &SgCreateObject<SgPointLight>);
+    SgStream::RegisterLoader("SgSpotLight", &SgCreateObject<SgSpotLight>);
     SgStream::RegisterLoader("SgPixelData", &SgCreateObject<SgPixelData>);
     SgStream::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
     SgStream::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);

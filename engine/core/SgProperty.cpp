@@ -29,11 +29,18 @@ SgProperty* Make() {
 // One maker per type number; the texturing kind has none in this program yet, so its slot stays
 // empty.
 constexpr std::array<MakeDefault, SgProperty::kTypeCount> kDefaultMakers = {
-    &Make<SgAlphaProperty>,    &Make<SgDitherProperty>,   &Make<SgFogProperty>,
-    &Make<SgMaterialProperty>, &Make<SgRendererSpecificProperty>,
-    &Make<SgShadeProperty>,    &Make<SgSpecularProperty>, &Make<SgStencilProperty>,
-    nullptr,                   &Make<SgVertexColorProperty>,
-    &Make<SgWireframeProperty>, &Make<SgZBufferProperty>,
+    &Make<SgAlphaProperty>,            // 0
+    &Make<SgDitherProperty>,           // 1
+    &Make<SgFogProperty>,              // 2
+    &Make<SgMaterialProperty>,         // 3
+    &Make<SgRendererSpecificProperty>, // 4
+    &Make<SgShadeProperty>,            // 5
+    &Make<SgSpecularProperty>,         // 6
+    &Make<SgStencilProperty>,          // 7
+    nullptr,                           // 8 texturing
+    &Make<SgVertexColorProperty>,      // 9
+    &Make<SgWireframeProperty>,        // 10
+    &Make<SgZBufferProperty>,          // 11
 };
 
 // Plain pointers, each holding one reference: the defaults are released by ReleaseDefaults, never
