@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -309,7 +310,9 @@ void SgCamera::LinkFromStream(SgStream& stream) {
     if (stream.HasFailed()) {
         return;
     }
-    scene_ = stream.ResolveNextLink<SgAVObject>();
+    // Held only once every object is linked and the scene is known not to hold the camera: a load
+    // that fails before then must not leave a camera and its scene keeping each other alive.
+    loadedScene_ = stream.ResolveNextLink<SgAVObject>();
     const std::uint32_t count = stream.GetLinkRecord().TakeLinkId();
     for (std::uint32_t i = 0; i < count && count != SgLinkIdNone && !stream.HasFailed(); ++i) {
         // No class of this program is a screen polygon, so any object named here is of the wrong
@@ -320,36 +323,75 @@ void SgCamera::LinkFromStream(SgStream& stream) {
     }
 }
 
-bool SgCamera::SceneHoldsCamera() const {
-    // Everything the scene keeps alive: its subtree, and the scenes of the cameras in it.
-    std::vector<const SgAVObject*> pending{scene_.Get()};
-    std::unordered_set<const SgAVObject*> seen;
+bool SgCamera::SceneIsSafeToHold() const {
+    // Everything the scene keeps alive: node children and the scenes of cameras, walked without
+    // recursion. Each object's levels (itself and the deepest chain below it) are kept once known;
+    // an object still being walked is part of a loop that a camera checked later will cut.
+    const auto edgeCount = [](const SgAVObject* object) -> std::uint32_t {
+        if (const auto* node = SgDynamicCast<SgNode>(object)) {
+            return node->GetArrayCount();
+        }
+        return SgDynamicCast<SgCamera>(object) != nullptr ? 1 : 0;
+    };
+    const auto edge = [](const SgAVObject* object, std::uint32_t index) -> const SgAVObject* {
+        if (const auto* node = SgDynamicCast<SgNode>(object)) {
+            return node->GetAt(index);
+        }
+        const auto* camera = static_cast<const SgCamera*>(object);
+        return camera->scene_ ? camera->scene_.Get() : camera->loadedScene_;
+    };
+    struct Frame {
+        const SgAVObject* object;
+        std::uint32_t next;
+        std::uint32_t levels;
+    };
+    std::unordered_map<const SgAVObject*, std::uint32_t> levels;
+    std::unordered_set<const SgAVObject*> open;
+    std::vector<Frame> pending;
+    const SgAVObject* scene = loadedScene_;
+    if (scene == this) {
+        return false;
+    }
+    pending.push_back({scene, 0, 1});
+    open.insert(scene);
     while (!pending.empty()) {
-        const SgAVObject* object = pending.back();
-        pending.pop_back();
-        if (object == nullptr || !seen.insert(object).second) {
+        Frame& top = pending.back();
+        if (top.next < edgeCount(top.object)) {
+            const SgAVObject* next = edge(top.object, top.next++);
+            if (next == nullptr || open.count(next) != 0) {
+                continue;
+            }
+            if (next == this) {
+                return false;
+            }
+            if (const auto known = levels.find(next); known != levels.end()) {
+                top.levels = std::max(top.levels, known->second + 1);
+                continue;
+            }
+            pending.push_back({next, 0, 1});
+            open.insert(next);
             continue;
         }
-        if (object == this) {
-            return true;
+        const Frame done = top;
+        if (done.levels > SgNode::kMaxLoadedLevels) {
+            return false;
         }
-        if (const auto* camera = SgDynamicCast<SgCamera>(object)) {
-            pending.push_back(camera->scene_.Get());
-        }
-        if (const auto* node = SgDynamicCast<SgNode>(object)) {
-            for (std::uint32_t i = 0; i < node->GetArrayCount(); ++i) {
-                pending.push_back(node->GetAt(i));
-            }
+        levels[done.object] = done.levels;
+        open.erase(done.object);
+        pending.pop_back();
+        if (!pending.empty()) {
+            pending.back().levels = std::max(pending.back().levels, done.levels + 1);
         }
     }
-    return false;
+    return true;
 }
 
 void SgCamera::PostLinkObject() {
     SgAVObject::PostLinkObject();
-    if (scene_ && SceneHoldsCamera()) {
-        scene_ = nullptr;
+    if (loadedScene_ != nullptr && SceneIsSafeToHold()) {
+        scene_ = loadedScene_;
     }
+    loadedScene_ = nullptr;
 }
 
 bool SgCamera::RegisterForSave(SgStream& stream) {

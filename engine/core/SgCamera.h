@@ -117,8 +117,9 @@ public:
     // link ids.
     void LoadFromStream(SgStream& stream) override;
     void LinkFromStream(SgStream& stream) override;
-    // A loaded scene that holds the camera (the camera inside its own scene) is dropped: the two
-    // counted references would keep each other alive forever.
+    // A loaded scene is dropped when it holds the camera (the camera inside its own scene, also
+    // through other cameras' scenes: the counted references would keep each other alive forever),
+    // or when what it keeps alive is more levels deep than a loaded node tree may be.
     void PostLinkObject() override;
     bool RegisterForSave(SgStream& stream) override;
     void SaveToStream(SgStream& stream) override;
@@ -137,7 +138,9 @@ private:
     void ComputeClipRows();
     // Row `row` of the world-to-clip matrix applied to a point.
     float ClipRow(int row, const SgVector3& point) const;
-    bool SceneHoldsCamera() const;
+    // False when the loaded scene holds this camera or keeps alive a chain deeper than a loaded
+    // tree may be (other cameras' loaded scenes counted as held).
+    bool SceneIsSafeToHold() const;
 
     // Rows x, y, z, w: three coefficients and a constant each.
     float clip_[4][4] = {};
@@ -150,6 +153,8 @@ private:
     SgViewPort port_;
     SgPointer<SgAVObject> scene_;
     SgPointer<SgRenderer> renderer_;
+    // The scene read from a file, between linking and the post-link check (not counted).
+    SgAVObject* loadedScene_ = nullptr;
     std::array<SgPlaneEq, kPlaneCount> planes_;
     std::uint32_t activePlaneCount_ = kPlaneCount;
     PlaneMask planeState_{};

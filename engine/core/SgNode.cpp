@@ -12,10 +12,6 @@
 
 namespace {
 
-// Most levels (the root is level 1) a node tree read from a scene file may have. Every traversal
-// of a tree recurses once per level, so a file must not be able to make trees arbitrarily deep.
-constexpr std::uint32_t kMaxLoadedLevels = 512;
-
 // Number of ancestors of `object`.
 std::uint32_t DepthOf(const SgAVObject* object) {
     std::uint32_t depth = 0;

@@ -17,6 +17,10 @@ class SgNode : public SgAVObject {
     SG_DECLARE_CLASS(SgNode, SgAVObject)
 
 public:
+    // Most levels (the root is level 1) a node tree read from a scene file may have. Every
+    // traversal of a tree recurses once per level, so a file must not make trees arbitrarily deep.
+    static constexpr std::uint32_t kMaxLoadedLevels = 512;
+
     // No children (capacity 1, grow-by 1), no effects, the has-bound flag set.
     SgNode();
     // Detaches every effect, then every child in index order (each child's parent becomes null and

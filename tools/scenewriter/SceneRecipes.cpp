@@ -6,6 +6,7 @@
 
 #include "engine/core/SgAlphaProperty.h"
 #include "engine/core/SgAmbientLight.h"
+#include "engine/core/SgCamera.h"
 #include "engine/core/SgDirectionalLight.h"
 #include "engine/core/SgDitherProperty.h"
 #include "engine/core/SgExtraData.h"
@@ -148,11 +149,65 @@ void BuildLights(SgStream& stream) {
     stream.InsertTopObject(room);
 }
 
+void BuildSceneGraph(SgStream& stream) {
+    // A world node at (5, 0, 0) with a z-buffer property and a sun that lights it all; below it a
+    // half-size "left" node with alpha blending, a moving "right" node lit also by a lamp, and a
+    // "far" node 100 units out. A camera at the origin looking along +X draws the world.
+    auto* world = new SgNode;
+    world->SetName("world");
+    world->SetLocalTranslation({5.0f, 0.0f, 0.0f});
+    world->AttachProperty(new SgZBufferProperty);
+
+    auto* left = new SgNode;
+    left->SetName("left");
+    left->SetLocalTranslation({0.0f, 0.0f, -1.0f});
+    left->SetLocalScale(0.5f);
+    auto* blend = new SgAlphaProperty;
+    blend->SetAlphaBlending(true);
+    left->AttachProperty(blend);
+
+    auto* right = new SgNode;
+    right->SetName("right");
+    right->SetLocalTranslation({0.0f, 0.0f, 1.0f});
+    right->SetLocalVelocity({0.0f, 1.0f, 0.0f});
+    auto* lamp = new SgPointLight;
+    lamp->SetName("lamp");
+    lamp->SetLocalTranslation({0.0f, 1.0f, 0.0f});
+    right->AttachChild(lamp);
+    right->AttachEffect(lamp);
+
+    auto* sun = new SgDirectionalLight;
+    sun->SetName("sun");
+    SgMatrix3x3 down;
+    down.SetColumns({0.0f, -1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    sun->SetLocalRotation(down);
+
+    auto* far = new SgNode;
+    far->SetName("far");
+    far->SetLocalTranslation({100.0f, 0.0f, 0.0f});
+
+    world->AttachChild(left);
+    world->AttachChild(right);
+    world->AttachChild(sun);
+    world->AttachChild(far);
+    world->AttachEffect(sun);
+
+    auto* eye = new SgCamera;
+    eye->SetName("eye");
+    SgViewFrustum frustum;
+    frustum.farDistance = 50.0f;
+    eye->SetFrustum(frustum);
+    eye->SetScene(world);
+    stream.InsertTopObject(world);
+    stream.InsertTopObject(eye);
+}
+
 constexpr SceneRecipe kRecipes[] = {
     {"empty", "no objects", &BuildEmpty},
     {"extra-data", "one raw extra-data record", &BuildExtraData},
     {"extra-data-chain", "a raw, a text and a vertex-weight record in one chain", &BuildExtraDataChain},
     {"strings", "text records: two chains sharing a tail, one without text, an empty slot", &BuildStrings},
+    {"scene-graph", "a node tree with transforms, properties, two lights and a camera", &BuildSceneGraph},
     {"render-states", "one property of each render-state kind", &BuildRenderStates},
     {"lights", "a room node lit by an ambient, a directional, a point and a spot light", &BuildLights},
 };
