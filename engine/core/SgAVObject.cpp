@@ -128,7 +128,10 @@ SgPointer<SgPropertyBundle> SgAVObject::PushLocalProperties(SgPropertyBundle* st
     if (properties_.IsEmpty()) {
         return state;
     }
-    SgPointer<SgPropertyBundle> result = copy ? new SgPropertyBundle(*state) : state;
+    // Without a state to start from, the defaults hold.
+    SgPointer<SgPropertyBundle> result = state == nullptr ? new SgPropertyBundle
+                                         : copy           ? new SgPropertyBundle(*state)
+                                                          : state;
     for (SgProperty* property : properties_) {
         result->ApplyProperty(property);
     }

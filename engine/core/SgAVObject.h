@@ -189,9 +189,9 @@ public:
     // root; null when the path has none.
     SgPointer<SgEffectState> BuildEffectState() const;
     // This object's properties put into `state`: `state` itself when the object has none;
-    // otherwise a copy of it (when `copy`) or `state` changed in place, with each property in
-    // list order replacing the slot of its kind (so of two properties of one kind, the one
-    // attached earlier wins).
+    // otherwise a copy of it (when `copy`; a default bundle for a null state) or `state` changed
+    // in place, with each property in list order replacing the slot of its kind (so of two
+    // properties of one kind, the one attached earlier wins).
     SgPointer<SgPropertyBundle> PushLocalProperties(SgPropertyBundle* state, bool copy) const;
 
     // --- Culling and drawing ---
