@@ -1,0 +1,21 @@
+// Fuzz target of the DDS image reader: any input must load or be refused with a reason, without
+// reading or writing out of bounds; the blocks of a file that loads must also decompress.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "engine/geometry/SgDDSReader.h"
+#include "engine/geometry/SgDXTDecompressor.h"
+#include "fuzz/ImageReadFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static SgDDSReader reader;
+    static const SgDXTDecompressor decompressor;
+    halvorn::fuzz::ExerciseReader(reader, {data, size}, [](const SgPixelData& pixels) {
+        if (decompressor.Decompress(pixels) == nullptr) {
+            std::abort();  // stored blocks always decompress
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,14 @@
+// Fuzz target of the TGA image reader: any input must load or be refused with a reason, without
+// reading or writing out of bounds; see ImageReadFuzzSupport.h for the checks on what loads.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/geometry/SgTGAReader.h"
+#include "fuzz/ImageReadFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static SgTGAReader reader;  // kept from input to input, as the loader keeps its readers
+    halvorn::fuzz::ExerciseReader(reader, {data, size}, [](const SgPixelData&) {});
+    return 0;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Helpers of the image reader tests: bytes as an engine byte stream, fixture bytes written as
+// lists of numbers, and pixel data seen as an RGBA picture to compare with an expected one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/SgByteStream.h"
+#include "engine/geometry/SgPalette.h"
+#include "engine/geometry/SgPixelData.h"
+#include "engine/geometry/SgPixelLayout.h"
+#include "tests/support/ImageEncoders.h"
+
+namespace halvorn::test {
+
+// Reads from bytes in memory; can be told to deliver at most `chunk` bytes per call, as a slow
+// file would.
+class BytesStream final : public SgByteStream {
+public:
+    explicit BytesStream(std::span<const std::uint8_t> bytes, std::uint32_t chunk = 0xFFFFFFFFu)
+        : bytes_(bytes.begin(), bytes.end()), chunk_(chunk) {}
+    bool IsGood() const override { return true; }
+    std::uint32_t Read(void* destination, std::uint32_t count) override {
+        const std::size_t n = std::min<std::size_t>({count, chunk_, bytes_.size() - position_});
+        if (n > 0) {
+            std::memcpy(destination, bytes_.data() + position_, n);
+        }
+        position_ += n;
+        return static_cast<std::uint32_t>(n);
+    }
+    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+    std::uint32_t chunk_;
+};
+
+// Fixture bytes: each number is one byte.
+inline std::vector<std::uint8_t> Bytes(std::initializer_list<unsigned> values) {
+    std::vector<std::uint8_t> out;
+    for (const unsigned v : values) {
+        out.push_back(static_cast<std::uint8_t>(v));
+    }
+    return out;
+}
+
+inline void Append(std::vector<std::uint8_t>& to, std::span<const std::uint8_t> bytes) {
+    to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+// One level of RGB24, RGBA32, PAL8 or PALA8 pixel data as RGBA (alpha 255 for RGB24; palette
+// entries looked up, alpha 255 unless the palette has alpha).
+inline RgbaImage ToRgba(const SgPixelData& data, std::uint32_t level = 0) {
+    const SgPixelLayout& layout = data.GetLayout();
+    RgbaImage image(data.GetWidth(level), data.GetHeight(level));
+    const std::span<const std::uint8_t> bytes = data.GetLevelPixels(level);
+    const std::size_t count = std::size_t{image.width} * image.height;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* to = &image.rgba[i * 4];
+        if (layout == SgPixelLayout::RGB24) {
+            std::copy_n(&bytes[i * 3], 3, to);
+            to[3] = 255;
+        } else if (layout == SgPixelLayout::RGBA32) {
+            std::copy_n(&bytes[i * 4], 4, to);
+        } else if (layout.IsPalettised() && data.GetPalette() != nullptr) {
+            const SgPalette::Entry e = data.GetPalette()->GetEntry(bytes[i]);
+            to[0] = e.red;
+            to[1] = e.green;
+            to[2] = e.blue;
+            to[3] = layout == SgPixelLayout::PALA8 ? e.alpha : 255;
+        } else {
+            ADD_FAILURE() << "ToRgba: layout kind " << layout.GetKind() << " is not compared";
+            return image;
+        }
+    }
+    return image;
+}
+
+// Compares `expected` with the top-left corner of `actual` (which may be larger, as padded JPEG
+// pixels are), channel by channel, allowing
+// `tolerance`; `channels` 3 ignores alpha. Reports the first difference beyond it.
+inline ::testing::AssertionResult SameImage(const RgbaImage& expected, const RgbaImage& actual, int tolerance = 0,
+                                            int channels = 4) {
+    if (actual.width < expected.width || actual.height < expected.height) {
+        return ::testing::AssertionFailure() << "actual " << actual.width << "x" << actual.height
+                                             << " is smaller than expected " << expected.width << "x"
+                                             << expected.height;
+    }
+    int worst = 0;
+    for (std::uint32_t y = 0; y < expected.height; ++y) {
+        for (std::uint32_t x = 0; x < expected.width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const int d = std::abs(int{expected.At(x, y)[c]} - int{actual.At(x, y)[c]});
+                worst = std::max(worst, d);
+                if (d > tolerance) {
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") channel " << c << ": expected "
+                           << int{expected.At(x, y)[c]} << ", got " << int{actual.At(x, y)[c]} << " (tolerance "
+                           << tolerance << ")";
+                }
+            }
+        }
+    }
+    return ::testing::AssertionSuccess() << "largest difference " << worst;
+}
+
+}  // namespace halvorn::test
