@@ -8,7 +8,7 @@
 #include <cstring>
 #include <span>
 
-#include "engine/core/SgByteStream.h"
+#include "engine/core/SgMemoryByteStream.h"
 #include "engine/core/SgRefObject.h"
 #include "engine/geometry/SgImageReader.h"
 #include "engine/geometry/SgPixelData.h"
@@ -17,24 +17,7 @@
 namespace halvorn::fuzz {
 
 // The input as an engine byte stream, as a file opened by the image loader would be.
-class BytesStream final : public SgByteStream {
-public:
-    explicit BytesStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool IsGood() const override { return true; }
-    std::uint32_t Read(void* destination, std::uint32_t count) override {
-        const std::size_t n = count < bytes_.size() - position_ ? count : bytes_.size() - position_;
-        if (n > 0) {
-            std::memcpy(destination, bytes_.data() + position_, n);
-        }
-        position_ += n;
-        return static_cast<std::uint32_t>(n);
-    }
-    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t position_ = 0;
-};
+using BytesStream = SgMemoryReader;
 
 // Tracing every refusal would slow the search down; the messages are plain text of the reasons.
 inline void QuietTracing() {

@@ -11,30 +11,14 @@
 
 #include "engine/core/SgByteStream.h"
 #include "engine/core/SgEngineClasses.h"
+#include "engine/core/SgMemoryByteStream.h"
 #include "engine/core/SgStream.h"
 #include "tests/support/SgTestObjects.h"
 
 namespace {
 
-// Delivers the input without telling its size, as a file inside an archive would.
-class UnsizedStream final : public SgByteStream {
-public:
-    explicit UnsizedStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool IsGood() const override { return true; }
-    std::uint32_t Read(void* destination, std::uint32_t count) override {
-        const std::size_t n = std::min<std::size_t>(count, bytes_.size() - position_);
-        if (n > 0) {
-            std::memcpy(destination, bytes_.data() + position_, n);
-        }
-        position_ += n;
-        return static_cast<std::uint32_t>(n);
-    }
-    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t position_ = 0;
-};
+// The input delivered without its size, as a file inside an archive would be.
+using UnsizedStream = SgMemoryReader;
 
 void Exercise(SgStream& stream) {
     std::vector<std::uint8_t> saved;

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/SgByteStream.h"
+#include "engine/core/SgMemoryByteStream.h"
 #include "engine/core/SgMatrix3x3.h"
 #include "engine/core/SgPlaneEq.h"
 #include "engine/core/SgQuat.h"
@@ -23,25 +23,7 @@
 
 namespace {
 
-class MemoryStream final : public SgByteStream {
-public:
-    explicit MemoryStream(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool IsGood() const override { return true; }
-    std::uint32_t Read(void* destination, std::uint32_t count) override {
-        const std::size_t n = std::min<std::size_t>(count, bytes_.size() - position_);
-        if (n > 0) {
-            std::memcpy(destination, bytes_.data() + position_, n);
-        }
-        position_ += n;
-        return static_cast<std::uint32_t>(n);
-    }
-    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
-    std::size_t Remaining() const { return bytes_.size() - position_; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t position_ = 0;
-};
+using MemoryStream = SgMemoryReader;
 
 template <class Record>
 void LoadRecord(MemoryStream& stream, std::size_t floats) {

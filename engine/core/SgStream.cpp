@@ -9,6 +9,7 @@
 
 #include "engine/core/SgBufferedFile.h"
 #include "engine/core/SgByteStream.h"
+#include "engine/core/SgMemoryByteStream.h"
 #include "engine/core/SgTStringMap.h"
 #include "engine/geometry/SgSourceTexture.h"
 #include "framework/platform/TGPlatform.h"
@@ -61,42 +62,6 @@ LoaderRegistry& Registry() {
     static LoaderRegistry registry;
     return registry;
 }
-
-// --- In-memory byte streams ----------------------------------------------------------------------
-
-class MemoryReader final : public SgByteStream {
-public:
-    explicit MemoryReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    bool IsGood() const override { return true; }
-    std::uint32_t Read(void* destination, std::uint32_t count) override {
-        const std::size_t n = std::min<std::size_t>(count, bytes_.size() - position_);
-        if (n > 0) {
-            std::memcpy(destination, bytes_.data() + position_, n);
-            position_ += n;
-        }
-        return static_cast<std::uint32_t>(n);
-    }
-    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t position_ = 0;
-};
-
-class MemoryWriter final : public SgByteStream {
-public:
-    explicit MemoryWriter(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-    bool IsGood() const override { return true; }
-    std::uint32_t Read(void*, std::uint32_t) override { return 0; }
-    std::uint32_t Write(const void* source, std::uint32_t count) override {
-        const auto* bytes = static_cast<const std::uint8_t*>(source);
-        bytes_.insert(bytes_.end(), bytes, bytes + count);
-        return count;
-    }
-
-private:
-    std::vector<std::uint8_t>& bytes_;
-};
 
 // --- Texture paths -------------------------------------------------------------------------------
 
@@ -282,7 +247,7 @@ bool SgStream::LoadFromFile(SgByteStream* input) {
 }
 
 bool SgStream::LoadFromMemory(std::span<const std::uint8_t> bytes) {
-    MemoryReader reader(bytes);
+    SgMemoryReader reader(bytes);
     return LoadFromInput(reader, bytes.size());
 }
 
@@ -876,7 +841,7 @@ bool SgStream::SaveToFile(SgByteStream* output) { return output != nullptr && Sa
 
 bool SgStream::SaveToMemory(std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    MemoryWriter writer(bytes);
+    SgMemoryWriter writer(bytes);
     return SaveTo(writer);
 }
 

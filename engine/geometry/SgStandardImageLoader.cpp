@@ -1,26 +1,12 @@
 #include "engine/geometry/SgStandardImageLoader.h"
 
+#include "engine/geometry/SgBMPReader.h"
+#include "engine/geometry/SgDDSReader.h"
 #include "engine/geometry/SgImageReader.h"
 #include "engine/geometry/SgPixelConverter.h"
-#include "engine/geometry/SgSceneImageReader.h"
-
-// The format readers are built beside the loader; each joins the list once it is there.
-#if __has_include("engine/geometry/SgBMPReader.h")
-#include "engine/geometry/SgBMPReader.h"
-#define HALVORN_HAS_BMP_READER 1
-#endif
-#if __has_include("engine/geometry/SgDDSReader.h")
-#include "engine/geometry/SgDDSReader.h"
-#define HALVORN_HAS_DDS_READER 1
-#endif
-#if __has_include("engine/geometry/SgSGIReader.h")
 #include "engine/geometry/SgSGIReader.h"
-#define HALVORN_HAS_SGI_READER 1
-#endif
-#if __has_include("engine/geometry/SgTGAReader.h")
+#include "engine/geometry/SgSceneImageReader.h"
 #include "engine/geometry/SgTGAReader.h"
-#define HALVORN_HAS_TGA_READER 1
-#endif
 
 namespace {
 
@@ -38,18 +24,10 @@ bool IsTrueColorOrBump(const SgPixelLayout& layout) {
 
 SgStandardImageLoader::SgStandardImageLoader() {
     // Each is put at the head, so the list reads scene file, TGA, SGI, DDS, BMP.
-#ifdef HALVORN_HAS_BMP_READER
     InsertReaderAtHead(std::make_unique<SgBMPReader>());
-#endif
-#ifdef HALVORN_HAS_DDS_READER
     InsertReaderAtHead(std::make_unique<SgDDSReader>());
-#endif
-#ifdef HALVORN_HAS_SGI_READER
     InsertReaderAtHead(std::make_unique<SgSGIReader>());
-#endif
-#ifdef HALVORN_HAS_TGA_READER
     InsertReaderAtHead(std::make_unique<SgTGAReader>());
-#endif
     InsertReaderAtHead(std::make_unique<SgSceneImageReader>());
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SgByteStream.h"
+#include "engine/core/SgMemoryByteStream.h"
 #include "engine/geometry/SgPalette.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgPixelLayout.h"
@@ -22,27 +22,17 @@
 
 namespace halvorn::test {
 
-// Reads from bytes in memory; can be told to deliver at most `chunk` bytes per call, as a slow
-// file would.
-class BytesStream final : public SgByteStream {
+// Reads its own copy of the bytes; can be told to deliver at most `chunk` bytes per call, as a
+// slow file would.
+class BytesStream final : public SgMemoryReader {
 public:
     explicit BytesStream(std::span<const std::uint8_t> bytes, std::uint32_t chunk = 0xFFFFFFFFu)
-        : bytes_(bytes.begin(), bytes.end()), chunk_(chunk) {}
-    bool IsGood() const override { return true; }
-    std::uint32_t Read(void* destination, std::uint32_t count) override {
-        const std::size_t n = std::min<std::size_t>({count, chunk_, bytes_.size() - position_});
-        if (n > 0) {
-            std::memcpy(destination, bytes_.data() + position_, n);
-        }
-        position_ += n;
-        return static_cast<std::uint32_t>(n);
+        : SgMemoryReader({}, chunk), bytes_(bytes.begin(), bytes.end()) {
+        SetBytes(bytes_);
     }
-    std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
 
 private:
     std::vector<std::uint8_t> bytes_;
-    std::size_t position_ = 0;
-    std::uint32_t chunk_;
 };
 
 // Fixture bytes: each number is one byte.
