@@ -23,6 +23,9 @@ if(HALVORN_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Test programs are compiled without optimisation; debug line tables stay for stack traces.
+set(HALVORN_TEST_COMPILE_OPTIONS -O0)
+
 function(halvorn_apply_flags target)
   target_compile_options(${target} PRIVATE ${HALVORN_WARNINGS})
 endfunction()
@@ -109,6 +112,8 @@ function(halvorn_tests dir lib)
     halvorn_executable(${exe} ${f})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
     target_link_libraries(${exe} PRIVATE ${lib} halvorn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_options(${exe} PRIVATE ${HALVORN_TEST_COMPILE_OPTIONS})
+    target_precompile_headers(${exe} REUSE_FROM halvorn_test_support)
     set(work ${CMAKE_BINARY_DIR}/tests/work)
     file(MAKE_DIRECTORY ${work})
     gtest_discover_tests(${exe}

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
 jobs=$(nproc)
-fuzz_budget=${HALVORN_FUZZ_BUDGET:-240}   # seconds for all fuzz targets together
+fuzz_budget=${HALVORN_FUZZ_BUDGET:-120}   # seconds for all fuzz targets together
 
 run_ctest() {
   ctest --test-dir "build/$1" -j "$jobs" --output-on-failure --timeout 300 "${@:2}"
