@@ -55,11 +55,20 @@ void ReadEvents(std::vector<std::uint8_t>& data) {
     }
 }
 
-// A glide state that reads must never leave the manager stuck: updating it a few times ends.
+// A glide state that reads is stepped a few frames and written back.
 void ReadGlide(std::vector<std::uint8_t>& data) {
     TGBufferStream in(static_cast<std::int32_t>(data.size()), data.data(), TGBufferStream::DIRECTION_READ, false);
     TGInputManager& manager = TGInputManager::Instance();
     manager.ReadGlideState(in);
+    // Whatever was read, the glide's steps keep the pointer inside [0, 1].
+    for (int frame = 0; frame < 4; ++frame) {
+        manager.UpdateGlide();
+        const float x = manager.GetPositionX();
+        const float y = manager.GetPositionY();
+        if (!(x >= 0.0f && x <= 1.0f && y >= 0.0f && y <= 1.0f)) {
+            std::abort();
+        }
+    }
     std::vector<std::uint8_t> buffer(4096);
     TGBufferStream out(static_cast<std::int32_t>(buffer.size()), buffer.data(), TGBufferStream::DIRECTION_WRITE, false);
     manager.WriteGlideState(out);

@@ -116,20 +116,36 @@ int EventPump::Pump() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         ++taken;
-        ++dispatchDepth_;
-        // Listeners added during this event are not called for it.
-        const std::size_t count = listeners_.size();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (EventListener* listener = listeners_[i]) {
-                listener->OnEvent(event);
-            }
-        }
-        if (--dispatchDepth_ == 0 && hasRemovals_) {
-            std::erase(listeners_, nullptr);
-            hasRemovals_ = false;
-        }
+        Dispatch(event);
     }
     return taken;
+}
+
+int EventPump::WaitAndPump() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        return 0;
+    }
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) {
+        return 0;
+    }
+    Dispatch(event);
+    return 1 + Pump();
+}
+
+void EventPump::Dispatch(const SDL_Event& event) {
+    ++dispatchDepth_;
+    // Listeners added during this event are not called for it.
+    const std::size_t count = listeners_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (EventListener* listener = listeners_[i]) {
+            listener->OnEvent(event);
+        }
+    }
+    if (--dispatchDepth_ == 0 && hasRemovals_) {
+        std::erase(listeners_, nullptr);
+        hasRemovals_ = false;
+    }
 }
 
 bool PushEvent(const SDL_Event& event) {

@@ -61,9 +61,14 @@ public:
     // each one to every listener. Returns the number of events taken; 0 while SDL's event
     // subsystem is not running.
     int Pump();
+    // The pump of a window that is not active: sleeps until an event is waiting, then takes it
+    // and every other waiting event as Pump does. Returns the number taken (at least 1); 0 at
+    // once while SDL's event subsystem is not running.
+    int WaitAndPump();
 
 private:
     EventPump() = default;
+    void Dispatch(const SDL_Event& event);
 
     std::vector<EventListener*> listeners_;
     int dispatchDepth_ = 0;

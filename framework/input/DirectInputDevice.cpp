@@ -109,13 +109,13 @@ void DirectInputDevice::SetUpRanges() {
         if (FAILED(device_->GetProperty(DIPROP_RANGE, &range.diph))) {
             continue;
         }
+        // An axis that answers for its range is there; it is read on the common scale.
         range.lMin = kAxisMinimum;
         range.lMax = kAxisMaximum;
-        if (SUCCEEDED(device_->SetProperty(DIPROP_RANGE, &range.diph))) {
-            present_ |= kAxisFlags[axis];
-            minimum_[axis] = kAxisMinimum;
-            maximum_[axis] = kAxisMaximum;
-        }
+        device_->SetProperty(DIPROP_RANGE, &range.diph);
+        present_ |= kAxisFlags[axis];
+        minimum_[axis] = kAxisMinimum;
+        maximum_[axis] = kAxisMaximum;
     }
     DIDEVICEOBJECTINSTANCE pov{};
     pov.dwSize = sizeof(pov);

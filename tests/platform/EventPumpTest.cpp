@@ -40,6 +40,7 @@ private:
 
 TEST(EventPump, DoesNothingWhileSdlEventsAreNotRunning) {
     EXPECT_EQ(EventPump::Instance().Pump(), 0);
+    EXPECT_EQ(EventPump::Instance().WaitAndPump(), 0) << "nothing to wait for: no sleep";
     EXPECT_FALSE(platform::dinput::PushMouseWheel(1));
 }
 
@@ -59,6 +60,13 @@ TEST(EventPump, HandsEachEventOnceToEveryListenerInRegistrationOrder) {
     EXPECT_EQ(pump.Pump(), 2);
     EXPECT_EQ(pump.Pump(), 0);  // drained: nothing is handed out twice
     EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "a2", "b2"}));
+
+    // The waiting form hands out the same way: the event it woke for, then the rest.
+    ASSERT_TRUE(platform::dinput::PushMouseWheel(-1));
+    ASSERT_TRUE(platform::dinput::PushKey(platform::dinput::DIK_A, false));
+    EXPECT_EQ(pump.WaitAndPump(), 2);
+    EXPECT_EQ(pump.Pump(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "a2", "b2", "a3", "b3", "a4", "b4"}));
 
     pump.RemoveListener(&a);
     pump.RemoveListener(&b);
