@@ -56,18 +56,23 @@ void SgObjectNET::RemoveController(SgTimeController* controller) {
     if (controller == nullptr || !controllers_) {
         return;
     }
-    // Held until it is unlinked, so that unlinking cannot destroy it half-way.
-    const SgPointer<SgTimeController> held(controller);
-    if (controllers_.Get() == controller) {
-        controllers_ = controller->GetNext();
-    } else {
-        SgTimeController* previous = controllers_.Get();
+    // The controller whose next it is (null when it is the first). A controller that is not in
+    // the chain is left alone: taking a reference to it here would destroy one that nobody counts.
+    SgTimeController* previous = nullptr;
+    if (controllers_.Get() != controller) {
+        previous = controllers_.Get();
         while (previous != nullptr && previous->GetNext() != controller) {
             previous = previous->GetNext();
         }
         if (previous == nullptr) {
             return;
         }
+    }
+    // Held until it is unlinked, so that unlinking cannot destroy it half-way.
+    const SgPointer<SgTimeController> held(controller);
+    if (previous == nullptr) {
+        controllers_ = controller->GetNext();
+    } else {
         previous->SetNext(controller->GetNext());
     }
     controller->SetNext(nullptr);

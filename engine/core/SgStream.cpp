@@ -684,7 +684,9 @@ void SgStream::ReplaceLastLoaded(SgObject* object) {
 // --- Linking -------------------------------------------------------------------------------------
 
 SgObject* SgStream::ResolveLinkId(std::uint32_t id) {
-    if (failed_) {
+    // 0xFFFFFFFF is "none" in every version (also what an exhausted link record hands out); old
+    // files also use 0, since their links are identity words.
+    if (failed_ || id == SgLinkIdNone) {
         return nullptr;
     }
     std::uint32_t position = id;
@@ -698,8 +700,6 @@ SgObject* SgStream::ResolveLinkId(std::uint32_t id) {
             return nullptr;
         }
         position = it->second;
-    } else if (id == SgLinkIdNone) {
-        return nullptr;
     }
     if (position >= objectTable_.size()) {
         Fail("a link id lies beyond the object table");

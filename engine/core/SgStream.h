@@ -192,7 +192,7 @@ public:
     bool HasFailed() const { return failed_; }
 
     // --- For LinkFromStream implementations ----------------------------------------------------
-    // The object of a link id: null for "none" (0xFFFFFFFF; 0 in files older than 3.3.0.7). An id
+    // The object of a link id: null for "none" (0xFFFFFFFF, and also 0 in files older than 3.3.0.7). An id
     // beyond the object table or an identity word that no object carried fails the load (null).
     SgObject* ResolveLinkId(std::uint32_t id);
     // The same, and a resolved object whose class does not derive from `expected` fails the load.

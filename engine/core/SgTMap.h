@@ -22,7 +22,7 @@ struct SgTMapKeyTraits {
     static View ViewOf(const Stored& key) { return key; }
     static Stored Store(View key) { return key; }
     static bool Equal(View a, View b) { return a == b; }
-    // Bucket index below `buckets` (never 0).
+    // Bucket index below `buckets` (which is never 0).
     static std::uint32_t Hash(View key, std::uint32_t buckets) {
         if constexpr (std::is_pointer_v<Key>) {
             return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key) % buckets);

@@ -169,6 +169,13 @@ TEST_F(SgObjectTest, ControllerChainPrependsAndRemoves) {
     owner->RemoveController(stranger);
     owner->RemoveController(nullptr);
     EXPECT_EQ(SgTimeController::CountChain(owner->GetControllers()), 3u);
+    // One that nobody holds yet stays its creator's to delete.
+    auto* loose = new SgTestController;
+    const std::uint32_t live = SgRefObject::GetLiveObjectCount();
+    owner->RemoveController(loose);
+    ASSERT_EQ(SgRefObject::GetLiveObjectCount(), live);
+    EXPECT_EQ(loose->GetRefCount(), 0u);
+    delete loose;
 
     owner->RemoveController(b);  // from the middle
     EXPECT_EQ(owner->GetControllers(), a.Get());

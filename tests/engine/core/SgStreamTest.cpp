@@ -430,6 +430,20 @@ TEST_F(SgStreamTest, TextHeaderFileReadsIdentityLinksAndTopLevelMarkers) {
     EXPECT_EQ(SgStream::GetErrorCode(), 1u);
 }
 
+TEST_F(SgStreamTest, IdentityWordFilesTakeZeroAndAllOnesAsNoLink) {
+    for (const std::uint32_t none : {0u, kNone}) {
+        SCOPED_TRACE(none);
+        LegacySceneWriter writer("3.3.0.5");
+        writer.TopLevel().Record("SgStringExtraData", 0x2000).Fields().U32(none).U32(0).String("only");
+        SgStream stream;
+        ASSERT_TRUE(stream.LoadFromMemory(writer.Finish())) << SgStream::GetErrorDetail();
+        ASSERT_EQ(stream.GetTopObjectCount(), 1u);
+        const auto* only = SgDynamicCast<SgStringExtraData>(stream.GetTopObject(0));
+        ASSERT_NE(only, nullptr);
+        EXPECT_EQ(only->GetNext(), nullptr);
+    }
+}
+
 TEST_F(SgStreamTest, OldVersionsWithoutIdentityWordsLinkByPosition) {
     LegacySceneWriter writer("3.3.0.9");
     writer.Record("SgExtraData", 0).Fields().U32(kNone).U32(0);
