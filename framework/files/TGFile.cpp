@@ -304,7 +304,13 @@ bool FileExists(const char* pattern) {
 namespace {
 
 // Deletes one entry found in a folder being emptied; folders recursively.
-bool DeleteEntry(const std::string& path, uint32_t attributes) {
+bool DeleteEntry(const std::string& folder, const char* name, uint32_t attributes) {
+    if (std::strchr(name, '\\') != nullptr) {
+        // Names given to the file calls read a backslash as a folder separator, so this entry
+        // would address some other path, perhaps outside the tree: it is left, and the tree with it.
+        return false;
+    }
+    const std::string path = folder + "/" + name;
     if ((attributes & platform::FILE_ATTRIBUTE_READONLY) != 0) {
         platform::MakeWritable(path.c_str());
     }
@@ -341,7 +347,7 @@ bool DeleteDirectoryTree(const char* directory) {
     }
     bool more = true;
     while (more) {
-        if (!IsDotEntry(found.cFileName) && !DeleteEntry(folder + "/" + found.cFileName, found.dwFileAttributes)) {
+        if (!IsDotEntry(found.cFileName) && !DeleteEntry(folder, found.cFileName, found.dwFileAttributes)) {
             platform::FindClose(search);
             return false;
         }

@@ -100,6 +100,7 @@ bool IsEarlierThan(const TGFileTime& first, const TGFileTime& second);
 bool FileExists(const char* pattern);
 // Deletes everything below `directory`, then the directory itself. Symbolic links met inside are
 // removed, never followed; a `directory` that is itself a link is refused. Read-only files and
-// folders are made writable first. False when anything could not be deleted or the directory
-// does not exist.
+// folders are made writable first. An entry whose name holds a backslash is left alone (it
+// could not be named without meaning another path). False when anything could not be deleted or
+// the directory does not exist.
 bool DeleteDirectoryTree(const char* directory);

@@ -1,5 +1,7 @@
 #include "framework/files/TGFileStream.h"
 
+#include <cstdint>
+
 TGFileStream::TGFileStream() : file_(new TGFile) {}
 
 TGFileStream::TGFileStream(const char* name, uint32_t mode, uint32_t flags) : file_(new TGFile) {
@@ -36,7 +38,11 @@ int32_t TGFileStream::Write(const void* buffer, int32_t count) {
     return written;
 }
 
-int32_t TGFileStream::GetSize() { return static_cast<int32_t>(file_->GetSize()); }
+int32_t TGFileStream::GetSize() {
+    const uint32_t size = file_->GetSize();
+    // A size past the signed range would otherwise read as some negative or small number.
+    return size > static_cast<uint32_t>(INT32_MAX) ? -1 : static_cast<int32_t>(size);
+}
 
 bool TGFileStream::IsAtEnd() { return file_->IsAtEnd(); }
 

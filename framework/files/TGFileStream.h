@@ -19,7 +19,8 @@ public:
     // Reads or writes through the file; a count other than the one asked sets STATE_FILE_ERROR.
     int32_t Read(void* buffer, int32_t count) override;
     int32_t Write(const void* buffer, int32_t count) override;
-    // The file's size, end test, position, seek and flush. A size beyond 2 GB reads as -1.
+    // The file's size, end test, position, seek and flush. A size (the file's low 32 bits) of
+    // 2 GB or more reads as -1, as does a size that cannot be had.
     int32_t GetSize() override;
     bool IsAtEnd() override;
     int32_t Tell() override;

@@ -157,11 +157,12 @@ int32_t TGStream::WriteText(const char* text) {
 }
 
 int32_t TGStream::ReadString(char* buffer, int32_t capacity) {
+    // The length is always taken, so that the stream stays in step with the fields after it.
+    const int32_t length = ReadInt();
     if (buffer == nullptr || capacity < 1) {
         SetError(STATE_OVERFLOW);
         return 0;
     }
-    const int32_t length = ReadInt();
     buffer[0] = '\0';
     if (length > capacity - 1) {
         SetError(STATE_OVERFLOW);

@@ -61,7 +61,8 @@ public:
     virtual int32_t WriteText(const char* text);
     // Reads a 4-byte length and that many bytes into `buffer`, terminated. Returns the bytes read.
     // A length of capacity or more sets STATE_OVERFLOW, stores an empty text and reads no
-    // characters; a length below 1 stores an empty text and returns 0.
+    // characters; a length below 1 stores an empty text and returns 0. A null buffer or a
+    // capacity below 1 still takes the length, then sets STATE_OVERFLOW and stores nothing.
     virtual int32_t ReadString(char* buffer, int32_t capacity);
     // Writes the text's byte length as a 4-byte int, then its bytes without terminator (null: length 0).
     virtual int32_t WriteString(const char* text);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "tests/support/TempDir.h"
 
@@ -79,6 +82,26 @@ TEST(TGFileStream, PassesPositionSizeAndEndToTheFile) {
     stream.Close();
     EXPECT_STREQ(stream.GetName(), "");
     EXPECT_FALSE(stream.GetFile().IsOpen());
+}
+
+TEST(TGFileStream, SizesPastTheSignedRangeReadAsMinusOne) {
+    const TempDir temp;
+    const std::string name = temp.Write("big.bin", "");
+    struct Case {
+        uintmax_t size;
+        int32_t reported;
+    };
+    const Case cases[] = {{0x7FFFFFFFu, 0x7FFFFFFF}, {0x80000000u, -1}, {0xC0000000u, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::error_code error;
+        std::filesystem::resize_file(name, c.size, error);  // sparse: no data is written
+        if (error) {
+            GTEST_SKIP() << "no sparse file of that size here: " << error.message();
+        }
+        TGFileStream stream(name.c_str(), TGFile::MODE_READ, 0);
+        EXPECT_EQ(stream.GetSize(), c.reported);
+    }
 }
 
 TEST(TGFileStream, WritingToAReadOnlyFileFails) {

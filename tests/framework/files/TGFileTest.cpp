@@ -382,6 +382,20 @@ TEST(TGFile, DeleteDirectoryTreeNeverFollowsLinks) {
     EXPECT_EQ(TempDir::Read(outside.Path() / "folder" / "also.txt"), "keep");
 }
 
+TEST(TGFile, DeleteDirectoryTreeNeverReadsAnEntrysBackslashAsAPath) {
+    // Names with a backslash are legal here; read as a separator, these would reach the files
+    // beside the tree.
+    const TempDir temp;
+    temp.Write("keep.txt", "keep");
+    temp.Write("keepdir/inside.txt", "keep");
+    temp.Write("tree/..\\keep.txt", "x");
+    temp.Write("tree/..\\keepdir/x.txt", "x");
+    EXPECT_FALSE(DeleteDirectoryTree(temp.File("tree").c_str()));
+    EXPECT_EQ(TempDir::Read(temp.Path() / "keep.txt"), "keep");
+    EXPECT_EQ(TempDir::Read(temp.Path() / "keepdir" / "inside.txt"), "keep");
+    EXPECT_TRUE(fs::exists(temp.Path() / "tree" / "..\\keep.txt"));
+}
+
 TEST(TGFile, DeleteDirectoryTreeRefusesWhatIsNoFolder) {
     const TempDir temp;
     const std::string file = temp.Write("plain.txt", "x");

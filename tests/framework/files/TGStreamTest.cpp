@@ -191,9 +191,16 @@ TEST(TGStream, ReadStringTakesALengthAndItsBytes) {
             EXPECT_EQ(buffer[i], '#');
         }
     }
-    Input in("\x01\x00\x00\x00" "a"s);
-    EXPECT_EQ(in->ReadString(nullptr, 8), 0);
-    EXPECT_EQ(in->GetError(), TGStream::STATE_OVERFLOW);
+    // Without room for even a terminator the length is still taken, so the next field reads right.
+    for (const int32_t capacity : {8, 0, -1}) {
+        SCOPED_TRACE(capacity);
+        Input in("\x01\x00\x00\x00" "a"s);
+        char untouched = '#';
+        EXPECT_EQ(in->ReadString(capacity == 8 ? nullptr : &untouched, capacity), 0);
+        EXPECT_EQ(in->GetError(), TGStream::STATE_OVERFLOW);
+        EXPECT_EQ(untouched, '#');
+        EXPECT_EQ(in->ReadChar(), 'a');
+    }
 }
 
 TEST(TGStream, ReadNewStringNeedsItsTerminator) {
