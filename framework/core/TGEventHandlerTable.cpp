@@ -1,6 +1,7 @@
 #include "framework/core/TGEventHandlerTable.h"
 
 #include <new>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -148,35 +149,39 @@ bool TGEventHandlerTable::LoadFromStream(TGStream& stream) {
     if (!TGStreamValues::ReadU32(stream, idCount)) {
         return false;
     }
-    // Counts come from the stream: nothing is reserved ahead, every step needs bytes that arrived.
-    for (std::uint32_t i = 0; i < idCount; ++i) {
-        ReadChain chain;
-        std::uint32_t length = 0;
-        if (!TGStreamValues::ReadI32(stream, chain.eventId) || !TGStreamValues::ReadU32(stream, length)) {
-            return freeRead();
-        }
-        for (const ReadChain& earlier : read) {
-            if (earlier.eventId == chain.eventId) {
+    // Counts come from the stream: nothing is reserved ahead, every step needs bytes that arrived,
+    // and a repeated id is found without comparing every pair, so a long table reads in linear time.
+    try {
+        std::unordered_set<std::int32_t> seen;
+        for (std::uint32_t i = 0; i < idCount; ++i) {
+            ReadChain chain;
+            std::uint32_t length = 0;
+            if (!TGStreamValues::ReadI32(stream, chain.eventId) || !TGStreamValues::ReadU32(stream, length)) {
                 return freeRead();
             }
-        }
-        read.push_back(chain);
-        TGHandlerEntry* last = nullptr;
-        for (std::uint32_t n = 0; n < length; ++n) {
-            auto* entry = new (std::nothrow) TGHandlerEntry();
-            if (entry == nullptr) {
+            if (!seen.insert(chain.eventId).second) {
                 return freeRead();
             }
-            if (last != nullptr) {
-                last->SetNext(entry);
-            } else {
-                read.back().head = entry;
-            }
-            last = entry;
-            if (!entry->LoadFromStream(stream)) {
-                return freeRead();
+            read.push_back(chain);
+            TGHandlerEntry* last = nullptr;
+            for (std::uint32_t n = 0; n < length; ++n) {
+                auto* entry = new (std::nothrow) TGHandlerEntry();
+                if (entry == nullptr) {
+                    return freeRead();
+                }
+                if (last != nullptr) {
+                    last->SetNext(entry);
+                } else {
+                    read.back().head = entry;
+                }
+                last = entry;
+                if (!entry->LoadFromStream(stream)) {
+                    return freeRead();
+                }
             }
         }
+    } catch (const std::bad_alloc&) {
+        return freeRead();
     }
     Empty();
     for (std::size_t i = 0; i < read.size(); ++i) {

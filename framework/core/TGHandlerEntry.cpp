@@ -4,6 +4,10 @@
 #include "framework/core/TGObject.h"
 #include "framework/core/TGStreamValues.h"
 
+TGHandlerEntry::TGHandlerEntry(TGHandlerFunction function, std::uint32_t flags, TGObject* filter)
+    : flags_(flags), filter_(filter), function_(function),
+      filterId_(filter != nullptr && filter != AnyObject() ? filter->GetObjectId() : 0) {}
+
 bool TGHandlerEntry::SaveToStream(TGStream& stream) const {
     if (!TGStreamValues::WriteU32(stream, flags_)) {
         return false;
@@ -12,12 +16,8 @@ bool TGHandlerEntry::SaveToStream(TGStream& stream) const {
     if (!TGHandlerFunctionRegistry::FindHash(function_, hash)) {
         return false;
     }
-    std::uint32_t filter = 0;
-    if (filter_ == AnyObject()) {
-        filter = ANY_OBJECT_ID;
-    } else if (filter_ != nullptr) {
-        filter = filter_->GetObjectId();
-    }
+    // Objects named as filters are not told about their end: the pointer may be stale, the id not.
+    const std::uint32_t filter = filter_ == AnyObject() ? ANY_OBJECT_ID : filterId_;
     return TGStreamValues::WriteU32(stream, hash) && TGStreamValues::WriteU32(stream, filter);
 }
 
@@ -49,12 +49,16 @@ bool TGHandlerEntry::LoadFromStream(TGStream& stream) {
     return true;
 }
 
-bool TGHandlerEntry::CanResolveReferences() { return filterId_ == 0 || FindObjectById(filterId_) != nullptr; }
+bool TGHandlerEntry::CanResolveReferences() {
+    return filter_ != nullptr || filterId_ == 0 || FindObjectById(filterId_) != nullptr;
+}
 
 void TGHandlerEntry::ResolveReferences() {
-    if (filterId_ != 0) {
+    if (filter_ == nullptr && filterId_ != 0) {
         filter_ = FindObjectById(filterId_);
-        filterId_ = 0;
+        if (filter_ == nullptr) {
+            filterId_ = 0;
+        }
     }
 }
 
@@ -94,5 +98,5 @@ void TGHandlerEntry::Free(TGHandlerEntry* entry) {
 }
 
 std::uint32_t TGHandlerEntry::GetFilterKey() const {
-    return filter_ == nullptr || filter_ == AnyObject() ? 0 : filter_->GetObjectId();
+    return filter_ == nullptr || filter_ == AnyObject() ? 0 : filterId_;
 }

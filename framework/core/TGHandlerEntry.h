@@ -30,16 +30,18 @@ public:
     static TGObject* AnyObject() { return reinterpret_cast<TGObject*>(~std::uintptr_t{0}); }
 
     TGHandlerEntry() = default;
-    TGHandlerEntry(TGHandlerFunction function, std::uint32_t flags, TGObject* filter = AnyObject())
-        : flags_(flags), filter_(filter), function_(function) {}
+    // A filter object must be live here; the entry keeps its id, so that the entry can still be
+    // written (and sorted) after the filter has ended.
+    TGHandlerEntry(TGHandlerFunction function, std::uint32_t flags, TGObject* filter = AnyObject());
     TGHandlerEntry(const TGHandlerEntry&) = delete;
     TGHandlerEntry& operator=(const TGHandlerEntry&) = delete;
 
     // The virtual operations in their slot order.
 
     // Flags (32-bit), the function's registered name hash (unsigned 32-bit), the filter (0 for
-    // none, ANY_OBJECT_ID, else the filter object's id). False, with nothing after the flags,
-    // when the function is not registered.
+    // none, ANY_OBJECT_ID, else the filter object's id, or the id read and not yet resolved).
+    // The filter is never touched: the id was kept when it was set. False, with nothing after
+    // the flags, when the function is not registered.
     virtual bool SaveToStream(TGStream& stream) const;
     // Reads what SaveToStream writes; false when the data end first or no registered function
     // has the hash. Only the member bit of the stored flags is taken: the running state belongs
@@ -75,6 +77,8 @@ private:
     TGHandlerEntry* next_ = nullptr;
     TGObject* filter_ = AnyObject();
     TGHandlerFunction function_ = nullptr;
-    std::uint32_t filterId_ = 0;  // read from a stream, until ResolveReferences
+    // The filter object's id, or the id read from a stream while filter_ is null until
+    // ResolveReferences; 0 for no filter and for the any-object filter.
+    std::uint32_t filterId_ = 0;
     std::uint32_t runDepth_ = 0;
 };

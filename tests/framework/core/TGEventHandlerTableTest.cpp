@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,23 @@ TEST_F(TGEventHandlerTableTest, FilterIdsResolveToLiveObjects) {
     EXPECT_EQ(head->GetFilter(), &filter);
     EXPECT_EQ(head->GetFilterKey(), filter.GetObjectId());
     EXPECT_EQ(head->GetNext()->GetFilter(), nullptr);
+}
+
+TEST_F(TGEventHandlerTableTest, AFilterThatHasEndedIsStillWrittenByItsId) {
+    Recorder object("R", log_);
+    auto filter = std::make_unique<TGObject>();
+    const std::uint32_t filterId = filter->GetObjectId();
+    const std::vector<std::uint8_t> table =
+        Bytes().U32(1).I32(kId).U32(1).U32(1).U32(Hash("Recorder::OnFirst")).U32(filterId);
+    std::vector<std::uint8_t> stored = Bytes().U8(1);
+    stored.insert(stored.end(), table.begin(), table.end());
+    ReadStream in(stored);
+    ASSERT_TRUE(object.LoadFromStream(in.Stream()));
+    object.ResolveReferences();
+    ASSERT_EQ(object.GetOwnHandlerTable()->FindChain(kId)->GetFilter(), filter.get());
+    // Nothing tells the entry that its filter ended; writing must not reach into the old object.
+    filter.reset();
+    EXPECT_EQ(Written([&](TGStream& s) { return object.GetOwnHandlerTable()->SaveToStream(s); }), table);
 }
 
 void Unregistered(TGEventHandlerObject*, TGEvent*) {}
