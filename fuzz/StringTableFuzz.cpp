@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the localized text table loader and looks keys up in what it loads.
+// Feeds arbitrary bytes to the localized text table loader and looks keys up in what it loads;
+// the same bytes are read as the registry's saved list of tables.
 
 #include <cstddef>
 #include <cstdint>
@@ -6,6 +7,8 @@
 #include <cstring>
 
 #include "framework/data/TGStringTable.h"
+#include "framework/data/TGStringTableRegistry.h"
+#include "framework/files/TGBufferStream.h"
 #include "framework/trace/TGTrace.h"
 
 // Refused inputs are traced; the messages would only slow the run down.
@@ -19,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 1 << 20) {
         return 0;
+    }
+    {
+        // No archive is mounted, so every named table is missing and the list read stops there.
+        TGBufferStream list(static_cast<std::int32_t>(size), const_cast<std::uint8_t*>(data), TGBufferStream::DIRECTION_READ,
+                            false);
+        (void)TGStringTableRegistry::LoadFromStream(list);
+        TGStringTableRegistry::ReleaseAll();
     }
     TGStringTable table;
     if (!table.LoadBytes({data, size}, "fuzz.tbl")) {

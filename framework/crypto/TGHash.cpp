@@ -37,12 +37,12 @@ TGHash::~TGHash() { TGFree(state_); }
 
 bool TGHash::Init(const char* name)
 {
-    index_ = -1;
     if (state_ == nullptr || name == nullptr) {
         return false;
     }
     const int index = find_hash(name);
     if (index < 0 || hash_descriptor[index].init(State(state_)) != CRYPT_OK) {
+        index_ = -1;
         return false;
     }
     index_ = index;

@@ -19,8 +19,8 @@ public:
     TGHash(const TGHash&) = delete;
     TGHash& operator=(const TGHash&) = delete;
 
-    // Chooses the digest registered under exactly that name and starts it. False (no digest
-    // chosen) for a null or unknown name.
+    // Chooses the digest registered under exactly that name and starts it. False for an unknown
+    // name, which leaves no digest chosen; a null name changes nothing and gives false.
     bool Init(const char* name);
     // Feeds the stream's bytes from its position: to its end for a length of -1, else up to
     // `length` bytes. Nothing happens without a chosen digest or stream, or for a length of 0 or

@@ -49,24 +49,45 @@ private:
     std::size_t at_ = 0;
 };
 
-// True when a zero byte ends a text that starts at `offset` inside the block.
-bool HoldsText(std::span<const std::uint8_t> block, std::uint32_t offset)
-{
-    return offset < block.size() && std::memchr(block.data() + offset, 0, block.size() - offset) != nullptr;
-}
+// Tells in constant time whether a zero byte ends a text that starts at an offset inside a block:
+// that holds for every offset up to the block's last zero byte. Scanning from each offset instead
+// would cost the block's size for every record that points near its start.
+class TextBlock {
+public:
+    explicit TextBlock(std::span<const std::uint8_t> block) : block_(block)
+    {
+        for (std::size_t i = block.size(); i > 0; --i) {
+            if (block[i - 1] == 0) {
+                end_ = i;
+                break;
+            }
+        }
+    }
+    bool Holds(std::uint32_t offset) const { return offset < end_; }
+    bool empty() const { return block_.empty(); }
+
+private:
+    std::span<const std::uint8_t> block_;
+    std::size_t end_ = 0;  // one past the last zero byte; 0 without any
+};
 
 // True when a zero character ends a text that starts at character `offset` inside the block.
 bool HoldsWideText(std::span<const std::uint8_t> block, std::uint32_t offset, std::u16string& text)
 {
     const std::size_t characters = block.size() / 2;
-    for (std::size_t i = offset; i < characters; ++i) {
-        const auto c = static_cast<char16_t>(block[2 * i] | block[2 * i + 1] << 8);
-        if (c == 0) {
-            return true;
-        }
-        text.push_back(c);
+    auto at = [&block](std::size_t i) { return static_cast<char16_t>(block[2 * i] | block[2 * i + 1] << 8); };
+    std::size_t end = offset;
+    while (end < characters && at(end) != 0) {
+        ++end;
     }
-    return false;
+    if (end >= characters) {
+        return false;
+    }
+    text.resize(end - offset);
+    for (std::size_t i = offset; i < end; ++i) {
+        text[i - offset] = at(i);
+    }
+    return true;
 }
 
 const char kEmptyName[] = "";
@@ -182,8 +203,13 @@ bool TGStringTable::LoadBytes(std::span<const std::uint8_t> bytes, const char* n
     audioNames_.assign(audio.begin(), audio.end());
     groupNameBlock_.assign(groupNames.begin(), groupNames.end());
 
+    const TextBlock keyBlock(keys);
+    const TextBlock audioBlock(audio);
+    const TextBlock groupNameBlock(groupNames);
     Reader recordReader(records);
     entries_.reserve(entryCount);
+    std::size_t hashedBytes = 0;
+    std::size_t copiedCharacters = 0;
     for (std::uint32_t i = 0; i < entryCount; ++i) {
         std::uint32_t keyOffset = 0;
         std::uint32_t textOffset = 0;
@@ -196,36 +222,50 @@ bool TGStringTable::LoadBytes(std::span<const std::uint8_t> bytes, const char* n
             recordReader.U32(groupIndex);
         }
         std::u16string text;
-        if (!HoldsText(keys, keyOffset)) {
+        if (!keyBlock.Holds(keyOffset)) {
             return Fail("a key offset is out of range or its key has no terminator");
+        }
+        const char* key = reinterpret_cast<const char*>(keys.data() + keyOffset);
+        hashedBytes += std::strlen(key);
+        if (hashedBytes > kMaxTextCharacters) {
+            return Fail("the keys are too long in total");
         }
         if (!HoldsWideText(texts, textOffset, text)) {
             return Fail("a text offset is out of range or its text has no terminator");
         }
-        if (!audio.empty() && !HoldsText(audio, audioOffset)) {
+        if (!audioBlock.empty() && !audioBlock.Holds(audioOffset)) {
             return Fail("an audio-name offset is out of range or its name has no terminator");
         }
         if (format == 1 && groupIndex >= groupBytes.size()) {
             return Fail("an audio-group index is out of range");
         }
+        // Records may share a text; each entry holds its own copy, so a small file of many
+        // records on one long text would otherwise ask for memory far beyond its size.
+        copiedCharacters += text.size();
+        if (copiedCharacters > kMaxTextCharacters) {
+            return Fail("the texts are too long in total");
+        }
         Entry entry;
-        entry.keyHash = HashKey(reinterpret_cast<const char*>(keys.data() + keyOffset));
+        entry.keyHash = HashKey(key);
         entry.text = text.c_str();
         entry.audioGroup = format == 1 ? groupBytes[groupIndex] : 1;
         entry.audioName = audio.empty() ? kEmptyName : audioNames_.data() + audioOffset;
-        const auto place = std::lower_bound(entries_.begin(), entries_.end(), entry.keyHash,
-                                            [](const Entry& e, std::uint32_t hash) { return e.keyHash < hash; });
-        if (place != entries_.end() && place->keyHash == entry.keyHash) {
-            return Fail("two keys have the same hash");
-        }
-        entries_.insert(place, std::move(entry));
+        entries_.push_back(std::move(entry));
+    }
+    // Sorted once at the end: inserting each entry in its place costs quadratic time on a table
+    // stored in descending order.
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.keyHash < b.keyHash; });
+    const auto twin = std::adjacent_find(entries_.begin(), entries_.end(),
+                                         [](const Entry& a, const Entry& b) { return a.keyHash == b.keyHash; });
+    if (twin != entries_.end()) {
+        return Fail("two keys have the same hash");
     }
 
     Reader offsetReader(groupOffsets);
     for (std::uint32_t i = 0; i < groupCount; ++i) {
         std::uint32_t offset = 0;
         offsetReader.U32(offset);
-        if (!groupNames.empty() && !HoldsText(groupNames, offset)) {
+        if (!groupNameBlock.empty() && !groupNameBlock.Holds(offset)) {
             return Fail("an audio-group name offset is out of range or its name has no terminator");
         }
         groupNames_.push_back(groupNames.empty() ? kEmptyName : groupNameBlock_.data() + offset);

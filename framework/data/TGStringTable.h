@@ -22,6 +22,9 @@ public:
     static constexpr std::uint32_t kMagic = 0x1701;
     // Largest table file read.
     static constexpr std::int32_t kMaxFileSize = 16 << 20;
+    // Most characters the texts of all entries may hold together, and the keys together (records
+    // may point at one text or key, which would multiply the work of a small file).
+    static constexpr std::size_t kMaxTextCharacters = 16u << 20;
 
     struct Entry {
         std::uint32_t keyHash = 0;
@@ -42,8 +45,8 @@ public:
 
     // Loads the file through the archive manager. A missing file or a malformed table (a header
     // other than magic, version 1 and format 0 or 1, data that end early, offsets out of their
-    // block, missing terminators, two keys of one hash) is refused with a logged reason; the
-    // table is then empty.
+    // block, missing terminators, two keys of one hash, texts or keys of more than
+    // kMaxTextCharacters in total) is refused with a logged reason; the table is then empty.
     bool Load(const char* fileName);
     // The same over the bytes of a table file; `name` names it in messages and GetFileName.
     bool LoadBytes(std::span<const std::uint8_t> bytes, const char* name);

@@ -56,7 +56,7 @@ bool TGAsyncFileManager::ReleaseFile(std::int32_t fileSlot)
 std::int32_t TGAsyncFileManager::Enqueue(std::int32_t fileSlot, std::int32_t offset, std::int32_t length, void* buffer,
                                          void* callerValue)
 {
-    if (fileSlot < 0 || fileSlot >= kFileSlots) {
+    if (fileSlot < 0 || fileSlot >= kFileSlots || (buffer == nullptr && length > 0)) {
         return -1;
     }
     Request& request = requests_[writeIndex_];

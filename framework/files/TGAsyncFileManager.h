@@ -42,7 +42,8 @@ public:
 
     // Queues the reading of `length` bytes at `offset` of the file into `buffer` (which must stay
     // valid until the request ends). Returns the request's index, or -1 when the ring is full (its
-    // next slot still holds a queued or reading request) or the slot is out of range. The offset
+    // next slot still holds a queued or reading request), the slot is out of range or bytes are
+    // asked for without a buffer. The offset
     // is clamped to the file's size and the length to the bytes after it.
     std::int32_t Enqueue(std::int32_t fileSlot, std::int32_t offset, std::int32_t length, void* buffer, void* callerValue);
     // Ends a queued or reading request at once, without further writes to its buffer.

@@ -110,6 +110,16 @@ std::string TGArchive::FindLooseFile(const std::string& name) const
     return usable(name);
 }
 
+std::vector<std::string> TGArchive::GetEntryNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(entries_.size());
+    for (const auto& entry : entries_) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
 bool TGArchive::Holds(const std::string& name) const
 {
     if (HasFailed()) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "framework/resources/TGZipEntryStream.h"
 
@@ -39,6 +40,8 @@ public:
     const std::string& GetFileName() const { return fileName_; }
     // Number of indexed zip entries (0 for the folder).
     std::size_t GetEntryCount() const { return entries_.size(); }
+    // The normalised names of the indexed zip entries (below the name prefix), in no set order.
+    std::vector<std::string> GetEntryNames() const;
 
     // True when the archive holds the name.
     bool Holds(const std::string& name) const;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/data/TGStringTableWriter.h"
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<SourceEntry> entries;
-    std::vector<std::string> groups;
+    std::vector<std::pair<std::string, int>> groups;  // name and source line
     std::string line;
     for (int number = 1; std::getline(source, line); ++number) {
         if (!line.empty() && line.back() == '\r') {
@@ -145,7 +146,7 @@ int main(int argc, char** argv)
             continue;
         }
         if (line.rfind("@group ", 0) == 0) {
-            groups.push_back(line.substr(7));
+            groups.emplace_back(line.substr(7), number);
             continue;
         }
         const std::vector<std::string> fields = SplitTabs(line);
@@ -177,8 +178,10 @@ int main(int argc, char** argv)
         grouped = grouped || entry.group >= 0;
     }
     TGStringTableWriter writer(grouped ? 1 : 0);
-    for (const std::string& group : groups) {
-        writer.AddAudioGroup(group);
+    for (const auto& [group, number] : groups) {
+        if (!writer.AddAudioGroup(group)) {
+            return Fail(sourceName, number, "the audio group cannot be added (a table holds at most 65535, and names no zero byte)");
+        }
     }
     for (const SourceEntry& entry : entries) {
         std::string reason;

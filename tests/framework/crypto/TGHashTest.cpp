@@ -120,10 +120,22 @@ TEST(TGHashTest, EdgeCases)
     ASSERT_TRUE(hash.Done(digest.data(), 20));
     EXPECT_EQ(Hex(digest), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 
-    for (const auto& [name, size] : {std::pair{"md5", 16}, std::pair{"sha256", 32}, std::pair{"sha512", 64}}) {
-        ASSERT_TRUE(hash.Init(name));
-        EXPECT_EQ(hash.GetDigestSize(), size) << name;
+    // The digests take the library's table in the order md5, sha1, sha256, sha512.
+    struct Digest {
+        const char* name;
+        std::int32_t index;
+        std::int32_t size;
+    };
+    for (const Digest& d : {Digest{"md5", 0, 16}, Digest{"sha1", 1, 20}, Digest{"sha256", 2, 32}, Digest{"sha512", 3, 64}}) {
+        ASSERT_TRUE(hash.Init(d.name));
+        EXPECT_EQ(hash.GetIndex(), d.index) << d.name;
+        EXPECT_EQ(hash.GetDigestSize(), d.size) << d.name;
     }
+    // A null name leaves the chosen digest as it was; an unknown one clears it.
+    EXPECT_FALSE(hash.Init(nullptr));
+    EXPECT_EQ(hash.GetDigestSize(), 64);
+    EXPECT_FALSE(hash.Init("sha384"));
+    EXPECT_EQ(hash.GetIndex(), -1);
 }
 
 }  // namespace

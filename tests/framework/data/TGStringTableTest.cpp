@@ -186,6 +186,85 @@ TEST(TGStringTableTest, CorruptTablesAreRefusedWithALoggedError)
     EXPECT_FALSE(table.LoadBytes(groups, "g.tbl"));
 }
 
+// Records may share a key or a text, but a small file of many records on one long text (or key)
+// must not turn into gigabytes of copies or hours of hashing: it is refused.
+TEST(TGStringTableTest, SharedLongTextsAndKeysAreBounded)
+{
+    // Format 0, `count` records on key `keyOf(i)` and text offset 0 of one text of `textLength`
+    // characters; keys are "k0", "k1", ... or one long shared key.
+    auto table = [](std::uint32_t count, std::uint32_t textLength, std::uint32_t sharedKeyLength) {
+        std::string keys;
+        std::vector<std::uint32_t> keyOffsets;
+        if (sharedKeyLength > 0) {
+            keys = std::string(sharedKeyLength, 'k') + '\0';
+            keyOffsets.assign(count, 0);
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                keyOffsets.push_back(static_cast<std::uint32_t>(keys.size()));
+                keys += "k" + std::to_string(i) + '\0';
+            }
+        }
+        Bytes b;
+        U32(b, 0x1701), U32(b, 1), U32(b, 0), U32(b, count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            U32(b, keyOffsets[i]), U32(b, 0), U32(b, 0);
+        }
+        U32(b, static_cast<std::uint32_t>(keys.size()));
+        Raw(b, keys);
+        U32(b, textLength + 1);
+        b.reserve(b.size() + 2 * std::size_t{textLength} + 6);
+        for (std::uint32_t i = 0; i < textLength; ++i) {
+            b.push_back('x'), b.push_back(0);
+        }
+        b.push_back(0), b.push_back(0);
+        U32(b, 0);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::uint32_t count, textLength, sharedKeyLength;
+        const char* reason;  // null: loads
+    };
+    const std::uint32_t limit = static_cast<std::uint32_t>(TGStringTable::kMaxTextCharacters);
+    const std::vector<Case> cases = {
+        {"short shared text", 1000, 5, 0, nullptr},
+        {"texts past the limit", 0xFFFF, limit / 0xFFFF + 1, 0, "the texts are too long in total"},
+        {"one long key shared", 40, 0, 1u << 20, "the keys are too long in total"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        TGStringTable loaded;
+        EXPECT_EQ(loaded.LoadBytes(table(c.count, c.textLength, c.sharedKeyLength), "shared.tbl"), c.reason == nullptr)
+            << c.name;
+        if (c.reason != nullptr) {
+            EXPECT_NE(log.Text().find(c.reason), std::string::npos) << c.name << ": " << log.Text();
+        } else {
+            EXPECT_EQ(loaded.GetEntryCount(), c.count) << c.name;
+            EXPECT_EQ(static_cast<std::uint32_t>(loaded.Lookup("K3").text.GetLength()), c.textLength) << c.name;
+        }
+    }
+}
+
+// Whatever order the records come in, every key is found (the entries are kept sorted by hash).
+TEST(TGStringTableTest, EveryKeyOfALargeTableIsFound)
+{
+    TGStringTableWriter writer(0);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3000; ++i) {
+        keys.push_back("Key" + std::to_string(i * 7919 % 3001));
+        ASSERT_TRUE(writer.AddEntry(keys.back(), u"t" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)), "", 1));
+    }
+    TGStringTable table;
+    ASSERT_TRUE(table.LoadBytes(writer.Build(), "large.tbl"));
+    ASSERT_EQ(table.GetEntryCount(), 3000);
+    for (int i = 0; i < 3000; ++i) {
+        EXPECT_EQ(Text(table.Lookup(keys[static_cast<std::size_t>(i)].c_str())),
+                  u"t" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)))
+            << keys[static_cast<std::size_t>(i)];
+    }
+    EXPECT_EQ(&table.Lookup("Key3001"), &TGStringTable::EmptyEntry());
+}
+
 // The writer lays the fields out exactly as the byte fixtures do.
 TEST(TGStringTableTest, WriterBuildsTheFileForm)
 {

@@ -93,6 +93,18 @@ TEST_F(AsyncFixture, RingHoldsThirtyTwoRequests)
     EXPECT_EQ(reader_.Enqueue(TGAsyncFileManager::kFileSlots, 0, 3, buffer, nullptr), -1);
 }
 
+TEST_F(AsyncFixture, BytesWithoutABufferAreRefused)
+{
+    const std::int32_t file = Open("f.bin", "abc");
+    EXPECT_EQ(reader_.Enqueue(file, 0, 3, nullptr, nullptr), -1);
+    const std::int32_t empty = reader_.Enqueue(file, 0, 0, nullptr, nullptr);
+    ASSERT_GE(empty, 0);
+    reader_.Step();
+    reader_.Step();
+    EXPECT_EQ(reader_.GetRequestState(empty), TGAsyncFileManager::REQUEST_FINISHED);
+    EXPECT_EQ(reader_.GetBytesRead(empty), 0);
+}
+
 TEST_F(AsyncFixture, RequestsOnClosedFilesFinishAtOnce)
 {
     char buffer[4] = {'x', 'x', 'x', 'x'};
