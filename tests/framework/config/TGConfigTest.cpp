@@ -157,6 +157,30 @@ TEST(TGConfigTest, SavesThePlainForm)
     }
 }
 
+// Sections and entries are written in the order of their maps: bucket (h = h * 33 + c over the
+// name in capitals, (h & 0xFFFF) mod 37) first, then insertion order within a bucket. For the
+// default settings: GameSetting 9, Video 14, Sound 27; ShowWebCam 3, Difficulty 11,
+// ShowSubtitle 18; FlightHeight 2, FlightWidth 31, ColorDepth 31; SFXVolume 7, MusicVolume 33,
+// VoiceVolume 36.
+TEST(TGConfigTest, SavesInTheOrderOfTheMaps)
+{
+    TGConfig config;
+    config.SetInt("Sound", "SFXVolume", 10);
+    config.SetInt("Sound", "MusicVolume", 10);
+    config.SetInt("Sound", "VoiceVolume", 10);
+    config.SetInt("Video", "FlightWidth", 1024);
+    config.SetInt("Video", "FlightHeight", 768);
+    config.SetInt("Video", "ColorDepth", 32);
+    config.SetInt("GameSetting", "Difficulty", 0);
+    config.SetInt("GameSetting", "ShowSubtitle", 1);
+    config.SetInt("GameSetting", "ShowWebCam", 1);
+    const std::vector<std::uint8_t> bytes = config.Serialize();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "[GameSetting]\nShowWebCam|1\nDifficulty|0\nShowSubtitle|1\n\n"
+              "[Video]\nFlightHeight|768\nFlightWidth|1024\nColorDepth|32\n\n"
+              "[Sound]\nSFXVolume|10\nMusicVolume|10\nVoiceVolume|10\n\n");
+}
+
 TEST(TGConfigTest, RealsKeepSixDecimals)
 {
     TGConfig config;
