@@ -75,7 +75,9 @@ public:
     // Byte offset of a level; for the index equal to the level count, the total size; 0 beyond.
     std::uint32_t GetLevelOffset(std::uint32_t level) const;
     // Byte size of a level; 0 for a level that does not exist.
-    std::uint32_t GetLevelSize(std::uint32_t level) const { return GetLevelOffset(level + 1) - GetLevelOffset(level); }
+    std::uint32_t GetLevelSize(std::uint32_t level) const {
+        return level < levels_.size() ? GetLevelOffset(level + 1) - GetLevelOffset(level) : 0;
+    }
     // Byte size of all levels (the last offset).
     std::uint32_t GetTotalSize() const { return totalSize_; }
     // Bytes per pixel; 0 for block-compressed layouts.

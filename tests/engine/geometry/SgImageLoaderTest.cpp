@@ -12,8 +12,12 @@
 #include "engine/core/SgByteStream.h"
 #include "engine/core/SgEngineClasses.h"
 #include "engine/core/SgStream.h"
+#include "engine/geometry/SgBMPReader.h"
+#include "engine/geometry/SgDDSReader.h"
 #include "engine/geometry/SgImageReader.h"
+#include "engine/geometry/SgSGIReader.h"
 #include "engine/geometry/SgSceneImageReader.h"
+#include "engine/geometry/SgTGAReader.h"
 #include "engine/geometry/SgStandardImageLoader.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
@@ -150,9 +154,18 @@ TEST_F(SgImageLoaderTest, FailedReadsGiveNothing) {
 TEST_F(SgImageLoaderTest, ReaderLists) {
     const SgPointer<SgStandardImageLoader> standard = new SgStandardImageLoader;
     const std::vector<SgImageReader*> readers = standard->GetReaders();
-    ASSERT_FALSE(readers.empty());
-    EXPECT_NE(dynamic_cast<SgSceneImageReader*>(readers.front()), nullptr);
-    EXPECT_EQ(standard->FindReader(".SCN"), readers.front());
+    // From the head: scene file, TGA, SGI, DDS, BMP; extensions match in any letter case.
+    ASSERT_EQ(readers.size(), 5u);
+    EXPECT_NE(dynamic_cast<SgSceneImageReader*>(readers[0]), nullptr);
+    EXPECT_NE(dynamic_cast<SgTGAReader*>(readers[1]), nullptr);
+    EXPECT_NE(dynamic_cast<SgSGIReader*>(readers[2]), nullptr);
+    EXPECT_NE(dynamic_cast<SgDDSReader*>(readers[3]), nullptr);
+    EXPECT_NE(dynamic_cast<SgBMPReader*>(readers[4]), nullptr);
+    EXPECT_EQ(standard->FindReader(".SCN"), readers[0]);
+    EXPECT_EQ(standard->FindReader(".TGA"), readers[1]);
+    EXPECT_EQ(standard->FindReader(".Rgba"), readers[2]);
+    EXPECT_EQ(standard->FindReader(".dds"), readers[3]);
+    EXPECT_EQ(standard->FindReader(".BMP"), readers[4]);
     EXPECT_EQ(standard->FindReader(".jpg"), nullptr);
     const std::uint32_t count = standard->GetReaderCount();
     EXPECT_TRUE(standard->AppendReader(std::make_unique<RefusingReader>(&log_)));

@@ -125,6 +125,11 @@ TEST_F(SgPixelDataTest, PixelAddresses) {
     EXPECT_EQ(data->GetPixelAddress(0, 0, 3), nullptr);
     EXPECT_EQ(data->GetLevelPixels(2).size(), 3u);
     EXPECT_TRUE(data->GetLevelPixels(3).empty());
+    // Levels 4 x 2, 2 x 1, 1 x 1; the index just past the last level has no size.
+    const std::uint32_t levelSizes[] = {24, 6, 3, 0, 0};
+    for (std::uint32_t level = 0; level < 5; ++level) {
+        EXPECT_EQ(data->GetLevelSize(level), levelSizes[level]) << "level " << level;
+    }
 
     SgPixelLayout dxt1;
     dxt1.SetStandard(SgPixelLayout::kDXT1);

@@ -308,6 +308,38 @@ TEST_F(SgSourceTextureTest, OldFilesReadPreferenceFourAsFive) {
     EXPECT_EQ(SgDynamicCast<SgSourceTexture>(reader.GetTopObject(0))->GetPixelLayoutPreference(), 4u);
 }
 
+// The live textures, oldest first.
+std::vector<const SgTexture*> TextureList() {
+    std::vector<const SgTexture*> list;
+    for (SgTexture* t = SgTexture::GetListHead(); t != nullptr; t = t->GetListNext()) {
+        list.push_back(t);
+    }
+    return list;
+}
+
+TEST_F(SgSourceTextureTest, TheTextureListKeepsCreationOrderAsTexturesGo) {
+    const std::vector<const SgTexture*> before = TextureList();
+    SgPointer<SgSourceTexture> made[4];
+    for (SgPointer<SgSourceTexture>& texture : made) {
+        texture = SgSourceTexture::CreateFromPixelData(nullptr, {});
+        ASSERT_TRUE(texture);
+    }
+    const auto expect = [&](std::vector<const SgTexture*> mine) {
+        std::vector<const SgTexture*> expected = before;
+        expected.insert(expected.end(), mine.begin(), mine.end());
+        EXPECT_EQ(TextureList(), expected);
+    };
+    expect({made[0], made[1], made[2], made[3]});
+    made[1] = nullptr;  // from the middle
+    expect({made[0], made[2], made[3]});
+    made[3] = nullptr;  // the tail: a new texture must follow the one before it
+    const SgPointer<SgSourceTexture> later = SgSourceTexture::CreateFromPixelData(nullptr, {});
+    expect({made[0], made[2], later});
+    made[0] = nullptr;
+    made[2] = nullptr;
+    expect({later});
+}
+
 TEST_F(SgSourceTextureTest, Equality) {
     SgSourceTexture::SetCreateRendererDataAtCreation(false);
     const SgPointer<SgPixelData> image = SgPixelData::Create(2, 2, SgPixelLayout::RGB24, 1);
