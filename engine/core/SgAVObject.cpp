@@ -59,7 +59,8 @@ void SgAVObject::DetachAllProperties() { properties_.RemoveAll(); }
 void SgAVObject::SetModelABV(SgABV* volume) {
     worldABV_.reset();
     modelABV_.reset(volume);
-    UpdateWorldABV();
+    // This object's own world volume only; a node's children keep theirs.
+    SgAVObject::UpdateWorldABV();
 }
 
 // --- Update ----------------------------------------------------------------------------------------

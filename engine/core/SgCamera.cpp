@@ -11,6 +11,7 @@
 #include "engine/core/SgNode.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgVec3.h"
+#include "framework/trace/TGTrace.h"
 
 namespace {
 
@@ -21,6 +22,22 @@ constexpr std::uint32_t kLastVersionWithSpareWord = 0x03030007;  // 3.3.0.7
 SgVector3 UnitOrZero(const SgVector3& v) {
     const float length = SgVec3::Length(v);
     return length > 1e-6f ? v * (1.0f / length) : SgVector3::ZERO;
+}
+
+// The checks of loaded scenes in progress: the cameras linked but not yet post-linked, and the
+// steps their load has left. Main thread only, like every load.
+struct SceneChecks {
+    std::uint32_t pendingCameras = 0;
+    std::uint64_t stepsLeft = 0;
+};
+
+SceneChecks& LoadedSceneChecks() {
+    static SceneChecks checks;
+    return checks;
+}
+
+const char* NameForTrace(const SgObjectNET* object) {
+    return object->GetName() != nullptr ? object->GetName() : "(unnamed)";
 }
 
 template <class T>
@@ -36,6 +53,10 @@ SgCamera::SgCamera() {
 }
 
 SgCamera::~SgCamera() {
+    if (loadedScene_ != nullptr) {
+        // A load that failed before its post-link pass.
+        --LoadedSceneChecks().pendingCameras;
+    }
     renderer_ = nullptr;
     scene_ = nullptr;
 }
@@ -313,6 +334,10 @@ void SgCamera::LinkFromStream(SgStream& stream) {
     // Held only once every object is linked and the scene is known not to hold the camera: a load
     // that fails before then must not leave a camera and its scene keeping each other alive.
     loadedScene_ = stream.ResolveNextLink<SgAVObject>();
+    if (loadedScene_ != nullptr && LoadedSceneChecks().pendingCameras++ == 0) {
+        // The first camera of a load: its cameras share a fresh budget.
+        LoadedSceneChecks().stepsLeft = kLoadedSceneCheckSteps;
+    }
     const std::uint32_t count = stream.GetLinkRecord().TakeLinkId();
     for (std::uint32_t i = 0; i < count && count != SgLinkIdNone && !stream.HasFailed(); ++i) {
         // No class of this program is a screen polygon, so any object named here is of the wrong
@@ -323,7 +348,7 @@ void SgCamera::LinkFromStream(SgStream& stream) {
     }
 }
 
-bool SgCamera::SceneIsSafeToHold() const {
+SgCamera::SceneCheck SgCamera::CheckLoadedScene() const {
     // Everything the scene keeps alive: node children and the scenes of cameras, walked without
     // recursion. Each object's levels (itself and the deepest chain below it) are kept once known;
     // an object still being walked is part of a loop that a camera checked later will cut.
@@ -350,11 +375,16 @@ bool SgCamera::SceneIsSafeToHold() const {
     std::vector<Frame> pending;
     const SgAVObject* scene = loadedScene_;
     if (scene == this) {
-        return false;
+        return SceneCheck::kHoldsCamera;
     }
+    std::uint64_t& stepsLeft = LoadedSceneChecks().stepsLeft;
     pending.push_back({scene, 0, 1});
     open.insert(scene);
     while (!pending.empty()) {
+        if (stepsLeft == 0) {
+            return SceneCheck::kTooLarge;
+        }
+        --stepsLeft;
         Frame& top = pending.back();
         if (top.next < edgeCount(top.object)) {
             const SgAVObject* next = edge(top.object, top.next++);
@@ -362,7 +392,7 @@ bool SgCamera::SceneIsSafeToHold() const {
                 continue;
             }
             if (next == this) {
-                return false;
+                return SceneCheck::kHoldsCamera;
             }
             if (const auto known = levels.find(next); known != levels.end()) {
                 top.levels = std::max(top.levels, known->second + 1);
@@ -374,7 +404,7 @@ bool SgCamera::SceneIsSafeToHold() const {
         }
         const Frame done = top;
         if (done.levels > SgNode::kMaxLoadedLevels) {
-            return false;
+            return SceneCheck::kTooDeep;
         }
         levels[done.object] = done.levels;
         open.erase(done.object);
@@ -383,15 +413,32 @@ bool SgCamera::SceneIsSafeToHold() const {
             pending.back().levels = std::max(pending.back().levels, done.levels + 1);
         }
     }
-    return true;
+    return SceneCheck::kSafe;
 }
 
 void SgCamera::PostLinkObject() {
     SgAVObject::PostLinkObject();
-    if (loadedScene_ != nullptr && SceneIsSafeToHold()) {
-        scene_ = loadedScene_;
+    if (loadedScene_ == nullptr) {
+        return;
+    }
+    switch (CheckLoadedScene()) {
+        case SceneCheck::kSafe:
+            scene_ = loadedScene_;
+            break;
+        case SceneCheck::kHoldsCamera:
+            TGTRACE(TGOBJECT, "camera %s drops its loaded scene, which holds the camera\n", NameForTrace(this));
+            break;
+        case SceneCheck::kTooDeep:
+            TGTRACE(TGOBJECT, "camera %s drops its loaded scene, which is more than %u levels deep\n",
+                    NameForTrace(this), SgNode::kMaxLoadedLevels);
+            break;
+        case SceneCheck::kTooLarge:
+            TGTRACE(TGOBJECT, "camera %s drops its loaded scene: the load's scene checks took too many steps\n",
+                    NameForTrace(this));
+            break;
     }
     loadedScene_ = nullptr;
+    --LoadedSceneChecks().pendingCameras;
 }
 
 bool SgCamera::RegisterForSave(SgStream& stream) {

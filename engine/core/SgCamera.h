@@ -25,6 +25,9 @@ public:
     static constexpr std::uint32_t kPlaneCount = 6;
     // Projected points whose w is at or below this lie at or behind the camera plane.
     static constexpr float kMinClipW = 1e-5f;
+    // Steps (objects and links visited) that the checks of the loaded scenes of all cameras of one
+    // load may take together; a camera whose check finds them used up drops its scene.
+    static constexpr std::uint64_t kLoadedSceneCheckSteps = std::uint64_t{1} << 21;
 
     // Frustum (-0.5, 0.5, 0.5, -0.5, near 1, far 2), viewport (0, 1, 1, 0), LOD adjust 1, no scene
     // or renderer; the world data are computed once from the identity transform.
@@ -119,7 +122,9 @@ public:
     void LinkFromStream(SgStream& stream) override;
     // A loaded scene is dropped when it holds the camera (the camera inside its own scene, also
     // through other cameras' scenes: the counted references would keep each other alive forever),
-    // or when what it keeps alive is more levels deep than a loaded node tree may be.
+    // when what it keeps alive is more levels deep than a loaded node tree may be, or when the
+    // cameras of the load have used up kLoadedSceneCheckSteps between them (many cameras over one
+    // large scene would otherwise take time quadratic in the file's size). Each drop is traced.
     void PostLinkObject() override;
     bool RegisterForSave(SgStream& stream) override;
     void SaveToStream(SgStream& stream) override;
@@ -138,9 +143,9 @@ private:
     void ComputeClipRows();
     // Row `row` of the world-to-clip matrix applied to a point.
     float ClipRow(int row, const SgVector3& point) const;
-    // False when the loaded scene holds this camera or keeps alive a chain deeper than a loaded
-    // tree may be (other cameras' loaded scenes counted as held).
-    bool SceneIsSafeToHold() const;
+    // Why a loaded scene may not be held (other cameras' loaded scenes counted as held).
+    enum class SceneCheck { kSafe, kHoldsCamera, kTooDeep, kTooLarge };
+    SceneCheck CheckLoadedScene() const;
 
     // Rows x, y, z, w: three coefficients and a constant each.
     float clip_[4][4] = {};
@@ -153,7 +158,8 @@ private:
     SgViewPort port_;
     SgPointer<SgAVObject> scene_;
     SgPointer<SgRenderer> renderer_;
-    // The scene read from a file, between linking and the post-link check (not counted).
+    // The scene read from a file, between linking and the post-link check (not counted); while it
+    // is set the camera counts as pending in the load's scene checks.
     SgAVObject* loadedScene_ = nullptr;
     std::array<SgPlaneEq, kPlaneCount> planes_;
     std::uint32_t activePlaneCount_ = kPlaneCount;

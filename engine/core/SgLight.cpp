@@ -4,7 +4,7 @@
 #include "engine/core/SgStream.h"
 #include "engine/core/SgViewerStringColor.h"
 
-SgLight::~SgLight() { SgRenderer::BroadcastRemoveEffect(this); }
+SgLight::~SgLight() { SgRenderer::BroadcastPurgeEffectData(this); }
 
 void SgLight::SetDimmer(float dimmer) {
     dimmer_ = dimmer;

@@ -13,7 +13,7 @@ std::uint32_t g_nextMaterialIndex = 1;
 
 SgMaterialProperty::SgMaterialProperty() : SgProperty(kChangedBit), index_(g_nextMaterialIndex++) {}
 
-SgMaterialProperty::~SgMaterialProperty() { SgRenderer::BroadcastRemoveMaterial(this); }
+SgMaterialProperty::~SgMaterialProperty() { SgRenderer::BroadcastPurgeMaterial(this); }
 
 bool SgMaterialProperty::CommitChange() {
     if (!IsChanged()) {

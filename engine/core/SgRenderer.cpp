@@ -83,12 +83,12 @@ void SgRenderer::BroadcastPurgeGeometryData(SgGeometryData* data) {
     ForEachRenderer([data](SgRenderer* r) { r->PurgeGeometryData(data); });
 }
 
-void SgRenderer::BroadcastRemoveMaterial(SgMaterialProperty* material) {
-    ForEachRenderer([material](SgRenderer* r) { r->RemoveMaterial(material); });
+void SgRenderer::BroadcastPurgeMaterial(SgMaterialProperty* material) {
+    ForEachRenderer([material](SgRenderer* r) { r->PurgeMaterial(material); });
 }
 
-void SgRenderer::BroadcastRemoveEffect(SgDynamicEffect* effect) {
-    ForEachRenderer([effect](SgRenderer* r) { r->RemoveEffect(effect); });
+void SgRenderer::BroadcastPurgeEffectData(SgDynamicEffect* effect) {
+    ForEachRenderer([effect](SgRenderer* r) { r->PurgeEffectData(effect); });
 }
 
 void SgRenderer::BroadcastPurgeTextureRendererData(SgTexture* texture) {

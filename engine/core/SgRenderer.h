@@ -119,8 +119,8 @@ public:
     virtual bool PurgeAllTextures() = 0;
     // The object is going away: forget what the renderer holds for it. The base holds nothing.
     virtual void PurgeGeometryData(SgGeometryData* data) {}
-    virtual void RemoveMaterial(SgMaterialProperty* material) {}
-    virtual void RemoveEffect(SgDynamicEffect* effect) {}
+    virtual void PurgeMaterial(SgMaterialProperty* material) {}
+    virtual void PurgeEffectData(SgDynamicEffect* effect) {}
 
     // --- Drawing ---
     // Each draws one shape now: its data, skin instance (null when not skinned), world transform
@@ -168,8 +168,8 @@ public:
     SgRenderer* GetNextInList() const;
     // Tell every renderer of the list, from the head, that an object is going away.
     static void BroadcastPurgeGeometryData(SgGeometryData* data);
-    static void BroadcastRemoveMaterial(SgMaterialProperty* material);
-    static void BroadcastRemoveEffect(SgDynamicEffect* effect);
+    static void BroadcastPurgeMaterial(SgMaterialProperty* material);
+    static void BroadcastPurgeEffectData(SgDynamicEffect* effect);
     static void BroadcastPurgeTextureRendererData(SgTexture* texture);
     // Asks every renderer to create the source texture's renderer data; false as soon as one
     // cannot.

@@ -218,6 +218,45 @@ TEST_F(SgAVObjectTest, PropertyControllersRunBeforeTheObjectsOwn) {
     EXPECT_EQ(log.size(), 2u);
 }
 
+TEST_F(SgAVObjectTest, ATreeRunsEveryControllerOnceDepthFirst) {
+    // root (property, own) holding [node "a" (own) holding [leaf "a0" (property, own)], empty
+    // slot, leaf "b" (own)].
+    std::vector<std::string> log;
+    const auto controlled = [&log](SgObjectNET* object, const char* name) {
+        object->PrependController(new LoggingController(&log, name));
+    };
+    SgPointer<SgNode> root = new SgNode;
+    auto* rootShade = new SgShadeProperty;
+    root->AttachProperty(rootShade);
+    controlled(rootShade, "root property");
+    controlled(root, "root");
+    auto* a = new SgNode;
+    controlled(a, "a");
+    auto* a0 = new SgTestLeaf;
+    auto* a0Shade = new SgShadeProperty;
+    a0->AttachProperty(a0Shade);
+    controlled(a0Shade, "a0 property");
+    controlled(a0, "a0");
+    a->AttachChild(a0);
+    root->AttachChild(a);
+    auto* b = new SgTestLeaf;
+    controlled(b, "b");
+    root->SetAt(2, b);
+    const std::vector<std::string> expected{"root property", "root", "a", "a0 property", "a0", "b"};
+
+    // The downward update runs each node's own controllers before its children's, once each.
+    root->Update(1.0f, true);
+    EXPECT_EQ(log, expected);
+    // The node's controller update alone walks the subtree the same way.
+    log.clear();
+    root->UpdateControllers(1.0f);
+    EXPECT_EQ(log, expected);
+    // Updating a branch runs only that branch's controllers.
+    log.clear();
+    a->Update(1.0f, true);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a0 property", "a0"}));
+}
+
 TEST_F(SgAVObjectTest, PropertyPassGivesEachLeafTheKindsSetAboveIt) {
     SgPointer<SgNode> root = new SgNode;
     SgPointer<SgAlphaProperty> alpha = new SgAlphaProperty;

@@ -485,6 +485,58 @@ TEST_F(SgCameraTest, ALoadedSceneChainDeeperThanATreeMayBeIsDropped) {
     EXPECT_EQ(static_cast<const SgCamera*>(stream.GetTopObject(0))->GetScene(), nullptr);
 }
 
+TEST_F(SgCameraTest, TheScenesOfOneLoadAreCheckedWithinOneBudget) {
+    // Many cameras over one wide scene: each check visits every child, so the checks of the whole
+    // load would grow with cameras times children. Once the load's steps are used up, the cameras
+    // checked after that drop their scene; the first ones keep it.
+    constexpr std::uint32_t kChildren = 4095;
+    const std::uint64_t stepsPerCamera = 2 * kChildren + 1;  // a lower bound: every slot, every child
+    const auto cameras = static_cast<std::uint32_t>(SgCamera::kLoadedSceneCheckSteps / stepsPerCamera + 2);
+    SceneBytes wide;
+    wide.Header(1 + kChildren + cameras);
+    std::vector<std::uint32_t> children;
+    for (std::uint32_t i = 0; i < kChildren; ++i) {
+        children.push_back(1 + i);
+    }
+    halvorn::test::WriteNodeRecord(wide, AVRecord("world"), children);
+    for (std::uint32_t i = 0; i < kChildren; ++i) {
+        halvorn::test::WriteNodeRecord(wide, AVRecord(), {});
+    }
+    std::vector<std::uint32_t> top{0};
+    for (std::uint32_t i = 0; i < cameras; ++i) {
+        WriteCameraRecord(wide, AVRecord(), 0);
+        top.push_back(1 + kChildren + i);
+    }
+    halvorn::test::WriteTopLevel(wide, top);
+    SgStream stream;
+    ASSERT_TRUE(stream.LoadFromMemory(wide.Span())) << SgStream::GetErrorDetail();
+    ASSERT_EQ(stream.GetTopObjectCount(), 1 + cameras);
+    const auto sceneOf = [&stream](std::uint32_t camera) {
+        return static_cast<const SgCamera*>(stream.GetTopObject(1 + camera))->GetScene();
+    };
+    EXPECT_EQ(sceneOf(0), stream.GetTopObject(0));
+    EXPECT_EQ(sceneOf(cameras - 1), nullptr);
+
+    // The next load has a budget of its own, also after a load that failed before its cameras were
+    // checked.
+    SceneBytes failing;
+    failing.Header(2);
+    halvorn::test::WriteNodeRecord(failing, AVRecord("world"), {});
+    WriteCameraRecord(failing, AVRecord("eye"), 0, false, {0});
+    halvorn::test::WriteTopLevel(failing, {1});
+    SgStream other;
+    EXPECT_FALSE(other.LoadFromMemory(failing.Span()));
+    SceneBytes small;
+    small.Header(2);
+    halvorn::test::WriteNodeRecord(small, AVRecord("world"), {});
+    WriteCameraRecord(small, AVRecord("eye"), 0);
+    halvorn::test::WriteTopLevel(small, {1});
+    ASSERT_TRUE(other.LoadFromMemory(small.Span())) << SgStream::GetErrorDetail();
+    const auto* eye = static_cast<const SgCamera*>(other.GetTopObject(0));
+    ASSERT_NE(eye->GetScene(), nullptr);
+    EXPECT_STREQ(eye->GetScene()->GetName(), "world");
+}
+
 TEST_F(SgCameraTest, CloneCopiesTheViewButNotTheSceneOrRenderer) {
     SgPointer<SgCamera> camera = MakeCamera({0, 0, 5}, {0, 0, -1}, {0, 1, 0});
     SgViewFrustum frustum;

@@ -461,7 +461,7 @@ TEST_F(SgLightTest, AffectedNodesPairWithTheNodesEffectLists) {
 class EffectPurgeLog : public halvorn::test::RecordingRenderer {
 public:
     EffectPurgeLog(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
-    void RemoveEffect(SgDynamicEffect* effect) override {
+    void PurgeEffectData(SgDynamicEffect* effect) override {
         // The light is still whole while renderers are told.
         const auto* light = SgDynamicCast<SgLight>(effect);
         log_->push_back(name_ + (light != nullptr ? " light " : " effect ") + std::to_string(effect->GetIndex()));

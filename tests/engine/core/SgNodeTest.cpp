@@ -528,4 +528,86 @@ TEST_F(SgNodeTest, CollisionDescentFollowsThePropagationModes) {
     EXPECT_TRUE(a.node->TestCollisions(1.0f, pa, pb));
 }
 
+// Collision callback of the descent test: logs the pair it is told about as "own/other" and
+// answers as the test says.
+std::vector<std::string> g_contacts;
+std::uint32_t g_contactAnswer = 0;
+
+std::uint32_t LogContact(SgCollisionRecord& record) {
+    g_contacts.push_back(std::string(record.geometry0->GetName()) + "/" + record.geometry1->GetName());
+    return g_contactAnswer;
+}
+
+TEST_F(SgNodeTest, CollisionDescentReportsThePairsEachModeReaches) {
+    // Two overlapping trees: node "A" holding node "A1", node "B" holding node "B1"; A1 and B1 are
+    // in mode NONE and hold a unit sphere each. A's callback logs every reported pair from A's side.
+    // With "apart", A's own bound is left behind far away while A1 still overlaps B, so only the
+    // descent without contact can reach A1.
+    struct Case {
+        SgAVObject::CollisionPropagation a;
+        SgAVObject::CollisionPropagation b;
+        bool apart;
+        std::uint32_t answer;
+        Names contacts;
+    };
+    using P = SgAVObject;
+    const Case cases[] = {
+        {P::NONE, P::NONE, false, 0, {"A/B"}},
+        {P::NONE, P::CONTINUE, false, 0, {"A/B"}},
+        {P::NONE, P::USE_OBBS, false, 0, {"A/B1"}},
+        {P::NONE, P::USE_TRIANGLES, false, 0, {"A/B1"}},
+        {P::CONTINUE, P::NONE, false, 0, {"A/B"}},
+        {P::CONTINUE, P::CONTINUE, false, 0, {"A/B"}},
+        // B descends (finding B1, then A1 against B1 through B's descent over A's node children),
+        // and then A1 takes A's place, which again makes B descend.
+        {P::CONTINUE, P::USE_OBBS, false, 0, {"A/B1", "A1/B1", "A1/B1"}},
+        {P::USE_OBBS, P::NONE, false, 0, {"A1/B"}},
+        {P::USE_OBBS, P::CONTINUE, false, 0, {"A1/B", "A1/B1"}},
+        {P::USE_OBBS, P::USE_OBBS, false, 0, {"A1/B1"}},
+        // A non-zero answer ends the whole search.
+        {P::USE_OBBS, P::CONTINUE, false, 1, {"A1/B"}},
+        {P::CONTINUE, P::USE_OBBS, false, 1, {"A/B1"}},
+        // Without contact only CONTINUE descends.
+        {P::CONTINUE, P::NONE, true, 0, {"A1/B"}},
+        {P::USE_OBBS, P::NONE, true, 0, {}},
+        {P::NONE, P::CONTINUE, true, 0, {}},
+    };
+    const auto tree = [](const char* name, const char* childName) {
+        SgPointer<SgNode> node = Named(name);
+        SgNode* child = Named(childName);
+        child->SetCollisionPropagation(SgAVObject::NONE);
+        child->AttachChild(new SgTestLeaf(SgSphereBound({0, 0, 0}, 1.0f)));
+        node->AttachChild(child);
+        node->Update(0.0f, false);
+        return node;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.a << " against " << c.b << (c.apart ? " apart" : "")
+                                          << " answering " << c.answer);
+        SgPointer<SgNode> a = tree("A", "A1");
+        SgPointer<SgNode> b = tree("B", "B1");
+        b->SetLocalTranslation({0.5f, 0, 0});
+        b->Update(0.0f, false);
+        if (c.apart) {
+            a->SetLocalTranslation({100, 0, 0});
+            a->Update(0.0f, false);
+            // A1 moves back to B without refreshing A's bound.
+            a->GetAt(0)->SetLocalTranslation({-100, 0, 0});
+            a->GetAt(0)->UpdateDownward(0.0f, false);
+        }
+        a->SetCollisionPropagation(c.a);
+        b->SetCollisionPropagation(c.b);
+        a->SetCollisionCallback(&LogContact);
+        g_contactAnswer = c.answer;
+        g_contacts.clear();
+        const SgCollisionParticipant pa{a, a};
+        const SgCollisionParticipant pb{b, b};
+
+        EXPECT_EQ(a->FindCollisions(0.0f, pa, pb), c.answer != 0 && !c.contacts.empty() ? 1 : 0);
+        EXPECT_EQ(g_contacts, c.contacts);
+        // The test form reaches a pair exactly when the find form reports one.
+        EXPECT_EQ(a->TestCollisions(0.0f, pa, pb), !c.contacts.empty());
+    }
+}
+
 }  // namespace

@@ -654,7 +654,7 @@ TEST_F(SgPropertyTest, NewMaterialIsChangedWithRevisionOneAndTheNextIndex) {
 class PurgeLog : public halvorn::test::RecordingRenderer {
 public:
     PurgeLog(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
-    void RemoveMaterial(SgMaterialProperty* material) override {
+    void PurgeMaterial(SgMaterialProperty* material) override {
         // The material is still whole while renderers are told.
         log_->push_back(name_ + " material " + std::to_string(material->GetIndex()));
     }

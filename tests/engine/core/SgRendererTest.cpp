@@ -35,8 +35,8 @@ public:
     void PurgeTextureRendererData(SgTexture*) override { log_->push_back(name_ + " texture"); }
     bool PurgeAllTextures() override { return true; }
     void PurgeGeometryData(SgGeometryData*) override { log_->push_back(name_ + " geometry"); }
-    void RemoveMaterial(SgMaterialProperty*) override { log_->push_back(name_ + " material"); }
-    void RemoveEffect(SgDynamicEffect*) override { log_->push_back(name_ + " effect"); }
+    void PurgeMaterial(SgMaterialProperty*) override { log_->push_back(name_ + " material"); }
+    void PurgeEffectData(SgDynamicEffect*) override { log_->push_back(name_ + " effect"); }
     void SetCameraData(const SgVector3&, const SgVector3&, const SgVector3&, const SgVector3&, const SgViewFrustum&,
                        const Rect&) override {}
     void DrawTriShape(SgTriShapeData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
@@ -69,8 +69,8 @@ TEST_F(SgRendererTest, RenderersJoinTheListInOrderAndLeaveWhenDestroyed) {
         EXPECT_EQ(c->GetNextInList(), nullptr);
 
         SgRenderer::BroadcastPurgeGeometryData(nullptr);
-        SgRenderer::BroadcastRemoveMaterial(nullptr);
-        SgRenderer::BroadcastRemoveEffect(nullptr);
+        SgRenderer::BroadcastPurgeMaterial(nullptr);
+        SgRenderer::BroadcastPurgeEffectData(nullptr);
         SgRenderer::BroadcastPurgeTextureRendererData(nullptr);
         EXPECT_EQ(log, (std::vector<std::string>{"a geometry", "c geometry", "a material", "c material", "a effect",
                                                  "c effect", "a texture", "c texture"}));
