@@ -23,59 +23,9 @@
 #include "platform/Window.h"
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
+#include "tests/support/StreamBytes.h"
 
 namespace halvorn::test {
-
-// Little-endian fields, written one by one as a field table lists them.
-class FieldBytes {
-public:
-    FieldBytes& U16(std::uint16_t v) { return Put(v, 2); }
-    FieldBytes& I16(std::int16_t v) { return Put(static_cast<std::uint16_t>(v), 2); }
-    FieldBytes& U32(std::uint32_t v) { return Put(v, 4); }
-    FieldBytes& I32(std::int32_t v) { return Put(static_cast<std::uint32_t>(v), 4); }
-    FieldBytes& F32(float v) {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        return Put(bits, 4);
-    }
-    const std::vector<std::uint8_t>& Data() const { return data_; }
-
-private:
-    FieldBytes& Put(std::uint64_t v, int width) {
-        for (int i = 0; i < width; ++i) {
-            data_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-        return *this;
-    }
-    std::vector<std::uint8_t> data_;
-};
-
-// The bytes a writer puts into a memory stream (at most 4 KiB); empty when it reports failure.
-inline std::vector<std::uint8_t> Written(const std::function<bool(TGStream&)>& write) {
-    std::vector<std::uint8_t> buffer(4096);
-    TGBufferStream stream(static_cast<std::int32_t>(buffer.size()), buffer.data(), TGBufferStream::DIRECTION_WRITE,
-                          false);
-    if (!write(stream)) {
-        return {};
-    }
-    buffer.resize(static_cast<std::size_t>(stream.Tell()));
-    return buffer;
-}
-
-// A memory stream that reads a copy of the bytes.
-class ReadBytes {
-public:
-    explicit ReadBytes(const std::vector<std::uint8_t>& bytes)
-        : bytes_(bytes.empty() ? std::vector<std::uint8_t>{0} : bytes),
-          stream_(static_cast<std::int32_t>(bytes.size()), bytes_.data(), TGBufferStream::DIRECTION_READ, false) {}
-    TGStream& Stream() { return stream_; }
-    // Bytes not read yet.
-    std::int32_t Left() { return stream_.GetSize(); }
-
-private:
-    std::vector<std::uint8_t> bytes_;
-    TGBufferStream stream_;
-};
 
 struct KeyboardRecord {
     std::uint16_t keyCode;

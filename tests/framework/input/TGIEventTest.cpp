@@ -14,10 +14,10 @@
 
 namespace {
 
-using halvorn::test::FieldBytes;
-using halvorn::test::ReadBytes;
+using halvorn::test::Bytes;
+using halvorn::test::ReadStream;
 using halvorn::test::Written;
-using Bytes = std::vector<std::uint8_t>;
+using ByteList = std::vector<std::uint8_t>;
 
 class InputEventTest : public ::testing::Test {
 protected:
@@ -55,8 +55,8 @@ TEST_F(InputEventTest, EachKindAnswersItsTypeIdsNameAndEventId) {
 }
 
 // The full form: the object's and the event's fields, then the payload.
-FieldBytes EventFields(std::int32_t typeId, std::uint32_t objectId, std::int32_t eventId, float time) {
-    FieldBytes bytes;
+Bytes EventFields(std::int32_t typeId, std::uint32_t objectId, std::int32_t eventId, float time) {
+    Bytes bytes;
     bytes.I32(typeId).U32(objectId).I32(eventId).U32(0).U32(0).F32(time).U16(0).I16(0).U32(0);
     return bytes;
 }
@@ -66,24 +66,24 @@ TEST_F(InputEventTest, FullFormsFollowTheFieldTablesAndReadBack) {
     key.SetKeyCode(0xBEEF);
     key.SetWords(7, -8);
     key.SetTime(2.5f);
-    const Bytes keyBytes = EventFields(1028, 70001, 0x30002, 2.5f).U16(0xBEEF).I32(7).I32(-8).Data();
+    const ByteList keyBytes = EventFields(1028, 70001, 0x30002, 2.5f).U16(0xBEEF).I32(7).I32(-8).Data();
     EXPECT_EQ(Written([&](TGStream& s) { return key.SaveToStream(s); }), keyBytes);
 
     TGMouseEvent mouse(70002);
     mouse.SetPosition(0.25f, -3.0f);
-    const Bytes mouseBytes = EventFields(1029, 70002, 0, -1.0f).F32(0.25f).F32(-3.0f).Data();
+    const ByteList mouseBytes = EventFields(1029, 70002, 0, -1.0f).F32(0.25f).F32(-3.0f).Data();
     EXPECT_EQ(Written([&](TGStream& s) { return mouse.SaveToStream(s); }), mouseBytes);
 
     TGGamepadEvent pad(70003);
     pad.Set(0.125f, 3, 0x106, 2);
-    const Bytes padBytes = EventFields(1030, 70003, 0x30003, -1.0f).F32(0.125f).I32(3).I32(0x106).I32(2).Data();
+    const ByteList padBytes = EventFields(1030, 70003, 0x30003, -1.0f).F32(0.125f).I32(3).I32(0x106).I32(2).Data();
     EXPECT_EQ(Written([&](TGStream& s) { return pad.SaveToStream(s); }), padBytes);
 
     TGIEvent plain(70004);
     EXPECT_EQ(Written([&](TGStream& s) { return plain.SaveToStream(s); }), EventFields(1027, 70004, 0, -1.0f).Data());
 
     // Read back through the factory, as a file reader does.
-    ReadBytes keyIn(EventFields(1028, 70011, 0x30002, 1.0f).U16(0x00E0).I32(-1).I32(99).Data());
+    ReadStream keyIn(EventFields(1028, 70011, 0x30002, 1.0f).U16(0x00E0).I32(-1).I32(99).Data());
     std::unique_ptr<TGObject> readKey(TGObjectFactory::ReadObject(keyIn.Stream()));
     auto* k = TGObjectCast<TGKeyboardEvent>(readKey.get());
     ASSERT_NE(k, nullptr);
@@ -92,7 +92,7 @@ TEST_F(InputEventTest, FullFormsFollowTheFieldTablesAndReadBack) {
     EXPECT_EQ(k->GetSecondWord(), 99);
     EXPECT_EQ(keyIn.Left(), 0);
 
-    ReadBytes padIn(EventFields(1030, 70012, 0x30003, 1.0f).F32(-1.0f).I32(5).I32(0x23).I32(1).Data());
+    ReadStream padIn(EventFields(1030, 70012, 0x30003, 1.0f).F32(-1.0f).I32(5).I32(0x23).I32(1).Data());
     std::unique_ptr<TGObject> readPad(TGObjectFactory::ReadObject(padIn.Stream()));
     auto* p = TGObjectCast<TGGamepadEvent>(readPad.get());
     ASSERT_NE(p, nullptr);
@@ -102,10 +102,10 @@ TEST_F(InputEventTest, FullFormsFollowTheFieldTablesAndReadBack) {
     EXPECT_EQ(p->GetState(), 1);
 
     // A payload cut short is a failed read and leaves nothing behind.
-    Bytes shortPad = padBytes;
+    ByteList shortPad = padBytes;
     shortPad.pop_back();
     shortPad[4] = 0x14;  // another object id than the live one above
-    ReadBytes cut(shortPad);
+    ReadStream cut(shortPad);
     EXPECT_EQ(TGObjectFactory::ReadObject(cut.Stream()), nullptr);
 }
 
@@ -113,9 +113,9 @@ TEST_F(InputEventTest, NetworkFormsCarryTheClassTheEventIdAndThePayload) {
     TGKeyboardEvent key;
     key.SetKeyCode(57);
     key.SetWords(1, 2);
-    const Bytes keyBytes = FieldBytes().I32(1028).I32(0x30002).U16(57).I32(1).I32(2).Data();
+    const ByteList keyBytes = Bytes().I32(1028).I32(0x30002).U16(57).I32(1).I32(2).Data();
     EXPECT_EQ(Written([&](TGStream& s) { return key.WriteToNetStream(s); }), keyBytes);
-    ReadBytes keyIn(keyBytes);
+    ReadStream keyIn(keyBytes);
     std::unique_ptr<TGEvent> back(ReadEventFromNetStream(keyIn.Stream()));
     auto* k = TGObjectCast<TGKeyboardEvent>(back.get());
     ASSERT_NE(k, nullptr);
@@ -125,18 +125,18 @@ TEST_F(InputEventTest, NetworkFormsCarryTheClassTheEventIdAndThePayload) {
     TGMouseEvent mouse;
     mouse.SetPosition(1.0f, 0.5f);
     EXPECT_EQ(Written([&](TGStream& s) { return mouse.WriteToNetStream(s); }),
-              FieldBytes().I32(1029).I32(0).F32(1.0f).F32(0.5f).Data());
+              Bytes().I32(1029).I32(0).F32(1.0f).F32(0.5f).Data());
 
     // With a class table, the class goes as its index.
     const std::int32_t classes[] = {257, 1030};
     TGEvent::SetNetworkEventClasses(classes, 2);
     TGGamepadEvent pad;
     pad.Set(0.5f, 2, 0x100, 0);
-    Bytes padBytes{1};
-    const Bytes rest = FieldBytes().I32(0x30003).F32(0.5f).I32(2).I32(0x100).I32(0).Data();
+    ByteList padBytes{1};
+    const ByteList rest = Bytes().I32(0x30003).F32(0.5f).I32(2).I32(0x100).I32(0).Data();
     padBytes.insert(padBytes.end(), rest.begin(), rest.end());
     EXPECT_EQ(Written([&](TGStream& s) { return pad.WriteToNetStream(s); }), padBytes);
-    ReadBytes padIn(padBytes);
+    ReadStream padIn(padBytes);
     std::unique_ptr<TGEvent> padBack(ReadEventFromNetStream(padIn.Stream()));
     auto* p = TGObjectCast<TGGamepadEvent>(padBack.get());
     ASSERT_NE(p, nullptr);

@@ -453,7 +453,7 @@ TEST_F(Mouse, RecentringPutsTheCursorInTheMiddleOfTheBoundsWhileTheWindowHasTheF
 
 std::vector<std::uint8_t> GlideBytes(float duration, float elapsed, float startX, float startY, float endX, float endY,
                                      std::int32_t allowInput, std::int32_t releaseButton) {
-    halvorn::test::FieldBytes bytes;
+    halvorn::test::Bytes bytes;
     bytes.F32(duration).F32(elapsed).F32(startX).F32(startY).F32(endX).F32(endY).I32(allowInput).F32(7.0f).F32(
         8.0f).I32(releaseButton);
     return bytes.Data();
@@ -465,7 +465,7 @@ TEST_F(Glide, MovesThePointerAlongASineEaseAndReleasesItsButtonAtTheEnd) {
     Start();
     ASSERT_TRUE(PushMouseButton(0, true));
     FrameAt(0);
-    halvorn::test::ReadBytes glide(GlideBytes(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0, TGInputManager::BUTTON_LEFT));
+    halvorn::test::ReadStream glide(GlideBytes(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0, TGInputManager::BUTTON_LEFT));
     ASSERT_TRUE(manager_.ReadGlideState(glide.Stream()));
 
     const double quarter = std::numbers::pi / 8.0;
@@ -493,13 +493,13 @@ TEST_F(Glide, MovesThePointerAlongASineEaseAndReleasesItsButtonAtTheEnd) {
 TEST_F(Glide, StepsAtMostOneSecondAFrameAndWaitsWhileItAllowsInput) {
     Start();
     FrameAt(0);
-    halvorn::test::ReadBytes slow(GlideBytes(4.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, TGInputManager::BUTTON_NONE));
+    halvorn::test::ReadStream slow(GlideBytes(4.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, TGInputManager::BUTTON_NONE));
     ASSERT_TRUE(manager_.ReadGlideState(slow.Stream()));
     FrameAt(3'000'000);  // a 3 s frame moves the glide by 1 s
     EXPECT_FLOAT_EQ(manager_.GetGlide().elapsed, 1.0f);
     EXPECT_NEAR(manager_.GetPositionX(), std::sin(std::numbers::pi / 8.0), 1e-5);
 
-    halvorn::test::ReadBytes waiting(GlideBytes(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, TGInputManager::BUTTON_NONE));
+    halvorn::test::ReadStream waiting(GlideBytes(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1, TGInputManager::BUTTON_NONE));
     ASSERT_TRUE(manager_.ReadGlideState(waiting.Stream()));
     ASSERT_TRUE(PushMouseMotion(64, 0));
     FrameAt(3'500'000);
@@ -509,7 +509,7 @@ TEST_F(Glide, StepsAtMostOneSecondAFrameAndWaitsWhileItAllowsInput) {
 
 TEST_F(Glide, StateStreamsInItsFieldOrderAndRefusesStatesThatCouldNeverEnd) {
     const std::vector<std::uint8_t> fields = GlideBytes(2.0f, 0.5f, 0.1f, 0.2f, 0.3f, 0.4f, -1, 3);
-    halvorn::test::ReadBytes in(fields);
+    halvorn::test::ReadStream in(fields);
     ASSERT_TRUE(manager_.ReadGlideState(in.Stream()));
     EXPECT_EQ(halvorn::test::Written([&](TGStream& s) { return manager_.WriteGlideState(s); }), fields);
 
@@ -522,7 +522,7 @@ TEST_F(Glide, StateStreamsInItsFieldOrderAndRefusesStatesThatCouldNeverEnd) {
         std::vector<std::uint8_t>(fields.begin(), fields.end() - 1),
     };
     for (const std::vector<std::uint8_t>& bytes : refused) {
-        halvorn::test::ReadBytes bad(bytes);
+        halvorn::test::ReadStream bad(bytes);
         EXPECT_FALSE(manager_.ReadGlideState(bad.Stream()));
         EXPECT_EQ(manager_.GetGlide().duration, 2.0f) << "a refused state changes nothing";
     }
