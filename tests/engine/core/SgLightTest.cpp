@@ -20,12 +20,16 @@
 #include "engine/core/SgSpotLight.h"
 #include "engine/core/SgStream.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/SceneRoundTrip.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SceneBytes.h"
 
 namespace {
 
 using halvorn::test::EngineTest;
+using halvorn::test::LoadOne;
+using halvorn::test::OneObjectFile;
+using halvorn::test::SaveOne;
 using halvorn::test::SceneBytes;
 
 constexpr std::uint32_t kNone = SceneBytes::kNone;
@@ -52,31 +56,6 @@ SceneBytes& LightHead(SceneBytes& b, const char* className, std::uint32_t skippe
     }
     // SgLight: dimmer, ambient, diffuse, specular.
     return b.F32(0.5f).F32(0.1f).F32(0.2f).F32(0.3f).F32(0.4f).F32(0.5f).F32(0.6f).F32(0.7f).F32(0.8f).F32(0.9f);
-}
-
-SceneBytes OneObjectFile(const std::function<void(SceneBytes&)>& record) {
-    SceneBytes b;
-    b.Header(1);
-    record(b);
-    b.U32(1).U32(0);
-    return b;
-}
-
-SgPointer<SgObject> LoadOne(std::span<const std::uint8_t> bytes) {
-    SgStream stream;
-    if (!stream.LoadFromMemory(bytes) || stream.GetTopObjectCount() != 1) {
-        ADD_FAILURE() << "load failed: " << SgStream::GetErrorDetail();
-        return nullptr;
-    }
-    return stream.GetTopObject(0);
-}
-
-std::vector<std::uint8_t> SaveOne(SgObject* object) {
-    SgStream stream;
-    stream.InsertTopObject(object);
-    std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(stream.SaveToMemory(bytes));
-    return bytes;
 }
 
 void ExpectLightFields(const SgLight* light) {

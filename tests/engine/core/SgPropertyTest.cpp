@@ -27,12 +27,16 @@
 #include "engine/core/SgWireframeProperty.h"
 #include "engine/core/SgZBufferProperty.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/SceneRoundTrip.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SceneBytes.h"
 
 namespace {
 
 using halvorn::test::EngineTest;
+using halvorn::test::LoadOne;
+using halvorn::test::OneObjectFile;
+using halvorn::test::SaveOne;
 using halvorn::test::SceneBytes;
 
 constexpr std::uint32_t kNone = SceneBytes::kNone;
@@ -53,32 +57,6 @@ SceneBytes& PropertyHead(SceneBytes& b, const char* className, std::uint16_t fla
         b.String(name);
     }
     return b.U32(kNone).U32(kNone).U16(flags);
-}
-
-// A file of one object, which is also the only top-level object.
-SceneBytes OneObjectFile(const std::function<void(SceneBytes&)>& record) {
-    SceneBytes b;
-    b.Header(1);
-    record(b);
-    b.U32(1).U32(0);
-    return b;
-}
-
-SgPointer<SgObject> LoadOne(std::span<const std::uint8_t> bytes) {
-    SgStream stream;
-    if (!stream.LoadFromMemory(bytes) || stream.GetTopObjectCount() != 1) {
-        ADD_FAILURE() << "load failed: " << SgStream::GetErrorDetail();
-        return nullptr;
-    }
-    return stream.GetTopObject(0);
-}
-
-std::vector<std::uint8_t> SaveOne(SgObject* object) {
-    SgStream stream;
-    stream.InsertTopObject(object);
-    std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(stream.SaveToMemory(bytes));
-    return bytes;
 }
 
 template <class T>

@@ -18,6 +18,7 @@
 #include "engine/geometry/SgPalette.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgPixelLayout.h"
+#include "tests/support/EngineTest.h"
 #include "tests/support/ImageEncoders.h"
 
 namespace halvorn::test {
@@ -103,5 +104,22 @@ inline ::testing::AssertionResult SameImage(const RgbaImage& expected, const Rgb
     }
     return ::testing::AssertionSuccess() << "largest difference " << worst;
 }
+
+// A reader under test with the two steps every reader test takes.
+template <class Reader>
+class ReaderTest : public EngineTest {
+protected:
+    SgPointer<SgPixelData> Read(const std::vector<std::uint8_t>& file, SgPixelData* reuse = nullptr) {
+        BytesStream stream(file);
+        return reader_.ReadFile(stream, reuse);
+    }
+    // The pixel bytes of level 0.
+    static std::vector<std::uint8_t> PixelBytes(const SgPixelData& data) {
+        const auto bytes = data.GetLevelPixels(0);
+        return {bytes.begin(), bytes.end()};
+    }
+
+    Reader reader_;
+};
 
 }  // namespace halvorn::test

@@ -58,19 +58,7 @@ std::vector<std::uint8_t> File(const Header& h, std::initializer_list<unsigned> 
     return out;
 }
 
-class SgBMPReaderTest : public halvorn::test::EngineTest {
-protected:
-    SgPointer<SgPixelData> Read(const std::vector<std::uint8_t>& file, SgPixelData* reuse = nullptr) {
-        BytesStream stream(file);
-        return reader_.ReadFile(stream, reuse);
-    }
-    static std::vector<std::uint8_t> PixelBytes(const SgPixelData& data) {
-        const auto bytes = data.GetLevelPixels(0);
-        return {bytes.begin(), bytes.end()};
-    }
-
-    SgBMPReader reader_;
-};
+class SgBMPReaderTest : public halvorn::test::ReaderTest<SgBMPReader> {};
 
 TEST_F(SgBMPReaderTest, FourBitRowsSplitHighNibbleFirstBottomUpWithTheirPalette) {
     // Width 3: each stored row is 4 bytes. Palette of 3 (blue, green, red, reserved): red, green,

@@ -54,15 +54,7 @@ std::vector<std::uint8_t> File(const Header& h, std::size_t count) {
     return out;
 }
 
-class SgDDSReaderTest : public halvorn::test::EngineTest {
-protected:
-    SgPointer<SgPixelData> Read(const std::vector<std::uint8_t>& file, SgPixelData* reuse = nullptr) {
-        BytesStream stream(file);
-        return reader_.ReadFile(stream, reuse);
-    }
-
-    SgDDSReader reader_;
-};
+class SgDDSReaderTest : public halvorn::test::ReaderTest<SgDDSReader> {};
 
 TEST_F(SgDDSReaderTest, KeepsTheStoredMipChainCompressed) {
     struct Case {

@@ -61,19 +61,7 @@ std::vector<std::uint8_t> RunLengthFile(const Header& h, std::initializer_list<s
     return out;
 }
 
-class SgSGIReaderTest : public halvorn::test::EngineTest {
-protected:
-    SgPointer<SgPixelData> Read(const std::vector<std::uint8_t>& file, SgPixelData* reuse = nullptr) {
-        BytesStream stream(file);
-        return reader_.ReadFile(stream, reuse);
-    }
-    static std::vector<std::uint8_t> PixelBytes(const SgPixelData& data) {
-        const auto bytes = data.GetLevelPixels(0);
-        return {bytes.begin(), bytes.end()};
-    }
-
-    SgSGIReader reader_;
-};
+class SgSGIReaderTest : public halvorn::test::ReaderTest<SgSGIReader> {};
 
 TEST_F(SgSGIReaderTest, VerbatimPlanesFillTheImageFromTheBottomRow) {
     struct Case {

@@ -15,20 +15,7 @@ using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
 using halvorn::test::PutU16LE;
 
-class SgTGAReaderTest : public halvorn::test::EngineTest {
-protected:
-    SgPointer<SgPixelData> Read(const std::vector<std::uint8_t>& file, SgPixelData* reuse = nullptr) {
-        BytesStream stream(file);
-        return reader_.ReadFile(stream, reuse);
-    }
-    // RGB24 or RGBA32 pixel bytes of level 0.
-    static std::vector<std::uint8_t> PixelBytes(const SgPixelData& data) {
-        const auto bytes = data.GetLevelPixels(0);
-        return {bytes.begin(), bytes.end()};
-    }
-
-    SgTGAReader reader_;
-};
+class SgTGAReaderTest : public halvorn::test::ReaderTest<SgTGAReader> {};
 
 // The 18 header bytes, field by field: ID length, colour-map type, image type, first entry (u16),
 // map length (u16), entry size, x and y origin (u16 each), width, height (u16 each), pixel depth,
