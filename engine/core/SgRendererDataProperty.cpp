@@ -1,4 +1,4 @@
-#include "engine/core/SgRendererSpecificProperty.h"
+#include "engine/core/SgRendererDataProperty.h"
 
 SgRendererSpecificProperty::~SgRendererSpecificProperty() = default;
 

@@ -1,4 +1,4 @@
-#include "engine/core/SgSpecularProperty.h"
+#include "engine/core/SgHighlightProperty.h"
 
 SgObject* SgSpecularProperty::CreateClone() {
     auto* copy = new SgSpecularProperty;

@@ -1,6 +1,6 @@
 #pragma once
-// A slot for data that a renderer attaches to a drawable; the property owns the data. Renderer data
-// is never stored in files nor copied by clones.
+// SgRendererSpecificProperty: a slot for data that a renderer attaches to a drawable; the property
+// owns the data. Renderer data is never stored in files nor copied by clones.
 
 #include <cstdint>
 #include <memory>

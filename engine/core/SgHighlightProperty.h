@@ -1,5 +1,5 @@
 #pragma once
-// Specular lighting switch.
+// SgSpecularProperty: the switch of specular highlights.
 
 #include <cstdint>
 
