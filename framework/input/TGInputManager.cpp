@@ -265,7 +265,6 @@ void TGInputManager::Release() {
     ReleaseDevices();
     layers_.clear();
     activeLayer_ = nullptr;
-    ownedEntries_.RemoveAll();
     deviceFlags_ = 0;
 }
 
