@@ -13,7 +13,7 @@ class TGTArray {
 public:
     // Storage of capacity empty slots (none for 0); SetAtExtend grows by index + growStep.
     explicit TGTArray(std::uint32_t capacity = 0, std::uint16_t growStep = 8);
-    virtual ~TGTArray();
+    ~TGTArray();
     TGTArray(const TGTArray&) = delete;
     TGTArray& operator=(const TGTArray&) = delete;
 

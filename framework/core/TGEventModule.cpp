@@ -66,7 +66,7 @@ void TGEventModule::Create(std::int32_t argument) {
     TGEventHandlerObject::RegisterHandlers();
     BindDeleteStage(TGEventHandlerObject::EVENT_DELETE_STAGE_1, TGEventHandlerObject::DELETE_STAGE_1_NAME);
     BindDeleteStage(TGEventHandlerObject::EVENT_DELETE_STAGE_2, TGEventHandlerObject::DELETE_STAGE_2_NAME);
-    delete new TGTimer();
+    TGTimer::CreateTimerMap();
 }
 
 void TGEventModule::Start() {

@@ -16,8 +16,7 @@ class TGEventModule : public TGModule {
 public:
     // Argument 0: registers the event classes, enters TGEventHandlerObject's class table in the
     // class-table list, registers the two delete handlers and binds them there to event ids 1
-    // and 2 (once, however often it runs), and makes and deletes one timer so that the timer map
-    // exists. Other arguments do nothing.
+    // and 2 (once, however often it runs), and makes the timer map. Other arguments do nothing.
     void Create(std::int32_t argument) override;
     // Sets the started bit and resets both timer managers' time to 0.
     void Start() override;

@@ -36,21 +36,20 @@ public:
     TGHandlerEntry(const TGHandlerEntry&) = delete;
     TGHandlerEntry& operator=(const TGHandlerEntry&) = delete;
 
-    // The virtual operations in their slot order.
-
+    // --- Stream form ---
     // Flags (32-bit), the function's registered name hash (unsigned 32-bit), the filter (0 for
     // none, ANY_OBJECT_ID, else the filter object's id, or the id read and not yet resolved).
     // The filter is never touched: the id was kept when it was set. False, with nothing after
     // the flags, when the function is not registered.
-    virtual bool SaveToStream(TGStream& stream) const;
+    bool SaveToStream(TGStream& stream) const;
     // Reads what SaveToStream writes; false when the data end first or no registered function
     // has the hash. Only the member bit of the stored flags is taken: the running state belongs
     // to this process. The filter stays an id until ResolveReferences.
-    virtual bool LoadFromStream(TGStream& stream);
+    bool LoadFromStream(TGStream& stream);
     // True when the filter is none, any object, or an id that FindObjectById finds.
-    virtual bool CanResolveReferences();
+    bool CanResolveReferences();
     // Replaces a filter id by the object (null when it is not found).
-    virtual void ResolveReferences();
+    void ResolveReferences();
 
     // Calls the entry's function for the event: as a member of the receiver when FLAG_MEMBER is
     // set and the receiver is not null, else as a plain function. Marks the entry running for

@@ -29,16 +29,22 @@ public:
     TGObject(const TGObject&) = delete;
     TGObject& operator=(const TGObject&) = delete;
 
-    // The virtual operations in their fixed slot order.
-
     // Detaches every event that names this object (a source becomes none, a destination the
     // discard value), then leaves the id map, but only where the map's entry is this object.
     virtual ~TGObject();
+
+    // --- Type and names ---
     virtual std::int32_t GetTypeId() const { return TYPE_ID; }
     // True for the class's own type id and those of its bases.
     virtual bool IsA(std::int32_t typeId) const { return typeId == TYPE_ID; }
     // Returns GetClassName(); the caller's buffer is left as it was.
     virtual const char* GetDebugText(char* buffer, std::size_t capacity) const;
+    virtual const char* GetClassName() const { return "TGObject"; }
+    // Every class answers these two as the root does.
+    const char* GetPointerTypeName() const { return "_p_TGObject"; }
+    const char* GetSmartPointerTypeName() const { return "TGObjectPtr"; }
+
+    // --- Stream form ---
     // Writes the type id (32-bit) and the object id (unsigned 32-bit); false when the stream
     // took fewer bytes. Every subclass's write begins with its base's write.
     virtual bool SaveToStream(TGStream& stream) const;
@@ -48,10 +54,6 @@ public:
     virtual bool CanResolveReferences();
     // Turns the ids read from a stream into objects; the root has none.
     virtual void ResolveReferences();
-    virtual const char* GetClassName() const { return "TGObject"; }
-    // Every class answers these two as the root does.
-    virtual const char* GetPointerTypeName() const { return "_p_TGObject"; }
-    virtual const char* GetSmartPointerTypeName() const { return "TGObjectPtr"; }
 
     std::uint32_t GetObjectId() const { return objectId_; }
 

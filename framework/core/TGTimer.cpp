@@ -22,9 +22,7 @@ bool StillLive(const TGObject* object) {
 }  // namespace
 
 TGTimer::TGTimer(std::uint32_t objectId) : TGObject(objectId) {
-    if (g_timers.map == nullptr) {
-        g_timers.map = new (std::nothrow) TGTMap<std::uint32_t, TGTimer*>();
-    }
+    CreateTimerMap();
     TGTimer* live = nullptr;
     if (g_timers.map != nullptr && !g_timers.map->Lookup(GetObjectId(), live)) {
         g_timers.map->SetAt(GetObjectId(), this);
@@ -131,6 +129,13 @@ TGTimer* TGTimer::FindTimerById(std::uint32_t objectId) {
 std::uint32_t TGTimer::GetTimerCount() { return g_timers.map != nullptr ? g_timers.map->GetCount() : 0; }
 
 bool TGTimer::HasTimerMap() { return g_timers.map != nullptr; }
+
+bool TGTimer::CreateTimerMap() {
+    if (g_timers.map == nullptr) {
+        g_timers.map = new (std::nothrow) TGTMap<std::uint32_t, TGTimer*>();
+    }
+    return g_timers.map != nullptr;
+}
 
 void TGTimer::ReleaseTimerMap() {
     g_timers.keep = false;

@@ -64,6 +64,9 @@ public:
     static TGTimer* FindTimerById(std::uint32_t objectId);
     static std::uint32_t GetTimerCount();
     static bool HasTimerMap();
+    // Makes the timer map now when there is none, so that it exists before the first timer;
+    // false when memory runs out (the first timer then tries again).
+    static bool CreateTimerMap();
     // Exit clean-up, as TGObject::ReleaseIdMap.
     static void ReleaseTimerMap();
 

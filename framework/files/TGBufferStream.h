@@ -57,9 +57,9 @@ public:
     // (Re)opens over a caller's buffer or a new one of `size` bytes (none below 1). The data end is
     // `size` for a caller's buffer or a writable direction, else 0 (a read buffer in front of an
     // inner stream starts empty). False with STATE_OUT_OF_MEMORY when the buffer cannot be had.
-    virtual bool Open(int32_t size, void* buffer, int32_t direction, bool owns);
+    bool Open(int32_t size, void* buffer, int32_t direction, bool owns);
     // Reads up to a buffer's worth from the inner stream; the position starts again at 0.
-    virtual void Refill();
+    void Refill();
 
     int32_t GetDirection() const { return direction_; }
     int32_t GetCapacity() const { return capacity_; }

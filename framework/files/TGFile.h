@@ -33,38 +33,38 @@ public:
     TGFile(const TGFile&) = delete;
     TGFile& operator=(const TGFile&) = delete;
     // Closes the file.
-    virtual ~TGFile();
+    ~TGFile();
 
     // Opens `name` for reading (MODE_READ, the file must exist), writing (MODE_WRITE, created or
     // emptied) or appending (MODE_APPEND, created when missing, positioned at its end); other
     // people may read it meanwhile. FLAG_WRITE_THROUGH makes each write reach the disk. A file
     // already open is closed first. Any other mode fails at once and leaves the object closed;
     // a failed open records the error.
-    virtual bool Open(const char* name, uint32_t mode, uint32_t flags);
+    bool Open(const char* name, uint32_t mode, uint32_t flags);
     // Closes the handle and forgets the name. True only when a handle was open and closed cleanly.
-    virtual bool Close();
+    bool Close();
     // Reads up to `count` bytes; returns the number read (0 on failure, with the error recorded).
     // A short read records the error too: at the end of the file that is code 0, "Unknown error".
-    virtual int32_t Read(void* buffer, int32_t count);
+    int32_t Read(void* buffer, int32_t count);
     // Writes `count` bytes; returns the number written (0 on failure). Short writes record the error.
-    virtual int32_t Write(const void* buffer, int32_t count);
+    int32_t Write(const void* buffer, int32_t count);
     // Reads one line: bytes up to a line feed (consumed, not stored) or until capacity - 1 bytes
     // are stored, then a terminator. A last line without a line feed is returned as it stands;
     // null only when the file ends (or fails) before any byte of the line. Carriage returns are
     // kept. Capacity 1 gives the empty string; capacity below 1 or a null buffer gives null.
-    virtual char* ReadLine(char* buffer, int32_t capacity);
+    char* ReadLine(char* buffer, int32_t capacity);
     // Writes the text up to and including its first line feed (all of it when it has none, no line
     // feed added, no terminator). True when all those bytes were written; null gives false.
-    virtual bool WriteLine(const char* text);
+    bool WriteLine(const char* text);
     // True at the end of the file or when a read fails; the position does not move.
-    virtual bool IsAtEnd();
+    bool IsAtEnd();
     // The size's low 32 bits; 0xFFFFFFFF with the error recorded on failure.
-    virtual uint32_t GetSize();
+    uint32_t GetSize();
     // The position; -1 (error recorded) on failure or past 2 GB.
-    virtual int32_t Tell();
+    int32_t Tell();
     // Moves the position relative to ORIGIN_BEGIN, ORIGIN_CURRENT or ORIGIN_END; any other
     // origin gives false without touching the file.
-    virtual bool Seek(int32_t offset, int32_t origin);
+    bool Seek(int32_t offset, int32_t origin);
 
     // Writes what the system buffers for the file to the disk; false with the error recorded.
     bool Flush();

@@ -32,7 +32,7 @@ public:
     void Close() override;
 
     // Opens the file; success takes the name as the stream's, failure sets STATE_FILE_ERROR.
-    virtual bool Open(const char* name, uint32_t mode, uint32_t flags);
+    bool Open(const char* name, uint32_t mode, uint32_t flags);
 
     TGFile& GetFile() { return *file_; }
 

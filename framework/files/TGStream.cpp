@@ -99,8 +99,6 @@ void TGStream::Close() {
     name_[0] = '\0';
 }
 
-bool TGStream::Hook() { return false; }
-
 int32_t TGStream::Read(void* buffer, int32_t count) { return inner_ != nullptr ? inner_->Read(buffer, count) : 0; }
 
 int32_t TGStream::ReadLine(char* buffer, int32_t capacity, char delimiter) {

@@ -35,16 +35,14 @@ public:
     TGStream(const TGStream&) = delete;
     TGStream& operator=(const TGStream&) = delete;
 
-    // The virtual operations, in their fixed slot order.
-
+    // --- Life ---
     // Without an inner stream true; else the inner stream's Sync, and on success its name is copied.
     virtual bool Sync();
     // Closes the inner stream and clears the name.
     virtual void Close();
     virtual ~TGStream();
-    // Reserved slot: does nothing and returns false.
-    virtual bool Hook();
 
+    // --- Bytes and texts ---
     // Reads up to `count` bytes; returns the number read. The base passes to the inner stream
     // (0 without one).
     virtual int32_t Read(void* buffer, int32_t count);
@@ -87,7 +85,8 @@ public:
     // Writes the 16-bit characters of the text, without terminator or length.
     virtual int32_t WriteWideText(const char16_t* text);
 
-    // Typed values: little-endian copies of their bytes. Reads marked strict throw ReadFailed
+    // --- Typed values ---
+    // Little-endian copies of their bytes. Reads marked strict throw ReadFailed
     // when the strict flag is set and the value comes up short; otherwise a short read gives 0.
     // Writes return the bytes written.
     virtual uint16_t ReadWord();                 // strict
@@ -111,6 +110,7 @@ public:
     virtual int32_t ReadLong();                  // strict
     virtual int32_t WriteLong(int32_t value);
 
+    // --- Position and state ---
     // The inner stream's answers by default: size 0, at end true, position -1, seek false,
     // flush true when there is no inner stream.
     virtual int32_t GetSize();
@@ -123,8 +123,7 @@ public:
     virtual void ClearError();
     virtual int32_t GetError();
 
-    // Plain members.
-
+    // --- Strict mode, name and inner stream ---
     bool IsStrict() const { return strict_; }
     void SetStrict(bool strict) { strict_ = strict; }
     // The file or entry name; empty when none.

@@ -265,7 +265,6 @@ void TGInputManager::Release() {
     ReleaseDevices();
     layers_.clear();
     activeLayer_ = nullptr;
-    ownedEntries_.RemoveAll();
     deviceFlags_ = 0;
 }
 
@@ -429,9 +428,9 @@ void TGInputManager::HandleMouseRecord(const DIDEVICEOBJECTDATA& record) {
 }
 
 void TGInputManager::Recentre() {
-    const platform::WindowHandle window = TGPlatform::Instance().GetMainWindow();
-    if (recentre_ && platform::WindowHasFocus(window)) {
-        platform::WarpCursor(window, boundsWidth_ / 2, boundsHeight_ / 2);
+    const TGPlatform& platform = TGPlatform::Instance();
+    if (recentre_ && platform.HasFocus()) {
+        platform::WarpCursor(platform.GetMainWindow(), boundsWidth_ / 2, boundsHeight_ / 2);
     }
 }
 

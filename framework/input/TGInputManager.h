@@ -91,17 +91,17 @@ public:
     // (0.5, 0.5), bounds 640 x 480, no devices.
     TGInputManager();
     // Releases whatever Init made.
-    virtual ~TGInputManager();
+    ~TGInputManager();
     TGInputManager(const TGInputManager&) = delete;
     TGInputManager& operator=(const TGInputManager&) = delete;
 
-    // --- Virtual operations in their slot order ---
+    // --- The glide's stream form ---
     // The glide: duration, elapsed, start x, start y, end x, end y (floats), allow-input
     // (32-bit), the two further floats, release button (32-bit). False when the stream takes
     // fewer bytes.
-    virtual bool WriteGlideState(TGStream& stream) const;
+    bool WriteGlideState(TGStream& stream) const;
     // Reads what WriteGlideState writes; a short read changes nothing and answers false.
-    virtual bool ReadGlideState(TGStream& stream);
+    bool ReadGlideState(TGStream& stream);
 
     // --- Life ---
     // Keeps the flags, builds the four controller wrappers, resets the controller records, the
@@ -110,7 +110,7 @@ public:
     // trace type "TGInputManager" and ends Init; what was made stays. A second Init first
     // releases the devices of the first.
     void Init(std::uint32_t deviceFlags);
-    // Frees the devices and the record buffer, every remap layer and the owned entries, and
+    // Frees the devices and the record buffer, every remap layer, and
     // clears the device flags. A later Init starts again with an empty base layer.
     void Release();
 
@@ -231,8 +231,6 @@ private:
     std::vector<std::unique_ptr<TGRemapLayer>> layers_;  // the first is the base layer
     const TGRemapLayer* activeLayer_ = nullptr;
     std::vector<std::uint16_t> heldKeys_;
-    // Entries owned by the manager, emptied at Release; nothing of the game fills it.
-    TGTMap<std::uint32_t, std::uint32_t> ownedEntries_;
 
     std::array<SequenceRow, kSequenceRows> sequences_{};
     const SequenceRow* activeSequence_ = nullptr;

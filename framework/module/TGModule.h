@@ -24,30 +24,30 @@ public:
     TGModule(const TGModule&) = delete;
     TGModule& operator=(const TGModule&) = delete;
 
-    // The virtual operations in their slot order.
-
     // Leaves the list (RemoveFromList).
     virtual ~TGModule();
-    // Sets the enabled bit.
-    virtual void Enable() { flags_ |= FLAG_ENABLED; }
-    // Clears the enabled bit: the module keeps its state but gets no per-frame step.
-    virtual void Disable() { flags_ &= static_cast<std::uint8_t>(~FLAG_ENABLED); }
+
+    // --- Life, in the order the passes call them ---
     // Every module supplies its own creation.
     virtual void Create(std::int32_t argument) = 0;
     // Sets the started bit.
     virtual void Start() { flags_ |= FLAG_STARTED; }
-    // Once per frame while started and enabled.
-    virtual void OnIdle() {}
     // Called on every started module before any module's Stop.
     virtual void BeforeStop() {}
     // Clears the started bit.
     virtual void Stop() { flags_ &= static_cast<std::uint8_t>(~FLAG_STARTED); }
     // Every module supplies its own shut-down.
     virtual void Shutdown() = 0;
-    // Reserved; they do nothing.
-    virtual void ReservedA() {}
-    virtual void ReservedB() {}
 
+    // --- Per frame ---
+    // Once per frame while started and enabled.
+    virtual void OnIdle() {}
+    // Sets the enabled bit.
+    void Enable() { flags_ |= FLAG_ENABLED; }
+    // Clears the enabled bit: the module keeps its state but gets no per-frame step.
+    void Disable() { flags_ &= static_cast<std::uint8_t>(~FLAG_ENABLED); }
+
+    // --- State and place in the list ---
     std::uint8_t GetFlags() const { return flags_; }
     bool IsStarted() const { return (flags_ & FLAG_STARTED) != 0; }
     bool IsEnabled() const { return (flags_ & FLAG_ENABLED) != 0; }

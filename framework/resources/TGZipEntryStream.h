@@ -27,7 +27,7 @@ public:
 
     // Opens the archive and positions the reader on the entry; false (state STATE_FILE_ERROR)
     // when the archive or the entry cannot be opened.
-    virtual bool Open();
+    bool Open();
 
     // Decompresses up to `count` bytes; fewer at the end of the entry. A failed decompression
     // sets STATE_FILE_ERROR; an entry whose data end before its recorded size sets

@@ -361,7 +361,6 @@ TEST(TGStream, BaseOperationsWithoutAnInnerStream) {
     char byte = 0;
     EXPECT_EQ(stream.Read(&byte, 1), 0);
     EXPECT_TRUE(stream.Sync());
-    EXPECT_FALSE(stream.Hook());
     EXPECT_EQ(stream.GetSize(), 0);
     EXPECT_TRUE(stream.IsAtEnd());
     EXPECT_EQ(stream.Tell(), -1);

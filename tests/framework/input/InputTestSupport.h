@@ -16,7 +16,9 @@
 #include "framework/files/TGBufferStream.h"
 #include "framework/input/TGGamepadEvent.h"
 #include "framework/input/TGInputManager.h"
+#include "framework/input/TGInputModule.h"
 #include "framework/input/TGKeyboardEvent.h"
+#include "framework/module/TGFrame.h"
 #include "framework/platform/TGPlatform.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -85,7 +87,8 @@ public:
 
 // A shown main window with the focus, a performance counter that moves only when told (in
 // microseconds, starting at 10 s), and a manager initialised on the window and polled once so
-// that its devices are acquired.
+// that its devices are acquired. The manager's input module is in the module list, started and
+// enabled, so that a frame polls it as the program's frame does.
 class InputTest : public ::testing::Test {
 protected:
     static constexpr std::int64_t kStart = 10'000'000;
@@ -95,9 +98,13 @@ protected:
         ASSERT_NE(window_, nullptr);
         TGPlatform::Instance().SetMainWindow(window_.get());
         SetFocus(true);
+        TGModule::AddToList(&frameModule_);
+        frameModule_.Start();
+        frameModule_.Enable();
     }
 
     void TearDown() override {
+        TGModule::RemoveFromList(&frameModule_);
         manager_.Release();
         TGEventManager::Instance().ProcessEvents();
         TGPlatform::Instance().SetMainWindow(nullptr);
@@ -114,12 +121,7 @@ protected:
     }
 
     // One frame as the game runs it: SDL's queue, the input module's step, the event drain.
-    void Frame() {
-        platform::EventPump::Instance().Pump();
-        manager_.Poll();
-        manager_.UpdateGlide();
-        TGEventManager::Instance().ProcessEvents();
-    }
+    static void Frame() { TGRunFrame(); }
 
     // A frame at the time `microseconds` after the start.
     void FrameAt(std::int64_t microseconds) {
@@ -132,6 +134,7 @@ protected:
     platform::SteppableClock clock_{1'000'000, kStart};
     platform::UniqueWindow window_;
     TGInputManager manager_;
+    TGInputModule frameModule_{&manager_};  // declared after the manager, which it polls
 };
 
 }  // namespace halvorn::test

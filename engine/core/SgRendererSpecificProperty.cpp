@@ -1,4 +1,4 @@
-#include "engine/core/SgRendererDataProperty.h"
+#include "engine/core/SgRendererSpecificProperty.h"
 
 SgRendererSpecificProperty::~SgRendererSpecificProperty() = default;
 

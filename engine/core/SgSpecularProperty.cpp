@@ -1,4 +1,4 @@
-#include "engine/core/SgHighlightProperty.h"
+#include "engine/core/SgSpecularProperty.h"
 
 SgObject* SgSpecularProperty::CreateClone() {
     auto* copy = new SgSpecularProperty;
