@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/config/TGConfig.h"
 #include "framework/platform/TGDataName.h"
 #include "tests/support/TempDir.h"
 
@@ -77,6 +78,21 @@ TEST(TGInstallFolderTest, LinksPlantedAtTheTemporaryNameAreNeverWrittenThrough)
     EXPECT_TRUE(TGInstallFolder::ReplaceFile(path.c_str(), view));
     EXPECT_EQ(TempDir::Read(path), "new");
     EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST(TGInstallFolderTest, SettingsSaveRefusesALinkAtTheTemporaryName)
+{
+    TempDir install;
+    TempDir outside;
+    const std::string victim = outside.Write("victim.txt", "precious");
+    const std::string path = install.Write("config.cfg", "[Video]\nColorDepth|16\n\n");
+    fs::create_symlink(victim, path + ".tmp");
+    TGConfig config;
+    config.SetInt("Video", "ColorDepth", 32);
+    EXPECT_FALSE(config.Save(path.c_str()));
+    EXPECT_EQ(TempDir::Read(victim), "precious");
+    EXPECT_EQ(TempDir::Read(path), "[Video]\nColorDepth|16\n\n");
+    EXPECT_FALSE(fs::is_symlink(path));
 }
 
 }  // namespace
