@@ -13,6 +13,24 @@ namespace {
 
 char NormalChar(char c) { return c == '\\' ? '/' : platform::ToLowerAscii(c); }
 
+// Calls `visit` with each element of `name`, either separator counting, empty ones included, until
+// it returns false. Returns false when `visit` did.
+template <typename Visit>
+bool ForEachElement(std::string_view name, Visit visit) {
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos) {
+            end = name.size();
+        }
+        if (!visit(name.substr(start, end - start))) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 // True when `inner` (canonical) lies in `outer` (canonical) or is it.
 bool IsWithin(const fs::path& inner, const fs::path& outer) {
     auto i = inner.begin();
@@ -35,13 +53,7 @@ TGDataName::TGDataName(std::string_view name) {
         return;
     }
     std::string text;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) {
-            end = name.size();
-        }
-        const std::string_view element = name.substr(start, end - start);
+    ForEachElement(name, [&](std::string_view element) {
         if (!element.empty() && element != ".") {
             if (!text.empty()) {
                 text += '/';
@@ -50,8 +62,8 @@ TGDataName::TGDataName(std::string_view name) {
                 text += NormalChar(c);
             }
         }
-        start = end + 1;
-    }
+        return true;
+    });
     valid_ = !text.empty();
     if (valid_) {
         text_ = std::move(text);
@@ -97,18 +109,7 @@ void TGDataName::NormalizeInPlace(char* text) {
 }
 
 bool TGDataName::HasParentElement(std::string_view name) {
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) {
-            end = name.size();
-        }
-        if (name.substr(start, end - start) == "..") {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
+    return !ForEachElement(name, [](std::string_view element) { return element != ".."; });
 }
 
 bool TGDataName::IsAbsolute(std::string_view name) {
