@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AsciiCase.h"
+
 namespace platform {
 
 namespace {
@@ -33,18 +35,7 @@ std::unordered_set<Search*>& LiveSearches() {
     return searches;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const char* a, const char* b) {
-    while (*a != '\0' && *b != '\0') {
-        if (LowerAscii(*a) != LowerAscii(*b)) {
-            return false;
-        }
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
+bool EqualIgnoringCase(const char* a, const char* b) { return EqualsIgnoringAsciiCase(a, b); }
 
 // '*' matches any run, '?' one character; letters compare ignoring case. Iterative with one
 // back-track point, so no pattern costs more than length(pattern) x length(name) steps.
@@ -58,7 +49,7 @@ bool MatchWildcard(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' || (*pattern != '\0' && LowerAscii(*pattern) == LowerAscii(*name))) {
+        } else if (*pattern == '?' || (*pattern != '\0' && ToLowerAscii(*pattern) == ToLowerAscii(*name))) {
             ++pattern;
             ++name;
         } else if (star != nullptr) {
@@ -149,6 +140,40 @@ bool Fail(uint32_t code) {
     return false;
 }
 
+// Folders listed by one case-insensitive lookup at most, so that a tree with many spellings of
+// one name cannot make a lookup take long.
+constexpr int kMaxFoldersListed = 256;
+
+// Matches the elements from `index` on below `resolved`, trying every entry whose name matches an
+// element ignoring case (the spelling as written first, then byte order), so that "Data/a" and
+// "data/b" are both found when both folders exist. True with the whole path in `found`.
+bool MatchEveryElement(const std::string& resolved, const std::vector<std::string>& elements, size_t index,
+                       int& budget, std::string& found) {
+    if (index == elements.size()) {
+        found = resolved;
+        return true;
+    }
+    const std::string& element = elements[index];
+    struct stat st {};
+    const std::string exact = JoinPath(resolved, element);
+    const bool exactExists = ::lstat(exact.c_str(), &st) == 0;
+    if (exactExists && MatchEveryElement(exact, elements, index + 1, budget, found)) {
+        return true;
+    }
+    std::vector<std::string> names;
+    if (element == "." || element == ".." || budget <= 0 || !ListFolder(resolved, &names)) {
+        return false;
+    }
+    --budget;
+    for (const std::string& name : names) {
+        if (name != element && EqualIgnoringCase(name.c_str(), element.c_str()) &&
+            MatchEveryElement(JoinPath(resolved, name), elements, index + 1, budget, found)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string FindPathIgnoringCase(const char* path) {
@@ -160,7 +185,24 @@ std::string FindPathIgnoringCase(const char* path) {
     if (written.empty() || ::lstat(written.c_str(), &st) == 0) {
         return written;
     }
+    std::vector<std::string> elements;
+    for (size_t start = 0; start <= written.size();) {
+        const size_t end = std::min(written.find('/', start), written.size());
+        if (end > start) {
+            elements.push_back(written.substr(start, end - start));
+        }
+        start = end + 1;
+    }
     std::string resolved = written[0] == '/' ? "/" : "";
+    int budget = kMaxFoldersListed;
+    std::string everyElement;
+    if (MatchEveryElement(resolved, elements, 0, budget, everyElement)) {
+        if (written.back() == '/' && (everyElement.empty() || everyElement.back() != '/')) {
+            everyElement += '/';
+        }
+        return everyElement;
+    }
+    // No spelling exists as a whole: the first match of each element, the rest as written.
     size_t start = resolved.size();
     while (start <= written.size()) {
         size_t end = written.find('/', start);

@@ -46,8 +46,11 @@ uint32_t GetFileAttributesA(const char* name);
 bool MakeWritable(const char* name);
 
 // `path` with backslashes turned into '/' and, when it does not exist as written, each element
-// replaced by an existing entry whose name matches ignoring case (the first in byte order when
-// several do). Elements from the first one that cannot be matched on are kept as written.
+// replaced by an existing entry whose name matches ignoring case. When several spellings of a
+// folder exist, each is tried (as written first, then byte order) until the whole path is found.
+// When no spelling reaches the end, each element takes its first match (as written, else the first
+// in byte order), and elements from the first one that cannot be matched on are kept as written.
+// At most 256 folders are listed per lookup.
 std::string FindPathIgnoringCase(const char* path);
 
 }  // namespace platform

@@ -127,6 +127,9 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, void* 
     if ((flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) != 0) {
         flags |= O_DSYNC;
     }
+    if ((flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0) {
+        flags |= O_NOFOLLOW;
+    }
     bool truncate = false;
     bool create = false;
     switch (disposition) {

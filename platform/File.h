@@ -31,6 +31,9 @@ inline constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x00000010u;
 inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x00000080u;
 inline constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400u;  // a symbolic link
 inline constexpr uint32_t FILE_FLAG_WRITE_THROUGH = 0x80000000u;
+// A symbolic link at the name itself is never followed: opening or creating through one fails
+// with ERROR_INVALID_NAME and leaves what it points to untouched.
+inline constexpr uint32_t FILE_FLAG_OPEN_REPARSE_POINT = 0x00200000u;
 inline constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 
 // File pointer origins.
@@ -96,6 +99,7 @@ struct SYSTEMTIME {
 
 // Opens or creates a file. Backslashes in the name count as folder separators, and a name that is
 // not found as written is looked up again ignoring the case of each element (FindPathIgnoringCase).
+// CREATE_NEW fails with ERROR_FILE_EXISTS when anything, a link included, has the name.
 // CREATE_ALWAYS and OPEN_ALWAYS on a file that existed succeed with last error ERROR_ALREADY_EXISTS;
 // other successes leave last error 0. FILE_FLAG_WRITE_THROUGH makes every write reach the disk
 // before WriteFile returns. Failure: INVALID_HANDLE_VALUE and the last error.

@@ -15,6 +15,7 @@
 #include "engine/core/SgPointer.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgPixelLayout.h"
+#include "platform/AsciiCase.h"
 
 class SgByteStream;
 
@@ -41,15 +42,6 @@ public:
 
     // True when `extension` equals `expected` without regard to ASCII letter case (for CanRead).
     static bool ExtensionIs(std::string_view extension, std::string_view expected) {
-        if (extension.size() != expected.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < extension.size(); ++i) {
-            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-            if (lower(extension[i]) != lower(expected[i])) {
-                return false;
-            }
-        }
-        return true;
+        return platform::EqualsIgnoringAsciiCase(extension, expected);
     }
 };

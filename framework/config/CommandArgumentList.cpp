@@ -8,6 +8,7 @@
 #include "framework/memory/TGMemory.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/text/TextUtil.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
@@ -29,8 +30,6 @@ TGTArray<char*>& Words()
 }
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The file's lines without their comments, each followed by one blank.
 std::string CollectLines(const std::vector<char>& bytes)
@@ -143,7 +142,7 @@ bool CommandArgumentList::MatchSwitch(const char* word, const char* name)
     const char* rest = word + 1;
     std::size_t i = 0;
     for (; rest[i] != '\0' && name[i] != '\0'; ++i) {
-        if (Lower(rest[i]) != Lower(name[i])) {
+        if (platform::ToLowerAscii(rest[i]) != platform::ToLowerAscii(name[i])) {
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "framework/containers/TGTMap.h"
+#include "platform/AsciiCase.h"
 
 // Keys are hashed with h = h * 33 + c over their bytes (each byte sign-extended to 16 bits; 'a'
 // to 'z' taken as 'A' to 'Z' unless the map is case-sensitive) and go to bucket
@@ -32,7 +33,7 @@ protected:
     void ClearItem(typename Base::Item& item) override;
 
 private:
-    static char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+    static char Fold(char c) { return platform::ToUpperAscii(c); }
 
     bool caseSensitive_ = false;
 };

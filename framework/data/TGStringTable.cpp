@@ -7,6 +7,7 @@
 #include "framework/files/TGStream.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "framework/trace/TGTrace.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
@@ -100,11 +101,7 @@ std::uint32_t TGStringTable::HashKey(const char* key)
         return 0;
     }
     std::string lowered(key);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    platform::LowerAsciiInPlace(lowered);
     return HashString(lowered.c_str());
 }
 

@@ -12,6 +12,7 @@
 #include "framework/data/TGImporter.h"
 #include "framework/files/TGStream.h"
 #include "framework/memory/TGMemory.h"
+#include "framework/platform/TGDataName.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "framework/resources/TGInstallFolder.h"
 #include "framework/text/TextUtil.h"
@@ -203,7 +204,7 @@ void TGXMLImporter::FinishTwin()
         return;
     }
     const std::string& base = TGArchiveManager::Instance().GetBaseFolder();
-    if (!TGInstallFolder::MakeParentFolders(twinPath_, base) || !TGInstallFolder::ResolvesInside(twinPath_, base) ||
+    if (!TGInstallFolder::MakeParentFolders(twinPath_, base) || !TGDataName::ResolvesInside(twinPath_, base) ||
         !TGInstallFolder::ReplaceFile(twinPath_.c_str(), twin_)) {
         TGTRACE(TGASSETMANAGER, "TGXMLImporter: the twin %s cannot be written\n", twinPath_.c_str());
     }

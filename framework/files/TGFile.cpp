@@ -92,6 +92,12 @@ bool TGFile::Open(const char* name, uint32_t mode, uint32_t flags) {
     if ((flags & FLAG_WRITE_THROUGH) != 0) {
         attributes |= platform::FILE_FLAG_WRITE_THROUGH;
     }
+    if ((flags & (FLAG_NO_LINK | FLAG_NEW)) != 0) {
+        attributes |= platform::FILE_FLAG_OPEN_REPARSE_POINT;
+    }
+    if (mode == MODE_WRITE && (flags & FLAG_NEW) != 0) {
+        disposition = platform::CREATE_NEW;
+    }
     const platform::HANDLE handle =
         platform::CreateFileA(name, access, platform::FILE_SHARE_READ, nullptr, disposition, attributes, 0);
     if (handle == platform::INVALID_HANDLE_VALUE) {

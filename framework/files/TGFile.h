@@ -25,7 +25,9 @@ public:
     // Open modes.
     enum : uint32_t { MODE_READ = 1, MODE_WRITE = 2, MODE_APPEND = 3 };
     // Open flags.
-    enum : uint32_t { FLAG_WRITE_THROUGH = 0x1 };
+    // FLAG_NO_LINK: a symbolic link at the name is never followed; the open fails instead.
+    // FLAG_NEW (with MODE_WRITE): the file is created and must not exist yet, not even as a link.
+    enum : uint32_t { FLAG_WRITE_THROUGH = 0x1, FLAG_NO_LINK = 0x2, FLAG_NEW = 0x4 };
     // Seek origins.
     enum : int32_t { ORIGIN_BEGIN = 0, ORIGIN_CURRENT = 1, ORIGIN_END = 2 };
 

@@ -7,6 +7,8 @@
 #include <type_traits>
 
 #include "framework/memory/TGMemory.h"
+#include "framework/platform/TGDataName.h"
+#include "platform/AsciiCase.h"
 #include "platform/Clock.h"
 #include "platform/CurrentDirectory.h"
 
@@ -16,37 +18,6 @@ constexpr std::uint32_t kRandomModulus = 2147483647u;  // 2^31 - 1
 constexpr std::uint32_t kRandomMultiplier = 16807u;
 
 bool IsStream(int stream) { return stream == 0 || stream == 1; }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// True when a data name, read with either separator, has a ".." element that would climb out of
-// the folder it is placed in.
-bool ClimbsOut(std::string_view name) {
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", start);
-        if (end == std::string_view::npos) {
-            end = name.size();
-        }
-        if (name.substr(start, end - start) == "..") {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
 
 // Writes the parts one after the other into `out` and normalises everything after the first
 // part. False, with `out` untouched, when the parts and a terminator do not fit.
@@ -148,14 +119,14 @@ void TGPlatform::SetSeed(std::uint32_t seed, int stream) {
 std::uint32_t TGPlatform::GetRandomState(int stream) const { return IsStream(stream) ? randomState_[stream] : 0; }
 
 bool TGPlatform::BuildPath(std::span<char> out, const char* name) const {
-    if (name == nullptr || ClimbsOut(name)) {
+    if (name == nullptr || TGDataName::HasParentElement(name)) {
         return false;
     }
     return Compose(out, baseDirectory_, {name});
 }
 
 bool TGPlatform::BuildRegionPath(std::span<char> out, const char* name) const {
-    if (name == nullptr || ClimbsOut(name)) {
+    if (name == nullptr || TGDataName::HasParentElement(name)) {
         return false;
     }
     return Compose(out, baseDirectory_, {regionFolder_, "/", name});
@@ -172,21 +143,16 @@ bool TGPlatform::LocalizePath(const char* path, std::span<char> out) const {
     }
     const std::string_view rest = full.substr(base.size());
     const std::string_view region(regionFolder_);
-    const bool alreadyLocalized = rest.size() > region.size() && EqualIgnoringCase(rest.substr(0, region.size()), region) &&
+    const bool alreadyLocalized = rest.size() > region.size() && platform::EqualsIgnoringAsciiCase(rest.substr(0, region.size()), region) &&
                                   (rest[region.size()] == '/' || rest[region.size()] == '\\');
-    if (alreadyLocalized || ClimbsOut(rest) || base.size() + region.size() + 1 + rest.size() > kMaxPath) {
+    if (alreadyLocalized || TGDataName::HasParentElement(rest) || base.size() + region.size() + 1 + rest.size() > kMaxPath) {
         return false;
     }
     return Compose(out, base, {region, "/", rest});
 }
 
 void TGPlatform::NormalizePath(char* path) {
-    if (path == nullptr) {
-        return;
-    }
-    for (char* c = path; *c != '\0'; ++c) {
-        *c = *c == '\\' ? '/' : LowerAscii(*c);
-    }
+    TGDataName::NormalizeInPlace(path);
 }
 
 bool TGPlatform::HasFocus() const { return platform::WindowHasFocus(mainWindow_); }

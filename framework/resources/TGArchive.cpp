@@ -6,7 +6,7 @@
 #include <minizip/unzip.h>
 
 #include "framework/files/TGFileStream.h"
-#include "framework/resources/TGInstallFolder.h"
+#include "framework/platform/TGDataName.h"
 #include "framework/resources/TGZipFileFunctions.h"
 #include "framework/trace/TGTrace.h"
 #include "platform/Directory.h"
@@ -18,7 +18,7 @@ TGArchive::TGArchive(const char* name, bool folder, const char* baseFolder)
     if (folder || given.empty()) {
         flags_ = FLAG_FOLDER;
         folderPath_ = given;
-        if (!folderPath_.empty() && !TGInstallFolder::IsSafeEntryName(folderPath_)) {
+        if (!folderPath_.empty() && !TGDataName::IsSafe(folderPath_)) {
             flags_ |= FLAG_FAILED;
         }
         return;
@@ -60,7 +60,7 @@ void TGArchive::ReadIndex()
             if (result != UNZ_OK) {
                 break;
             }
-            if (!TGInstallFolder::IsSafeEntryName(entry) || info.size_filename != entry.size() ||
+            if (!TGDataName::IsSafe(entry) || info.size_filename != entry.size() ||
                 info.uncompressed_size > 0x7FFFFFFFu) {
                 TGTRACE(TGASSETMANAGER, "TGArchive: entry \"%s\" of %s is not used\n", entryName, fileName_.c_str());
             } else {
@@ -68,7 +68,7 @@ void TGArchive::ReadIndex()
                 location.directoryOffset = static_cast<std::uint32_t>(position.pos_in_zip_directory);
                 location.fileNumber = static_cast<std::uint32_t>(position.num_of_file);
                 location.size = static_cast<std::uint32_t>(info.uncompressed_size);
-                entries_[TGInstallFolder::NormalizeDataName(entry, "")] = location;
+                entries_[TGDataName::Normalize(entry)] = location;
             }
         }
         result = unzGoToNextFile(zip);
@@ -90,13 +90,13 @@ std::string TGArchive::FindLooseFile(const std::string& name) const
         return {};
     }
     auto usable = [&](const std::string& candidate) -> std::string {
-        if (!TGInstallFolder::IsConfined(candidate, prefix_)) {
+        if (!TGDataName::IsConfined(candidate, prefix_)) {
             return {};
         }
         const std::string found = platform::FindPathIgnoringCase(candidate.c_str());
         std::error_code ec;
         if (!std::filesystem::is_regular_file(std::filesystem::path(found), ec) ||
-            !TGInstallFolder::ResolvesInside(found, prefix_)) {
+            !TGDataName::ResolvesInside(found, prefix_)) {
             return {};
         }
         return found;

@@ -7,9 +7,9 @@
 #include "framework/files/TGAsyncStream.h"
 #include "framework/files/TGBufferStream.h"
 #include "framework/files/TGFileStream.h"
+#include "framework/platform/TGDataName.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchive.h"
-#include "framework/resources/TGInstallFolder.h"
 #include "framework/trace/TGTrace.h"
 
 namespace {
@@ -77,11 +77,14 @@ void TGArchiveManager::MountArchives()
     Shutdown();
     baseFolder_ = TGPlatform::Instance().GetBaseDirectory();
     for (const std::string& line : ReadArchiveList(baseFolder_ + kArchiveList)) {
-        if (line.find('\0') != std::string::npos || !TGInstallFolder::IsSafeEntryName(line)) {
+        // Judged like a loose data file: by its name, and again with every link resolved, so that
+        // a link to a zip elsewhere is not mounted.
+        const TGDataName dataName(line);
+        if (!dataName.IsValid() || !dataName.ResolveDataPath(baseFolder_)) {
             TGTRACE(TGASSETMANAGER, "TGArchiveManager: archive \"%s\" lies outside the installation folder\n", line.c_str());
             continue;
         }
-        const std::string path = baseFolder_ + TGInstallFolder::NormalizeDataName(line, "");
+        const std::string path = baseFolder_ + TGDataName::Normalize(line);
         TGFile probe;
         if (!probe.Open(path.c_str(), TGFile::MODE_READ, 0)) {
             continue;
@@ -138,7 +141,7 @@ TGArchive* TGArchiveManager::GetArchive(std::int32_t slot) const
 
 std::string TGArchiveManager::Normalize(const char* name) const
 {
-    return TGInstallFolder::NormalizeDataName(name, baseFolder_);
+    return TGDataName::Normalize(name, baseFolder_);
 }
 
 TGStream* TGArchiveManager::OpenStream(const char* name, std::int32_t mode, bool async)
@@ -165,7 +168,7 @@ TGStream* TGArchiveManager::OpenStream(const char* name, std::int32_t mode, bool
 
 TGStream* TGArchiveManager::OpenForReading(const std::string& name, bool async)
 {
-    if (!TGInstallFolder::IsConfined(name, baseFolder_)) {
+    if (!TGDataName::IsConfined(name, baseFolder_)) {
         TGTRACE(TGASSETMANAGER, "TGArchiveManager: \"%s\" lies outside the installation folder\n", name.c_str());
         return nullptr;
     }
@@ -192,7 +195,7 @@ TGStream* TGArchiveManager::OpenForReading(const std::string& name, bool async)
 
 TGStream* TGArchiveManager::OpenForWriting(const char* name, std::int32_t mode)
 {
-    if (!TGInstallFolder::IsConfined(name, baseFolder_) || !TGInstallFolder::ResolvesInside(name, baseFolder_)) {
+    if (!TGDataName::IsConfined(name, baseFolder_) || !TGDataName::ResolvesInside(name, baseFolder_)) {
         TGTRACE(TGASSETMANAGER, "TGArchiveManager: \"%s\" lies outside the installation folder\n", name);
         return nullptr;
     }
@@ -215,7 +218,7 @@ bool TGArchiveManager::Exists(const char* name, bool* loose)
         return true;
     }
     const std::string normalized = Normalize(name);
-    if (!TGInstallFolder::IsConfined(normalized, baseFolder_)) {
+    if (!TGDataName::IsConfined(normalized, baseFolder_)) {
         return false;
     }
     for (std::int32_t slot = kSlotCount - 1; slot >= 0; --slot) {
@@ -243,7 +246,7 @@ std::string TGArchiveManager::FindLooseFile(const char* name)
         }
     }
     const std::string normalized = Normalize(name);
-    if (!TGInstallFolder::IsConfined(normalized, baseFolder_)) {
+    if (!TGDataName::IsConfined(normalized, baseFolder_)) {
         return {};
     }
     return slots_[0]->FindLooseFile(normalized);

@@ -1,38 +1,26 @@
 #pragma once
-// TGInstallFolder: the path rules of the installation folder (the base directory). Data names are
-// normalised below it and never lead out of it, and files are replaced whole through a
-// temporary file so that a failed write never leaves half a file behind.
+// TGInstallFolder: writing inside the installation folder. Missing folders are made one element at
+// a time, each judged before anything is created behind it, and files are replaced whole through a
+// temporary file so that a failed write never leaves half a file behind. The rules for names
+// themselves are TGDataName's.
 
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 class TGInstallFolder {
 public:
-    // `name` with backslashes turned into '/' and ASCII letters lowered, except for a leading
-    // `base`, which keeps its own spelling (an empty base normalises the whole name).
-    static std::string NormalizeDataName(std::string_view name, std::string_view base);
-
-    // True when `name` stays inside the folder `base`: not empty, no ".." element (either
-    // separator), and either relative (then taken below the working directory, which is the base)
-    // or starting with `base` itself. Says nothing about symbolic links.
-    static bool IsConfined(std::string_view name, std::string_view base);
-
-    // True for a name stored inside an archive that may be looked up as a data name: not empty,
-    // relative (no leading separator, no drive letter), and no ".." element.
-    static bool IsSafeEntryName(std::string_view name);
-
-    // True when the file or folder at `path`, with every symbolic link on the way resolved, lies
-    // inside the real folder `base`. A path that does not exist yet is judged by its existing part.
-    static bool ResolvesInside(std::string_view path, std::string_view base);
-
     // Creates the missing folders of the path's parent, each inside `base` (confined as
-    // IsConfined says). False when one cannot be made or the path is not confined.
+    // TGDataName::IsConfined says, and judged with links resolved). False when one cannot be made
+    // or the path is not confined.
     static bool MakeParentFolders(std::string_view path, std::string_view base);
 
-    // Writes `bytes` to a temporary file beside `path`, pushes it to the disk and renames it over
-    // `path`, so that readers see either the old file or the whole new one. On failure the
-    // temporary file is removed, `path` is unchanged and the result is false.
+    // The one way a file is written through a temporary name and a rename. Writes `bytes` to the
+    // new file "<path>.tmp", pushes it to the disk and renames it over `path`, so that readers see
+    // either the old file or the whole new one. The temporary file is created exclusively and
+    // never through a link: a plain file left at its name by an interrupted write is removed
+    // first, while a link or a folder there refuses the write, and what a link points to is never
+    // touched. On failure (traced) the temporary file is removed, `path` is unchanged and the
+    // result is false.
     static bool ReplaceFile(const char* path, std::span<const std::uint8_t> bytes);
 };

@@ -7,7 +7,9 @@
 TGTraceLogFileOutput::TGTraceLogFileOutput(const char* name, bool append) : stream_(std::make_unique<TGFileStream>()) {
     char path[1024];
     if (name != nullptr && name[0] != '\0' && TGPlatform::Instance().BuildPath(path, name)) {
-        open_ = stream_->Open(path, append ? TGFile::MODE_APPEND : TGFile::MODE_WRITE, TGFile::FLAG_WRITE_THROUGH);
+        // Never through a link planted at the name, which would send the writes out of the folder.
+        open_ = stream_->Open(path, append ? TGFile::MODE_APPEND : TGFile::MODE_WRITE,
+                              TGFile::FLAG_WRITE_THROUGH | TGFile::FLAG_NO_LINK);
     }
 }
 

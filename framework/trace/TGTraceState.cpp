@@ -102,8 +102,11 @@ bool TGTraceState::ReadOptions(const char* path) {
 
 void TGTraceState::OpenLogFile() {
     char path[kPathCapacity];
-    if (TGPlatform::Instance().BuildPath(path, logName_)) {
-        logFile_.Open(path, TGFile::MODE_WRITE, 0);
+    // A link planted at the log's name would make tracing overwrite whatever it points to, so
+    // the log is never opened through one; that refusal goes to the debugger output instead.
+    if (TGPlatform::Instance().BuildPath(path, logName_) && !logFile_.Open(path, TGFile::MODE_WRITE, TGFile::FLAG_NO_LINK) &&
+        logFile_.GetErrorCode() == platform::ERROR_INVALID_NAME) {
+        platform::OutputDebugStringA("TGTrace: the log file is a link and is not written\n");
     }
 }
 

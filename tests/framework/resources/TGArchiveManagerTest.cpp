@@ -141,6 +141,26 @@ TEST_F(ArchiveFixture, NamesNeverLeadOutOfTheFolder)
     EXPECT_EQ(TempDir::Read(outside.File("secret.txt")), "secret");
 }
 
+TEST_F(ArchiveFixture, ArchivesReachedThroughALinkOutAreNotMounted)
+{
+    TempDir outside;
+    ASSERT_TRUE(WriteZip(outside.File("away.zip"), {{"data/away.xml", "away"}}));
+    fs::create_symlink(outside.File("away.zip"), dir_.Path() / "linked.zip");
+    fs::create_directory_symlink(outside.Path(), dir_.Path() / "far");
+    Zip("real.zip", {{"data/real.xml", "real"}});
+    // A link that stays inside the folder is judged by where it leads, and mounts.
+    fs::create_symlink(dir_.File("real.zip"), dir_.Path() / "alias.zip");
+    dir_.Write("Archives.txt", "linked.zip\nfar/away.zip\nalias.zip\n");
+    manager_.MountArchives();
+
+    ASSERT_NE(manager_.GetArchive(1), nullptr);
+    EXPECT_EQ(manager_.GetArchive(1)->GetFileName(), Base() + "alias.zip");
+    EXPECT_EQ(manager_.GetArchive(2), nullptr);
+    EXPECT_EQ(Contents(Base() + "data/away.xml"), "<null>");
+    EXPECT_FALSE(manager_.Exists((Base() + "data/away.xml").c_str()));
+    EXPECT_EQ(Contents(Base() + "data/real.xml"), "real");
+}
+
 TEST_F(ArchiveFixture, WritingCreatesTheFileAsNamed)
 {
     manager_.MountArchives();

@@ -6,41 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "framework/config/TGConfig.h"
+#include "framework/platform/TGDataName.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using halvorn::test::TempDir;
-
-TEST(TGInstallFolderTest, NormalisesOnlyBelowTheBase)
-{
-    EXPECT_EQ(TGInstallFolder::NormalizeDataName("/Home/Game/Data\\Mixed.XML", "/Home/Game/"), "/Home/Game/data/mixed.xml");
-    EXPECT_EQ(TGInstallFolder::NormalizeDataName("Data\\Mixed.XML", "/Home/Game/"), "data/mixed.xml");
-    EXPECT_EQ(TGInstallFolder::NormalizeDataName("/HOME/game/X", "/Home/Game/"), "/home/game/x");
-    EXPECT_EQ(TGInstallFolder::NormalizeDataName("\xC3\x89T\xC3\xA9", ""), "\xC3\x89t\xC3\xA9");  // UTF-8 bytes stay
-}
-
-TEST(TGInstallFolderTest, ConfinedNames)
-{
-    struct Case {
-        const char* name;
-        bool confined;
-    };
-    const std::vector<Case> cases = {
-        {"data/a.xml", true},        {"/game/data/a.xml", true},  {"/game/", true},
-        {"", false},                 {"../a.xml", false},         {"data/../../a.xml", false},
-        {"data\\..\\..\\a", false},  {"/etc/passwd", false},      {"/gamex/a.xml", false},
-        {"/game/../x", false},       {"\\\\server\\share", false}, {"c:/windows", false},
-        {"data/..hidden", true},     {"data/.../x", true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TGInstallFolder::IsConfined(c.name, "/game/"), c.confined) << c.name;
-    }
-    EXPECT_FALSE(TGInstallFolder::IsSafeEntryName("/abs"));
-    EXPECT_FALSE(TGInstallFolder::IsSafeEntryName("a/../../b"));
-    EXPECT_TRUE(TGInstallFolder::IsSafeEntryName("a/b.txt"));
-}
 
 TEST(TGInstallFolderTest, LinksArefollowedBeforeJudging)
 {
@@ -49,9 +22,9 @@ TEST(TGInstallFolderTest, LinksArefollowedBeforeJudging)
     fs::create_directory_symlink(outside.Path(), base.Path() / "out");
     base.Write("in/file.txt", "x");
     const std::string root = base.Path().string() + "/";
-    EXPECT_TRUE(TGInstallFolder::ResolvesInside(root + "in/file.txt", root));
-    EXPECT_TRUE(TGInstallFolder::ResolvesInside(root + "in/not-yet.txt", root));
-    EXPECT_FALSE(TGInstallFolder::ResolvesInside(root + "out/file.txt", root));
+    EXPECT_TRUE(TGDataName::ResolvesInside(root + "in/file.txt", root));
+    EXPECT_TRUE(TGDataName::ResolvesInside(root + "in/not-yet.txt", root));
+    EXPECT_FALSE(TGDataName::ResolvesInside(root + "out/file.txt", root));
     EXPECT_FALSE(TGInstallFolder::MakeParentFolders(root + "out/sub/file.txt", root));
     EXPECT_FALSE(fs::exists(outside.Path() / "sub"));
     EXPECT_TRUE(TGInstallFolder::MakeParentFolders(root + "new/deeper/file.txt", root));
@@ -75,6 +48,51 @@ TEST(TGInstallFolderTest, ReplaceFileWritesWholeOrNothing)
 
     EXPECT_FALSE(TGInstallFolder::ReplaceFile(dir.File("no/such/folder/f.bin").c_str(), {}));
     EXPECT_FALSE(TGInstallFolder::ReplaceFile(nullptr, {}));
+}
+
+TEST(TGInstallFolderTest, LinksPlantedAtTheTemporaryNameAreNeverWrittenThrough)
+{
+    TempDir install;
+    TempDir outside;
+    const std::string victim = outside.Write("victim.txt", "precious");
+    const std::string path = install.Write("config.cfg", "old");
+    const std::string bytes = "new";
+    const std::span<const std::uint8_t> view{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+
+    // A link at the temporary name refuses the write: nothing outside or at the name changes.
+    fs::create_symlink(victim, path + ".tmp");
+    EXPECT_FALSE(TGInstallFolder::ReplaceFile(path.c_str(), view));
+    EXPECT_EQ(TempDir::Read(victim), "precious");
+    EXPECT_EQ(TempDir::Read(path), "old");
+    EXPECT_TRUE(fs::is_symlink(path + ".tmp"));
+
+    // A dangling link, whose creation would make a new file outside, is refused the same way.
+    fs::remove(path + ".tmp");
+    fs::create_symlink(outside.File("made.txt"), path + ".tmp");
+    EXPECT_FALSE(TGInstallFolder::ReplaceFile(path.c_str(), view));
+    EXPECT_FALSE(fs::exists(outside.File("made.txt")));
+
+    // A plain file left by an interrupted write does not block the next one.
+    fs::remove(path + ".tmp");
+    install.Write("config.cfg.tmp", "leftover");
+    EXPECT_TRUE(TGInstallFolder::ReplaceFile(path.c_str(), view));
+    EXPECT_EQ(TempDir::Read(path), "new");
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST(TGInstallFolderTest, SettingsSaveRefusesALinkAtTheTemporaryName)
+{
+    TempDir install;
+    TempDir outside;
+    const std::string victim = outside.Write("victim.txt", "precious");
+    const std::string path = install.Write("config.cfg", "[Video]\nColorDepth|16\n\n");
+    fs::create_symlink(victim, path + ".tmp");
+    TGConfig config;
+    config.SetInt("Video", "ColorDepth", 32);
+    EXPECT_FALSE(config.Save(path.c_str()));
+    EXPECT_EQ(TempDir::Read(victim), "precious");
+    EXPECT_EQ(TempDir::Read(path), "[Video]\nColorDepth|16\n\n");
+    EXPECT_FALSE(fs::is_symlink(path));
 }
 
 }  // namespace

@@ -153,6 +153,16 @@ TEST_F(TGTraceTest, LogNameThatCannotBeOpenedLeavesTheDebuggerWorking) {
     EXPECT_EQ(debugger_, "still here\n");
 }
 
+TEST_F(TGTraceTest, LogNamePlantedAsALinkIsNotWrittenThrough) {
+    TempDir outside;
+    const std::string victim = outside.Write("victim.txt", "precious");
+    fs::create_symlink(victim, temp_.Path() / "app.log");
+    temp_.Write("trace.opt", Options(TGTrace::FLAG_ON | TGTrace::FLAG_BOTH, 0xFFFFFFFFu, "app.log"));
+    TGTRACE(TGSYSTEM, "still here\n");
+    EXPECT_EQ(TempDir::Read(victim), "precious");
+    EXPECT_EQ(debugger_, "TGTrace: the log file is a link and is not written\nstill here\n");
+}
+
 TEST(TGTraceCategories, NamesOfTheBits) {
     const char* const names[32] = {
         "TGCRITICAL", "TGOBJECT", "TGEVENT", "TGANIMATION", "TGSYSTEM", "TGUI", "TGASSETMANAGER",
