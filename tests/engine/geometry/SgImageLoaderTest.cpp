@@ -96,10 +96,6 @@ private:
 class SgImageLoaderTest : public EngineTest {
 protected:
     static void SetUpTestSuite() { RegisterEngineClasses(); }
-    void TearDown() override {
-        SgImageLoader::SetCurrent(nullptr);
-        EngineTest::TearDown();
-    }
 
     // A standard loader whose ".fake" readers are, in order: one refusing by its result, one
     // throwing, one accepting.
@@ -223,6 +219,7 @@ TEST_F(SgImageLoaderTest, SceneFilesHoldingOnePixelDataObject) {
 }
 
 TEST_F(SgImageLoaderTest, TheCurrentLoader) {
+    const halvorn::test::ScopedCurrentImageLoader restore;
     SgImageLoader* first = SgImageLoader::GetCurrent();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(SgImageLoader::GetCurrent(), first);
