@@ -21,8 +21,8 @@
 #include "engine/geometry/SgJPEGReader.h"
 #include "engine/geometry/SgStandardImageLoader.h"
 #include "framework/trace/TGTrace.h"
-#include "tests/support/ImageEncoders.h"
-#include "tests/support/ImageSamples.h"
+#include "samples/ImageEncoders.h"
+#include "samples/ImageSamples.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ public:
             std::filesystem::temp_directory_path() / ("halvorn-image-bench-" + std::to_string(random()));
         tga_ = base.string() + ".tga";
         jpeg_ = base.string() + ".jpg";
-        const halvorn::test::RgbaImage busy = halvorn::test::MakeBusyPattern(kSide, kSide, 1);
-        const halvorn::test::RgbaImage smooth = halvorn::test::MakeSmoothPattern(kSide, kSide);
-        if (!halvorn::test::WriteFileBytes(tga_, halvorn::test::EncodeTga(busy, {.imageType = 2, .pixelDepth = 24})) ||
-            !halvorn::test::WriteFileBytes(jpeg_, halvorn::test::EncodeJpeg(smooth, 90))) {
+        const halvorn::samples::RgbaImage busy = halvorn::samples::MakeBusyPattern(kSide, kSide, 1);
+        const halvorn::samples::RgbaImage smooth = halvorn::samples::MakeSmoothPattern(kSide, kSide);
+        if (!halvorn::samples::WriteFileBytes(tga_, halvorn::samples::EncodeTga(busy, {.imageType = 2, .pixelDepth = 24})) ||
+            !halvorn::samples::WriteFileBytes(jpeg_, halvorn::samples::EncodeJpeg(smooth, 90))) {
             tga_.clear();
             jpeg_.clear();
         }

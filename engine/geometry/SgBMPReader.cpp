@@ -7,7 +7,6 @@
 #include "engine/geometry/SgPalette.h"
 #include "engine/geometry/SgReaderByteSource.h"
 #include "engine/geometry/SgReaderSupport.h"
-#include "framework/trace/TGTrace.h"
 
 namespace {
 
@@ -19,14 +18,8 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 
 bool SgBMPReader::CanRead(std::string_view extension) const { return ExtensionIs(extension, ".bmp"); }
 
-SgPointer<SgPixelData> SgBMPReader::Refuse(std::string reason) {
-    failure_ = std::move(reason);
-    TGTRACE(TGASSETMANAGER, "SgBMPReader: %s\n", failure_.c_str());
-    return nullptr;
-}
-
-bool SgBMPReader::ReadHeaderFields(SgReaderByteSource& source, Header& header) {
-    header = Header{};
+std::optional<SgBMPReader::Header> SgBMPReader::ReadHeaderFields(SgReaderByteSource& source) {
+    Header header;
     std::uint16_t magic = 0;
     std::int32_t width = 0, height = 0;
     std::uint32_t compression = 0;
@@ -36,33 +29,29 @@ bool SgBMPReader::ReadHeaderFields(SgReaderByteSource& source, Header& header) {
                           source.ReadU16LE(header.bitsPerPixel) && source.ReadU32LE(compression) &&
                           source.Skip(12) &&  // image size, two resolutions
                           source.ReadU32LE(header.coloursUsed) && source.Skip(4);  // important colours
-    auto refuse = [this](std::string reason) {
-        Refuse(std::move(reason));
-        return false;
-    };
     if (!complete) {
-        return refuse("the header ends early");
+        return RefuseHeader("the header ends early");
     }
     if (magic != kMagic) {
-        return refuse("the file does not start with \"BM\"");
+        return RefuseHeader("the file does not start with \"BM\"");
     }
     if (header.infoSize < kInfoHeaderSize) {
-        return refuse("info headers of " + std::to_string(header.infoSize) + " bytes are not read");
+        return RefuseHeader("info headers of " + std::to_string(header.infoSize) + " bytes are not read");
     }
     if (compression == 1 || compression == 2) {
-        return refuse("run-length compressed bitmaps are not read");
+        return RefuseHeader("run-length compressed bitmaps are not read");
     }
     switch (header.bitsPerPixel) {
         case 4:
         case 8: header.layout = SgPixelLayout::PAL8; break;
         case 24: header.layout = SgPixelLayout::RGB24; break;
         case 32: header.layout = SgPixelLayout::RGBA32; break;
-        default: return refuse(std::to_string(header.bitsPerPixel) + " bits per pixel are not read");
+        default: return RefuseHeader(std::to_string(header.bitsPerPixel) + " bits per pixel are not read");
     }
     header.bottomUp = height >= 0;
     const std::int64_t rows = height < 0 ? -std::int64_t{height} : std::int64_t{height};
     if (width <= 0 || !SgReaderSupport::SidesAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(rows))) {
-        return refuse("the size " + std::to_string(width) + "x" + std::to_string(height) + " is refused");
+        return RefuseHeader("the size " + std::to_string(width) + "x" + std::to_string(height) + " is refused");
     }
     header.width = static_cast<std::uint32_t>(width);
     header.height = static_cast<std::uint32_t>(rows);
@@ -73,33 +62,24 @@ bool SgBMPReader::ReadHeaderFields(SgReaderByteSource& source, Header& header) {
     } else if (header.coloursUsed == 0) {
         header.coloursUsed = 1u << header.bitsPerPixel;
     } else if (header.coloursUsed > SgPalette::kEntryCount) {
-        return refuse("a palette of " + std::to_string(header.coloursUsed) + " colours is refused");
+        return RefuseHeader("a palette of " + std::to_string(header.coloursUsed) + " colours is refused");
     }
-    return true;
+    return header;
 }
 
-bool SgBMPReader::ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                             bool& mipmapped) {
-    failure_.clear();
+std::optional<SgImageReader::ImageHeader> SgBMPReader::ReadImageHeader(SgByteStream& input) {
     SgReaderByteSource source(input);
-    Header header;
-    if (!ReadHeaderFields(source, header)) {
-        return false;
-    }
-    width = header.width;
-    height = header.height;
-    layout = header.layout;
-    mipmapped = false;
-    return true;
+    return ReadHeaderFields(source);
 }
 
 SgPointer<SgPixelData> SgBMPReader::ReadFile(SgByteStream& input, SgPixelData* reuse) {
-    failure_.clear();
+    ClearFailure();
     SgReaderByteSource source(input);
-    Header header;
-    if (!ReadHeaderFields(source, header)) {
+    const std::optional<Header> found = ReadHeaderFields(source);
+    if (!found) {
         return nullptr;
     }
+    const Header& header = *found;
     // The palette follows the info header, whatever its size.
     if (!source.Skip(header.infoSize - kInfoHeaderSize)) {
         return Refuse("the info header ends early");

@@ -3,7 +3,7 @@
 // of PAL8 (with the file's palette), RGB24 or RGBA32 (the fourth byte kept as alpha).
 
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "engine/geometry/SgImageReader.h"
@@ -12,6 +12,8 @@ class SgReaderByteSource;
 
 class SgBMPReader : public SgImageReader {
 public:
+    SgBMPReader() : SgImageReader("SgBMPReader") {}
+
     // ".bmp", any case.
     bool CanRead(std::string_view extension) const override;
 
@@ -23,29 +25,20 @@ public:
     // earlier). A positive height stores the rows bottom-up.
     SgPointer<SgPixelData> ReadFile(SgByteStream& input, SgPixelData* reuse) override;
 
+protected:
     // Width, the height made positive, the layout; never mipmapped (a bitmap holds one level).
-    bool ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                    bool& mipmapped) override;
-
-    // Why the last read failed; empty after a success.
-    const std::string& GetFailureReason() const { return failure_; }
+    std::optional<ImageHeader> ReadImageHeader(SgByteStream& input) override;
 
 private:
-    struct Header {
+    struct Header : ImageHeader {
         std::uint32_t pixelOffset = 0;
         std::uint32_t infoSize = 0;
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
         bool bottomUp = true;
         std::uint16_t bitsPerPixel = 0;
         std::uint32_t coloursUsed = 0;  // palette entries stored; 0 for 24 and 32 bits
-        SgPixelLayout layout;
     };
 
-    // The file and info headers up to the end of the info header; false (reason set) when refused.
-    bool ReadHeaderFields(SgReaderByteSource& source, Header& header);
-
-    SgPointer<SgPixelData> Refuse(std::string reason);
-
-    std::string failure_;
+    // The file and info headers up to the end of the info header; nothing (reason kept) when
+    // refused.
+    std::optional<Header> ReadHeaderFields(SgReaderByteSource& source);
 };

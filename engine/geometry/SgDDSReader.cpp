@@ -7,7 +7,6 @@
 
 #include "engine/geometry/SgReaderByteSource.h"
 #include "engine/geometry/SgReaderSupport.h"
-#include "framework/trace/TGTrace.h"
 
 namespace {
 
@@ -30,14 +29,8 @@ constexpr std::uint32_t FourCC(const char (&code)[5]) {
 
 bool SgDDSReader::CanRead(std::string_view extension) const { return ExtensionIs(extension, ".dds"); }
 
-SgPointer<SgPixelData> SgDDSReader::Refuse(std::string reason) {
-    failure_ = std::move(reason);
-    TGTRACE(TGASSETMANAGER, "SgDDSReader: %s\n", failure_.c_str());
-    return nullptr;
-}
-
-bool SgDDSReader::ReadHeaderFields(SgReaderByteSource& source, Header& header) {
-    header = Header{};
+std::optional<SgDDSReader::Header> SgDDSReader::ReadHeaderFields(SgReaderByteSource& source) {
+    Header header;
     std::uint32_t magic = 0, flags = 0, scratch = 0, mipCount = 0, formatFlags = 0, code = 0, caps1 = 0, caps2 = 0;
     const bool complete = source.ReadU32LE(magic) && source.Skip(4) &&  // header size
                           source.ReadU32LE(flags) && source.ReadU32LE(header.height) &&
@@ -48,39 +41,35 @@ bool SgDDSReader::ReadHeaderFields(SgReaderByteSource& source, Header& header) {
                           source.ReadU32LE(formatFlags) && source.ReadU32LE(code) &&
                           source.Skip(20) &&  // bit count and four masks
                           source.ReadU32LE(caps1) && source.ReadU32LE(caps2) && source.Skip(12);
-    auto refuse = [this](std::string reason) {
-        Refuse(std::move(reason));
-        return false;
-    };
     if (!complete) {
-        return refuse("the header ends early");
+        return RefuseHeader("the header ends early");
     }
     if (magic != kMagic) {
-        return refuse("the magic number is missing");
+        return RefuseHeader("the magic number is missing");
     }
     if ((flags & kRequiredFlags) != kRequiredFlags) {
-        return refuse("the header flags lack caps, size, pixel format or linear size");
+        return RefuseHeader("the header flags lack caps, size, pixel format or linear size");
     }
     if ((flags & kFlagDepth) != 0 && scratch != 0) {
-        return refuse("volume textures are not read");
+        return RefuseHeader("volume textures are not read");
     }
     if ((formatFlags & kPixelFormatFourCC) == 0) {
-        return refuse("the pixel format has no four-character code");
+        return RefuseHeader("the pixel format has no four-character code");
     }
     switch (code) {
         case FourCC("DXT1"): header.layout.SetStandard(SgPixelLayout::kDXT1); break;
         case FourCC("DXT3"): header.layout.SetStandard(SgPixelLayout::kDXT3); break;
         case FourCC("DXT5"): header.layout.SetStandard(SgPixelLayout::kDXT5); break;
-        default: return refuse("only DXT1, DXT3 and DXT5 are read");
+        default: return RefuseHeader("only DXT1, DXT3 and DXT5 are read");
     }
     if ((caps1 & kCapsRefused) != 0) {
-        return refuse("the caps are not those of a texture");
+        return RefuseHeader("the caps are not those of a texture");
     }
     if ((caps2 & kCaps2CubeMap) != 0) {
-        return refuse("cube maps are not read");
+        return RefuseHeader("cube maps are not read");
     }
     if (!SgReaderSupport::SidesAllowed(header.width, header.height)) {
-        return refuse("the size " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+        return RefuseHeader("the size " + std::to_string(header.width) + "x" + std::to_string(header.height) +
                       " is refused");
     }
     if ((caps1 & kCapsComplex) != 0 && (caps1 & kCapsMipmap) != 0 && mipCount != 1) {
@@ -92,34 +81,25 @@ bool SgDDSReader::ReadHeaderFields(SgReaderByteSource& source, Header& header) {
     // More levels than the chain has would read past the blocks a file can honestly hold.
     const std::uint32_t chain = static_cast<std::uint32_t>(std::bit_width(std::max(header.width, header.height)));
     if (header.levelCount > chain) {
-        return refuse("the mipmap count " + std::to_string(mipCount) + " exceeds the chain of " +
+        return RefuseHeader("the mipmap count " + std::to_string(mipCount) + " exceeds the chain of " +
                       std::to_string(chain));
     }
-    return true;
+    return header;
 }
 
-bool SgDDSReader::ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                             bool& mipmapped) {
-    failure_.clear();
+std::optional<SgImageReader::ImageHeader> SgDDSReader::ReadImageHeader(SgByteStream& input) {
     SgReaderByteSource source(input);
-    Header header;
-    if (!ReadHeaderFields(source, header)) {
-        return false;
-    }
-    width = header.width;
-    height = header.height;
-    layout = header.layout;
-    mipmapped = header.mipmapped;
-    return true;
+    return ReadHeaderFields(source);
 }
 
 SgPointer<SgPixelData> SgDDSReader::ReadFile(SgByteStream& input, SgPixelData* reuse) {
-    failure_.clear();
+    ClearFailure();
     SgReaderByteSource source(input);
-    Header header;
-    if (!ReadHeaderFields(source, header)) {
+    const std::optional<Header> found = ReadHeaderFields(source);
+    if (!found) {
         return nullptr;
     }
+    const Header& header = *found;
     std::vector<SgPixelData::Level> levels;
     std::uint32_t total = 0;
     if (!SgPixelData::ComputeLevels(header.width, header.height, header.layout, header.levelCount, levels, total)) {

@@ -3,7 +3,7 @@
 // are kept as they are (layout kinds 4, 5 and 6); the image loader decompresses on demand.
 
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <string_view>
 
 #include "engine/geometry/SgImageReader.h"
@@ -12,6 +12,8 @@ class SgReaderByteSource;
 
 class SgDDSReader : public SgImageReader {
 public:
+    SgDDSReader() : SgImageReader("SgDDSReader") {}
+
     // ".dds", any case.
     bool CanRead(std::string_view extension) const override;
 
@@ -23,27 +25,16 @@ public:
     // with the mipmap caps asks for the full chain.
     SgPointer<SgPixelData> ReadFile(SgByteStream& input, SgPixelData* reuse) override;
 
+protected:
     // Width, height, the DXT layout, and mipmapped when the caps say so and more than one level
     // comes (a count other than 1, or 0 for a full chain longer than one level).
-    bool ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                    bool& mipmapped) override;
-
-    // Why the last read failed; empty after a success.
-    const std::string& GetFailureReason() const { return failure_; }
+    std::optional<ImageHeader> ReadImageHeader(SgByteStream& input) override;
 
 private:
-    struct Header {
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
-        SgPixelLayout layout;
-        bool mipmapped = false;
+    struct Header : ImageHeader {
         std::uint32_t levelCount = 1;
     };
 
-    // The 128 header bytes; false (reason set) when refused.
-    bool ReadHeaderFields(SgReaderByteSource& source, Header& header);
-
-    SgPointer<SgPixelData> Refuse(std::string reason);
-
-    std::string failure_;
+    // The 128 header bytes; nothing (reason kept) when refused.
+    std::optional<Header> ReadHeaderFields(SgReaderByteSource& source);
 };

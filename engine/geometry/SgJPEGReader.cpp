@@ -10,7 +10,6 @@
 #include "engine/geometry/SgJPEGErrorManager.h"
 #include "engine/geometry/SgJPEGSourceManager.h"
 #include "engine/geometry/SgReaderSupport.h"
-#include "framework/trace/TGTrace.h"
 
 // The library's objects for one reader, reused call after call; the decompressor itself is made
 // and destroyed within each call.
@@ -39,7 +38,7 @@ constexpr JDIMENSION kRowsPerCall = 16;
 
 }  // namespace
 
-SgJPEGReader::SgJPEGReader() : decoder_(std::make_unique<Decoder>()) {}
+SgJPEGReader::SgJPEGReader() : SgImageReader("SgJPEGReader"), decoder_(std::make_unique<Decoder>()) {}
 
 SgJPEGReader::~SgJPEGReader() {
     if (decoder_->created) {
@@ -57,12 +56,6 @@ std::uint32_t SgJPEGReader::NextPowerOfTwo(std::uint32_t value) {
 
 std::uint32_t SgJPEGReader::GetWarningCount() const {
     return static_cast<std::uint32_t>(decoder_->errors.GetWarningCount());
-}
-
-SgPointer<SgPixelData> SgJPEGReader::Refuse(const char* detail) {
-    failure_ = kReadError;
-    TGTRACE(TGASSETMANAGER, "SgJPEGReader: %s (%s)\n", kReadError, detail);
-    return nullptr;
 }
 
 bool SgJPEGReader::ReadHeaderSteps() {
@@ -121,7 +114,7 @@ void SgJPEGReader::DecodeSteps(SgPixelData* reuse) {
 }
 
 SgPointer<SgPixelData> SgJPEGReader::Run(Work work, SgPixelData* reuse) {
-    failure_.clear();
+    ClearFailure();
     decoding_ = nullptr;
     Decoder& d = *decoder_;
     d.info.err = d.errors.Install();
@@ -134,7 +127,7 @@ SgPointer<SgPixelData> SgJPEGReader::Run(Work work, SgPixelData* reuse) {
             d.created = false;
         }
         decoding_ = nullptr;
-        return Refuse(d.errors.GetMessage());
+        return Refuse(kReadError, d.errors.GetMessage());
     }
     jpeg_create_decompress(&d.info);
     d.created = true;
@@ -148,7 +141,7 @@ SgPointer<SgPixelData> SgJPEGReader::Run(Work work, SgPixelData* reuse) {
     jpeg_destroy_decompress(&d.info);
     d.created = false;
     if (!accepted) {
-        return Refuse(d.detail);
+        return Refuse(kReadError, d.detail);
     }
     SgPointer<SgPixelData> result = std::move(decoding_);
     decoding_ = nullptr;
@@ -165,16 +158,11 @@ SgPointer<SgPixelData> SgJPEGReader::ReadFromMemory(std::span<const std::uint8_t
     return Run(Work::kPicture, nullptr);
 }
 
-bool SgJPEGReader::ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                              bool& mipmapped) {
+std::optional<SgImageReader::ImageHeader> SgJPEGReader::ReadImageHeader(SgByteStream& input) {
     decoder_->source.SetStream(input);
     Run(Work::kHeader, nullptr);
-    if (!failure_.empty()) {
-        return false;
+    if (!GetFailureReason().empty()) {
+        return std::nullopt;
     }
-    width = paddedWidth_;
-    height = paddedHeight_;
-    layout = SgPixelLayout::RGB24;
-    mipmapped = false;
-    return true;
+    return ImageHeader{paddedWidth_, paddedHeight_, SgPixelLayout::RGB24, false};
 }

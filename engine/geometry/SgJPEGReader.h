@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,11 +40,6 @@ public:
     // The same from `bytes`, always into new pixel data. Empty bytes are refused.
     SgPointer<SgPixelData> ReadFromMemory(std::span<const std::uint8_t> bytes);
 
-    // The padded width and height and RGB24; never mipmapped. False as ReadFile would refuse the
-    // header.
-    bool ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                    bool& mipmapped) override;
-
     // Size of the picture last read (its header at least), before padding: where the picture ends
     // inside the padded pixel data.
     std::uint16_t GetImageWidth() const { return imageWidth_; }
@@ -55,11 +51,13 @@ public:
     // past. Each was traced.
     std::uint32_t GetWarningCount() const;
 
-    // Why the last read failed ("read error"); empty after a success.
-    const std::string& GetFailureReason() const { return failure_; }
-
     // The next power of two at or above `value`; 0 stays 0.
     static std::uint32_t NextPowerOfTwo(std::uint32_t value);
+
+protected:
+    // The padded width and height and RGB24; never mipmapped. Nothing as ReadFile would refuse
+    // the header.
+    std::optional<ImageHeader> ReadImageHeader(SgByteStream& input) override;
 
 private:
     struct Decoder;
@@ -73,8 +71,6 @@ private:
     bool ReadHeaderSteps();
     void DecodeSteps(SgPixelData* reuse);
 
-    SgPointer<SgPixelData> Refuse(const char* detail);
-
     std::unique_ptr<Decoder> decoder_;
     // The pixel data being filled, kept here rather than on the stack so that a jump leaves it in
     // a known state.
@@ -84,5 +80,4 @@ private:
     std::uint16_t paddedWidth_ = 0;
     std::uint16_t paddedHeight_ = 0;
     std::uint32_t components_ = 0;
-    std::string failure_;
 };

@@ -4,7 +4,6 @@
 
 #include "engine/geometry/SgReaderByteSource.h"
 #include "engine/geometry/SgReaderSupport.h"
-#include "framework/trace/TGTrace.h"
 
 namespace {
 
@@ -26,64 +25,45 @@ bool SgSGIReader::CanRead(std::string_view extension) const {
     return false;
 }
 
-SgPointer<SgPixelData> SgSGIReader::Refuse(std::string reason) {
-    failure_ = std::move(reason);
-    TGTRACE(TGASSETMANAGER, "SgSGIReader: %s\n", failure_.c_str());
-    return nullptr;
-}
-
 std::uint32_t SgSGIReader::ChannelByte(std::uint32_t channel, std::uint32_t channels) {
     return channels == 2 && channel == 1 ? 3 : channel;
 }
 
-bool SgSGIReader::ReadHeaderFields(SgReaderByteSource& source, Header& header) {
-    header = Header{};
-    std::uint16_t magic = 0;
+std::optional<SgSGIReader::Header> SgSGIReader::ReadHeaderFields(SgReaderByteSource& source) {
+    Header header;
+    std::uint16_t magic = 0, width = 0, height = 0;
     const bool complete = source.ReadU16BE(magic) && source.ReadByte(header.runLength) &&
                           source.ReadByte(header.bytesPerChannel) && source.Skip(2) &&  // dimension
-                          source.ReadU16BE(header.width) && source.ReadU16BE(header.height) &&
+                          source.ReadU16BE(width) && source.ReadU16BE(height) &&
                           source.ReadU16BE(header.channels) &&
                           source.Skip(kHeaderSize - 12);  // value range, name, colour-map id, filler
     if (!complete) {
-        Refuse("the header ends early");
-        return false;
+        return RefuseHeader("the header ends early");
     }
     if (magic != kMagic) {
-        Refuse("the magic number is " + std::to_string(magic));
-        return false;
+        return RefuseHeader("the magic number is " + std::to_string(magic));
     }
     if (header.runLength > 1) {
-        Refuse("storage code " + std::to_string(header.runLength) + " is not read");
-        return false;
+        return RefuseHeader("storage code " + std::to_string(header.runLength) + " is not read");
     }
     if (header.bytesPerChannel == 0 || header.bytesPerChannel > 2) {
-        Refuse(std::to_string(header.bytesPerChannel) + " bytes per channel are not read");
-        return false;
+        return RefuseHeader(std::to_string(header.bytesPerChannel) + " bytes per channel are not read");
     }
     if (header.channels == 0 || header.channels > 4) {
-        Refuse(std::to_string(header.channels) + " channels are not read");
-        return false;
+        return RefuseHeader(std::to_string(header.channels) + " channels are not read");
     }
-    if (!SgReaderSupport::SidesAllowed(header.width, header.height)) {
-        Refuse("the size " + std::to_string(header.width) + "x" + std::to_string(header.height) + " is refused");
-        return false;
+    if (!SgReaderSupport::SidesAllowed(width, height)) {
+        return RefuseHeader("the size " + std::to_string(width) + "x" + std::to_string(height) + " is refused");
     }
-    return true;
+    header.width = width;
+    header.height = height;
+    header.layout = header.channels % 2 == 0 ? SgPixelLayout::RGBA32 : SgPixelLayout::RGB24;
+    return header;
 }
 
-bool SgSGIReader::ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                             bool& mipmapped) {
-    failure_.clear();
+std::optional<SgImageReader::ImageHeader> SgSGIReader::ReadImageHeader(SgByteStream& input) {
     SgReaderByteSource source(input);
-    Header header;
-    if (!ReadHeaderFields(source, header)) {
-        return false;
-    }
-    width = header.width;
-    height = header.height;
-    layout = header.channels % 2 == 0 ? SgPixelLayout::RGBA32 : SgPixelLayout::RGB24;
-    mipmapped = false;
-    return true;
+    return ReadHeaderFields(source);
 }
 
 bool SgSGIReader::DecodeRow(std::span<const std::uint8_t> data, std::uint32_t bytesPerValue, std::uint32_t width,
@@ -128,12 +108,13 @@ bool SgSGIReader::DecodeRow(std::span<const std::uint8_t> data, std::uint32_t by
 }
 
 SgPointer<SgPixelData> SgSGIReader::ReadFile(SgByteStream& input, SgPixelData* reuse) {
-    failure_.clear();
+    ClearFailure();
     SgReaderByteSource source(input);
-    Header header;
-    if (!ReadHeaderFields(source, header)) {
+    const std::optional<Header> found = ReadHeaderFields(source);
+    if (!found) {
         return nullptr;
     }
+    const Header& header = *found;
     const std::uint32_t width = header.width, height = header.height, channels = header.channels;
     const std::uint32_t bpc = header.bytesPerChannel;
     const std::uint64_t rowCount = std::uint64_t{channels} * height;
@@ -172,7 +153,7 @@ SgPointer<SgPixelData> SgSGIReader::ReadFile(SgByteStream& input, SgPixelData* r
         }
     }
 
-    const SgPixelLayout& layout = channels % 2 == 0 ? SgPixelLayout::RGBA32 : SgPixelLayout::RGB24;
+    const SgPixelLayout& layout = header.layout;
     SgPointer<SgPixelData> result = SgReaderSupport::TargetFor(reuse, width, height, layout, 0);
     if (result == nullptr) {
         return Refuse("no memory for the pixels");

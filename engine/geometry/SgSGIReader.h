@@ -3,8 +3,8 @@
 // delivered as one level of RGB24 (1 or 3 channels) or RGBA32 (2 or 4 channels).
 
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "engine/geometry/SgImageReader.h"
@@ -13,6 +13,8 @@ class SgReaderByteSource;
 
 class SgSGIReader : public SgImageReader {
 public:
+    SgSGIReader() : SgImageReader("SgSGIReader") {}
+
     // ".sgi", ".rgb", ".rgba", ".int" and ".inta", any case.
     bool CanRead(std::string_view extension) const override;
 
@@ -24,24 +26,19 @@ public:
     // channel is grey; two are grey and alpha.
     SgPointer<SgPixelData> ReadFile(SgByteStream& input, SgPixelData* reuse) override;
 
+protected:
     // The header's width and height and RGB24 or RGBA32; never mipmapped.
-    bool ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                    bool& mipmapped) override;
-
-    // Why the last read failed; empty after a success.
-    const std::string& GetFailureReason() const { return failure_; }
+    std::optional<ImageHeader> ReadImageHeader(SgByteStream& input) override;
 
 private:
-    struct Header {
+    struct Header : ImageHeader {
         std::uint8_t runLength = 0;
         std::uint8_t bytesPerChannel = 0;
-        std::uint16_t width = 0;
-        std::uint16_t height = 0;
         std::uint16_t channels = 0;
     };
 
-    // The 512-byte header; false (reason set) when refused.
-    bool ReadHeaderFields(SgReaderByteSource& source, Header& header);
+    // The 512-byte header; nothing (reason kept) when refused.
+    std::optional<Header> ReadHeaderFields(SgReaderByteSource& source);
     // Decodes one run-length row from `data` into every `pixelBytes`-th byte of `row` (only checks
     // it when `row` is null); false when the packets run past the data before the row is full or
     // ended.
@@ -49,8 +46,4 @@ private:
                           std::uint8_t* row, std::uint32_t pixelBytes);
     // Where channel `channel` of `channels` goes within a pixel.
     static std::uint32_t ChannelByte(std::uint32_t channel, std::uint32_t channels);
-
-    SgPointer<SgPixelData> Refuse(std::string reason);
-
-    std::string failure_;
 };

@@ -3,7 +3,7 @@
 #include "engine/core/SgStream.h"
 #include "framework/trace/TGTrace.h"
 
-SgSceneImageReader::SgSceneImageReader() : stream_(std::make_unique<SgStream>()) {}
+SgSceneImageReader::SgSceneImageReader() : SgImageReader("SgSceneImageReader"), stream_(std::make_unique<SgStream>()) {}
 
 SgSceneImageReader::~SgSceneImageReader() = default;
 
@@ -37,15 +37,10 @@ SgPointer<SgPixelData> SgSceneImageReader::ReadFile(SgByteStream& input, SgPixel
     return data;
 }
 
-bool SgSceneImageReader::ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height,
-                                    SgPixelLayout& layout, bool& mipmapped) {
+std::optional<SgImageReader::ImageHeader> SgSceneImageReader::ReadImageHeader(SgByteStream& input) {
     const SgPointer<SgPixelData> data = ReadFile(input, nullptr);
     if (!data) {
-        return false;
+        return std::nullopt;
     }
-    width = data->GetWidth(0);
-    height = data->GetHeight(0);
-    layout = data->GetLayout();
-    mipmapped = data->GetLevelCount() > 1;
-    return true;
+    return ImageHeader{data->GetWidth(0), data->GetHeight(0), data->GetLayout(), data->GetLevelCount() > 1};
 }

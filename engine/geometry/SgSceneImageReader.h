@@ -2,6 +2,7 @@
 // The image reader for the engine's own scene files (".scn") that hold one pixel-data object.
 
 #include <memory>
+#include <optional>
 
 #include "engine/geometry/SgImageReader.h"
 
@@ -19,10 +20,11 @@ public:
     // started while another is under way (a texture inside the file asking for its image) is
     // refused, so that a file naming itself cannot recurse without end.
     SgPointer<SgPixelData> ReadFile(SgByteStream& input, SgPixelData* reuse) override;
+
+protected:
     // Loads the file the same way and reports the pixel data's level-0 size and layout, and
     // whether it has more than one level; the object is released again.
-    bool ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                    bool& mipmapped) override;
+    std::optional<ImageHeader> ReadImageHeader(SgByteStream& input) override;
 
 private:
     std::unique_ptr<SgStream> stream_;

@@ -5,7 +5,6 @@
 
 #include "engine/geometry/SgReaderByteSource.h"
 #include "engine/geometry/SgReaderSupport.h"
-#include "framework/trace/TGTrace.h"
 
 namespace {
 
@@ -38,24 +37,18 @@ bool SgTGAReader::CanRead(std::string_view extension) const {
     return ExtensionIs(extension, ".tga") || ExtensionIs(extension, ".targa");
 }
 
-SgPointer<SgPixelData> SgTGAReader::Refuse(std::string reason) {
-    failure_ = std::move(reason);
-    TGTRACE(TGASSETMANAGER, "SgTGAReader: %s\n", failure_.c_str());
-    return nullptr;
-}
-
-bool SgTGAReader::ReadHeaderFields(SgReaderByteSource& source, Header& header) {
-    header = Header{};
+std::optional<SgTGAReader::Header> SgTGAReader::ReadHeaderFields(SgReaderByteSource& source) {
+    Header header;
+    std::uint16_t width = 0, height = 0;
     const bool complete = source.ReadByte(header.idLength) && source.ReadByte(header.mapType) &&
                           source.ReadByte(header.imageType) && source.ReadU16LE(header.mapFirst) &&
                           source.ReadU16LE(header.mapLength) && source.ReadByte(header.mapEntryBits) &&
                           source.Skip(4) &&  // x and y origin
-                          source.ReadU16LE(header.width) && source.ReadU16LE(header.height) &&
+                          source.ReadU16LE(width) && source.ReadU16LE(height) &&
                           source.ReadByte(header.pixelDepth) && source.ReadByte(header.descriptor) &&
                           source.Skip(header.idLength);
     if (!complete) {
-        Refuse("the header ends early");
-        return false;
+        return RefuseHeader("the header ends early");
     }
     header.bottomUp = (header.descriptor & kDescriptorTopDown) == 0;
     switch (header.imageType) {
@@ -65,55 +58,41 @@ bool SgTGAReader::ReadHeaderFields(SgReaderByteSource& source, Header& header) {
         case 9: header.colourMapped = header.runLength = true; break;
         case 10:
         case 11: header.runLength = true; break;
-        default: Refuse("image type " + std::to_string(header.imageType) + " is not read"); return false;
+        default: return RefuseHeader("image type " + std::to_string(header.imageType) + " is not read");
     }
     header.filePixelBytes = BytesForBits(header.pixelDepth);
     if (header.filePixelBytes == 0) {
-        Refuse("pixel depth " + std::to_string(header.pixelDepth) + " is not read");
-        return false;
+        return RefuseHeader("pixel depth " + std::to_string(header.pixelDepth) + " is not read");
     }
     if (header.colourMapped) {
         if (header.mapType == 0) {
-            Refuse("a colour-mapped image has no colour map");
-            return false;
+            return RefuseHeader("a colour-mapped image has no colour map");
         }
         if (header.filePixelBytes > 2) {
-            Refuse("colour-map indices wider than 16 bits are not read");
-            return false;
+            return RefuseHeader("colour-map indices wider than 16 bits are not read");
         }
     }
     if (header.mapType != 0) {
         if (BytesForBits(header.mapEntryBits) == 0) {
-            Refuse("colour-map entries of " + std::to_string(header.mapEntryBits) + " bits are not read");
-            return false;
+            return RefuseHeader("colour-map entries of " + std::to_string(header.mapEntryBits) + " bits are not read");
         }
         if (std::uint32_t{header.mapFirst} + header.mapLength >= kMapLimit) {
-            Refuse("the colour map is too large");
-            return false;
+            return RefuseHeader("the colour map is too large");
         }
     }
-    if (!SgReaderSupport::SidesAllowed(header.width, header.height)) {
-        Refuse("the size " + std::to_string(header.width) + "x" + std::to_string(header.height) + " is refused");
-        return false;
+    if (!SgReaderSupport::SidesAllowed(width, height)) {
+        return RefuseHeader("the size " + std::to_string(width) + "x" + std::to_string(height) + " is refused");
     }
+    header.width = width;
+    header.height = height;
     const std::uint32_t effectiveDepth = header.colourMapped ? header.mapEntryBits : header.pixelDepth;
-    header.alpha = effectiveDepth == 32;
-    return true;
+    header.layout = effectiveDepth == 32 ? SgPixelLayout::RGBA32 : SgPixelLayout::RGB24;
+    return header;
 }
 
-bool SgTGAReader::ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                             bool& mipmapped) {
-    failure_.clear();
+std::optional<SgImageReader::ImageHeader> SgTGAReader::ReadImageHeader(SgByteStream& input) {
     SgReaderByteSource source(input);
-    Header header;
-    if (!ReadHeaderFields(source, header)) {
-        return false;
-    }
-    width = header.width;
-    height = header.height;
-    layout = header.alpha ? SgPixelLayout::RGBA32 : SgPixelLayout::RGB24;
-    mipmapped = false;
-    return true;
+    return ReadHeaderFields(source);
 }
 
 bool SgTGAReader::ReadColourMap(SgReaderByteSource& source, const Header& header, std::vector<Colour>& map) {
@@ -187,7 +166,7 @@ bool SgTGAReader::ReadFilePixels(SgReaderByteSource& source, const Header& heade
 void SgTGAReader::ConvertRow(const Header& header, std::span<const Colour> map, const std::uint8_t* from,
                              std::uint8_t* to) {
     const std::uint32_t width = header.width;
-    const std::uint32_t outBytes = header.alpha ? 4 : 3;
+    const std::uint32_t outBytes = header.layout.GetBytesPerPixel();
     if (header.colourMapped) {
         static constexpr Colour kOutside = {0, 0, 0, 255};
         for (std::uint32_t x = 0; x < width; ++x, to += outBytes) {
@@ -216,16 +195,16 @@ void SgTGAReader::ConvertRow(const Header& header, std::span<const Colour> map, 
 }
 
 SgPointer<SgPixelData> SgTGAReader::ReadFile(SgByteStream& input, SgPixelData* reuse) {
-    failure_.clear();
+    ClearFailure();
     SgReaderByteSource source(input);
-    Header header;
+    const std::optional<Header> found = ReadHeaderFields(source);
     std::vector<Colour> map;
     SgReaderByteSource::Block filePixels;
-    if (!ReadHeaderFields(source, header) || !ReadColourMap(source, header, map) ||
-        !ReadFilePixels(source, header, filePixels)) {
+    if (!found || !ReadColourMap(source, *found, map) || !ReadFilePixels(source, *found, filePixels)) {
         return nullptr;
     }
-    const SgPixelLayout& layout = header.alpha ? SgPixelLayout::RGBA32 : SgPixelLayout::RGB24;
+    const Header& header = *found;
+    const SgPixelLayout& layout = header.layout;
     SgPointer<SgPixelData> result = SgReaderSupport::TargetFor(reuse, header.width, header.height, layout, 0);
     if (result == nullptr) {
         return Refuse("no memory for the pixels");

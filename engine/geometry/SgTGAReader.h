@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +15,8 @@
 
 class SgTGAReader : public SgImageReader {
 public:
+    SgTGAReader() : SgImageReader("SgTGAReader") {}
+
     // ".tga" and ".targa", any case.
     bool CanRead(std::string_view extension) const override;
 
@@ -26,37 +28,31 @@ public:
     // packets may run on from one row into the next. Indices outside the map give opaque black.
     SgPointer<SgPixelData> ReadFile(SgByteStream& input, SgPixelData* reuse) override;
 
-    // The header's width and height and RGB24 or RGBA32; never mipmapped. False for the header
+protected:
+    // The header's width and height and RGB24 or RGBA32; never mipmapped. Nothing for the header
     // refusals of ReadFile.
-    bool ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                    bool& mipmapped) override;
-
-    // Why the last read failed; empty after a success.
-    const std::string& GetFailureReason() const { return failure_; }
+    std::optional<ImageHeader> ReadImageHeader(SgByteStream& input) override;
 
 private:
-    // The 18-byte header and what follows from it.
-    struct Header {
+    // The 18-byte header and what follows from it (RGBA32 when the file's colours are 32-bit).
+    struct Header : ImageHeader {
         std::uint8_t idLength = 0;
         std::uint8_t mapType = 0;
         std::uint8_t imageType = 0;
         std::uint16_t mapFirst = 0;
         std::uint16_t mapLength = 0;
         std::uint8_t mapEntryBits = 0;
-        std::uint16_t width = 0;
-        std::uint16_t height = 0;
         std::uint8_t pixelDepth = 0;
         std::uint8_t descriptor = 0;
         std::uint32_t filePixelBytes = 0;  // 1 to 4
         bool colourMapped = false;
         bool runLength = false;
         bool bottomUp = false;
-        bool alpha = false;
     };
     using Colour = std::array<std::uint8_t, 4>;
 
-    // Reads the header and skips the image ID; false (reason set) for a refused header.
-    bool ReadHeaderFields(SgReaderByteSource& source, Header& header);
+    // Reads the header and skips the image ID; nothing (reason kept) for a refused header.
+    std::optional<Header> ReadHeaderFields(SgReaderByteSource& source);
     // Reads the colour map that follows the ID, when there is one.
     bool ReadColourMap(SgReaderByteSource& source, const Header& header, std::vector<Colour>& map);
     // The file's pixels in stored order, run-length packets expanded: width x height x bytes each.
@@ -66,8 +62,4 @@ private:
     // One stored row into one result row.
     static void ConvertRow(const Header& header, std::span<const Colour> map, const std::uint8_t* from,
                            std::uint8_t* to);
-
-    SgPointer<SgPixelData> Refuse(std::string reason);
-
-    std::string failure_;
 };

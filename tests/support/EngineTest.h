@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SgRefObject.h"
+#include "engine/geometry/SgImageLoader.h"
 
 namespace halvorn::test {
 
@@ -12,11 +13,29 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { liveAtStart_ = SgRefObject::GetLiveObjectCount(); }
     void TearDown() override {
+        // A test may have made the default image loader current on first need; it is released
+        // before counting, and the next test starts without one.
+        SgImageLoader::SetCurrent(nullptr);
         EXPECT_EQ(SgRefObject::GetLiveObjectCount(), liveAtStart_) << "engine objects leaked or lost by this test";
     }
 
 private:
     std::uint32_t liveAtStart_ = 0;
+};
+
+// Makes `loader` (when given) the current image loader while it lives; the default loader is
+// current again afterwards (and released, so an EngineTest counts no leak when the guard ends
+// inside the test).
+class ScopedCurrentImageLoader {
+public:
+    explicit ScopedCurrentImageLoader(SgImageLoader* loader = nullptr) {
+        if (loader != nullptr) {
+            SgImageLoader::SetCurrent(loader);
+        }
+    }
+    ~ScopedCurrentImageLoader() { SgImageLoader::SetCurrent(nullptr); }
+    ScopedCurrentImageLoader(const ScopedCurrentImageLoader&) = delete;
+    ScopedCurrentImageLoader& operator=(const ScopedCurrentImageLoader&) = delete;
 };
 
 }  // namespace halvorn::test

@@ -1,7 +1,6 @@
 #include "tests/support/SceneBytes.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace halvorn::test {
 
@@ -12,35 +11,43 @@ SceneBytes& SceneBytes::Header(std::uint32_t objectCount, std::uint32_t version,
 SceneBytes& SceneBytes::Line(std::string_view text) { return Raw(text).U8('\n'); }
 
 SceneBytes& SceneBytes::Raw(std::string_view bytes) {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    bytes_.Raw(bytes);
     return *this;
 }
 
 SceneBytes& SceneBytes::U8(std::uint8_t value) {
-    bytes_.push_back(value);
+    bytes_.U8(value);
     return *this;
 }
 
 SceneBytes& SceneBytes::U16(std::uint16_t value) {
-    return U8(static_cast<std::uint8_t>(value)).U8(static_cast<std::uint8_t>(value >> 8));
+    bytes_.U16(value);
+    return *this;
 }
 
 SceneBytes& SceneBytes::U32(std::uint32_t value) {
-    return U16(static_cast<std::uint16_t>(value)).U16(static_cast<std::uint16_t>(value >> 16));
+    bytes_.U32(value);
+    return *this;
 }
 
 SceneBytes& SceneBytes::F32(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, 4);
-    return U32(bits);
+    bytes_.F32(value);
+    return *this;
 }
 
 SceneBytes& SceneBytes::String(std::string_view text) {
-    return U32(static_cast<std::uint32_t>(text.size())).Raw(text);
+    bytes_.String(text);
+    return *this;
+}
+
+SceneBytes& SceneBytes::ObjectHead(std::string_view className, std::string_view name, std::uint32_t extraData,
+                                   std::uint32_t controller) {
+    return String(className).String(name).U32(extraData).U32(controller);
 }
 
 std::vector<std::uint8_t> SceneBytes::Prefix(std::size_t count) const {
-    return {bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(count, bytes_.size()))};
+    const std::vector<std::uint8_t>& all = bytes_.Data();
+    return {all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(count, all.size()))};
 }
 
 }  // namespace halvorn::test

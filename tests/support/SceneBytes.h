@@ -1,12 +1,14 @@
 #pragma once
-// Builds scene-file bytes field by field for tests: the header, strings, words and floats exactly
-// as the file layout gives them, little-endian, so fixtures do not depend on the stream's writer.
+// Builds scene-file bytes field by field for tests: the header and lines of the scene file on top
+// of the shared byte builder, so fixtures do not depend on the stream's writer.
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/ByteBuilder.h"
 
 namespace halvorn::test {
 
@@ -27,15 +29,19 @@ public:
     SceneBytes& F32(float value);
     // A 32-bit length and the characters.
     SceneBytes& String(std::string_view text);
+    // The head of every named object's record: the class name, the object's name (empty: none),
+    // and the ids of its first extra data and its controller.
+    SceneBytes& ObjectHead(std::string_view className, std::string_view name = {}, std::uint32_t extraData = kNone,
+                           std::uint32_t controller = kNone);
 
-    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-    std::span<const std::uint8_t> Span() const { return bytes_; }
-    std::size_t Size() const { return bytes_.size(); }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_.Data(); }
+    std::span<const std::uint8_t> Span() const { return bytes_.Span(); }
+    std::size_t Size() const { return bytes_.Size(); }
     // The first `count` bytes.
     std::vector<std::uint8_t> Prefix(std::size_t count) const;
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    ByteBuilder bytes_;
 };
 
 }  // namespace halvorn::test

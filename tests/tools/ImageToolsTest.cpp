@@ -13,17 +13,17 @@
 #include "engine/geometry/SgStandardImageLoader.h"
 #include "tests/engine/geometry/ImageReaderTestSupport.h"
 #include "tests/support/EngineTest.h"
-#include "tests/support/ImageSamples.h"
+#include "samples/ImageSamples.h"
 #include "tests/support/TempDir.h"
 #include "tools/imagedump/ImageDump.cpp"
 #include "tools/imagegen/ImageGen.cpp"
 
 namespace {
 
-using halvorn::test::ImageSample;
-using halvorn::test::RgbaImage;
+using halvorn::samples::ImageSample;
+using halvorn::samples::RgbaImage;
 using halvorn::test::SameImage;
-using halvorn::test::SampleLayout;
+using halvorn::samples::SampleLayout;
 using halvorn::test::TempDir;
 using halvorn::test::ToRgba;
 
@@ -60,7 +60,7 @@ protected:
 TEST_F(ImageToolsTest, EveryGeneratedSampleLoadsWithTheGeneratorsPixels) {
     std::ostringstream written, errors;
     ASSERT_EQ(WriteImageSamples(dir_.Path().string(), {}, written, errors), 0) << errors.str();
-    const std::vector<ImageSample> samples = halvorn::test::MakeImageSamples();
+    const std::vector<ImageSample> samples = halvorn::samples::MakeImageSamples();
     ASSERT_EQ(samples.size(), 41u);
     for (const ImageSample& sample : samples) {
         SCOPED_TRACE(sample.fileName + ": " + sample.description);
@@ -131,7 +131,7 @@ TEST_F(ImageToolsTest, DumpPrintsTheDeliveredImage) {
     EXPECT_NE(dump.find("levels: 1\nlevel 0: 4x3, 36 bytes, checksum "), std::string::npos) << dump;
     // Every row of the pattern, as the generator made it, in hex.
     RgbaImage picture;
-    for (const ImageSample& sample : halvorn::test::MakeImageSamples()) {
+    for (const ImageSample& sample : halvorn::samples::MakeImageSamples()) {
         if (sample.fileName == "tga_t2_15.tga") {
             picture = sample.levels[0];
         }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/support/ImageSamples.h"
+#include "samples/ImageSamples.h"
 
-using halvorn::test::ImageSample;
-using halvorn::test::SampleLayout;
+using halvorn::samples::ImageSample;
+using halvorn::samples::SampleLayout;
 
 namespace {
 
@@ -25,7 +25,7 @@ const char* LayoutName(SampleLayout layout) {
 }  // namespace
 
 void ListImageSamples(std::ostream& out) {
-    for (const ImageSample& sample : halvorn::test::MakeImageSamples()) {
+    for (const ImageSample& sample : halvorn::samples::MakeImageSamples()) {
         out << sample.fileName << "\t" << LayoutName(sample.layout) << "\t" << sample.width << "x" << sample.height
             << "\t" << sample.levels.size() << (sample.levels.size() == 1 ? " level" : " levels") << "\t"
             << sample.description << "\n";
@@ -34,7 +34,7 @@ void ListImageSamples(std::ostream& out) {
 
 int WriteImageSamples(const std::string& folder, const std::vector<std::string>& names, std::ostream& out,
                       std::ostream& errors) {
-    const std::vector<ImageSample> samples = halvorn::test::MakeImageSamples();
+    const std::vector<ImageSample> samples = halvorn::samples::MakeImageSamples();
     for (const std::string& name : names) {
         if (std::none_of(samples.begin(), samples.end(), [&](const ImageSample& s) { return s.fileName == name; })) {
             errors << "imagegen: no sample is called " << name << "\n";
@@ -48,7 +48,7 @@ int WriteImageSamples(const std::string& folder, const std::vector<std::string>&
             continue;
         }
         const std::string path = (std::filesystem::path(folder) / sample.fileName).string();
-        if (!halvorn::test::WriteFileBytes(path, sample.bytes)) {
+        if (!halvorn::samples::WriteFileBytes(path, sample.bytes)) {
             errors << "imagegen: " << path << " cannot be written\n";
             return 1;
         }

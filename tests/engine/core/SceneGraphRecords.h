@@ -58,7 +58,7 @@ struct AVRecord {
 
 // Class name, named-object part (name, no extra data, no controller) and scene-graph object part.
 inline SceneBytes& WriteAVRecord(SceneBytes& b, std::string_view className, const AVRecord& r) {
-    b.String(className).String(r.name).U32(SceneBytes::kNone).U32(SceneBytes::kNone);
+    b.ObjectHead(className, r.name);
     b.U16(r.flags);
     for (float v : r.translation) {
         b.F32(v);
@@ -96,7 +96,7 @@ inline SceneBytes& WriteNodeRecord(SceneBytes& b, const AVRecord& r, const std::
 // A property record whose kind adds nothing to the property part (dither, shade, ...).
 inline SceneBytes& WritePlainPropertyRecord(SceneBytes& b, std::string_view className, std::uint16_t flags,
                                             std::string_view name = {}) {
-    return b.String(className).String(name).U32(SceneBytes::kNone).U32(SceneBytes::kNone).U16(flags);
+    return b.ObjectHead(className, name).U16(flags);
 }
 
 // An ambient light record: the scene-graph object part, the affected-node words, dimmer and the

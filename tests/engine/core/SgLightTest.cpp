@@ -32,8 +32,6 @@ using halvorn::test::OneObjectFile;
 using halvorn::test::SaveOne;
 using halvorn::test::SceneBytes;
 
-constexpr std::uint32_t kNone = SceneBytes::kNone;
-
 class SgLightTest : public EngineTest {
 protected:
     static void SetUpTestSuite() { RegisterEngineClasses(); }
@@ -43,7 +41,7 @@ protected:
 // with propagation mode 2, translation, identity rotation row by row, scale, velocity, no
 // properties, no volume) and the SgDynamicEffect part with `skipped` affected-node words.
 SceneBytes& LightHead(SceneBytes& b, const char* className, std::uint32_t skipped = 0) {
-    b.String(className).String("lamp").U32(kNone).U32(kNone);
+    b.ObjectHead(className, "lamp");
     b.U16(0x0004);
     b.F32(1.0f).F32(2.0f).F32(3.0f);
     b.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f).F32(1.0f);
@@ -154,7 +152,7 @@ TEST_F(SgLightTest, ShortRecordsAndImpossibleNodeCountsFailTheLoad) {
     // A count whose words cannot be in the file fails before anything is read for it.
     SceneBytes huge;
     huge.Header(1);
-    huge.String("SgAmbientLight").U32(0).U32(kNone).U32(kNone).U16(0);
+    huge.ObjectHead("SgAmbientLight").U16(0);
     for (int i = 0; i < 16; ++i) {
         huge.F32(0.0f);
     }

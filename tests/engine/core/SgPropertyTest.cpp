@@ -39,8 +39,6 @@ using halvorn::test::OneObjectFile;
 using halvorn::test::SaveOne;
 using halvorn::test::SceneBytes;
 
-constexpr std::uint32_t kNone = SceneBytes::kNone;
-
 class SgPropertyTest : public EngineTest {
 protected:
     // The default properties are made here, before any test counts live objects.
@@ -50,13 +48,7 @@ protected:
 // Start of every property record: class name, the SgObjectNET part (name, no extra data, no
 // controllers) and the 16-bit flags.
 SceneBytes& PropertyHead(SceneBytes& b, const char* className, std::uint16_t flags, std::string_view name = {}) {
-    b.String(className);
-    if (name.empty()) {
-        b.U32(0);
-    } else {
-        b.String(name);
-    }
-    return b.U32(kNone).U32(kNone).U16(flags);
+    return b.ObjectHead(className, name).U16(flags);
 }
 
 template <class T>

@@ -19,9 +19,11 @@
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgPixelLayout.h"
 #include "tests/support/EngineTest.h"
-#include "tests/support/ImageEncoders.h"
+#include "samples/ImageEncoders.h"
 
 namespace halvorn::test {
+
+using halvorn::samples::RgbaImage;
 
 // Reads its own copy of the bytes; can be told to deliver at most `chunk` bytes per call, as a
 // slow file would.
@@ -105,13 +107,39 @@ inline ::testing::AssertionResult SameImage(const RgbaImage& expected, const Rgb
     return ::testing::AssertionSuccess() << "largest difference " << worst;
 }
 
-// A reader under test with the two steps every reader test takes.
+// A file a reader must refuse, with a part of the reason it must give, and whether ReadHeader
+// refuses it too (a fault found past the header passes ReadHeader).
+struct Refusal {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    const char* reason;
+    bool headerRefused;
+};
+
+// A reader under test with the steps every reader test takes.
 template <class Reader>
 class ReaderTest : public EngineTest {
 protected:
     SgPointer<SgPixelData> Read(const std::vector<std::uint8_t>& file, SgPixelData* reuse = nullptr) {
         BytesStream stream(file);
         return reader_.ReadFile(stream, reuse);
+    }
+    // Reads each file whole and by its header alone, and checks each refusal and its reason.
+    void ExpectRefusals(std::span<const Refusal> cases) {
+        for (const Refusal& c : cases) {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(Read(c.file), nullptr);
+            EXPECT_NE(reader_.GetFailureReason().find(c.reason), std::string::npos) << reader_.GetFailureReason();
+            BytesStream stream(c.file);
+            std::uint32_t width = 0, height = 0;
+            SgPixelLayout layout;
+            bool mipmapped = false;
+            EXPECT_EQ(reader_.ReadHeader(stream, width, height, layout, mipmapped), !c.headerRefused);
+            if (c.headerRefused) {
+                EXPECT_NE(reader_.GetFailureReason().find(c.reason), std::string::npos)
+                    << "header: " << reader_.GetFailureReason();
+            }
+        }
     }
     // The pixel bytes of level 0.
     static std::vector<std::uint8_t> PixelBytes(const SgPixelData& data) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/engine/geometry/ImageReaderTestSupport.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -13,8 +14,8 @@ namespace {
 using halvorn::test::Append;
 using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
-using halvorn::test::PutU16LE;
-using halvorn::test::PutU32LE;
+using halvorn::test::Refusal;
+using halvorn::test::ByteBuilder;
 
 // The file header (14 bytes) and the info header, field by field: "BM", file size, two reserved
 // words, pixel-data offset; info-header size, width, height, planes, bits per pixel,
@@ -29,27 +30,27 @@ struct Header {
 };
 
 std::vector<std::uint8_t> HeaderBytes(const Header& h) {
-    std::vector<std::uint8_t> out;
-    PutU16LE(out, h.magic);
-    PutU32LE(out, 0);  // file size: not used
-    PutU16LE(out, 0);
-    PutU16LE(out, 0);
-    PutU32LE(out, h.pixelOffset);
-    PutU32LE(out, h.infoSize);
-    PutU32LE(out, static_cast<std::uint32_t>(h.width));
-    PutU32LE(out, static_cast<std::uint32_t>(h.height));
-    PutU16LE(out, 1);
-    PutU16LE(out, h.bits);
-    PutU32LE(out, h.compression);
-    PutU32LE(out, 0);
-    PutU32LE(out, 2835);
-    PutU32LE(out, 2835);
-    PutU32LE(out, h.coloursUsed);
-    PutU32LE(out, 0);
+    ByteBuilder out;
+    out.U16(h.magic)
+        .U32(0)  // file size: not used
+        .U16(0)
+        .U16(0)
+        .U32(h.pixelOffset)
+        .U32(h.infoSize)
+        .I32(h.width)
+        .I32(h.height)
+        .U16(1)
+        .U16(h.bits)
+        .U32(h.compression)
+        .U32(0)
+        .U32(2835)
+        .U32(2835)
+        .U32(h.coloursUsed)
+        .U32(0);
     if (h.infoSize > 40 && h.infoSize < 1024) {
-        out.resize(14 + h.infoSize, 0);
+        out.Zeros(14 + h.infoSize - out.Size());
     }
-    return out;
+    return out.Data();
 }
 
 std::vector<std::uint8_t> File(const Header& h, std::initializer_list<unsigned> rest) {
@@ -181,13 +182,7 @@ TEST_F(SgBMPReaderTest, HeaderReportsOneLevel) {
 }
 
 TEST_F(SgBMPReaderTest, RefusesHostileAndShortFilesWithAReason) {
-    struct Case {
-        const char* name;
-        std::vector<std::uint8_t> file;
-        const char* reason;
-        bool headerRefused;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"empty", {}, "header ends early", true},
         {"header cut", Bytes({'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40}), "header ends early", true},
         {"not BM", File({.magic = 0x4142}, {1, 2, 3, 0}), "\"BM\"", true},
@@ -208,16 +203,7 @@ TEST_F(SgBMPReaderTest, RefusesHostileAndShortFilesWithAReason) {
         {"offset beyond the file", File({.pixelOffset = 1000}, {1, 2, 3, 0}), "beyond the file", false},
         {"pixels cut", File({.width = 1, .height = 2}, {1, 2, 3, 0, 4, 5, 6}), "pixel data ends early", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Read(c.file), nullptr);
-        EXPECT_NE(reader_.GetFailureReason().find(c.reason), std::string::npos) << reader_.GetFailureReason();
-        BytesStream stream(c.file);
-        std::uint32_t width = 0, height = 0;
-        SgPixelLayout layout;
-        bool mipmapped = false;
-        EXPECT_EQ(reader_.ReadHeader(stream, width, height, layout, mipmapped), !c.headerRefused);
-    }
+    ExpectRefusals(cases);
 }
 
 TEST_F(SgBMPReaderTest, RefilledPaletteDataGetsTheNewPalette) {

@@ -7,6 +7,7 @@
 
 #include "engine/geometry/SgStandardImageLoader.h"
 #include "tests/engine/geometry/ImageReaderTestSupport.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -14,7 +15,8 @@ namespace {
 using halvorn::test::Append;
 using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
-using halvorn::test::PutU32LE;
+using halvorn::test::Refusal;
+using halvorn::test::ByteBuilder;
 
 constexpr unsigned kRequiredFlags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000;
 constexpr unsigned kMipCaps = 0x8 | 0x1000 | 0x400000;
@@ -30,19 +32,19 @@ struct Header {
 };
 
 std::vector<std::uint8_t> HeaderBytes(const Header& h) {
-    std::vector<std::uint8_t> out;
+    ByteBuilder out;
     for (const unsigned word : {h.magic, 124u, h.flags, h.height, h.width, 0u, h.depth, h.mipCount}) {
-        PutU32LE(out, word);
+        out.U32(word);
     }
-    out.resize(out.size() + 44, 0);
-    PutU32LE(out, 32);
-    PutU32LE(out, h.formatFlags);
-    out.insert(out.end(), h.code, h.code + 4);
-    out.resize(out.size() + 20, 0);
-    PutU32LE(out, h.caps1);
-    PutU32LE(out, h.caps2);
-    out.resize(out.size() + 12, 0);
-    return out;
+    return out.Zeros(44)
+        .U32(32)
+        .U32(h.formatFlags)
+        .Raw(std::string_view(h.code, 4))
+        .Zeros(20)
+        .U32(h.caps1)
+        .U32(h.caps2)
+        .Zeros(12)
+        .Data();
 }
 
 // A header followed by `count` bytes of a recognisable pattern.
@@ -112,13 +114,7 @@ TEST_F(SgDDSReaderTest, RefusesHostileAndShortFilesWithAReason) {
     const Header one;  // 4 x 4 DXT1: one 8-byte block
     std::vector<std::uint8_t> cutHeader = HeaderBytes(one);
     cutHeader.resize(100);
-    struct Case {
-        const char* name;
-        std::vector<std::uint8_t> file;
-        const char* reason;
-        bool headerRefused;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"empty", {}, "header ends early", true},
         {"header cut", cutHeader, "header ends early", true},
         {"magic", File({.magic = 0x20534443}, 8), "magic", true},
@@ -141,16 +137,7 @@ TEST_F(SgDDSReaderTest, RefusesHostileAndShortFilesWithAReason) {
         {"last level cut", File({.height = 8, .width = 8, .mipCount = 4, .caps1 = kMipCaps}, 32 + 8 + 8 + 7),
          "blocks end early", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Read(c.file), nullptr);
-        EXPECT_NE(reader_.GetFailureReason().find(c.reason), std::string::npos) << reader_.GetFailureReason();
-        BytesStream stream(c.file);
-        std::uint32_t width = 0, height = 0;
-        SgPixelLayout layout;
-        bool mipmapped = false;
-        EXPECT_EQ(reader_.ReadHeader(stream, width, height, layout, mipmapped), !c.headerRefused);
-    }
+    ExpectRefusals(cases);
 }
 
 TEST_F(SgDDSReaderTest, RefillsPixelDataOnlyWithTheSameLevelCount) {

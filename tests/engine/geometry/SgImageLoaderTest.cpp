@@ -36,7 +36,8 @@ class FakeReader : public SgImageReader {
 public:
     enum class Answer { kAccept, kRefuse, kThrow };
 
-    FakeReader(std::string name, Answer answer, Calls* log) : name_(std::move(name)), answer_(answer), log_(log) {}
+    FakeReader(std::string name, Answer answer, Calls* log)
+        : SgImageReader("FakeReader"), name_(std::move(name)), answer_(answer), log_(log) {}
 
     bool CanRead(std::string_view extension) const override { return ExtensionIs(extension, ".fake"); }
 
@@ -47,12 +48,10 @@ public:
         return data;
     }
 
-    bool ReadHeader(SgByteStream& input, std::uint32_t& width, std::uint32_t& height, SgPixelLayout& layout,
-                    bool& mipmapped) override {
-        width = height = Consult(input, "header");
-        layout = SgPixelLayout::RGB24;
-        mipmapped = true;
-        return true;
+protected:
+    std::optional<ImageHeader> ReadImageHeader(SgByteStream& input) override {
+        const std::uint8_t side = Consult(input, "header");
+        return ImageHeader{side, side, SgPixelLayout::RGB24, true};
     }
 
 private:
@@ -77,15 +76,17 @@ private:
 // A reader that refuses by its result rather than by throwing.
 class RefusingReader : public SgImageReader {
 public:
-    explicit RefusingReader(Calls* log) : log_(log) {}
+    explicit RefusingReader(Calls* log) : SgImageReader("RefusingReader"), log_(log) {}
     bool CanRead(std::string_view extension) const override { return ExtensionIs(extension, ".fake"); }
     SgPointer<SgPixelData> ReadFile(SgByteStream&, SgPixelData*) override {
         log_->push_back("refusing file");
         return nullptr;
     }
-    bool ReadHeader(SgByteStream&, std::uint32_t&, std::uint32_t&, SgPixelLayout&, bool&) override {
+
+protected:
+    std::optional<ImageHeader> ReadImageHeader(SgByteStream&) override {
         log_->push_back("refusing header");
-        return false;
+        return std::nullopt;
     }
 
 private:
@@ -95,10 +96,6 @@ private:
 class SgImageLoaderTest : public EngineTest {
 protected:
     static void SetUpTestSuite() { RegisterEngineClasses(); }
-    void TearDown() override {
-        SgImageLoader::SetCurrent(nullptr);
-        EngineTest::TearDown();
-    }
 
     // A standard loader whose ".fake" readers are, in order: one refusing by its result, one
     // throwing, one accepting.
@@ -222,6 +219,7 @@ TEST_F(SgImageLoaderTest, SceneFilesHoldingOnePixelDataObject) {
 }
 
 TEST_F(SgImageLoaderTest, TheCurrentLoader) {
+    const halvorn::test::ScopedCurrentImageLoader restore;
     SgImageLoader* first = SgImageLoader::GetCurrent();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(SgImageLoader::GetCurrent(), first);

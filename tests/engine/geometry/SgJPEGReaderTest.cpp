@@ -7,16 +7,16 @@
 
 #include "tests/engine/geometry/ImageReaderTestSupport.h"
 #include "tests/support/EngineTest.h"
-#include "tests/support/ImageSamples.h"
+#include "samples/ImageSamples.h"
 
 namespace {
 
 using halvorn::test::BytesStream;
-using halvorn::test::EncodeJpeg;
-using halvorn::test::JpegOptions;
-using halvorn::test::kJpegSampleTolerance;
-using halvorn::test::MakeSmoothPattern;
-using halvorn::test::RgbaImage;
+using halvorn::samples::EncodeJpeg;
+using halvorn::samples::JpegOptions;
+using halvorn::samples::kJpegSampleTolerance;
+using halvorn::samples::MakeSmoothPattern;
+using halvorn::samples::RgbaImage;
 using halvorn::test::SameImage;
 using halvorn::test::ToRgba;
 

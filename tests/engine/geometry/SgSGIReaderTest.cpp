@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/engine/geometry/ImageReaderTestSupport.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -13,8 +14,8 @@ namespace {
 using halvorn::test::Append;
 using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
-using halvorn::test::PutU16BE;
-using halvorn::test::PutU32BE;
+using halvorn::test::Refusal;
+using halvorn::test::ByteBuilder;
 
 // The 512-byte header, big-endian, field by field: magic, storage, bytes per channel,
 // dimension, width, height, channels, minimum and maximum value, 4 filler bytes, an 80-byte
@@ -24,20 +25,19 @@ struct Header {
 };
 
 std::vector<std::uint8_t> HeaderBytes(const Header& h) {
-    std::vector<std::uint8_t> out;
-    PutU16BE(out, h.magic);
-    out.push_back(static_cast<std::uint8_t>(h.storage));
-    out.push_back(static_cast<std::uint8_t>(h.bytesPerChannel));
-    PutU16BE(out, 3);
-    PutU16BE(out, h.width);
-    PutU16BE(out, h.height);
-    PutU16BE(out, h.channels);
-    PutU32BE(out, 0);
-    PutU32BE(out, 255);
-    out.resize(out.size() + 4 + 80, 0);
-    PutU32BE(out, 0);
-    out.resize(512, 0);
-    return out;
+    ByteBuilder out;
+    out.U16BE(h.magic)
+        .U8(h.storage)
+        .U8(h.bytesPerChannel)
+        .U16BE(3)
+        .U16BE(h.width)
+        .U16BE(h.height)
+        .U16BE(h.channels)
+        .U32BE(0)
+        .U32BE(255)
+        .Zeros(4 + 80)
+        .U32BE(0);
+    return out.Zeros(512 - out.Size()).Data();
 }
 
 std::vector<std::uint8_t> File(const Header& h, std::initializer_list<unsigned> rest) {
@@ -50,15 +50,15 @@ std::vector<std::uint8_t> File(const Header& h, std::initializer_list<unsigned> 
 std::vector<std::uint8_t> RunLengthFile(const Header& h, std::initializer_list<std::uint32_t> starts,
                                         std::initializer_list<std::uint32_t> lengths,
                                         std::initializer_list<unsigned> data) {
-    std::vector<std::uint8_t> out = HeaderBytes(h);
+    ByteBuilder out;
+    out.Raw(HeaderBytes(h));
     for (const std::uint32_t s : starts) {
-        PutU32BE(out, s);
+        out.U32BE(s);
     }
     for (const std::uint32_t l : lengths) {
-        PutU32BE(out, l);
+        out.U32BE(l);
     }
-    Append(out, Bytes(data));
-    return out;
+    return out.Raw(Bytes(data)).Data();
 }
 
 class SgSGIReaderTest : public halvorn::test::ReaderTest<SgSGIReader> {};
@@ -165,15 +165,9 @@ TEST_F(SgSGIReaderTest, HeaderReportsSizeAndLayout) {
 
 TEST_F(SgSGIReaderTest, RefusesHostileAndShortFilesWithAReason) {
     const Header rle{.storage = 1, .width = 2};
-    struct Case {
-        const char* name;
-        std::vector<std::uint8_t> file;
-        const char* reason;
-        bool headerRefused;
-    };
     std::vector<std::uint8_t> cutHeader = HeaderBytes({});
     cutHeader.pop_back();
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"empty", {}, "header ends early", true},
         {"header cut", cutHeader, "header ends early", true},
         {"magic", File({.magic = 475}, {1}), "magic number is 475", true},
@@ -193,16 +187,7 @@ TEST_F(SgSGIReaderTest, RefusesHostileAndShortFilesWithAReason) {
         {"no data", RunLengthFile(rle, {520}, {0}, {}), "row 0 lies outside", false},
         {"huge lengths", RunLengthFile(rle, {520}, {0xFFFFFFFFu}, {0x02, 1, 0}), "claim", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Read(c.file), nullptr);
-        EXPECT_NE(reader_.GetFailureReason().find(c.reason), std::string::npos) << reader_.GetFailureReason();
-        BytesStream stream(c.file);
-        std::uint32_t width = 0, height = 0;
-        SgPixelLayout layout;
-        bool mipmapped = false;
-        EXPECT_EQ(reader_.ReadHeader(stream, width, height, layout, mipmapped), !c.headerRefused);
-    }
+    ExpectRefusals(cases);
 }
 
 TEST_F(SgSGIReaderTest, ARefusedFileLeavesPixelDataHandedInAsItWas) {

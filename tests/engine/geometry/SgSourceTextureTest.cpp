@@ -51,11 +51,6 @@ protected:
         install_ = std::filesystem::canonical(dir_.Path() / "install");
         cwd_ = std::make_unique<ScopedWorkingDir>(install_);
     }
-    void TearDown() override {
-        cwd_.reset();
-        SgImageLoader::SetCurrent(nullptr);
-        EngineTest::TearDown();
-    }
 
     TempDir dir_;
     std::filesystem::path install_;
@@ -65,7 +60,7 @@ protected:
 // One source-texture record: the SgObjectNET part (name, no extra data, no controllers), then the
 // texture's own fields.
 void ExternalTexture(SceneBytes& b, const char* name, const char* file, std::uint32_t pixelLayout = 5) {
-    b.String("SgSourceTexture").String(name).U32(kNone).U32(kNone);
+    b.ObjectHead("SgSourceTexture", name);
     b.U8(1).String(file).U32(pixelLayout).U32(2).U32(3).U8(1);
 }
 
@@ -153,7 +148,7 @@ TEST_F(SgSourceTextureTest, PixelDataIsReadThroughTheCurrentLoader) {
     ASSERT_TRUE(writer.SaveToMemory(bytes));
     dir_.Write("install/textures/stone.scn", std::string(bytes.begin(), bytes.end()));
 
-    SgImageLoader::SetCurrent(new SgImageLoader);
+    const halvorn::test::ScopedCurrentImageLoader current(new SgImageLoader);
     const SgPointer<SgSourceTexture> texture = SgSourceTexture::CreateFromFile("Textures/Stone.SCN", {});
     ASSERT_TRUE(texture);
     texture->LoadPixelDataFromFile();
@@ -193,7 +188,7 @@ TEST_F(SgSourceTextureTest, AnImageSceneFileNamingItselfDoesNotRecurse) {
     b.U32(1).U32(0);
     dir_.Write("install/textures/self.scn", std::string(b.Bytes().begin(), b.Bytes().end()));
     const SgPointer<LoadingRenderer> renderer = new LoadingRenderer;
-    SgImageLoader::SetCurrent(new SgImageLoader);
+    const halvorn::test::ScopedCurrentImageLoader current(new SgImageLoader);
 
     const SgPointer<SgSourceTexture> texture = SgSourceTexture::CreateFromFile("textures/self.scn", {});
     ASSERT_TRUE(texture);
@@ -242,7 +237,7 @@ TEST_F(SgSourceTextureTest, RecordsLoadAndSaveByteForByte) {
     // A texture of embedded pixel data and one of a file.
     SceneBytes b;
     b.Header(3);
-    b.String("SgSourceTexture").String("embedded").U32(kNone).U32(kNone);
+    b.ObjectHead("SgSourceTexture", "embedded");
     b.U8(0).U8(1).U32(1).U32(0).U32(1).U32(0).U8(0);
     b.String("SgPixelData").U32(0).U32(0xFF).U32(0xFF00).U32(0xFF0000).U32(0);
     b.U32(24).U32(SgPixelLayout::RGB24.GetKeyA()).U32(SgPixelLayout::RGB24.GetKeyB());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/engine/geometry/ImageReaderTestSupport.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -13,7 +14,8 @@ namespace {
 using halvorn::test::Append;
 using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
-using halvorn::test::PutU16LE;
+using halvorn::test::Refusal;
+using halvorn::test::ByteBuilder;
 
 class SgTGAReaderTest : public halvorn::test::ReaderTest<SgTGAReader> {};
 
@@ -26,17 +28,20 @@ struct Header {
 };
 
 std::vector<std::uint8_t> HeaderBytes(const Header& h) {
-    std::vector<std::uint8_t> out = Bytes({h.idLength, h.mapType, h.imageType});
-    PutU16LE(out, h.mapFirst);
-    PutU16LE(out, h.mapLength);
-    out.push_back(static_cast<std::uint8_t>(h.mapBits));
-    PutU16LE(out, 0);
-    PutU16LE(out, 0);
-    PutU16LE(out, h.width);
-    PutU16LE(out, h.height);
-    out.push_back(static_cast<std::uint8_t>(h.depth));
-    out.push_back(static_cast<std::uint8_t>(h.descriptor));
-    return out;
+    return ByteBuilder()
+        .U8(h.idLength)
+        .U8(h.mapType)
+        .U8(h.imageType)
+        .U16(h.mapFirst)
+        .U16(h.mapLength)
+        .U8(h.mapBits)
+        .U16(0)
+        .U16(0)
+        .U16(h.width)
+        .U16(h.height)
+        .U8(h.depth)
+        .U8(h.descriptor)
+        .Data();
 }
 
 std::vector<std::uint8_t> File(const Header& h, std::initializer_list<unsigned> rest) {
@@ -204,13 +209,7 @@ TEST_F(SgTGAReaderTest, RefusesHostileAndShortFilesWithAReason) {
     std::vector<std::uint8_t> bigMap = HeaderBytes({.mapType = 1, .imageType = 1, .mapFirst = 1, .mapLength = 16382,
                                                     .mapBits = 8, .depth = 8});
     bigMap.resize(bigMap.size() + 16382 + 1, 0);
-    struct Case {
-        const char* name;
-        std::vector<std::uint8_t> file;
-        const char* reason;  // a part of the reason
-        bool headerRefused;  // ReadHeader refuses it too
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"empty", {}, "header ends early", true},
         {"header cut", Bytes({0, 0, 2, 0, 0, 0, 0, 24, 0, 0}), "header ends early", true},
         {"ID cut", File({.idLength = 20}, {1, 2, 3}), "header ends early", true},
@@ -233,16 +232,7 @@ TEST_F(SgTGAReaderTest, RefusesHostileAndShortFilesWithAReason) {
         {"run value cut", File({.imageType = 10, .width = 3}, {0x82, 1, 2}), "pixel data ends early", false},
         {"raw packet cut", File({.imageType = 10, .width = 3}, {0x02, 1, 2, 3, 4}), "pixel data ends early", false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Read(c.file), nullptr);
-        EXPECT_NE(reader_.GetFailureReason().find(c.reason), std::string::npos) << reader_.GetFailureReason();
-        BytesStream stream(c.file);
-        std::uint32_t width = 0, height = 0;
-        SgPixelLayout layout;
-        bool mipmapped = false;
-        EXPECT_EQ(reader_.ReadHeader(stream, width, height, layout, mipmapped), !c.headerRefused);
-    }
+    ExpectRefusals(cases);
     // One entry less than the refused map is read.
     bigMap[5] = 16381 & 0xFF;
     bigMap[6] = 16381 >> 8;

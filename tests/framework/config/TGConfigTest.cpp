@@ -254,6 +254,46 @@ TEST(TGConfigTest, HostileNamesAndValuesSurviveSaveLoadSave)
     EXPECT_EQ(TempDir::Read(path), first);
 }
 
+// Entries the plain form cannot hold are saved as escaped lines, byte for byte: the header line
+// first, "\S" for a section name, "\I", "\R", "\N" and "\W" for entries, "\xHH" for a name or
+// narrow byte outside the printable ASCII range or one of "\", "=", "[", "]", and "\uHHHH" for
+// such a wide character. Lines the plain form holds stay plain in the same file.
+TEST(TGConfigTest, SavesEscapedLinesByteForByte)
+{
+    struct Case {
+        const char* name;
+        void (*fill)(TGConfig&);
+        std::string expected;
+    };
+    const std::string header = std::string(TGConfig::kHeader) + "\n";
+    const std::vector<Case> cases = {
+        {"bracket in a section name", [](TGConfig& c) { c.SetInt("Sec]tion", "key", 5); },
+         header + "\\SSec\\x5Dtion\nkey|5\n\n"},
+        {"separator in an integer key", [](TGConfig& c) { c.SetInt("S", "a|b", 7); }, header + "[S]\n\\Ia|b=7\n\n"},
+        // Reals and narrow texts come only from files; these are read with lower-case and
+        // needless escapes, which are written back in the one form.
+        {"equals sign in a real key",
+         [](TGConfig& c) { c.Parse(Bytes(std::string(TGConfig::kHeader) + "\n[S]\n\\Rk\\x3dx=2.25\n")); },
+         header + "[S]\n\\Rk\\x3Dx=2.250000\n\n"},
+        {"narrow text with a control byte and brackets",
+         [](TGConfig& c) { c.Parse(Bytes(std::string(TGConfig::kHeader) + "\n[S]\n\\N\\x4Fdd\\x3Dkey=\\x01 [x] \n")); },
+         header + "[S]\n\\NOdd\\x3Dkey=\\x01 \\x5Bx\\x5D \n\n"},
+        {"wide text with a line break", [](TGConfig& c) { c.SetString("S", "w", u"a\nb\u00e9"); },
+         header + "[S]\n\\Ww=a\\u000Ab\\u00E9\n\n"},
+        {"backslash in a wide key", [](TGConfig& c) { c.SetString("S", "\\k", u"v"); },
+         header + "[S]\n\\W\\x5Ck=v\n\n"},
+    };
+    for (const Case& c : cases) {
+        TGConfig config;
+        c.fill(config);
+        const std::vector<std::uint8_t> bytes = config.Serialize();
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.expected) << c.name;
+        TGConfig loaded;
+        loaded.Parse(bytes);
+        EXPECT_EQ(loaded.Serialize(), bytes) << c.name;
+    }
+}
+
 TEST(TGConfigTest, RandomNamesAndTextsSurviveSaveLoadSave)
 {
     std::mt19937 random(20240611u);

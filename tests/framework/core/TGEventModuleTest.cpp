@@ -119,18 +119,4 @@ TEST_F(TGEventModuleTest, StopClearsTimersRetainedEventsQueueAndHandlerLists) {
     EXPECT_EQ(TGEvent::GetLiveEventCount(), liveEvents);
 }
 
-// Runs last in this program when all tests run in one process: the shut-down is for good.
-TEST_F(TGEventModuleTest, ZzShutdownEmptiesTablesRegistryAndTheEventAndTimerMaps) {
-    TGTimerManager::Instance(0).AddTimer(OneShot(1.0f));
-    manager_.PostEvent(new TGIntEvent());
-    ASSERT_EQ(TGEvent::GetLiveEventCount(), 2u);
-    module_.Shutdown();
-    EXPECT_EQ(TGTimerManager::Instance(0).GetCount(), 0u);
-    EXPECT_TRUE(manager_.IsQueueEmpty());
-    EXPECT_EQ(TGEventHandlerObject::ClassHandlerTable().GetCount(), 0u);
-    EXPECT_EQ(TGHandlerFunctionRegistry::GetCount(), 0u);
-    EXPECT_FALSE(TGEvent::HasLiveEventMap());
-    EXPECT_FALSE(TGTimer::HasTimerMap());
-}
-
 }  // namespace

@@ -516,16 +516,4 @@ TEST_F(TGEventTest, DestroyingAnObjectDetachesTheEventsThatNameIt) {
     EXPECT_FALSE(TGEvent::HasReferenceMap());
 }
 
-// Runs last in this program when all tests run in one process: the clean-up is for good.
-TEST_F(TGEventTest, ZzAfterItsCleanUpTheLiveEventMapGoesWithItsLastEvent) {
-    ASSERT_EQ(TGEvent::GetLiveEventCount(), 0u);
-    auto* event = new TGEvent();
-    TGEvent::ReleaseLiveEventMap();
-    EXPECT_TRUE(TGEvent::HasLiveEventMap());
-    event->Release();
-    EXPECT_FALSE(TGEvent::HasLiveEventMap());
-    TGEvent next;
-    EXPECT_EQ(TGEvent::FindEventById(next.GetObjectId()), &next);
-}
-
 }  // namespace

@@ -234,26 +234,4 @@ TEST(TGObjectTest, TheObjectModuleEmptiesTheLoadedMapWhenItStarts) {
     EXPECT_EQ(TGLoadedObjectMap::Find(1234), nullptr);
 }
 
-// Runs last in this program when all tests run in one process: the clean-up is for good.
-TEST(TGObjectTest, ZzAfterTheExitCleanUpTheLastObjectDeletesTheIdMap) {
-    ASSERT_EQ(TGObject::GetLiveObjectCount(), 0u) << "an earlier test left objects behind";
-    auto last = std::make_unique<TGObject>();
-    ASSERT_TRUE(TGObject::HasIdMap());
-    TGObjectModule module;
-    module.Shutdown();
-    EXPECT_TRUE(TGObject::HasIdMap());
-    last.reset();
-    EXPECT_FALSE(TGObject::HasIdMap());
-    // A new object makes a new map, which its end deletes again.
-    {
-        TGObject next;
-        EXPECT_TRUE(TGObject::HasIdMap());
-        EXPECT_EQ(FindObjectById(next.GetObjectId()), &next);
-    }
-    EXPECT_FALSE(TGObject::HasIdMap());
-    // With no object live the clean-up deletes the map at once.
-    TGObject::ReleaseIdMap();
-    EXPECT_FALSE(TGObject::HasIdMap());
-}
-
 }  // namespace

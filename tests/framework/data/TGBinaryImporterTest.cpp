@@ -8,37 +8,12 @@
 
 #include "framework/files/TGBufferStream.h"
 #include "framework/memory/TGMemory.h"
+#include "tests/support/ByteBuilder.h"
 
 namespace {
 
-// Twin bytes written out field by field, little-endian.
-class Bytes {
-public:
-    Bytes& U8(std::uint8_t v) { return Int(v, 1); }
-    Bytes& U16(std::uint16_t v) { return Int(v, 2); }
-    Bytes& I32(std::int32_t v) { return Int(static_cast<std::uint32_t>(v), 4); }
-    Bytes& F32(float v)
-    {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        return Int(bits, 4);
-    }
-    Bytes& Raw(std::string_view bytes)
-    {
-        data.insert(data.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    std::vector<std::uint8_t> data;
-
-private:
-    Bytes& Int(std::uint32_t v, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-        return *this;
-    }
-};
+// Twin bytes are written with the shared byte builder.
+using Bytes = halvorn::test::ByteBuilder;
 
 // The twin of the loader in XmlFixture.WritesTheTwinInRuns, read back with the same loader.
 TEST(TGBinaryImporterTest, ReadsRunsAsTheLoaderMadeThem)
@@ -46,7 +21,7 @@ TEST(TGBinaryImporterTest, ReadsRunsAsTheLoaderMadeThem)
     Bytes twin;
     twin.U16(2).I32(1024).U16(5).I32(8).Raw(std::string_view("Halvorn\0", 8)).F32(1.5f).U8(1).I32(0).U16(0).U16(0);
     TGBinaryImporter importer;
-    ASSERT_TRUE(importer.OpenBytes(twin.data));
+    ASSERT_TRUE(importer.OpenBytes(twin.Data()));
 
     std::int32_t width = 0;
     std::int32_t missing = 7;
@@ -87,7 +62,7 @@ TEST(TGBinaryImporterTest, EveryValueKindHasItsWidth)
         std::string_view("z\0", 2));
     twin.U16(0);
     TGBinaryImporter importer;
-    ASSERT_TRUE(importer.OpenBytes(twin.data));
+    ASSERT_TRUE(importer.OpenBytes(twin.Data()));
     std::int32_t i = 0;
     std::uint32_t u = 0;
     std::uint16_t s = 0;
@@ -136,7 +111,7 @@ TEST(TGBinaryImporterTest, HostileRecordsFailTheirRead)
     cases.back().twin.U16(60000);
     for (Case& c : cases) {
         TGBinaryImporter importer;
-        ASSERT_TRUE(importer.OpenBytes(c.twin.data)) << c.name;
+        ASSERT_TRUE(importer.OpenBytes(c.twin.Data())) << c.name;
         const char* text = "default";
         char* copy = nullptr;
         EXPECT_FALSE(importer.ReadString("T", text)) << c.name;
@@ -163,7 +138,8 @@ TEST(TGBinaryImporterTest, OpensOnAStreamFromItsPosition)
 {
     Bytes twin;
     twin.Raw("skip").U16(1).I32(77).U16(0);
-    TGBufferStream stream(static_cast<std::int32_t>(twin.data.size()), twin.data.data(), TGBufferStream::DIRECTION_READ, false);
+    std::vector<std::uint8_t> bytes = twin.Data();
+    TGBufferStream stream(static_cast<std::int32_t>(bytes.size()), bytes.data(), TGBufferStream::DIRECTION_READ, false);
     char skipped[4];
     ASSERT_EQ(stream.Read(skipped, 4), 4);
     TGBinaryImporter importer;

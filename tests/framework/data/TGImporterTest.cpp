@@ -10,6 +10,7 @@
 #include "framework/config/CommandArgumentList.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchiveManager.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -62,11 +63,8 @@ protected:
     // Twin of a file with one successful ReadInt of `value`.
     static std::string TwinOf(std::int32_t value)
     {
-        std::string t = {2, 0};  // Enter root, ReadInt
-        for (int i = 0; i < 4; ++i) {
-            t.push_back(static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i)));
-        }
-        return t + std::string(2, '\0');  // the final count
+        // Enter root and ReadInt as one run of 2 reads, the value, then the final count.
+        return halvorn::test::ByteBuilder().U16(2).I32(value).U16(0).Chars();
     }
     // Reads "<Data><Value>...</Value></Data>" and says where it came from.
     std::string Read(const std::string& name)

@@ -14,71 +14,59 @@
 #include "framework/resources/TGArchiveManager.h"
 #include "framework/trace/TGTrace.h"
 #include "platform/DebugOutput.h"
+#include "tests/support/ByteBuilder.h"
+#include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using halvorn::test::ScopedWorkingDir;
 using halvorn::test::TempDir;
+using halvorn::test::ByteBuilder;
 using Bytes = std::vector<std::uint8_t>;
-
-void U32(Bytes& b, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-}
-void Raw(Bytes& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
-void Wide(Bytes& b, std::u16string_view s)
-{
-    for (const char16_t c : s) {
-        b.push_back(static_cast<std::uint8_t>(c & 0xFF));
-        b.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-}
 
 // A format-0 table of two entries, field by field:
 //   0 magic, 4 version, 8 format, 12 entry count, 16 records (2 x 12), 40 key-block size,
 //   44 keys (22), 66 text length, 70 texts (27 characters), 124 audio-name size, 128 names (9).
 Bytes FormatZeroTable()
 {
-    Bytes b;
-    U32(b, 0x1701);
-    U32(b, 1);
-    U32(b, 0);
-    U32(b, 2);
-    U32(b, 0), U32(b, 0), U32(b, 0);    // "TimeLeftSeconds", "%d seconds left", "vo_time"
-    U32(b, 16), U32(b, 16), U32(b, 8);  // "Hello", "Hallo Welt", ""
-    U32(b, 22);
-    Raw(b, std::string_view("TimeLeftSeconds\0Hello\0", 22));
-    U32(b, 27);
-    Wide(b, std::u16string_view(u"%d seconds left\0Hallo Welt\0", 27));
-    U32(b, 9);
-    Raw(b, std::string_view("vo_time\0\0", 9));
-    return b;
+    return ByteBuilder()
+        .U32(0x1701)
+        .U32(1)
+        .U32(0)
+        .U32(2)
+        .U32(0).U32(0).U32(0)     // "TimeLeftSeconds", "%d seconds left", "vo_time"
+        .U32(16).U32(16).U32(8)  // "Hello", "Hallo Welt", ""
+        .U32(22)
+        .Raw(std::string_view("TimeLeftSeconds\0Hello\0", 22))
+        .U32(27)
+        .Wide(std::u16string_view(u"%d seconds left\0Hallo Welt\0", 27))
+        .U32(9)
+        .Raw(std::string_view("vo_time\0\0", 9))
+        .Data();
 }
 
 // A format-1 table: one entry in audio group 3, two group names, no audio names.
 Bytes FormatOneTable()
 {
-    Bytes b;
-    U32(b, 0x1701);
-    U32(b, 1);
-    U32(b, 1);
-    U32(b, 1);
-    U32(b, 2);
-    U32(b, 0), U32(b, 0), U32(b, 0), U32(b, 0);
-    U32(b, 2);
-    Raw(b, std::string_view("K\0", 2));
-    U32(b, 2);
-    Wide(b, std::u16string_view(u"\u00e9\0", 2));
-    U32(b, 0);  // no audio names
-    U32(b, 1);
-    b.push_back(3);
-    U32(b, 0), U32(b, 6);
-    U32(b, 12);
-    Raw(b, std::string_view("Music\0Voice\0", 12));
-    return b;
+    return ByteBuilder()
+        .U32(0x1701)
+        .U32(1)
+        .U32(1)
+        .U32(1)
+        .U32(2)
+        .U32(0).U32(0).U32(0).U32(0)
+        .U32(2)
+        .Raw(std::string_view("K\0", 2))
+        .U32(2)
+        .Wide(std::u16string_view(u"\u00e9\0", 2))
+        .U32(0)  // no audio names
+        .U32(1)
+        .U8(3)
+        .U32(0).U32(6)
+        .U32(12)
+        .Raw(std::string_view("Music\0Voice\0", 12))
+        .Data();
 }
 
 std::u16string Text(const TGStringTable::Entry& e) { return e.text.GetBuffer() != nullptr ? e.text.GetBuffer() : u""; }
@@ -86,22 +74,14 @@ std::u16string Text(const TGStringTable::Entry& e) { return e.text.GetBuffer() !
 // Captures debugger output (where refused tables are reported) while it lives.
 class LogCapture {
 public:
-    LogCapture() : work_(dir_.Path())
-    {
-        TGTrace::Reset();
-        platform::SetDebugOutputSink([this](std::string_view text) { log_ += text; });
-    }
-    ~LogCapture()
-    {
-        platform::SetDebugOutputSink({});
-        TGTrace::Reset();
-    }
     const std::string& Text() const { return log_; }
 
 private:
     TempDir dir_;
-    ScopedWorkingDir work_;
+    ScopedWorkingDir work_{dir_.Path()};
+    halvorn::test::ScopedTraceState trace_;
     std::string log_;
+    halvorn::test::ScopedDebugOutput sink_{[this](std::string_view text) { log_ += text; }};
 };
 
 TEST(TGStringTableTest, LooksUpKeysIgnoringCase)
@@ -142,11 +122,7 @@ TEST(TGStringTableTest, CorruptTablesAreRefusedWithALoggedError)
         const char* name;
         std::function<void(Bytes&)> damage;
     };
-    auto set32 = [](Bytes& b, std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-        }
-    };
+    const auto set32 = ByteBuilder::OverwriteU32;
     const std::vector<Case> cases = {
         {"wrong magic", [&](Bytes& b) { set32(b, 0, 0x1702); }},
         {"version 2", [&](Bytes& b) { set32(b, 4, 2); }},
@@ -204,21 +180,14 @@ TEST(TGStringTableTest, SharedLongTextsAndKeysAreBounded)
                 keys += "k" + std::to_string(i) + '\0';
             }
         }
-        Bytes b;
-        U32(b, 0x1701), U32(b, 1), U32(b, 0), U32(b, count);
+        ByteBuilder b;
+        b.U32(0x1701).U32(1).U32(0).U32(count);
         for (std::uint32_t i = 0; i < count; ++i) {
-            U32(b, keyOffsets[i]), U32(b, 0), U32(b, 0);
+            b.U32(keyOffsets[i]).U32(0).U32(0);
         }
-        U32(b, static_cast<std::uint32_t>(keys.size()));
-        Raw(b, keys);
-        U32(b, textLength + 1);
-        b.reserve(b.size() + 2 * std::size_t{textLength} + 6);
-        for (std::uint32_t i = 0; i < textLength; ++i) {
-            b.push_back('x'), b.push_back(0);
-        }
-        b.push_back(0), b.push_back(0);
-        U32(b, 0);
-        return b;
+        b.U32(static_cast<std::uint32_t>(keys.size())).Raw(keys).U32(textLength + 1);
+        b.Wide(std::u16string(textLength, u'x')).U16(0).U32(0);
+        return b.Data();
     };
     struct Case {
         const char* name;
@@ -350,12 +319,7 @@ TEST_F(RegistryFixture, TheListSurvivesAStream)
     ASSERT_TRUE(TGStringTableRegistry::SaveToStream(out));
     const std::int32_t written = out.Tell();
     // Count, then the name as length with terminator and bytes, then the use count.
-    Bytes expected;
-    U32(expected, 1);
-    U32(expected, static_cast<std::uint32_t>(name.size() + 1));
-    Raw(expected, name);
-    expected.push_back(0);
-    U32(expected, 3);
+    const Bytes expected = ByteBuilder().U32(1).CountedText(name).U32(3).Data();
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + written), expected);
 
     TGStringTableRegistry::ReleaseAll();
@@ -369,8 +333,7 @@ TEST_F(RegistryFixture, TheListSurvivesAStream)
     // Data that end early or name a missing table fail.
     TGBufferStream cut(written - 2, buffer.data(), TGBufferStream::DIRECTION_READ, false);
     EXPECT_FALSE(TGStringTableRegistry::LoadFromStream(cut));
-    Bytes hostile;
-    U32(hostile, 0x7FFFFFFF);
+    Bytes hostile = ByteBuilder().U32(0x7FFFFFFF).Data();
     TGBufferStream huge(static_cast<std::int32_t>(hostile.size()), hostile.data(), TGBufferStream::DIRECTION_READ, false);
     EXPECT_FALSE(TGStringTableRegistry::LoadFromStream(huge));
 }

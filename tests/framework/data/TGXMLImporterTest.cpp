@@ -9,40 +9,12 @@
 
 #include "framework/files/TGBufferStream.h"
 #include "framework/memory/TGMemory.h"
+#include "tests/support/ByteBuilder.h"
 
 namespace {
 
-// Twin bytes written out field by field, little-endian.
-class Bytes {
-public:
-    Bytes& U8(std::uint8_t v) { return Int(v, 1); }
-    Bytes& U16(std::uint16_t v) { return Int(v, 2); }
-    Bytes& I32(std::int32_t v) { return Int(static_cast<std::uint32_t>(v), 4); }
-    Bytes& F32(float v)
-    {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &v, 4);
-        return Int(bits, 4);
-    }
-    // Length with the terminator, the characters and the terminator.
-    Bytes& Text(const char* text)
-    {
-        const std::size_t n = std::strlen(text) + 1;
-        I32(static_cast<std::int32_t>(n));
-        data.insert(data.end(), text, text + n);
-        return *this;
-    }
-    std::vector<std::uint8_t> data;
-
-private:
-    Bytes& Int(std::uint32_t v, int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            data.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-        return *this;
-    }
-};
+// Twin bytes are written with the shared byte builder.
+using Bytes = halvorn::test::ByteBuilder;
 
 // An importer over a document in memory; the twin goes to `twin`.
 class XmlFixture : public ::testing::Test {
@@ -233,10 +205,10 @@ TEST_F(XmlFixture, WritesTheTwinInRuns)
 
     Bytes expected;
     expected.U16(2).I32(1024)                                        // Globals, Width
-        .U16(5).Text("Halvorn").F32(1.5f).U8(1).I32(0)               // Name, Player, Speed, Flag, Empty
+        .U16(5).CountedText("Halvorn").F32(1.5f).U8(1).I32(0)               // Name, Player, Speed, Flag, Empty
         .U16(0)                                                      // the run after the failed Nope
         .U16(0);                                                     // the final count
-    EXPECT_EQ(twin_, expected.data);
+    EXPECT_EQ(twin_, expected.Data());
 }
 
 TEST_F(XmlFixture, ALoaderWithoutSuccessfulReadsMakesTwoZeroCounts)

@@ -12,6 +12,7 @@
 #include "framework/files/TGBufferStream.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchiveManager.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
 
@@ -87,13 +88,8 @@ TEST(TGResourceModuleThreadTest, StopReleasesTheTextTables)
 {
     TempDir dir;
     ScopedWorkingDir work(dir.Path());
-    std::string table;
-    for (const std::uint32_t v : {0x1701u, 1u, 0u, 0u, 0u, 0u, 0u}) {
-        for (int i = 0; i < 4; ++i) {
-            table.push_back(static_cast<char>(v >> (8 * i)));
-        }
-    }
-    dir.Write("empty.tbl", table);
+    // Magic, version, format 0, no entries, and three empty blocks.
+    dir.Write("empty.tbl", halvorn::test::ByteBuilder().U32(0x1701).U32(1).U32(0).U32(0).U32(0).U32(0).U32(0).Chars());
     TGResourceModule module;
     module.Create(0);
     ASSERT_NE(TGStringTableRegistry::Acquire((std::string(TGPlatform::Instance().GetBaseDirectory()) + "empty.tbl").c_str(), true),

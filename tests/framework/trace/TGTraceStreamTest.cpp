@@ -9,6 +9,7 @@
 #include "framework/platform/TGPlatform.h"
 #include "framework/trace/TGTraceLogFileOutput.h"
 #include "platform/DebugOutput.h"
+#include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -18,23 +19,14 @@ using halvorn::test::TempDir;
 
 class TGTraceStreamTest : public testing::Test {
 protected:
-    void SetUp() override {
-        cwd_ = std::make_unique<halvorn::test::ScopedWorkingDir>(temp_.Path());
-        TGPlatform::Instance().RefreshBaseDirectory();
-        TGTraceStream::Reset();
-        previousSink_ = platform::SetDebugOutputSink([this](std::string_view text) { debugger_.append(text); });
-    }
-    void TearDown() override {
-        TGTraceStream::Reset();
-        platform::SetDebugOutputSink(previousSink_);
-        cwd_.reset();
-        TGPlatform::Instance().RefreshBaseDirectory();
-    }
+    // The stream's settings start over before each test and are dropped after it (resetStream_).
+    void SetUp() override { TGTraceStream::Reset(); }
 
     TempDir temp_;
-    std::unique_ptr<halvorn::test::ScopedWorkingDir> cwd_;
-    platform::DebugOutputSink previousSink_;
+    halvorn::test::ScopedWorkingDir cwd_{temp_.Path()};
+    halvorn::test::ScopeExit resetStream_{[] { TGTraceStream::Reset(); }};
     std::string debugger_;
+    halvorn::test::ScopedDebugOutput sink_{[this](std::string_view text) { debugger_.append(text); }};
 };
 
 TEST_F(TGTraceStreamTest, WithoutConfigurationThereAreNoOutputsAndNoFilters) {

@@ -8,6 +8,7 @@
 #include "framework/platform/TGPlatform.h"
 #include "framework/trace/TGTraceState.h"
 #include "platform/DebugOutput.h"
+#include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -31,24 +32,13 @@ std::string Options(uint32_t flags, uint32_t categories, const std::string& logN
 // back at "not yet initialised".
 class TGTraceTest : public testing::Test {
 protected:
-    void SetUp() override {
-        cwd_ = std::make_unique<halvorn::test::ScopedWorkingDir>(temp_.Path());
-        TGPlatform::Instance().RefreshBaseDirectory();
-        TGTrace::Reset();
-        previousSink_ = platform::SetDebugOutputSink([this](std::string_view text) { debugger_.append(text); });
-    }
-    void TearDown() override {
-        TGTrace::Reset();
-        platform::SetDebugOutputSink(previousSink_);
-        cwd_.reset();
-        TGPlatform::Instance().RefreshBaseDirectory();
-    }
     std::string Log(const char* name = "app.log") const { return TempDir::Read(temp_.Path() / name); }
 
     TempDir temp_;
-    std::unique_ptr<halvorn::test::ScopedWorkingDir> cwd_;
-    platform::DebugOutputSink previousSink_;
+    halvorn::test::ScopedWorkingDir cwd_{temp_.Path()};
+    halvorn::test::ScopedTraceState trace_;
     std::string debugger_;
+    halvorn::test::ScopedDebugOutput sink_{[this](std::string_view text) { debugger_.append(text); }};
 };
 
 TEST_F(TGTraceTest, WithoutOptionsEveryMessageGoesToTheDebuggerOnly) {

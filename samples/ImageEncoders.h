@@ -1,7 +1,7 @@
 #pragma once
 // Small writers of the image files the engine reads (TGA, BMP, SGI, DDS with DXT blocks, JPEG
 // through libjpeg's compressor), built from the formats' field layouts. The sample generator, the
-// reader tests, the fuzz seeds and the decode benchmark share them. Every encoder throws
+// reader tests and the decode benchmark link them as the samples library. Every encoder throws
 // std::invalid_argument when asked for something the format cannot hold.
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace halvorn::test {
+namespace halvorn::samples {
 
 // An RGBA picture: rows from the top, 4 bytes per pixel (red, green, blue, alpha).
 struct RgbaImage {
@@ -137,14 +137,9 @@ inline std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, int quality,
     return EncodeJpeg(image, JpegOptions{.quality = quality, .grey = grey});
 }
 
-// --- Little helpers for hand-built fixtures ------------------------------------------------------
-
-void PutU16LE(std::vector<std::uint8_t>& out, std::uint32_t value);
-void PutU32LE(std::vector<std::uint8_t>& out, std::uint32_t value);
-void PutU16BE(std::vector<std::uint8_t>& out, std::uint32_t value);
-void PutU32BE(std::vector<std::uint8_t>& out, std::uint32_t value);
+// --- Files ---------------------------------------------------------------------------------------
 
 // Writes bytes to a file; false when it cannot be written.
 bool WriteFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);
 
-}  // namespace halvorn::test
+}  // namespace halvorn::samples

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ImageEncoders.h"
+#include "samples/ImageEncoders.h"
 
-namespace halvorn::test {
+namespace halvorn::samples {
 
 // The layout the loader delivers a sample in.
 enum class SampleLayout { RGB24, RGBA32, PAL8, DXT1, DXT3, DXT5 };
@@ -49,4 +49,4 @@ RgbaImage MakePalettePattern(std::uint32_t width, std::uint32_t height, std::uin
 // A smooth opaque picture, for JPEG.
 RgbaImage MakeSmoothPattern(std::uint32_t width, std::uint32_t height);
 
-}  // namespace halvorn::test
+}  // namespace halvorn::samples

@@ -1,10 +1,10 @@
-#include "tests/support/ImageSamples.h"
+#include "samples/ImageSamples.h"
 
 #include <algorithm>
 #include <functional>
 #include <utility>
 
-namespace halvorn::test {
+namespace halvorn::samples {
 
 RgbaImage MakeBusyPattern(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
     RgbaImage image(width, height);
@@ -304,4 +304,4 @@ std::vector<ImageSample> MakeImageSamples() {
     return samples;
 }
 
-}  // namespace halvorn::test
+}  // namespace halvorn::samples

@@ -1,4 +1,4 @@
-#include "tests/support/ImageEncoders.h"
+#include "samples/ImageEncoders.h"
 
 #include <algorithm>
 #include <array>
@@ -11,9 +11,11 @@
 
 #include <jpeglib.h>
 
-namespace halvorn::test {
+namespace halvorn::samples {
 
 // --- Byte helpers ---------------------------------------------------------------------------------
+
+namespace {
 
 void PutU16LE(std::vector<std::uint8_t>& out, std::uint32_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
@@ -34,6 +36,8 @@ void PutU32BE(std::vector<std::uint8_t>& out, std::uint32_t value) {
     PutU16BE(out, value >> 16);
     PutU16BE(out, value & 0xFFFF);
 }
+
+}  // namespace
 
 bool WriteFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -715,4 +719,4 @@ std::vector<std::uint8_t> EncodeJpeg(const RgbaImage& image, const JpegOptions& 
     return out;
 }
 
-}  // namespace halvorn::test
+}  // namespace halvorn::samples
