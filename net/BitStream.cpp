@@ -164,7 +164,7 @@ bool BitStream::putFlag(bool value) {
 
 bool BitStream::getFlag() { return getInt(1) != 0; }
 
-void BitStream::putInt(std::uint32_t value, std::uint32_t bitCount) {
+void BitStream::putIntSlow(std::uint32_t value, std::uint32_t bitCount) {
     bitCount = std::min<std::uint32_t>(bitCount, 32);
     if (bitCount == 0 || !reserveWrite(bitCount)) {
         return;
@@ -173,7 +173,7 @@ void BitStream::putInt(std::uint32_t value, std::uint32_t bitCount) {
     bitNum_ += bitCount;
 }
 
-std::uint32_t BitStream::getInt(std::uint32_t bitCount) {
+std::uint32_t BitStream::getIntSlow(std::uint32_t bitCount) {
     bitCount = std::min<std::uint32_t>(bitCount, 32);
     if (bitCount == 0) {
         return 0;

@@ -8,7 +8,9 @@
 // by the maximum read bits, so a stream over received bytes never reads past them. Callers test
 // isValid() after reading a packet or an event.
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "net/ByteBuffer.h"
@@ -64,9 +66,30 @@ public:
 
     // --- Numbers ------------------------------------------------------------------------------
     // The low bitCount (0..32) bits of the value.
-    void putInt(std::uint32_t value, std::uint32_t bitCount);
+    void putInt(std::uint32_t value, std::uint32_t bitCount) {
+        if (fastRoom(bitCount, maxWriteBitNum_)) {
+            std::uint64_t word;
+            std::memcpy(&word, data_ + (bitNum_ >> 3), 8);
+            const std::uint32_t shift = bitNum_ & 7;
+            const std::uint64_t mask = ((1ull << bitCount) - 1) << shift;
+            word = (word & ~mask) | ((static_cast<std::uint64_t>(value) << shift) & mask);
+            std::memcpy(data_ + (bitNum_ >> 3), &word, 8);
+            bitNum_ += bitCount;
+            return;
+        }
+        putIntSlow(value, bitCount);
+    }
     // bitCount (0..32) bits, zero-extended; 0 on error.
-    std::uint32_t getInt(std::uint32_t bitCount);
+    std::uint32_t getInt(std::uint32_t bitCount) {
+        if (fastRoom(bitCount, maxReadBitNum_)) {
+            std::uint64_t word;
+            std::memcpy(&word, data_ + (bitNum_ >> 3), 8);
+            const auto value = static_cast<std::uint32_t>((word >> (bitNum_ & 7)) & ((1ull << bitCount) - 1));
+            bitNum_ += bitCount;
+            return value;
+        }
+        return getIntSlow(bitCount);
+    }
     // A sign flag (set for negative values), then the magnitude in bitCount - 1 bits (2..32).
     void putSignedInt(std::int32_t value, std::uint32_t bitCount);
     std::int32_t getSignedInt(std::uint32_t bitCount);
@@ -107,6 +130,15 @@ public:
     bool openPacket(std::uint32_t digestSize, std::uint32_t startOffset, SymmetricCipher& cipher);
 
 protected:
+    // True when `bitCount` (1..32) bits at the position fit under `limit` and eight whole bytes from
+    // the position's byte lie inside the block, so one 64-bit load and store can move them.
+    bool fastRoom(std::uint32_t bitCount, std::uint32_t limit) const {
+        return std::endian::native == std::endian::little && bitCount - 1 < 32 &&
+               static_cast<std::uint64_t>(bitNum_) + bitCount <= limit &&
+               static_cast<std::uint64_t>(bitNum_ >> 3) + 8 <= size_;
+    }
+    void putIntSlow(std::uint32_t value, std::uint32_t bitCount);
+    std::uint32_t getIntSlow(std::uint32_t bitCount);
     // Makes room for `bitCount` more bits at the position (growing an owned block); false and the
     // error flag when a borrowed block has no room.
     bool reserveWrite(std::uint32_t bitCount);
