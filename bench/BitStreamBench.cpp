@@ -32,7 +32,10 @@ const std::vector<Field>& Fields() {
             seed = seed * 1664525u + 1013904223u;
             std::uint8_t width = widths[i % widths.size()];
             width = static_cast<std::uint8_t>(std::min<std::uint64_t>(width, kBytes * 8ull - bits));
-            const std::uint8_t kind = width == 1 ? 1 : (width >= 8 && i % 5 == 0) ? 2 : (width == 10 && i % 3 == 0) ? 3 : 0;
+            const std::uint8_t kind = width == 1                    ? 1
+                                      : (width >= 8 && i % 5 == 0)  ? 2
+                                      : (width == 10 && i % 3 == 0) ? 3
+                                                                    : 0;
             out.push_back({seed, width, kind});
             bits += width;
         }

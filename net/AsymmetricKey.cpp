@@ -23,8 +23,7 @@ struct AsymmetricKey::KeyRecord {
 
 AsymmetricKey::AsymmetricKey(std::uint32_t keySize) : key_(std::make_unique<KeyRecord>()) {
     crypto::randomState();  // sets up the math back end and the generator
-    if (ecc_make_key(crypto::randomState(), crypto::randomIndex(), static_cast<int>(keySize), &key_->key) !=
-        CRYPT_OK) {
+    if (ecc_make_key(crypto::randomState(), crypto::randomIndex(), static_cast<int>(keySize), &key_->key) != CRYPT_OK) {
         return;
     }
     key_->live = true;
@@ -33,9 +32,7 @@ AsymmetricKey::AsymmetricKey(std::uint32_t keySize) : key_(std::make_unique<KeyR
     valid_ = exportBlob(PK_PRIVATE, privateKey_) && exportBlob(PK_PUBLIC, publicKey_);
 }
 
-AsymmetricKey::AsymmetricKey(std::span<const std::uint8_t> blob) : key_(std::make_unique<KeyRecord>()) {
-    import(blob);
-}
+AsymmetricKey::AsymmetricKey(std::span<const std::uint8_t> blob) : key_(std::make_unique<KeyRecord>()) { import(blob); }
 
 AsymmetricKey::AsymmetricKey(BitStream& stream) : key_(std::make_unique<KeyRecord>()) {
     ByteBuffer blob;
@@ -52,8 +49,8 @@ void AsymmetricKey::import(std::span<const std::uint8_t> blob) {
         return;
     }
     const bool isPrivate = blob[0] == PrivateBlob;
-    const std::uint32_t size = (std::uint32_t{blob[1]} << 24) | (std::uint32_t{blob[2]} << 16) |
-                               (std::uint32_t{blob[3]} << 8) | blob[4];
+    const std::uint32_t size =
+        (std::uint32_t{blob[1]} << 24) | (std::uint32_t{blob[2]} << 16) | (std::uint32_t{blob[3]} << 8) | blob[4];
     if (ecc_import(blob.data() + kBlobHeaderSize, static_cast<unsigned long>(blob.size() - kBlobHeaderSize),
                    &key_->key) != CRYPT_OK) {
         return;

@@ -24,9 +24,9 @@ public:
         InvalidPuzzleDifficulty = 4,
     };
     static constexpr std::uint32_t kInitialPuzzleDifficulty = 17;
-    static constexpr std::uint32_t kPuzzleRefreshTime = 30001;         // ms between nonce rotations
-    static constexpr std::uint32_t kSolutionFragmentIterations = 50000; // candidates per batch
-    static constexpr std::uint32_t kMaxSolutionComputeFragment = 31;    // ms per solve call
+    static constexpr std::uint32_t kPuzzleRefreshTime = 30001;           // ms between nonce rotations
+    static constexpr std::uint32_t kSolutionFragmentIterations = 50000;  // candidates per batch
+    static constexpr std::uint32_t kMaxSolutionComputeFragment = 31;     // ms per solve call
 
     // Difficulty 17; current and previous nonces random.
     ClientPuzzleManager();

@@ -39,7 +39,10 @@ bool ValidSlot(std::uint32_t group, std::uint32_t type) {
 
 NetClassRep::NetClassRep(const char* name, std::uint32_t groupMask, std::int32_t classType, std::uint32_t version,
                          CreateFunction create)
-    : groupMask_(groupMask), version_(version), classType_(classType), name_(name != nullptr ? name : ""),
+    : groupMask_(groupMask),
+      version_(version),
+      classType_(classType),
+      name_(name != nullptr ? name : ""),
       create_(create) {}
 
 NetClassRep* NetClassRep::registerClass(const char* name, std::uint32_t groupMask, std::int32_t classType,
@@ -125,7 +128,9 @@ Object* NetClassRep::create(const char* className) {
     return rep != nullptr ? rep->create() : nullptr;
 }
 
-std::uint32_t NetClassRep::getClassGroupCRC(std::uint32_t group) { return group == NetClassGroupGame ? 0xFFFFFFFFu : 0; }
+std::uint32_t NetClassRep::getClassGroupCRC(std::uint32_t group) {
+    return group == NetClassGroupGame ? 0xFFFFFFFFu : 0;
+}
 
 void NetClassRep::writeClassId(BitStream& stream, std::uint32_t group, std::uint32_t type, std::uint32_t id) {
     stream.putInt(id, getNetClassBitSize(group, type));

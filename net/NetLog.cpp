@@ -75,8 +75,9 @@ void logLine(const LogChannel& channel, const char* format, ...) {
     for (const auto& entry : consumers) {
         entry.second(line);
     }
-    std::strncat(line, "\n", sizeof line - std::strlen(line) - 1);
-    platform::OutputDebugStringA(line);
+    std::string withEnd(line);
+    withEnd += '\n';
+    platform::OutputDebugStringA(withEnd.c_str());
 }
 
 }  // namespace HNet

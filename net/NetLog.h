@@ -32,11 +32,10 @@ void logLine(const LogChannel& channel, const char* format, ...) __attribute__((
 }  // namespace HNet
 
 // Logs on the named channel when it is enabled; the channel is looked up once per log site.
-#define HNET_LOG(channelName, ...)                                                 \
-    do {                                                                           \
-        static ::HNet::LogChannel* const hnetLogChannel_ =                         \
-            ::HNet::findLogChannel(channelName);                                   \
-        if (hnetLogChannel_->enabled) {                                            \
-            ::HNet::logLine(*hnetLogChannel_, __VA_ARGS__);                        \
-        }                                                                          \
+#define HNET_LOG(channelName, ...)                                                              \
+    do {                                                                                        \
+        static ::HNet::LogChannel* const hnetLogChannel_ = ::HNet::findLogChannel(channelName); \
+        if (hnetLogChannel_->enabled) {                                                         \
+            ::HNet::logLine(*hnetLogChannel_, __VA_ARGS__);                                     \
+        }                                                                                       \
     } while (false)

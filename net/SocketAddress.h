@@ -14,10 +14,10 @@ enum TransportProtocol : std::uint16_t {
 
 // Addresses that can be named without a text.
 enum NamedAddress : std::uint32_t {
-    Any = 0,        // 0.0.0.0
-    Localhost = 1,  // 127.0.0.1
-    Broadcast = 2,  // 255.255.255.255
-    AnyAddress = 3, // 0.0.0.0
+    Any = 0,         // 0.0.0.0
+    Localhost = 1,   // 127.0.0.1
+    Broadcast = 2,   // 255.255.255.255
+    AnyAddress = 3,  // 0.0.0.0
 };
 
 struct SocketAddress {

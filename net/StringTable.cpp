@@ -77,7 +77,9 @@ void StringTable::growIds() {
     freeHead_ = first;
 }
 
-StringTable::Entry* StringTable::entry(std::uint32_t id) const { return id < entries_.size() ? entries_[id].get() : nullptr; }
+StringTable::Entry* StringTable::entry(std::uint32_t id) const {
+    return id < entries_.size() ? entries_[id].get() : nullptr;
+}
 
 std::uint32_t StringTable::findInChain(const char* text, std::uint32_t length, bool caseSensitive) const {
     if (buckets_.empty()) {
@@ -178,7 +180,8 @@ void StringTable::decRef(std::uint32_t id) {
     if (id == 0 || e == nullptr || --e->refCount > 0) {
         return;
     }
-    std::uint32_t* link = &buckets_[hash(e->text.c_str(), static_cast<std::uint32_t>(e->text.size())) % buckets_.size()];
+    std::uint32_t* link =
+        &buckets_[hash(e->text.c_str(), static_cast<std::uint32_t>(e->text.size())) % buckets_.size()];
     while (*link != 0 && *link != id) {
         link = &entries_[*link]->next;
     }

@@ -7,7 +7,9 @@ namespace HNet {
 
 struct SymmetricCipher::Schedule {
     symmetric_key key{};
-    void encryptBlock(std::array<std::uint8_t, kBlockSize>& block) { des_ecb_encrypt(block.data(), block.data(), &key); }
+    void encryptBlock(std::array<std::uint8_t, kBlockSize>& block) {
+        des_ecb_encrypt(block.data(), block.data(), &key);
+    }
 };
 
 namespace {

@@ -1,13 +1,13 @@
 #include "platform/net/Winsock.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <atomic>
 #include <cstring>
@@ -71,8 +71,7 @@ int WSAStartup() {
 
 int WSACleanup() {
     int users = g_users.load(std::memory_order_relaxed);
-    while (users > 0 && !g_users.compare_exchange_weak(users, users - 1, std::memory_order_relaxed)) {
-    }
+    while (users > 0 && !g_users.compare_exchange_weak(users, users - 1, std::memory_order_relaxed)) {}
     return 0;
 }
 

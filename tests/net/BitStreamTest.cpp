@@ -78,7 +78,7 @@ TEST(BitStreamLayout, UnitFloatsTruncateTowardZero) {
     stream.putUnitFloat(0.5f, 8);  // 127.5 -> 127
     stream.putSignedUnitFloat(-1.0f, 8);
     stream.putSignedUnitFloat(0.5f, 8);  // 63.5 -> 63
-    stream.putUnitFloat(2.0f, 4);       // out of range: clamped to 15
+    stream.putUnitFloat(2.0f, 4);        // out of range: clamped to 15
     const std::uint8_t* bytes = stream.getBuffer();
     EXPECT_EQ(bytes[0], 255);
     EXPECT_EQ(bytes[1], 127);
@@ -129,7 +129,8 @@ TEST(BitStreamByteBuffer, TenBitSizeThenTheBytes) {
     const std::uint8_t bytes[] = {0x12, 0x34};
     ASSERT_TRUE(stream.putByteBuffer(bytes));
     // Bits: 1 | size 2 in 10 bits | 0x12 | 0x34.
-    EXPECT_EQ(BitsOf(stream.getBuffer(), stream.getBitPosition()), "1" + Field(2, 10) + Field(0x12, 8) + Field(0x34, 8));
+    EXPECT_EQ(BitsOf(stream.getBuffer(), stream.getBitPosition()),
+              "1" + Field(2, 10) + Field(0x12, 8) + Field(0x34, 8));
 
     stream.setBitPosition(1);
     HNet::ByteBuffer read;
@@ -160,7 +161,7 @@ struct GoldenCode {
     char c;
     const char* code;
 };
-constexpr GoldenCode kGoldenCodes[] = {{'t', "0000"}, {'e', "1111"}, {' ', "1110"}, {'o', "0101"},
+constexpr GoldenCode kGoldenCodes[] = {{'t', "0000"},  {'e', "1111"},  {' ', "1110"},   {'o', "0101"},
                                        {'l', "11000"}, {'m', "00010"}, {'p', "101011"}, {'H', "011100101"}};
 
 TEST(BitStreamHuffman, CodesMatchTheHandWorkedTree) {
@@ -243,7 +244,8 @@ TEST(BitStreamHuffman, EveryByteValueRoundTrips) {
 TEST(BitStreamHuffman, RareCharactersGoRawAndLongTextsAreCut) {
     BitStream stream;
     stream.putString("\x01\x02");  // 15-bit codes: raw is shorter
-    EXPECT_EQ(BitsOf(stream.getBuffer(), stream.getBitPosition()), "0" + std::string("0") + Field(2, 8) + Field(1, 8) + Field(2, 8));
+    EXPECT_EQ(BitsOf(stream.getBuffer(), stream.getBitPosition()),
+              "0" + std::string("0") + Field(2, 8) + Field(1, 8) + Field(2, 8));
 
     const std::string longText(300, 'e');
     BitStream other;

@@ -119,6 +119,17 @@ TEST(SealedPacket, OpensWithThePeersCipherAndFailsAfterAnyOneBitFlip) {
     const std::vector<std::uint8_t> packet(writer.getBuffer(), writer.getBuffer() + writer.getBytePosition());
     EXPECT_EQ(packet[0], 0xEF);  // the header stays in the clear
 
+    // Layout by hand: decrypting from byte 3 gives the body, then the first 5 bytes of SHA-256 of
+    // the body (clear header included).
+    std::vector<std::uint8_t> clear = packet;
+    SymmetricCipher check(kDesKey, kDesPlain);
+    check.setupCounter(40, 7, 0, 0);
+    check.decrypt(clear.data() + 3, clear.data() + 3, static_cast<std::uint32_t>(clear.size() - 3));
+    const auto digest = HNet::Sha256::of({clear.data(), bodyBytes});
+    EXPECT_EQ(std::memcmp(clear.data() + bodyBytes, digest.data(), 5), 0);
+    HNet::BitStream body(clear.data(), bodyBytes);
+    EXPECT_EQ(body.getInt(24), 0xABCDEFu);
+
     const auto open = [&](std::vector<std::uint8_t> bytes, std::uint32_t a, bool* intact) {
         HNet::BitStream reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0);
         SymmetricCipher receiver(kDesKey, kDesPlain);
@@ -127,8 +138,7 @@ TEST(SealedPacket, OpensWithThePeersCipherAndFailsAfterAnyOneBitFlip) {
         if (opened && intact != nullptr) {
             char text[256];
             *intact = reader.getMaxReadBitPosition() == bodyBytes * 8 && reader.getInt(24) == 0xABCDEF &&
-                      reader.getString(text) && std::strcmp(text, "position update") == 0 &&
-                      reader.getInt(17) == 12345;
+                      reader.getString(text) && std::strcmp(text, "position update") == 0 && reader.getInt(17) == 12345;
         }
         return opened;
     };
@@ -249,11 +259,13 @@ TEST(ClientPuzzle, DifficultySeventeenSolvedInSlicesIsAcceptedOnce) {
     }
     ASSERT_TRUE(ClientPuzzleManager::checkOneSolution(solution, client, serverNonce, 17, kIdentity));
 
-    EXPECT_EQ(server.checkSolution(solution, client, serverNonce, 16, kIdentity), ClientPuzzleManager::InvalidPuzzleDifficulty);
+    EXPECT_EQ(server.checkSolution(solution, client, serverNonce, 16, kIdentity),
+              ClientPuzzleManager::InvalidPuzzleDifficulty);
     EXPECT_EQ(server.checkSolution(solution, client, HNet::Nonce::random(), 17, kIdentity),
               ClientPuzzleManager::InvalidServerNonce);
     EXPECT_EQ(server.checkSolution(solution, client, serverNonce, 17, kIdentity), ClientPuzzleManager::Success);
-    EXPECT_EQ(server.checkSolution(solution, client, serverNonce, 17, kIdentity), ClientPuzzleManager::InvalidClientNonce);
+    EXPECT_EQ(server.checkSolution(solution, client, serverNonce, 17, kIdentity),
+              ClientPuzzleManager::InvalidClientNonce);
 }
 
 TEST(ClientPuzzle, RuleCountsLeadingZeroBitsOfTheHash) {
@@ -261,8 +273,14 @@ TEST(ClientPuzzle, RuleCountsLeadingZeroBitsOfTheHash) {
     const HNet::Nonce server{{9, 10, 11, 12, 13, 14, 15, 16}};
     // Recompute the digest by hand: s and identity big-endian, then both nonces.
     for (std::uint32_t s = 0; s < 64; ++s) {
-        std::uint8_t input[24] = {static_cast<std::uint8_t>(s >> 24), static_cast<std::uint8_t>(s >> 16),
-                                  static_cast<std::uint8_t>(s >> 8), static_cast<std::uint8_t>(s), 0, 0, 0, 42};
+        std::uint8_t input[24] = {static_cast<std::uint8_t>(s >> 24),
+                                  static_cast<std::uint8_t>(s >> 16),
+                                  static_cast<std::uint8_t>(s >> 8),
+                                  static_cast<std::uint8_t>(s),
+                                  0,
+                                  0,
+                                  0,
+                                  42};
         std::memcpy(input + 8, client.data.data(), 8);
         std::memcpy(input + 16, server.data.data(), 8);
         const auto digest = HNet::Sha256::of(input);
@@ -283,8 +301,7 @@ TEST(ClientPuzzle, PreviousNonceStaysValidForOneRotation) {
     const HNet::Nonce first = server.getCurrentNonce();
     const auto solveFor = [&](const HNet::Nonce& client, const HNet::Nonce& nonce) {
         std::uint32_t s = 0;
-        while (!ClientPuzzleManager::solve(&s, client, nonce, 4, 7)) {
-        }
+        while (!ClientPuzzleManager::solve(&s, client, nonce, 4, 7)) {}
         return s;
     };
     const HNet::Nonce a = HNet::Nonce::random();

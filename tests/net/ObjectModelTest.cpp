@@ -61,9 +61,8 @@ TEST(NetObject, DirtyBitsCollectIntoTheListAndCollapseOnce) {
     EXPECT_EQ(HNet::NetObject::firstDirty(), &b);  // the latest newcomer heads the list
     EXPECT_EQ(b.nextDirty(), &a);
     std::vector<std::pair<HNet::NetObject*, std::uint32_t>> seen;
-    HNet::NetObject::collapseDirtyList([&](HNet::NetObject& object, std::uint32_t mask) {
-        seen.emplace_back(&object, mask);
-    });
+    HNet::NetObject::collapseDirtyList(
+        [&](HNet::NetObject& object, std::uint32_t mask) { seen.emplace_back(&object, mask); });
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0], std::make_pair(static_cast<HNet::NetObject*>(&b), 4u));
     EXPECT_EQ(seen[1], std::make_pair(static_cast<HNet::NetObject*>(&a), 3u));
@@ -91,9 +90,10 @@ class Dummy : public HNet::Object {};
 TEST_F(ClassRecords, TheSystemsEventAndObjectClassesGetTheirIds) {
     using HNet::NetClassRep;
     // Registered out of name order on purpose.
-    const char* rpcs[] = {"RPC_GhostConnection_rpcStartGhosting", "RPC_GameConnection_rpcSendEventUnguaranteed",
-                          "RPC_GhostConnection_rpcEndGhosting", "RPC_GameConnection_rpcSendEventGuaranteedOrdered",
-                          "RPC_GhostConnection_rpcReadyForNormalGhosts", "RPC_GameConnection_rpcSendEventGuaranteed"};
+    const char* rpcs[] = {
+        "RPC_GhostConnection_rpcStartGhosting",        "RPC_GameConnection_rpcSendEventUnguaranteed",
+        "RPC_GhostConnection_rpcEndGhosting",          "RPC_GameConnection_rpcSendEventGuaranteedOrdered",
+        "RPC_GhostConnection_rpcReadyForNormalGhosts", "RPC_GameConnection_rpcSendEventGuaranteed"};
     for (const char* name : rpcs) {
         NetClassRep::registerClass<Dummy>(name, HNet::NetClassGroupGameMask, HNet::NetClassTypeEvent, 0);
     }
@@ -102,10 +102,10 @@ TEST_F(ClassRecords, TheSystemsEventAndObjectClassesGetTheirIds) {
     EXPECT_STREQ(NetClassRep::first()->getClassName(), "GameConnection");
     NetClassRep::initialize();
 
-    const char* expected[] = {"RPC_GameConnection_rpcSendEventGuaranteed",
-                              "RPC_GameConnection_rpcSendEventGuaranteedOrdered",
-                              "RPC_GameConnection_rpcSendEventUnguaranteed", "RPC_GhostConnection_rpcEndGhosting",
-                              "RPC_GhostConnection_rpcReadyForNormalGhosts", "RPC_GhostConnection_rpcStartGhosting"};
+    const char* expected[] = {
+        "RPC_GameConnection_rpcSendEventGuaranteed",   "RPC_GameConnection_rpcSendEventGuaranteedOrdered",
+        "RPC_GameConnection_rpcSendEventUnguaranteed", "RPC_GhostConnection_rpcEndGhosting",
+        "RPC_GhostConnection_rpcReadyForNormalGhosts", "RPC_GhostConnection_rpcStartGhosting"};
     EXPECT_EQ(NetClassRep::getNetClassCount(0, HNet::NetClassTypeEvent), 6u);
     EXPECT_EQ(NetClassRep::getNetClassBitSize(0, HNet::NetClassTypeEvent), 3u);
     for (std::uint32_t id = 0; id < 6; ++id) {

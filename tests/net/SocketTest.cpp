@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "net/NetLog.h"
 #include "net/PacketStream.h"
 #include "net/SocketAddress.h"
 #include "platform/net/Winsock.h"
@@ -29,13 +31,25 @@ TEST(SocketAddress, TextsParseAndPrintExactly) {
         {"broadcast:5", HNet::IPProtocol, 5, {0xFFFFFFFFu, 0, 0, 0}, "IP:Broadcast:5"},
         {"IP:10.1.2.3:99", HNet::IPProtocol, 99, {0x0A010203u, 0, 0, 0}, "IP:10.1.2.3:99"},
         {"192.168.0.20", HNet::IPProtocol, 0, {0xC0A80014u, 0, 0, 0}, "IP:192.168.0.20:0"},
-        {"ipx:broadcast", HNet::IPXProtocol, 0, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {"ipx:broadcast",
+         HNet::IPXProtocol,
+         0,
+         {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
          "IPX:FFFFFFFF:FFFFFFFFFFFF:0"},
-        {"IPX:broadcast:31", HNet::IPXProtocol, 31, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {"IPX:broadcast:31",
+         HNet::IPXProtocol,
+         31,
+         {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
          "IPX:FFFFFFFF:FFFFFFFFFFFF:31"},
-        {"ipx:01020304:0a0B0c0D0e0F:77", HNet::IPXProtocol, 77, {0x01020304u, 0x0A0B0C0Du, 0x0E0Fu, 0},
+        {"ipx:01020304:0a0B0c0D0e0F:77",
+         HNet::IPXProtocol,
+         77,
+         {0x01020304u, 0x0A0B0C0Du, 0x0E0Fu, 0},
          "IPX:01020304:0A0B0C0D0E0F:77"},
-        {"ipx:01020304:0A0B0C0D0E0F", HNet::IPXProtocol, 0, {0x01020304u, 0x0A0B0C0Du, 0x0E0Fu, 0},
+        {"ipx:01020304:0A0B0C0D0E0F",
+         HNet::IPXProtocol,
+         0,
+         {0x01020304u, 0x0A0B0C0Du, 0x0E0Fu, 0},
          "IPX:01020304:0A0B0C0D0E0F:0"},
     };
     for (const Case& c : cases) {
@@ -117,8 +131,15 @@ TEST(Socket, TwoLoopbackSocketsExchangeADatagram) {
 }
 
 TEST(Socket, WrongTransportsAndInvalidSocketsFail) {
+    std::vector<std::string> lines;
+    HNet::setLogChannelEnabled("LogNetBase", true);
+    const int consumer = HNet::addLogConsumer([&](const char* line) { lines.emplace_back(line); });
     HNet::Socket ipx(SocketAddress(HNet::IPXProtocol, HNet::Any, 0), 32768, 32768, true, true);
+    HNet::removeLogConsumer(consumer);
+    HNet::setLogChannelEnabled("LogNetBase", false);
     EXPECT_FALSE(ipx.isValid());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "LogNetBase: Attempted to create a socket bound to an invalid transport.");
     const std::uint8_t byte = 1;
     EXPECT_EQ(ipx.sendto(SocketAddress(HNet::IPXProtocol, HNet::Broadcast, 5), &byte, 1), HNet::UnknownError);
     std::uint32_t size = 0;
