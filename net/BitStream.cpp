@@ -381,7 +381,7 @@ bool BitStream::openPacket(std::uint32_t digestSize, std::uint32_t startOffset, 
     cipher.decrypt(data_ + startOffset, data_ + startOffset, total - startOffset);
     const std::uint32_t body = total - digestSize;
     const Sha256::Digest digest = Sha256::of({data_, body});
-    if (std::memcmp(digest.data(), data_ + body, digestSize) != 0) {
+    if (digestSize != 0 && std::memcmp(digest.data(), data_ + body, digestSize) != 0) {
         return false;
     }
     maxReadBitNum_ = body * 8;

@@ -153,6 +153,12 @@ TEST(SealedPacket, OpensWithThePeersCipherAndFailsAfterAnyOneBitFlip) {
     }
     std::vector<std::uint8_t> shortPacket(packet.begin(), packet.begin() + 7);
     EXPECT_FALSE(open(shortPacket, 40, nullptr));
+
+    // An empty packet: nothing to check with no check bytes, too short with five.
+    HNet::BitStream empty(nullptr, 0, 0);
+    SymmetricCipher cipher(kDesKey, kDesPlain);
+    EXPECT_FALSE(empty.openPacket(5, 0, cipher));
+    EXPECT_TRUE(empty.openPacket(0, 0, cipher));
 }
 
 TEST(AsymmetricKey, TwoKeysAgreeOnOneSecretAndAThirdDoesNot) {
