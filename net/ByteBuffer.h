@@ -1,0 +1,49 @@
+#pragma once
+// A block of bytes, either owned (freed with the buffer, can grow) or borrowed from the caller
+// (never freed here, cannot grow).
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "net/Object.h"
+
+namespace HNet {
+
+class ByteBuffer : public Object {
+public:
+    // An empty owned buffer.
+    ByteBuffer() = default;
+    // An owned buffer of `size` zero bytes.
+    explicit ByteBuffer(std::uint32_t size);
+    // Borrows the caller's block, which must outlive the buffer.
+    ByteBuffer(std::uint8_t* data, std::uint32_t size);
+    // An owned copy of the bytes.
+    static ByteBuffer* copyOf(std::span<const std::uint8_t> bytes);
+    ~ByteBuffer() override = default;
+
+    std::uint8_t* getBuffer() { return data_; }
+    const std::uint8_t* getBuffer() const { return data_; }
+    std::uint32_t getBufferSize() const { return size_; }
+    bool isOwned() const { return owned_; }
+    std::span<const std::uint8_t> bytes() const { return {data_, size_}; }
+
+    // Changes the size. An owned block keeps its leading bytes and is zero-filled when it grows;
+    // a borrowed block can only shrink (growing it answers false and changes nothing).
+    bool resize(std::uint32_t newSize);
+    // Makes the buffer own a copy of its bytes (nothing to do when it already owns them).
+    void takeOwnership();
+    // Replaces the contents with an owned copy of the bytes.
+    void setBuffer(std::span<const std::uint8_t> bytes);
+
+    // Byte-wise equality of the contents.
+    bool operator==(const ByteBuffer& other) const;
+
+protected:
+    std::uint8_t* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    bool owned_ = true;
+    std::vector<std::uint8_t> storage_;
+};
+
+}  // namespace HNet

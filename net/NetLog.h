@@ -1,0 +1,41 @@
+#pragma once
+// Named log channels of the network library. A line is produced only when its channel is enabled;
+// it reads "<channel>: <text>" (at most 4096 characters), goes to every registered consumer in
+// order and then, followed by a line feed, to the debugger output. Every channel starts disabled.
+// Main thread only, like the rest of the library.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace HNet {
+
+struct LogChannel {
+    std::string name;
+    bool enabled = false;
+};
+
+// The channel of that name (compared byte by byte); an unknown name gets a new, disabled channel.
+// The record lives for the process, so a log site may keep the pointer.
+LogChannel* findLogChannel(const char* name);
+void setLogChannelEnabled(const char* name, bool enabled);
+
+using LogConsumer = std::function<void(const char* line)>;
+// Adds a consumer of every produced line (without the line feed); returns an id for removal.
+int addLogConsumer(LogConsumer consumer);
+void removeLogConsumer(int id);
+
+// Formats and emits one line on the channel, whether or not it is enabled; callers test first
+// (the HNET_LOG macro does).
+void logLine(const LogChannel& channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace HNet
+
+// Logs on the named channel when it is enabled; the channel is looked up once per log site.
+#define HNET_LOG(channelName, ...)                                                              \
+    do {                                                                                        \
+        static ::HNet::LogChannel* const hnetLogChannel_ = ::HNet::findLogChannel(channelName); \
+        if (hnetLogChannel_->enabled) {                                                         \
+            ::HNet::logLine(*hnetLogChannel_, __VA_ARGS__);                                     \
+        }                                                                                       \
+    } while (false)
