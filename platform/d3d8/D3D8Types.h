@@ -178,6 +178,8 @@ inline constexpr std::uint32_t D3DFVF_SPECULAR = 0x080;
 inline constexpr std::uint32_t D3DFVF_TEXCOUNT_MASK = 0xF00;
 inline constexpr std::uint32_t D3DFVF_TEXCOUNT_SHIFT = 8;
 constexpr std::uint32_t D3DFVF_TEX(std::uint32_t count) { return count << D3DFVF_TEXCOUNT_SHIFT; }
+inline constexpr std::uint32_t D3DFVF_TEX1 = 0x100;
+inline constexpr std::uint32_t D3DFVF_TEX2 = 0x200;
 
 // --- Render states -------------------------------------------------------------------------------
 enum D3DRENDERSTATETYPE : std::uint32_t {
