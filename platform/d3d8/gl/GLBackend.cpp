@@ -193,9 +193,6 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-        glEnable(GL_SCISSOR_TEST);
         RestoreDefaults();
     }
     ~GLDevice() override {
@@ -268,6 +265,7 @@ public:
             mask |= GL_STENCIL_BUFFER_BIT;
         }
         // A clear covers the viewport, or the given rectangles within the target.
+        glEnable(GL_SCISSOR_TEST);
         if (rects == nullptr || count == 0) {
             ScissorTo(viewport_.X, viewport_.Y, viewport_.Width, viewport_.Height);
             glClear(mask);
@@ -280,6 +278,7 @@ public:
                 }
             }
         }
+        glDisable(GL_SCISSOR_TEST);
         stateApplied_ = false;  // the masks above may differ from the states
         return D3D_OK;
     }
@@ -718,7 +717,6 @@ private:
         }
         stateApplied_ = true;
         const auto& rs = renderStates_;
-        ScissorTo(0, 0, backBuffer_->GetWidth(), backBuffer_->GetHeight());
         Enable(GL_DEPTH_TEST, hasDepth_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE);
         glDepthMask(rs[D3DRS_ZWRITEENABLE] != 0 ? GL_TRUE : GL_FALSE);
         glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
@@ -837,7 +835,13 @@ private:
         put(GL_DIFFUSE, material_.Diffuse);
         put(GL_AMBIENT, material_.Ambient);
         put(GL_EMISSION, material_.Emissive);
-        put(GL_SPECULAR, rs[D3DRS_SPECULARENABLE] != 0 ? material_.Specular : D3DCOLORVALUE{});
+        // Specular light is added after texturing and seen from the true eye position (the
+        // layer's camera space is left-handed, so GL's infinite-viewer shortcut would mirror
+        // it). Without specular light neither setting changes the picture, and both cost.
+        const bool specular = rs[D3DRS_SPECULARENABLE] != 0;
+        put(GL_SPECULAR, specular ? material_.Specular : D3DCOLORVALUE{});
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, specular && rs[D3DRS_LOCALVIEWER] != 0 ? GL_TRUE : GL_FALSE);
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(material_.Power, 0.0f, 128.0f));
         // Vertex colours stand in for material colours as the colour sources say.
         const bool fromVertex = rs[D3DRS_COLORVERTEX] != 0 && (fvf_ & D3DFVF_DIFFUSE) != 0;
