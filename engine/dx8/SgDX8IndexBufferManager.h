@@ -19,5 +19,5 @@ public:
     void ReleaseDefaultPool() {}
 
 private:
-    platform::d3d8::IDirect3DDevice8* device_;
+    [[maybe_unused]] platform::d3d8::IDirect3DDevice8* device_;
 };

@@ -22,6 +22,6 @@ public:
     void RestoreState() {}
 
 private:
-    SgDX8RenderState* renderState_;
-    platform::d3d8::IDirect3DDevice8* device_;
+    [[maybe_unused]] SgDX8RenderState* renderState_;
+    [[maybe_unused]] platform::d3d8::IDirect3DDevice8* device_;
 };

@@ -28,9 +28,9 @@ public:
 
 private:
     platform::d3d8::IDirect3DDevice8* device_;
-    platform::d3d8::D3DCAPS8 caps_;
-    bool zBuffer_;
-    bool lighting_;
+    [[maybe_unused]] platform::d3d8::D3DCAPS8 caps_;
+    [[maybe_unused]] bool zBuffer_;
+    [[maybe_unused]] bool lighting_;
     bool stencil_;
     platform::d3d8::RenderStateTable renderStates_{};
     platform::d3d8::StageStateTable stageStates_{};

@@ -144,7 +144,7 @@ private:
     std::uint32_t clearStencil_ = 0;
     std::uint32_t flags_ = 0;
     std::uint32_t maxVertexBlendMatrices_ = 0;
-    bool mipCubeMaps_ = false;
+    [[maybe_unused]] bool mipCubeMaps_ = false;
     RenderTarget backBuffer_;
     RenderTarget* currentTarget_ = nullptr;
     std::unique_ptr<SgDX8RenderState> renderState_;
@@ -161,8 +161,8 @@ private:
     SgVector3 cameraRight_;
     SgViewFrustum frustum_;
     Rect viewport_;
-    std::uint32_t screenSpaceNesting_ = 0;
-    float screenSpaceNear_ = 0.1f;
-    float screenSpaceDepthRange_ = 100.0f;
-    bool inFrame_ = false;
+    [[maybe_unused]] std::uint32_t screenSpaceNesting_ = 0;
+    [[maybe_unused]] float screenSpaceNear_ = 0.1f;
+    [[maybe_unused]] float screenSpaceDepthRange_ = 100.0f;
+    [[maybe_unused]] bool inFrame_ = false;
 };

@@ -19,5 +19,5 @@ public:
     void ReleaseDefaultPool() {}
 
 private:
-    SgDX8Renderer* renderer_;
+    [[maybe_unused]] SgDX8Renderer* renderer_;
 };

@@ -27,8 +27,8 @@ public:
 private:
     static inline std::uint32_t stagesInUse_ = 2;
 
-    SgDX8Renderer* renderer_;
-    platform::d3d8::D3DCAPS8 caps_;
-    SgDX8RenderState* renderState_;
-    SgDX8TextureManager* textureManager_;
+    [[maybe_unused]] SgDX8Renderer* renderer_;
+    [[maybe_unused]] platform::d3d8::D3DCAPS8 caps_;
+    [[maybe_unused]] SgDX8RenderState* renderState_;
+    [[maybe_unused]] SgDX8TextureManager* textureManager_;
 };
