@@ -324,6 +324,45 @@ TEST_F(GLDeviceTest, AlphaBlendedScreenQuad) {
     ExpectPixel(63, 63, {144, 144, 144}, 1);
 }
 
+TEST_F(GLDeviceTest, ResetRemakesTheBackBufferOnceTheCallerLetsItGo) {
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    D3DPRESENT_PARAMETERS pp;
+    pp.BackBufferWidth = 32;
+    pp.BackBufferHeight = 16;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.hDeviceWindow = window_.get();
+    pp.Windowed = 1;
+    pp.EnableAutoDepthStencil = 1;
+    pp.AutoDepthStencilFormat = D3DFMT_D16;
+    // The fixture still holds the old back buffer.
+    EXPECT_EQ(device_->Reset(&pp), D3DERR_INVALIDCALL);
+    backBuffer_->Release();
+    backBuffer_ = nullptr;
+    ASSERT_EQ(device_->Reset(&pp), D3D_OK);
+    ASSERT_EQ(device_->GetRenderTarget(&backBuffer_), D3D_OK);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(backBuffer_->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 32u);
+    EXPECT_EQ(desc.Height, 16u);
+    std::uint32_t cull = 0;
+    device_->GetRenderState(D3DRS_CULLMODE, &cull);
+    EXPECT_EQ(cull, static_cast<std::uint32_t>(D3DCULL_CCW));
+    D3DVIEWPORT8 viewport;
+    device_->GetViewport(&viewport);
+    EXPECT_EQ(viewport.Width, 32u);
+    EXPECT_EQ(viewport.Height, 16u);
+    ASSERT_EQ(device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030, 1.0f, 0), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(backBuffer_->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const auto* last = static_cast<const std::uint8_t*>(locked.pBits) + 15 * locked.Pitch + 31 * 4;
+    EXPECT_EQ(last[0], 0x30);
+    EXPECT_EQ(last[1], 0x20);
+    EXPECT_EQ(last[2], 0x10);
+    backBuffer_->UnlockRect();
+}
+
 TEST_F(GLDeviceTest, CapabilitiesLeaveOutWhatThisBackendCannotDo) {
     D3DCAPS8 caps;
     ASSERT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
