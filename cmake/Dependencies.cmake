@@ -17,10 +17,11 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
-# Only the platform layer sees SDL2, OpenGL, OpenAL, curl and sndfile.
+# Only the platform layer sees SDL2, OpenGL, OpenAL, curl, sndfile and libpng.
 set(HALVORN_PLATFORM_DEPS Threads::Threads PkgConfig::SDL2 PkgConfig::GL PkgConfig::OPENAL
-    PkgConfig::SNDFILE PkgConfig::CURL)
+    PkgConfig::SNDFILE PkgConfig::CURL PkgConfig::PNG)
 set(HALVORN_FRAMEWORK_DEPS PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2 PkgConfig::TOMCRYPT)
 set(HALVORN_ENGINE_DEPS PkgConfig::JPEG)
 set(HALVORN_NET_DEPS PkgConfig::TOMCRYPT PkgConfig::TOMMATH)

@@ -23,12 +23,20 @@ void Unregister(Window* window);
 // devices learn of focus changes from the same events, so both agree at every point of a frame.
 class Window final : public EventListener {
 public:
-    Window(const char* title, int width, int height) : sdl_(SdlUse::kEvents | SdlUse::kVideo) {
+    Window(const char* title, int width, int height, bool openGL) : sdl_(SdlUse::kEvents | SdlUse::kVideo) {
         if (!sdl_.IsReady()) {
             return;
         }
+        if (openGL) {
+            // The pixel format is chosen with the window, so the context's needs are stated first.
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        }
         window_ = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   width, height, SDL_WINDOW_SHOWN);
+                                   width, height, SDL_WINDOW_SHOWN | (openGL ? SDL_WINDOW_OPENGL : 0));
         if (window_ == nullptr) {
             return;
         }
@@ -92,16 +100,18 @@ bool WindowHasFocus(WindowHandle window) { return window != nullptr && window->H
 
 void WindowDeleter::operator()(Window* window) const { delete window; }
 
-UniqueWindow CreateWindow(const char* title, int width, int height) {
+UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL) {
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
-    UniqueWindow window(new Window(title, width, height));
+    UniqueWindow window(new Window(title, width, height, openGL));
     if (!window->IsOpen()) {
         return nullptr;
     }
     return window;
 }
+
+SDL_Window* GetSdlWindow(WindowHandle window) { return window != nullptr ? window->Sdl() : nullptr; }
 
 bool GetClientSize(WindowHandle window, int* width, int* height) {
     if (window == nullptr) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+struct SDL_Window;
+
 namespace platform {
 
 // Defined by the window layer; everything above the platform layer only passes the handle on.
@@ -21,8 +23,9 @@ struct WindowDeleter {
 using UniqueWindow = std::unique_ptr<Window, WindowDeleter>;
 
 // Opens a shown top-level window whose client area is width x height pixels. Null when no video
-// driver can run or the size is not positive.
-UniqueWindow CreateWindow(const char* title, int width, int height);
+// driver can run or the size is not positive. With `openGL` the window can carry an OpenGL 2.1
+// context with a 24-bit depth and 8-bit stencil buffer (what the device layer draws through).
+UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL = false);
 
 // The client area's size in pixels; false (outputs untouched) for a null handle.
 bool GetClientSize(WindowHandle window, int* width, int* height);
@@ -36,6 +39,9 @@ void WarpCursor(WindowHandle window, int x, int y);
 bool GetCursorPosition(WindowHandle window, int* x, int* y);
 
 // --- For the platform layer's own input code ---
+
+// SDL's window; null for a null handle.
+SDL_Window* GetSdlWindow(WindowHandle window);
 
 // SDL's id of the window; 0 for a null handle.
 std::uint32_t GetSdlWindowId(WindowHandle window);

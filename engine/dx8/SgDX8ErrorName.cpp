@@ -1,0 +1,46 @@
+#include "engine/dx8/SgDX8ErrorName.h"
+
+namespace {
+
+struct NamedResult {
+    std::uint32_t code;
+    const char* name;
+};
+
+constexpr NamedResult kNames[] = {
+    {0x80004005, "E_FAIL"},
+    {0x8007000E, "E_OUTOFMEMORY"},
+    {0x80070057, "E_INVALIDARG"},
+    {0x8876017C, "D3DERR_OUTOFVIDEOMEMORY"},
+    {0x88760818, "D3DERR_WRONGTEXTUREFORMAT"},
+    {0x88760819, "D3DERR_UNSUPPORTEDCOLOROPERATION"},
+    {0x8876081A, "D3DERR_UNSUPPORTEDCOLORARG"},
+    {0x8876081B, "D3DERR_UNSUPPORTEDALPHAOPERATION"},
+    {0x8876081C, "D3DERR_UNSUPPORTEDALPHAARG"},
+    {0x8876081D, "D3DERR_TOOMANYOPERATIONS"},
+    {0x8876081E, "D3DERR_CONFLICTINGTEXTUREFILTER"},
+    {0x8876081F, "D3DERR_UNSUPPORTEDFACTORVALUE"},
+    {0x88760821, "D3DERR_CONFLICTINGRENDERSTATE"},
+    {0x88760822, "D3DERR_UNSUPPORTEDTEXTUREFILTER"},
+    {0x88760826, "D3DERR_CONFLICTINGTEXTUREPALETTE"},
+    {0x88760827, "D3DERR_DRIVERINTERNALERROR"},
+    {0x88760866, "D3DERR_NOTFOUND"},
+    {0x88760867, "D3DERR_MOREDATA"},
+    {0x88760868, "D3DERR_DEVICELOST"},
+    {0x88760869, "D3DERR_DEVICENOTRESET"},
+    {0x8876086A, "D3DERR_NOTAVAILABLE"},
+    {0x8876086B, "D3DERR_INVALIDDEVICE"},
+    {0x8876086C, "D3DERR_INVALIDCALL"},
+};
+
+}  // namespace
+
+const char* GetD3DErrorName(std::int32_t result) {
+    const auto code = static_cast<std::uint32_t>(result);
+    for (const NamedResult& entry : kNames) {
+        if (entry.code == code) {
+            return entry.name;
+        }
+    }
+    return "UNKNOWN!";
+}
