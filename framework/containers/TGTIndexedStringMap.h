@@ -1,0 +1,231 @@
+#pragma once
+// TGTIndexedStringMap: a map keyed by zero-terminated text that walks its items in the order of a
+// TGTStringMap, with an ordered index beside the buckets so that no lookup walks a bucket's chain.
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Keys ignore the letter case of 'a' to 'z' (ASCII only). Items are walked as a case-insensitive
+// TGTStringMap of the same bucket count walks them: in bucket order (h = h * 33 + c over the
+// upper-cased bytes, each sign-extended to 16 bits; bucket (h AND 0xFFFF) modulo the bucket
+// count), then in the order they were added to their bucket; a replaced item keeps its place.
+// Finding, adding and removing cost logarithmic time in the number of items, however the keys
+// fall into buckets, so keys crafted to share one bucket cost no more than any others. The map
+// keeps its own copy of every key; a null key is never stored or found.
+template <typename V>
+class TGTIndexedStringMap {
+public:
+    // One item; callers only hold it as an iteration position.
+    struct Item {
+        char* key = nullptr;
+        V value{};
+        Item* previous = nullptr;  // neighbours in the bucket's chain
+        Item* next = nullptr;
+        std::uint32_t bucket = 0;
+    };
+    // Iteration position: the item that GetNext returns next, null at the end.
+    using Position = const Item*;
+
+    // Makes an empty map; a bucket count below 2 is raised to 2.
+    explicit TGTIndexedStringMap(std::uint16_t bucketCount = 37);
+    ~TGTIndexedStringMap() { RemoveAll(); }
+    TGTIndexedStringMap(const TGTIndexedStringMap&) = delete;
+    TGTIndexedStringMap& operator=(const TGTIndexedStringMap&) = delete;
+
+    // Inserts key and value, or gives the item whose key matches the new spelling and value (it
+    // keeps its place). False for a null key or when memory runs out; then the map is unchanged.
+    bool SetAt(const char* key, const V& value);
+    // Copies the value stored under key into value; false (value untouched) when absent.
+    bool Lookup(const char* key, V& value) const;
+    // Removes the item of key; false when absent.
+    bool Remove(const char* key);
+    // Removes every item; the bucket count stays.
+    void RemoveAll();
+
+    std::uint32_t GetCount() const { return static_cast<std::uint32_t>(index_.size()); }
+    std::uint16_t GetBucketCount() const { return static_cast<std::uint16_t>(buckets_.size()); }
+
+    // Iteration in bucket order, then in the order items were added to a bucket. The map must not
+    // change during a walk, except that the item just returned may be removed.
+    Position GetStartPosition() const { return FirstItemFrom(0); }
+    // Gives the key and value at position and moves it to the next item (null after the last).
+    // A null position gives nothing and stays null.
+    void GetNext(Position& position, const char*& key, V& value) const;
+
+    // The bucket of a key among `bucketCount` buckets (the TGTStringMap bucket of the key).
+    static std::uint32_t BucketOf(const char* key, std::uint16_t bucketCount);
+
+private:
+    static char Fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c; }
+
+    // Orders keys by their upper-cased bytes, so that keys that match share one index entry.
+    struct FoldLess {
+        bool operator()(std::string_view a, std::string_view b) const {
+            const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+            for (std::size_t i = 0; i < common; ++i) {
+                const auto x = static_cast<unsigned char>(Fold(a[i]));
+                const auto y = static_cast<unsigned char>(Fold(b[i]));
+                if (x != y) {
+                    return x < y;
+                }
+            }
+            return a.size() < b.size();
+        }
+    };
+    struct Bucket {
+        Item* head = nullptr;
+        Item* tail = nullptr;
+    };
+
+    static char* CopyKey(const char* key);
+    void Unlink(Item* item);
+    const Item* FirstItemFrom(std::uint32_t bucket) const;
+
+    std::vector<Bucket> buckets_;
+    std::map<std::string_view, Item*, FoldLess> index_;  // views of the items' own key copies
+};
+
+template <typename V>
+TGTIndexedStringMap<V>::TGTIndexedStringMap(std::uint16_t bucketCount)
+    : buckets_(bucketCount < 2 ? std::size_t{2} : std::size_t{bucketCount}) {}
+
+template <typename V>
+std::uint32_t TGTIndexedStringMap<V>::BucketOf(const char* key, std::uint16_t bucketCount) {
+    std::uint32_t h = 0;
+    for (const char* p = key; *p != 0; ++p) {
+        const auto widened = static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(Fold(*p))));
+        h = h * 33u + widened;
+    }
+    return (h & 0xFFFFu) % (bucketCount < 2 ? 2u : bucketCount);
+}
+
+template <typename V>
+char* TGTIndexedStringMap<V>::CopyKey(const char* key) {
+    const std::size_t size = std::strlen(key) + 1;
+    char* copy = new (std::nothrow) char[size];
+    if (copy != nullptr) {
+        std::memcpy(copy, key, size);
+    }
+    return copy;
+}
+
+template <typename V>
+bool TGTIndexedStringMap<V>::SetAt(const char* key, const V& value) {
+    if (key == nullptr) {
+        return false;
+    }
+    // The copy is made before anything changes, because the caller may pass the stored key itself
+    // (a key from GetNext), which replacing frees.
+    char* copy = CopyKey(key);
+    if (copy == nullptr) {
+        return false;
+    }
+    const auto found = index_.find(std::string_view(key));
+    if (found != index_.end()) {
+        // The index entry is moved over to the new spelling, which sorts in the same place.
+        auto node = index_.extract(found);
+        Item* item = node.mapped();
+        delete[] item->key;
+        item->key = copy;
+        item->value = value;
+        node.key() = std::string_view(copy);
+        index_.insert(std::move(node));
+        return true;
+    }
+    Item* item = new (std::nothrow) Item();
+    if (item == nullptr) {
+        delete[] copy;
+        return false;
+    }
+    item->key = copy;
+    item->value = value;
+    item->bucket = BucketOf(copy, GetBucketCount());
+    index_.emplace(std::string_view(copy), item);
+    Bucket& bucket = buckets_[item->bucket];
+    item->previous = bucket.tail;
+    if (bucket.tail != nullptr) {
+        bucket.tail->next = item;
+    } else {
+        bucket.head = item;
+    }
+    bucket.tail = item;
+    return true;
+}
+
+template <typename V>
+bool TGTIndexedStringMap<V>::Lookup(const char* key, V& value) const {
+    if (key == nullptr) {
+        return false;
+    }
+    const auto found = index_.find(std::string_view(key));
+    if (found == index_.end()) {
+        return false;
+    }
+    value = found->second->value;
+    return true;
+}
+
+template <typename V>
+void TGTIndexedStringMap<V>::Unlink(Item* item) {
+    Bucket& bucket = buckets_[item->bucket];
+    (item->previous != nullptr ? item->previous->next : bucket.head) = item->next;
+    (item->next != nullptr ? item->next->previous : bucket.tail) = item->previous;
+}
+
+template <typename V>
+bool TGTIndexedStringMap<V>::Remove(const char* key) {
+    if (key == nullptr) {
+        return false;
+    }
+    const auto found = index_.find(std::string_view(key));
+    if (found == index_.end()) {
+        return false;
+    }
+    Item* item = found->second;
+    index_.erase(found);
+    Unlink(item);
+    delete[] item->key;
+    delete item;
+    return true;
+}
+
+template <typename V>
+void TGTIndexedStringMap<V>::RemoveAll() {
+    index_.clear();
+    for (Bucket& bucket : buckets_) {
+        Item* item = bucket.head;
+        bucket = Bucket{};
+        while (item != nullptr) {
+            Item* next = item->next;
+            delete[] item->key;
+            delete item;
+            item = next;
+        }
+    }
+}
+
+template <typename V>
+void TGTIndexedStringMap<V>::GetNext(Position& position, const char*& key, V& value) const {
+    if (position == nullptr) {
+        return;
+    }
+    const Item* item = position;
+    key = item->key;
+    value = item->value;
+    position = item->next != nullptr ? item->next : FirstItemFrom(item->bucket + 1);
+}
+
+template <typename V>
+const typename TGTIndexedStringMap<V>::Item* TGTIndexedStringMap<V>::FirstItemFrom(std::uint32_t bucket) const {
+    for (std::size_t b = bucket; b < buckets_.size(); ++b) {
+        if (buckets_[b].head != nullptr) {
+            return buckets_[b].head;
+        }
+    }
+    return nullptr;
+}
