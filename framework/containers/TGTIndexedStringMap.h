@@ -8,7 +8,6 @@
 #include <new>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 // Keys ignore the letter case of 'a' to 'z' (ASCII only). Items are walked as a case-insensitive
 // TGTStringMap of the same bucket count walks them: in bucket order (h = h * 33 + c over the
@@ -48,7 +47,7 @@ public:
     void RemoveAll();
 
     std::uint32_t GetCount() const { return static_cast<std::uint32_t>(index_.size()); }
-    std::uint16_t GetBucketCount() const { return static_cast<std::uint16_t>(buckets_.size()); }
+    std::uint16_t GetBucketCount() const { return bucketCount_; }
 
     // Iteration in bucket order, then in the order items were added to a bucket. The map must not
     // change during a walk, except that the item just returned may be removed.
@@ -86,13 +85,15 @@ private:
     void Unlink(Item* item);
     const Item* FirstItemFrom(std::uint32_t bucket) const;
 
-    std::vector<Bucket> buckets_;
+    // Only buckets that hold items have an entry, so a map of one item costs one node here.
+    std::map<std::uint32_t, Bucket> buckets_;
     std::map<std::string_view, Item*, FoldLess> index_;  // views of the items' own key copies
+    std::uint16_t bucketCount_;
 };
 
 template <typename V>
 TGTIndexedStringMap<V>::TGTIndexedStringMap(std::uint16_t bucketCount)
-    : buckets_(bucketCount < 2 ? std::size_t{2} : std::size_t{bucketCount}) {}
+    : bucketCount_(bucketCount < 2 ? std::uint16_t{2} : bucketCount) {}
 
 template <typename V>
 std::uint32_t TGTIndexedStringMap<V>::BucketOf(const char* key, std::uint16_t bucketCount) {
@@ -189,6 +190,9 @@ bool TGTIndexedStringMap<V>::Remove(const char* key) {
     Item* item = found->second;
     index_.erase(found);
     Unlink(item);
+    if (buckets_[item->bucket].head == nullptr) {
+        buckets_.erase(item->bucket);
+    }
     delete[] item->key;
     delete item;
     return true;
@@ -197,9 +201,8 @@ bool TGTIndexedStringMap<V>::Remove(const char* key) {
 template <typename V>
 void TGTIndexedStringMap<V>::RemoveAll() {
     index_.clear();
-    for (Bucket& bucket : buckets_) {
-        Item* item = bucket.head;
-        bucket = Bucket{};
+    for (auto& entry : buckets_) {
+        Item* item = entry.second.head;
         while (item != nullptr) {
             Item* next = item->next;
             delete[] item->key;
@@ -207,6 +210,7 @@ void TGTIndexedStringMap<V>::RemoveAll() {
             item = next;
         }
     }
+    buckets_.clear();
 }
 
 template <typename V>
@@ -222,10 +226,6 @@ void TGTIndexedStringMap<V>::GetNext(Position& position, const char*& key, V& va
 
 template <typename V>
 const typename TGTIndexedStringMap<V>::Item* TGTIndexedStringMap<V>::FirstItemFrom(std::uint32_t bucket) const {
-    for (std::size_t b = bucket; b < buckets_.size(); ++b) {
-        if (buckets_[b].head != nullptr) {
-            return buckets_[b].head;
-        }
-    }
-    return nullptr;
+    const auto found = buckets_.lower_bound(bucket);
+    return found != buckets_.end() ? found->second.head : nullptr;
 }

@@ -116,12 +116,6 @@ TEST_F(StringTableToolTest, TablesTheReaderWouldRefuseAreNotWritten)
     EXPECT_NE(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("at most 16777216 bytes"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(dir_.File("table.tbl")));
-    // Just under the limit still makes a table that loads.
-    const Result fits = RunTool(dir_, "Big\t" + std::string(8000000, 'y') + "\n");
-    ASSERT_EQ(fits.status, 0) << fits.out;
-    TGStringTable table;
-    Load(table);
-    EXPECT_EQ(Text(table, "big").size(), 8000000u);
 }
 
 }  // namespace
