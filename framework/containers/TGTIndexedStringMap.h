@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <new>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -14,14 +14,15 @@
 // upper-cased bytes, each sign-extended to 16 bits; bucket (h AND 0xFFFF) modulo the bucket
 // count), then in the order they were added to their bucket; a replaced item keeps its place.
 // Finding, adding and removing cost logarithmic time in the number of items, however the keys
-// fall into buckets, so keys crafted to share one bucket cost no more than any others. The map
-// keeps its own copy of every key; a null key is never stored or found.
+// fall into buckets, so keys crafted to share one bucket cost no more than any others. Each item
+// lives in its index node together with its own copy of the key (short keys inside the node), so
+// a lookup touches one node per step. A null key is never stored or found.
 template <typename V>
 class TGTIndexedStringMap {
 public:
     // One item; callers only hold it as an iteration position.
     struct Item {
-        char* key = nullptr;
+        const char* key = nullptr;  // the index node's copy of the key
         V value{};
         Item* previous = nullptr;  // neighbours in the bucket's chain
         Item* next = nullptr;
@@ -31,20 +32,23 @@ public:
     using Position = const Item*;
 
     // Makes an empty map; a bucket count below 2 is raised to 2.
-    explicit TGTIndexedStringMap(std::uint16_t bucketCount = 37);
-    ~TGTIndexedStringMap() { RemoveAll(); }
+    explicit TGTIndexedStringMap(std::uint16_t bucketCount = 37)
+        : bucketCount_(bucketCount < 2 ? std::uint16_t{2} : bucketCount) {}
     TGTIndexedStringMap(const TGTIndexedStringMap&) = delete;
     TGTIndexedStringMap& operator=(const TGTIndexedStringMap&) = delete;
 
     // Inserts key and value, or gives the item whose key matches the new spelling and value (it
-    // keeps its place). False for a null key or when memory runs out; then the map is unchanged.
+    // keeps its place). False for a null key.
     bool SetAt(const char* key, const V& value);
     // Copies the value stored under key into value; false (value untouched) when absent.
     bool Lookup(const char* key, V& value) const;
     // Removes the item of key; false when absent.
     bool Remove(const char* key);
     // Removes every item; the bucket count stays.
-    void RemoveAll();
+    void RemoveAll() {
+        buckets_.clear();
+        index_.clear();
+    }
 
     std::uint32_t GetCount() const { return static_cast<std::uint32_t>(index_.size()); }
     std::uint16_t GetBucketCount() const { return bucketCount_; }
@@ -64,6 +68,7 @@ private:
 
     // Orders keys by their upper-cased bytes, so that keys that match share one index entry.
     struct FoldLess {
+        using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const {
             const std::size_t common = a.size() < b.size() ? a.size() : b.size();
             for (std::size_t i = 0; i < common; ++i) {
@@ -81,19 +86,17 @@ private:
         Item* tail = nullptr;
     };
 
-    static char* CopyKey(const char* key);
-    void Unlink(Item* item);
-    const Item* FirstItemFrom(std::uint32_t bucket) const;
+    const Item* FirstItemFrom(std::uint32_t bucket) const {
+        const auto found = buckets_.lower_bound(bucket);
+        return found != buckets_.end() ? found->second.head : nullptr;
+    }
 
     // Only buckets that hold items have an entry, so a map of one item costs one node here.
     std::map<std::uint32_t, Bucket> buckets_;
-    std::map<std::string_view, Item*, FoldLess> index_;  // views of the items' own key copies
+    // Nodes never move, so the items' chain links and key pointers stay valid.
+    std::map<std::string, Item, FoldLess> index_;
     std::uint16_t bucketCount_;
 };
-
-template <typename V>
-TGTIndexedStringMap<V>::TGTIndexedStringMap(std::uint16_t bucketCount)
-    : bucketCount_(bucketCount < 2 ? std::uint16_t{2} : bucketCount) {}
 
 template <typename V>
 std::uint32_t TGTIndexedStringMap<V>::BucketOf(const char* key, std::uint16_t bucketCount) {
@@ -106,55 +109,32 @@ std::uint32_t TGTIndexedStringMap<V>::BucketOf(const char* key, std::uint16_t bu
 }
 
 template <typename V>
-char* TGTIndexedStringMap<V>::CopyKey(const char* key) {
-    const std::size_t size = std::strlen(key) + 1;
-    char* copy = new (std::nothrow) char[size];
-    if (copy != nullptr) {
-        std::memcpy(copy, key, size);
-    }
-    return copy;
-}
-
-template <typename V>
 bool TGTIndexedStringMap<V>::SetAt(const char* key, const V& value) {
     if (key == nullptr) {
         return false;
     }
-    // The copy is made before anything changes, because the caller may pass the stored key itself
-    // (a key from GetNext), which replacing frees.
-    char* copy = CopyKey(key);
-    if (copy == nullptr) {
-        return false;
-    }
     const auto found = index_.find(std::string_view(key));
     if (found != index_.end()) {
-        // The index entry is moved over to the new spelling, which sorts in the same place.
+        // The new spelling is copied before the node changes, because the caller may pass the
+        // stored key itself (a key from GetNext). The node keeps its item and sorts in the same
+        // place under either spelling.
+        std::string spelling(key);
         auto node = index_.extract(found);
-        Item* item = node.mapped();
-        delete[] item->key;
-        item->key = copy;
-        item->value = value;
-        node.key() = std::string_view(copy);
-        index_.insert(std::move(node));
+        node.key() = std::move(spelling);
+        const auto at = index_.insert(std::move(node)).position;
+        at->second.key = at->first.c_str();
+        at->second.value = value;
         return true;
     }
-    Item* item = new (std::nothrow) Item();
-    if (item == nullptr) {
-        delete[] copy;
-        return false;
-    }
-    item->key = copy;
-    item->value = value;
-    item->bucket = BucketOf(copy, GetBucketCount());
-    index_.emplace(std::string_view(copy), item);
-    Bucket& bucket = buckets_[item->bucket];
-    item->previous = bucket.tail;
-    if (bucket.tail != nullptr) {
-        bucket.tail->next = item;
-    } else {
-        bucket.head = item;
-    }
-    bucket.tail = item;
+    const auto at = index_.try_emplace(std::string(key)).first;
+    Item& item = at->second;
+    item.key = at->first.c_str();
+    item.value = value;
+    item.bucket = BucketOf(key, bucketCount_);
+    Bucket& bucket = buckets_[item.bucket];
+    item.previous = bucket.tail;
+    (bucket.tail != nullptr ? bucket.tail->next : bucket.head) = &item;
+    bucket.tail = &item;
     return true;
 }
 
@@ -167,15 +147,8 @@ bool TGTIndexedStringMap<V>::Lookup(const char* key, V& value) const {
     if (found == index_.end()) {
         return false;
     }
-    value = found->second->value;
+    value = found->second.value;
     return true;
-}
-
-template <typename V>
-void TGTIndexedStringMap<V>::Unlink(Item* item) {
-    Bucket& bucket = buckets_[item->bucket];
-    (item->previous != nullptr ? item->previous->next : bucket.head) = item->next;
-    (item->next != nullptr ? item->next->previous : bucket.tail) = item->previous;
 }
 
 template <typename V>
@@ -187,30 +160,15 @@ bool TGTIndexedStringMap<V>::Remove(const char* key) {
     if (found == index_.end()) {
         return false;
     }
-    Item* item = found->second;
+    Item& item = found->second;
+    const auto bucket = buckets_.find(item.bucket);
+    (item.previous != nullptr ? item.previous->next : bucket->second.head) = item.next;
+    (item.next != nullptr ? item.next->previous : bucket->second.tail) = item.previous;
+    if (bucket->second.head == nullptr) {
+        buckets_.erase(bucket);
+    }
     index_.erase(found);
-    Unlink(item);
-    if (buckets_[item->bucket].head == nullptr) {
-        buckets_.erase(item->bucket);
-    }
-    delete[] item->key;
-    delete item;
     return true;
-}
-
-template <typename V>
-void TGTIndexedStringMap<V>::RemoveAll() {
-    index_.clear();
-    for (auto& entry : buckets_) {
-        Item* item = entry.second.head;
-        while (item != nullptr) {
-            Item* next = item->next;
-            delete[] item->key;
-            delete item;
-            item = next;
-        }
-    }
-    buckets_.clear();
 }
 
 template <typename V>
@@ -222,10 +180,4 @@ void TGTIndexedStringMap<V>::GetNext(Position& position, const char*& key, V& va
     key = item->key;
     value = item->value;
     position = item->next != nullptr ? item->next : FirstItemFrom(item->bucket + 1);
-}
-
-template <typename V>
-const typename TGTIndexedStringMap<V>::Item* TGTIndexedStringMap<V>::FirstItemFrom(std::uint32_t bucket) const {
-    const auto found = buckets_.lower_bound(bucket);
-    return found != buckets_.end() ? found->second.head : nullptr;
 }
