@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "framework/containers/TGTStringMap.h"
+#include "framework/containers/TGTIndexedStringMap.h"
 #include "framework/text/TGString.h"
 
 // Section names and keys compare ignoring the case of 'A' to 'Z'. Files are read in two forms: the
@@ -34,7 +34,7 @@ public:
     };
     // A section: its entries by key.
     struct Section {
-        TGTStringMap<Value*> entries{37};
+        TGTIndexedStringMap<Value*> entries{37};
     };
 
     // First line of a file that holds escaped lines.
@@ -97,5 +97,5 @@ private:
     static void FreeSection(Section* section);
     void StoreValue(Section* section, const char* key, Value* value);
 
-    TGTStringMap<Section*> sections_{37};
+    TGTIndexedStringMap<Section*> sections_{37};
 };

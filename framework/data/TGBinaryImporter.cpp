@@ -45,6 +45,11 @@ bool TGBinaryImporter::OpenStream(TGStream& stream)
         }
         bytes.insert(bytes.end(), chunk, chunk + read);
     }
+    // A file error short of the end is a read that failed (a damaged archive entry among them).
+    if (stream.GetError() == TGStream::STATE_FILE_ERROR && !stream.IsAtEnd()) {
+        TGTRACE(TGASSETMANAGER, "TGBinaryImporter: %s could not be read\n", stream.GetName());
+        return false;
+    }
     return OpenBytes(bytes);
 }
 
@@ -72,11 +77,13 @@ void TGBinaryImporter::Close()
     position_ = 0;
     runCounter_ = 0;
     open_ = false;
+    damaged_ = false;
 }
 
 bool TGBinaryImporter::ReadBytes(void* out, std::size_t size)
 {
     if (data_.size() - position_ < size) {
+        damaged_ = true;
         return false;
     }
     std::memcpy(out, data_.data() + position_, size);
@@ -162,7 +169,11 @@ bool TGBinaryImporter::ReadFloat(const char*, float& value)
 bool TGBinaryImporter::ReadText(const char*& text, bool& hasText)
 {
     std::int32_t length = 0;
-    if (!TakeUnit() || !ReadBytes(&length, sizeof length) || length < 0) {
+    if (!TakeUnit() || !ReadBytes(&length, sizeof length)) {
+        return false;
+    }
+    if (length < 0) {
+        damaged_ = true;
         return false;
     }
     hasText = length > 0;
@@ -172,6 +183,7 @@ bool TGBinaryImporter::ReadText(const char*& text, bool& hasText)
     }
     const auto size = static_cast<std::size_t>(length);
     if (data_.size() - position_ < size || data_[position_ + size - 1] != 0) {
+        damaged_ = true;
         return false;
     }
     text = reinterpret_cast<const char*>(data_.data() + position_);

@@ -34,6 +34,10 @@ public:
     // The same over bytes in memory (copied).
     bool OpenBytes(std::span<const std::uint8_t> bytes);
     bool IsOpen() const { return open_; }
+    // True once a read failed for a fault of the twin itself: a count or a record lies past the
+    // end of the data, or a text record is malformed. A whole twin never does this for the
+    // loader that made it, so a damaged twin is one cut short or altered.
+    bool IsDamaged() const { return damaged_; }
 
     void Close() override;
     // Takes one unit of the count; reads nothing.
@@ -59,6 +63,7 @@ private:
     bool ReadText(const char*& text, bool& hasText);
 
     bool open_ = false;
+    bool damaged_ = false;
     std::vector<std::uint8_t> data_;
     std::size_t position_ = 0;
     std::uint16_t runCounter_ = 0;

@@ -1,5 +1,6 @@
 #include "framework/data/TGXMLImporter.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -77,6 +78,53 @@ const char* TextOf(const tinyxml2::XMLElement* element)
 
 TGXMLImporter::~TGXMLImporter() { Close(); }
 
+std::size_t TGXMLImporter::CountMostAttributes(std::string_view text)
+{
+    // Markup the parser reads as something other than a start tag, skipped to its end; a form
+    // that never ends runs to the end of the text.
+    static constexpr struct {
+        std::string_view open;
+        std::string_view close;
+    } kSkipped[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}, {"</", ">"}};
+    std::size_t most = 0;
+    std::size_t at = text.find('<');
+    while (at != std::string_view::npos) {
+        const std::string_view rest = text.substr(at);
+        std::size_t end = std::string_view::npos;
+        bool skipped = false;
+        for (const auto& form : kSkipped) {
+            if (rest.starts_with(form.open)) {
+                const std::size_t close = text.find(form.close, at + form.open.size());
+                end = close == std::string_view::npos ? close : close + form.close.size();
+                skipped = true;
+                break;
+            }
+        }
+        if (!skipped) {
+            // A start tag: each attribute needs one '=' outside its quoted value, and a quoted
+            // value may hold '>' and '='.
+            std::size_t count = 0;
+            std::size_t i = at + 1;
+            while (i < text.size() && text[i] != '>') {
+                const char c = text[i];
+                if (c == '"' || c == '\'') {
+                    const std::size_t quote = text.find(c, i + 1);
+                    i = quote == std::string_view::npos ? text.size() : quote + 1;
+                    continue;
+                }
+                if (c == '=') {
+                    ++count;
+                }
+                ++i;
+            }
+            most = std::max(most, count);
+            end = i < text.size() ? i + 1 : std::string_view::npos;
+        }
+        at = end == std::string_view::npos ? end : text.find('<', end);
+    }
+    return most;
+}
+
 void TGXMLImporter::SetConversion(Conversion mode, std::vector<std::uint8_t>* memoryTwin)
 {
     conversion_ = mode;
@@ -102,6 +150,17 @@ bool TGXMLImporter::OpenStream(TGStream& stream, const char* twinName)
     std::string text;
     if (!ReadRest(stream, text)) {
         TGTRACE(TGASSETMANAGER, "TGXMLImporter: %s is too large\n", stream.GetName());
+        return false;
+    }
+    // A file error short of the end is a read that failed (a damaged archive entry among them);
+    // a plain file reports one for its last short read too, but is at its end then.
+    if (stream.GetError() == TGStream::STATE_FILE_ERROR && !stream.IsAtEnd()) {
+        TGTRACE(TGASSETMANAGER, "TGXMLImporter: %s could not be read\n", stream.GetName());
+        return false;
+    }
+    if (CountMostAttributes(text) > kMaxAttributesPerElement) {
+        TGTRACE(TGASSETMANAGER, "TGXMLImporter: %s is refused: an element has more than %zu attributes\n",
+                stream.GetName(), kMaxAttributesPerElement);
         return false;
     }
     {

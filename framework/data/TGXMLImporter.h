@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/data/TGDataReader.h"
@@ -24,6 +25,10 @@ public:
     // Largest document read; a larger file is refused.
     static constexpr std::int32_t kMaxDocumentSize = 64 << 20;
     static constexpr std::uint32_t kMaxRun = 0xFFFF;
+    // Most attributes one element may carry. Values are child elements, so data files need few;
+    // the parser's attribute check costs the square of an element's attributes, so a document
+    // with more is refused before it is parsed.
+    static constexpr std::size_t kMaxAttributesPerElement = 64;
 
     // Whether the twin is written.
     enum class Conversion {
@@ -61,6 +66,11 @@ public:
     bool ReadFloat(const char* name, float& value) override;
     bool ReadString(const char* name, const char*& value) override;
     bool ReadStringCopy(const char* name, char*& value) override;
+
+    // The most attributes that one start tag of the document carries: its '=' signs outside
+    // quoted values, comments, CDATA sections, declarations and end tags (never fewer than the
+    // parser finds). One pass over the text.
+    static std::size_t CountMostAttributes(std::string_view text);
 
 private:
     // The element of the name at or after the cursor; null when there is none.

@@ -44,14 +44,22 @@ bool TGZipEntryStream::OpenEntry()
     bufferStart_ = 0;
     fill_ = 0;
     position_ = 0;
-    return unzGoToFilePos(AsZip(zip_), &position) == UNZ_OK && unzOpenCurrentFile(AsZip(zip_)) == UNZ_OK;
+    crc_ = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+    damaged_ = false;
+    unz_file_info info;
+    if (unzGoToFilePos(AsZip(zip_), &position) != UNZ_OK ||
+        unzGetCurrentFileInfo(AsZip(zip_), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        return false;
+    }
+    expectedCrc_ = static_cast<std::uint32_t>(info.crc);
+    return unzOpenCurrentFile(AsZip(zip_)) == UNZ_OK;
 }
 
 bool TGZipEntryStream::FillBuffer()
 {
     const std::int32_t next = bufferStart_ + fill_;
     const auto size = static_cast<std::int32_t>(location_.size);
-    if (zip_ == nullptr || next >= size) {
+    if (zip_ == nullptr || next >= size || damaged_) {
         return false;
     }
     const int read = unzReadCurrentFile(AsZip(zip_), buffer_.data(), static_cast<unsigned>(std::min(kBufferSize, size - next)));
@@ -61,6 +69,14 @@ bool TGZipEntryStream::FillBuffer()
     }
     if (read == 0) {
         SetError(STATE_END_OF_DATA);
+        return false;
+    }
+    // Pieces are decompressed in order from the start of the entry, so the checksum of the whole
+    // entry is known when its last piece arrives.
+    crc_ = static_cast<std::uint32_t>(crc32(crc_, buffer_.data(), static_cast<unsigned>(read)));
+    if (next + read >= size && crc_ != expectedCrc_) {
+        damaged_ = true;
+        SetError(STATE_FILE_ERROR);
         return false;
     }
     bufferStart_ = next;
@@ -135,8 +151,9 @@ bool TGZipEntryStream::Seek(int32_t offset, int32_t origin)
            (target == static_cast<std::int64_t>(bufferStart_) + fill_ && target < size)) {
         position_ = fill_;
         if (!FillBuffer()) {
+            const bool damaged = damaged_;
             Close();
-            SetError(STATE_SEEK_PAST_DATA);
+            SetError(damaged ? STATE_FILE_ERROR : STATE_SEEK_PAST_DATA);
             return false;
         }
     }

@@ -31,7 +31,9 @@ public:
 
     // Decompresses up to `count` bytes; fewer at the end of the entry. A failed decompression
     // sets STATE_FILE_ERROR; an entry whose data end before its recorded size sets
-    // STATE_END_OF_DATA.
+    // STATE_END_OF_DATA. The checksum of the entry is checked when its last piece has been
+    // decompressed: on a mismatch that piece is withheld and STATE_FILE_ERROR is set, so the
+    // entry reads as a file that could not be read to its end.
     int32_t Read(void* buffer, int32_t count) override;
     // Entries are read only: nothing is written and the state becomes STATE_WRONG_DIRECTION.
     int32_t Write(const void* buffer, int32_t count) override;
@@ -64,4 +66,7 @@ private:
     std::int32_t bufferStart_ = 0;  // offset in the entry of buffer_[0]
     std::int32_t fill_ = 0;
     std::int32_t position_ = 0;  // index in buffer_ of the next byte
+    std::uint32_t expectedCrc_ = 0;  // the entry's CRC-32 as the archive records it
+    std::uint32_t crc_ = 0;          // CRC-32 of the bytes decompressed since the entry was opened
+    bool damaged_ = false;           // the checksum did not match
 };

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/data/TGStringTable.h"
 #include "framework/data/TGStringTableWriter.h"
 #include "framework/resources/TGInstallFolder.h"
 
@@ -191,6 +192,17 @@ int main(int argc, char** argv)
         }
     }
     const std::vector<std::uint8_t> table = writer.Build();
+    // A table the reader refuses is no table: the program's own limits apply here.
+    if (table.size() > static_cast<std::size_t>(TGStringTable::kMaxFileSize)) {
+        std::fprintf(stderr, "stringtable: %s: the table would be %zu bytes; a table may hold at most %d bytes\n",
+                     sourceName.c_str(), table.size(), TGStringTable::kMaxFileSize);
+        return 1;
+    }
+    TGStringTable check;
+    if (!check.LoadBytes(table, argv[2])) {
+        std::fprintf(stderr, "stringtable: %s: the table made from it is refused by the reader\n", sourceName.c_str());
+        return 1;
+    }
     if (!TGInstallFolder::ReplaceFile(argv[2], table)) {
         std::fprintf(stderr, "stringtable: %s cannot be written\n", argv[2]);
         return 1;

@@ -417,3 +417,37 @@ TEST(TGConfigTest, TypedAccessAndRemoval)
 }
 
 }  // namespace
+
+// A file made to put every section and every key into one bucket of its map loads whole (each
+// entry found under its own key) and saves back byte for byte: within a bucket the order is that
+// of the file.
+TEST(TGConfigTest, EntriesCraftedIntoOneBucketLoadAndKeepTheirOrder)
+{
+    std::vector<std::string> names;
+    for (int i = 0; names.size() < 20000; ++i) {
+        std::string name = "Key" + std::to_string(i);
+        if (TGTIndexedStringMap<int>::BucketOf(name.c_str(), 37) == 5) {
+            names.push_back(std::move(name));
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < 2000; ++i) {
+        text += "[" + names[i] + "]\nv|" + std::to_string(i) + "\n\n";
+    }
+    text += "[Big]\n";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += names[i] + "|" + std::to_string(i) + "\n";
+    }
+    text += "\n";
+    TGConfig config;
+    config.Parse(Bytes(text));
+    ASSERT_EQ(config.GetSectionCount(), 2001u);
+    for (const std::size_t i : {std::size_t{0}, std::size_t{777}, names.size() - 1}) {
+        EXPECT_EQ(config.GetInt("BIG", names[i].c_str()), static_cast<std::int32_t>(i)) << names[i];
+    }
+    EXPECT_EQ(config.GetInt(names[1999].c_str(), "V"), 1999);
+    // "Big" lies in bucket 12, after the others.
+    ASSERT_EQ(TGTIndexedStringMap<int>::BucketOf("Big", 37), 12u);
+    const std::vector<std::uint8_t> saved = config.Serialize();
+    EXPECT_TRUE(std::string(saved.begin(), saved.end()) == text);
+}

@@ -178,4 +178,93 @@ TEST_F(ImporterFixture, ClosedImportersReadNothing)
     EXPECT_EQ(importer.GetBackEnd(), nullptr);
 }
 
+// The values of one loader over "data/m.xml", and where the last of them came from.
+struct Loaded {
+    std::int32_t a = -1;
+    std::string text = "default";
+    bool flag = false;
+    float real = -1.0f;
+    std::uint16_t small = 0;
+    std::int32_t level = -1;
+    bool twin = false;
+    bool operator==(const Loaded&) const = default;
+};
+
+Loaded LoadMixed(const char* name)
+{
+    static const TGEnumEntry kLevels[] = {{"Easy", 0}, {"Hard", 2}, {nullptr, 0}};
+    Loaded loaded;
+    TGImporter importer;
+    if (!importer.Open(name)) {
+        return loaded;
+    }
+    const char* text = nullptr;
+    std::int32_t missing = 99;
+    importer.EnterElement("Data");
+    importer.ReadInt("A", loaded.a);
+    importer.ReadString("T", text);
+    importer.ReadBool("B", loaded.flag);
+    importer.ReadFloat("F", loaded.real);
+    importer.ReadInt("Missing", missing);  // fails: ends the first run
+    importer.ReadShort("S", loaded.small);
+    importer.ReadEnum("E", loaded.level, kLevels);
+    importer.LeaveElement();
+    // A text of the dropped twin stays valid until the importer closes.
+    loaded.text = text != nullptr ? text : "<null>";
+    loaded.twin = importer.IsReadingTwin();
+    return loaded;
+}
+
+// A twin that is newer than its XML file but cut short anywhere inside its runs gives the values
+// of the XML file, never the loader's defaults; the XML file takes over at the first read that
+// runs past the twin's end. A twin missing only its final empty count still reads whole.
+TEST_F(ImporterFixture, ACutShortTwinGivesWayToTheXmlFile)
+{
+    dir_.Write("data/m.xml", "<Data><A>7</A><T>hello</T><B>true</B><F>2.5</F><S>513</S><E>Hard</E></Data>");
+    // Run of five (enter, A, T, B, F), the failed read, run of two (S, E), the final count.
+    std::string twin = {5, 0, 7, 0, 0, 0, 6, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 0, 1, 0, 0, 0x20, 0x40};
+    twin += std::string{2, 0, 1, 2, 2, 0, 0, 0} + std::string(2, '\0');
+    const Loaded expected{7, "hello", true, 2.5f, 513, 2, false};
+    const std::string name = Base() + "data/m.xml";
+    TGImporter::SetReadMode(TGImporter::READ_BINARY_OR_XML);
+
+    dir_.Write("data/m.bin", twin);
+    SetTime("data/m.xml", -100);
+    Loaded whole = expected;
+    whole.twin = true;
+    EXPECT_EQ(LoadMixed(name.c_str()), whole);
+
+    for (std::size_t length = 2; length < twin.size(); ++length) {
+        dir_.Write("data/m.bin", twin.substr(0, length));
+        SetTime("data/m.xml", -100);
+        Loaded cut = expected;
+        cut.twin = length >= twin.size() - 2;
+        EXPECT_EQ(LoadMixed(name.c_str()), cut) << "twin cut to " << length << " bytes";
+    }
+
+    // Converting while the XML file takes over writes the whole twin again.
+    CommandArgumentList::Parse("-ImporterConvertXMLToBinary", true);
+    dir_.Write("data/m.bin", twin.substr(0, 12));
+    SetTime("data/m.xml", -100);
+    EXPECT_EQ(LoadMixed(name.c_str()), expected);
+    EXPECT_EQ(TempDir::Read(dir_.File("data/m.bin")), twin);
+}
+
+// Text records that lie about their length or lack their terminator are damage too.
+TEST_F(ImporterFixture, MalformedTextRecordsGiveWayToTheXmlFile)
+{
+    dir_.Write("data/m.xml", "<Data><A>7</A><T>hello</T><B>true</B><F>2.5</F><S>513</S><E>Hard</E></Data>");
+    const std::string head = {5, 0, 7, 0, 0, 0};
+    const std::string tail = std::string{1, 0, 0, 0x20, 0x40, 2, 0, 1, 2, 2, 0, 0, 0} + std::string(2, '\0');
+    const std::string name = Base() + "data/m.xml";
+    TGImporter::SetReadMode(TGImporter::READ_BINARY_OR_XML);
+    for (const std::string& text : {std::string{'\xFF', '\xFF', '\xFF', '\xFF'},                     // negative length
+                                    std::string{6, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 'X'},           // no terminator
+                                    std::string{0x70, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 0}}) {      // past the end
+        dir_.Write("data/m.bin", head + text + tail);
+        SetTime("data/m.xml", -100);
+        EXPECT_EQ(LoadMixed(name.c_str()), (Loaded{7, "hello", true, 2.5f, 513, 2, false}));
+    }
+}
+
 }  // namespace

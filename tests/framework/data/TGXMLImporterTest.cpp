@@ -244,4 +244,52 @@ TEST_F(XmlFixture, RunsTooLongForTheTwinDropIt)
     EXPECT_EQ(twin_, std::vector<std::uint8_t>{9});  // no twin delivered
 }
 
+// Attributes are counted per start tag as '=' outside quoted values; comments, CDATA, declarations,
+// other markup and end tags count nothing.
+TEST(TGXMLImporterTest, CountsTheMostAttributesOfAnyStartTag)
+{
+    const struct {
+        const char* text;
+        std::size_t most;
+    } cases[] = {
+        {"", 0},
+        {"<R/>", 0},
+        {"<R a='1' b=\"2\"><S c='3'/></R>", 2},
+        {"<R a='x>y' b='=' c='3'/>", 3},             // '>' and '=' inside values
+        {"<R><!-- a=1 b=2 c=3 --><S/></R>", 0},
+        {"<R><![CDATA[<S a='1' b='2'/>]]></R>", 0},
+        {"<?xml version='1.0' encoding='UTF-8'?><R/>", 0},
+        {"<!DOCTYPE R SYSTEM 'a=b'><R a='1'/>", 1},
+        {"<R></R a=1 b=2>", 0},
+        {"<R a='1' b='2", 2},                           // cut short
+        {"<R a='never closed>", 1},
+        {"<!-- never closed <R a=1 b=2/>", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TGXMLImporter::CountMostAttributes(c.text), c.most) << c.text;
+    }
+}
+
+// One element with 60,000 distinct attributes costs the parser's attribute check billions of
+// steps; the document is refused before it is parsed. The limit itself still parses.
+TEST_F(XmlFixture, ElementsWithTooManyAttributesAreRefusedBeforeParsing)
+{
+    const auto element = [](std::size_t attributes) {
+        std::string xml = "<R";
+        for (std::size_t i = 0; i < attributes; ++i) {
+            xml += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        }
+        return xml + "><V>7</V></R>";
+    };
+    EXPECT_FALSE(Open(element(60000)));
+    EXPECT_FALSE(importer_.IsOpen());
+    EXPECT_FALSE(Open("<Top>" + element(TGXMLImporter::kMaxAttributesPerElement + 1) + "</Top>"));
+
+    ASSERT_TRUE(Open(element(TGXMLImporter::kMaxAttributesPerElement)));
+    std::int32_t value = 0;
+    ASSERT_TRUE(importer_.EnterElement("R"));
+    EXPECT_TRUE(importer_.ReadInt("V", value));
+    EXPECT_EQ(value, 7);
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/TGBinaryImporter.h"
+#include "framework/data/TGXMLImporter.h"
 #include "framework/resources/TGArchive.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
@@ -153,6 +155,79 @@ TEST(TGZipEntryStreamTest, CorruptDataIsAFileError)
     const std::int32_t read = stream->Read(out.data(), 50000);
     EXPECT_LT(read, 50000);
     EXPECT_NE(stream->GetError(), TGStream::STATE_OK);
+    archive.CloseStream(stream);
+}
+
+// Bytes that no longer match the entry's CRC-32 (a flipped byte of a stored entry, or a recorded
+// CRC that was changed) are a read error once the entry has been read to its end: the last piece
+// is withheld, and the data-file readers refuse the entry.
+TEST(TGZipEntryStreamTest, ChecksumMismatchIsAReadErrorAtTheEnd)
+{
+    const std::string data = "<R><V>12</V></R>" + std::string(70000, ' ');
+    const auto patchAll = [](std::string& bytes, const std::string& signature, std::size_t offset) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
+            bytes[at + offset] ^= 0x5A;
+        }
+    };
+    const struct {
+        const char* name;
+        bool compress;
+        bool flipDataByte;
+    } cases[] = {{"stored, one data byte flipped", false, true}, {"deflated, CRC changed", true, false}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("a.zip");
+        ASSERT_TRUE(halvorn::test::WriteZip(path, {{"e.xml", data}}, c.compress));
+        std::string bytes = TempDir::Read(path);
+        if (c.flipDataByte) {
+            bytes[30 + 5 + 50000] ^= 0x20;  // behind the local header and the name "e.xml"
+        } else {
+            patchAll(bytes, std::string("PK\x03\x04", 4), 14);  // local header CRC
+            patchAll(bytes, std::string("PK\x01\x02", 4), 16);  // central directory CRC
+        }
+        dir.Write("a.zip", bytes);
+        TGArchive archive(path.c_str(), false, "/");
+        ASSERT_FALSE(archive.HasFailed()) << c.name;
+
+        TGStream* stream = archive.Open("/e.xml");
+        ASSERT_NE(stream, nullptr) << c.name;
+        std::string out(data.size(), '\0');
+        EXPECT_EQ(stream->Read(out.data(), 1000), 1000) << c.name;  // no error before the end
+        EXPECT_EQ(stream->GetError(), TGStream::STATE_OK) << c.name;
+        const std::int32_t rest = stream->Read(out.data() + 1000, static_cast<std::int32_t>(data.size()) - 1000);
+        EXPECT_LT(rest + 1000, static_cast<std::int32_t>(data.size())) << c.name;
+        EXPECT_EQ(stream->GetError(), TGStream::STATE_FILE_ERROR) << c.name;
+        EXPECT_FALSE(stream->IsAtEnd()) << c.name;
+        EXPECT_EQ(stream->Read(out.data(), 10), 0) << c.name;
+        EXPECT_EQ(stream->GetError(), TGStream::STATE_FILE_ERROR) << c.name;
+        // Seeking to the end decompresses the rest and meets the same error.
+        stream->ClearError();
+        EXPECT_FALSE(stream->Seek(0, TGStream::ORIGIN_END)) << c.name;
+        EXPECT_EQ(stream->GetError(), TGStream::STATE_FILE_ERROR) << c.name;
+        archive.CloseStream(stream);
+
+        stream = archive.Open("/e.xml");
+        ASSERT_NE(stream, nullptr);
+        TGXMLImporter xml;
+        xml.SetConversion(TGXMLImporter::Conversion::OFF);
+        EXPECT_FALSE(xml.OpenStream(*stream, nullptr)) << c.name;
+        archive.CloseStream(stream);
+        stream = archive.Open("/e.xml");
+        ASSERT_NE(stream, nullptr);
+        TGBinaryImporter twin;
+        EXPECT_FALSE(twin.OpenStream(*stream)) << c.name;
+        archive.CloseStream(stream);
+    }
+    // The undamaged entry reads whole and parses.
+    TempDir dir;
+    const std::string path = dir.File("a.zip");
+    ASSERT_TRUE(halvorn::test::WriteZip(path, {{"e.xml", data}}, true));
+    TGArchive archive(path.c_str(), false, "/");
+    TGStream* stream = archive.Open("/e.xml");
+    ASSERT_NE(stream, nullptr);
+    TGXMLImporter xml;
+    xml.SetConversion(TGXMLImporter::Conversion::OFF);
+    EXPECT_TRUE(xml.OpenStream(*stream, nullptr));
     archive.CloseStream(stream);
 }
 

@@ -108,4 +108,14 @@ TEST_F(StringTableToolTest, BadSourcesAreRefused)
     }
 }
 
+// A source the writer takes but the reader would refuse: one text of 9 million characters makes a
+// table of about 18 MB, past the largest table read. Nothing is written and the exit code says so.
+TEST_F(StringTableToolTest, TablesTheReaderWouldRefuseAreNotWritten)
+{
+    const Result r = RunTool(dir_, "Huge\t" + std::string(9000000, 'x') + "\nSmall\ttext\n");
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("at most 16777216 bytes"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(dir_.File("table.tbl")));
+}
+
 }  // namespace
