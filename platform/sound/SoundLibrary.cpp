@@ -14,9 +14,10 @@ SoundLibrary& GetSoundLibrary() {
     if (installed != nullptr) {
         return *installed;
     }
-    // Made on first use and kept to the end of the program; it opens no device before start-up.
-    static OpenALSoundLibrary deviceLibrary(OpenALSoundLibrary::Output::Device);
-    return deviceLibrary;
+    // Made on first use and never destroyed, so that the exit hook and the destructors of objects
+    // that outlive main may still call it; it opens no device before start-up.
+    static OpenALSoundLibrary* deviceLibrary = new OpenALSoundLibrary(OpenALSoundLibrary::Output::Device);
+    return *deviceLibrary;
 }
 
 void SetSoundLibrary(SoundLibrary* library) { installed = library; }
