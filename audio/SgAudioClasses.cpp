@@ -6,7 +6,7 @@
 #include "engine/core/SgStream.h"
 
 void RegisterAudioClasses() {
-    SgStream::RegisterLoader("SgSource", &SgCreateObject<SgSource>);
+    SgStream::RegisterLoader("SgSource", &SgSource::CreateFromStream);
     SgStream::RegisterLoader("SgListener", &SgListener::CreateFromStream);
     SgStream::RegisterLoader("SgSoundSystem", &SgSoundSystem::CreateFromStream);
 }

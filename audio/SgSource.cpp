@@ -491,6 +491,14 @@ void SgSource::LoadFromStream(SgStream& stream) {
     SetVolume(volume);
 }
 
+void SgSource::CreateFromStream(SgStream& stream) {
+    SgPointer<SgSource> source = new SgSource(k3DSample);
+    source->LoadFromStream(stream);
+    if (stream.HasFailed()) {
+        SgSoundSystem::Get()->RemoveSource(source);
+    }
+}
+
 void SgSource::SaveToStream(SgStream& stream) {
     SgAVObject::SaveToStream(stream);
     stream.WriteUInt32(kind_);

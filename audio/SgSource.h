@@ -117,6 +117,10 @@ public:
     bool IsEqualTo(const SgObject* other) const override;
     void AddViewerStrings(SgViewerStrings& lines) const override;
 
+    // The stream's create function: a new 3D-kind source loads its record; one whose record fails
+    // leaves the sound system's list again, so a bad file leaves no source behind.
+    static void CreateFromStream(SgStream& stream);
+
 private:
     struct Placement {
         float coneInner = 360.0f;
