@@ -158,6 +158,12 @@ void SgSoundSystem::RemoveSource(SgSource* source) {
     }
 }
 
+void SgSoundSystem::RemoveAllSources() {
+    // Sources may reach the list while they go; take the list first.
+    std::vector<SgPointer<SgSource>> sources;
+    sources.swap(sources_);
+}
+
 void SgSoundSystem::Update(bool update) {
     if (!listener_ || listener_->GetHandle() == 0 || !update) {
         return;

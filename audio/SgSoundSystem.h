@@ -68,6 +68,8 @@ public:
     // takes it out of the list, which destroys it when nobody else holds it.
     void RemoveSource(SgSource* source);
     std::size_t GetSourceCount() const { return sources_.size(); }
+    // Takes every source out of the list (each is destroyed unless held elsewhere).
+    void RemoveAllSources();
 
     // With a listener handle and `update` set: updates the listener and every source.
     void Update(bool update);
