@@ -52,6 +52,9 @@ bool SgSoundSystem::SetUnitScale(float scale) {
 }
 
 bool SgSoundSystem::Startup(const char* redistDirectory) {
+    if (started_) {
+        return !providers_.empty();
+    }
     platform::sound::SoundLibrary& library = GetSoundLibrary();
     library.SetRedistDirectory(redistDirectory);
     static const bool hookRegistered = std::atexit(&ShutDownLibraryAtExit) == 0;

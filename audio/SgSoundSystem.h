@@ -45,6 +45,7 @@ public:
 
     // Starts the library: sets the folder, registers the exit hook once, starts the output and
     // keeps one provider record for every 3D provider that opens. True when at least one did.
+    // Once started, answers the same without starting again.
     bool Startup(const char* redistDirectory);
     // Unloads every source, empties both lists, closes the listener, then closes the output and
     // shuts the library down. Nothing when the system was not started.

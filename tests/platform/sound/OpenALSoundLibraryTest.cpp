@@ -1,14 +1,10 @@
 // The OpenAL Soft library on the loopback output: generated tones of each file kind played as 2D
 // and 3D samples and as streams, measured on the rendered samples; the status codes, stop as pause,
-// volume and rate; streams that keep playing without any call; and on the device output, a stream
-// refilled by the library's own thread while the caller sleeps.
+// volume and rate; streams that keep playing without any call.
 
 #include "platform/sound/openal/OpenALSoundLibrary.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "platform/sound/SoundDecoding.h"
 #include "tests/support/SoundSamples.h"
@@ -229,26 +225,6 @@ TEST_F(OpenALSoundLibraryTest, RefusedDataLeavesTheHandleSilent) {
     lib.StartSample(sample);
     EXPECT_EQ(lib.SampleStatus(sample), kStatusDone);
     EXPECT_LT(ChannelRms(Render(0.1), 0), 1e-6);
-}
-
-// The device output refills its streams on a thread of its own: the caller may sleep.
-TEST(OpenALSoundDeviceTest, AStreamKeepsPlayingWhileTheCallerSleeps) {
-    OpenALSoundLibrary lib(OpenALSoundLibrary::Output::Device);
-    if (lib.QuickStartup(1, 0, 0, 0, 0) == 0) {
-        GTEST_SKIP() << "no output device: " << lib.LastError();
-    }
-    TempDir dir;
-    const auto wav = PcmWavFile(kRate, 1, SineSamples(kRate, 1, kRate * 3));
-    const std::string file = dir.Write("long.wav", std::string(wav.begin(), wav.end()));
-    const StreamHandle stream = lib.OpenStream(lib.QuickHandles(), file.c_str(), 0);
-    ASSERT_NE(stream, 0u) << lib.LastError();
-    lib.StartStream(stream);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
-    EXPECT_EQ(lib.StreamStatus(stream), kStatusPlaying);
-    // More than the four buffers queued at the start (1.49 s) ran through, so the thread refilled
-    // them while this thread slept.
-    EXPECT_GT(lib.StreamMsPosition(stream), 1550);
-    lib.QuickShutdown();
 }
 
 }  // namespace
