@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/sound/openal/OpenALSoundLibrary.h"
@@ -21,6 +22,10 @@ constexpr std::uint32_t kRate = 22050;
 
 // The device output refills its streams on a thread of its own: the caller may sleep.
 TEST(OpenALSoundDeviceThreadTest, AStreamKeepsPlayingWhileTheCallerSleeps) {
+    // OpenAL Soft's null output mixes in real time without a sound card. The harness asks for it
+    // too, but its environment list does not reach every test, so the test asks itself (before
+    // the first OpenAL call of this program, when the library reads it).
+    setenv("ALSOFT_DRIVERS", "null", 0);
     OpenALSoundLibrary lib(OpenALSoundLibrary::Output::Device);
     if (lib.QuickStartup(1, 0, 0, 0, 0) == 0) {
         GTEST_SKIP() << "no output device: " << lib.LastError();
