@@ -18,7 +18,11 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     Put16(out, static_cast<std::uint16_t>(v >> 16));
 }
 
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<std::uint8_t>(tag[i]));
+    }
+}
 
 constexpr int kImaSteps[89] = {7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
                                25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
@@ -138,7 +142,9 @@ std::vector<std::uint8_t> ImaAdpcmWavFile(std::uint32_t rate, std::span<const st
     Put32(out, static_cast<std::uint32_t>(blocks * kPerBlock));
     PutTag(out, "data");
     Put32(out, static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), data.begin(), data.end());
+    for (std::uint8_t byte : data) {
+        out.push_back(byte);
+    }
     return out;
 }
 
