@@ -116,12 +116,15 @@ function(halvorn_tests dir lib)
     target_precompile_headers(${exe} REUSE_FROM halvorn_test_support)
     set(work ${CMAKE_BINARY_DIR}/tests/work)
     file(MAKE_DIRECTORY ${work})
+    # The environment goes through `env` as the test launcher: a list given as the ENVIRONMENT
+    # property of discovered tests keeps only its first entry.
+    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "env;${HALVORN_TEST_ENV}")
     gtest_discover_tests(${exe}
       TEST_PREFIX "${rel}/"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       WORKING_DIRECTORY ${work}
-      PROPERTIES TIMEOUT 120 LABELS "${labels}" ENVIRONMENT "${HALVORN_TEST_ENV}")
+      PROPERTIES TIMEOUT 120 LABELS "${labels}")
   endforeach()
 endfunction()
 
