@@ -129,6 +129,8 @@ void SgStream::ResetLoadTables() {
 }
 
 SgLoadResult SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size) {
+    // The objects of one file are made together and mostly released together.
+    const SgLoadPool::Scope pool;
     ResetLoadTables();
     SetResult(kErrorNone, {});
     input_ = &input;

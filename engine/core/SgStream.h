@@ -43,7 +43,10 @@ public:
         if (count_ < kInline) {
             inline_[count_] = id;
         } else {
-            more_.push_back(id);
+            if (!more_) {
+                more_ = std::make_unique<std::vector<std::uint32_t>>();
+            }
+            more_->push_back(id);
         }
         ++count_;
     }
@@ -52,17 +55,18 @@ public:
         if (next_ >= count_) {
             return SgLinkIdNone;
         }
-        const std::size_t index = next_++;
-        return index < kInline ? inline_[index] : more_[index - kInline];
+        const std::uint32_t index = next_++;
+        return index < kInline ? inline_[index] : (*more_)[index - kInline];
     }
     std::size_t GetLinkIdCount() const { return count_; }
 
 private:
-    static constexpr std::size_t kInline = 4;
+    // Kept small: a load holds one record per object.
+    static constexpr std::uint32_t kInline = 4;
     std::uint32_t inline_[kInline] = {};
-    std::vector<std::uint32_t> more_;
-    std::size_t count_ = 0;
-    std::size_t next_ = 0;
+    std::uint32_t count_ = 0;
+    std::uint32_t next_ = 0;
+    std::unique_ptr<std::vector<std::uint32_t>> more_;
 };
 
 // What one load came to: whether it succeeded, the error code and text the engine reports (see

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SgBufferedFile.h"
 #include "engine/core/SgByteStream.h"
+#include "engine/core/SgClassRegistry.h"
 #include "engine/core/SgEngineClasses.h"
 #include "engine/core/SgExtraData.h"
+#include "engine/core/SgMemoryByteStream.h"
 #include "engine/core/SgStringExtraData.h"
 #include "engine/core/SgVertWeightsExtraData.h"
 #include "engine/geometry/SgSourceTexture.h"
@@ -551,3 +554,96 @@ TEST_F(SgStreamTest, TextureNamesResolveOnlyBelowTheInstallationFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ship's fields that lie across record boundaries: its name, the raw block and the weights.
+void ExpectShipFields(const SgStream& stream) {
+    ASSERT_EQ(stream.GetTopObjectCount(), 1u);
+    const auto* ship = SgDynamicCast<SgTestNamedObject>(stream.GetTopObject(0));
+    ASSERT_NE(ship, nullptr);
+    EXPECT_STREQ(ship->GetName(), "ship");
+    const SgExtraData* raw = ship->GetExtraData();
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(raw->GetData().begin(), raw->GetData().end()),
+              (std::vector<std::uint8_t>{1, 2, 3}));
+    const auto* weights = SgDynamicCast<SgVertWeightsExtraData>(raw->GetNext()->GetNext());
+    ASSERT_NE(weights, nullptr);
+    EXPECT_EQ(std::vector<float>(weights->GetWeights().begin(), weights->GetWeights().end()),
+              (std::vector<float>{0.5f, -0.25f}));
+}
+
+}  // namespace
+
+TEST_F(SgStreamTest, LoadsReadThroughInputBuffersAndLeaveTheRestUnread) {
+    // Buffers smaller than a record make fields straddle refills; a buffer of 0 reads the file
+    // directly.
+    SceneBytes file = ShipScene();
+    file.Raw("tail!");
+    TempDir dir;
+    const std::string path = dir.Write("ship.bin", std::string(file.Bytes().begin(), file.Bytes().end()));
+    for (const std::uint32_t bufferSize : {0u, 1u, 3u, 16u, SgBufferedFile::DEFAULT_BUFFER_SIZE}) {
+        SCOPED_TRACE(bufferSize);
+        SgBufferedFile input(path, SgBufferedFile::READ, bufferSize);
+        SgStream stream;
+        ASSERT_TRUE(stream.LoadFromFile(&input)) << stream.GetLastResult().detail;
+        ExpectShipFields(stream);
+        char tail[8] = {};
+        EXPECT_EQ(input.Read(tail, sizeof tail), 5u);
+        EXPECT_STREQ(tail, "tail!");
+    }
+    for (const std::uint32_t chunk : {1u, 7u, 1000u}) {
+        SCOPED_TRACE(chunk);
+        SgMemoryReader input(file.Span(), chunk);
+        SgStream stream;
+        ASSERT_TRUE(stream.LoadFromFile(&input)) << stream.GetLastResult().detail;
+        ExpectShipFields(stream);
+        EXPECT_EQ(input.Remaining(), 5u);
+    }
+}
+
+TEST_F(SgStreamTest, EachStreamKeepsTheResultOfItsOwnLoad) {
+    SgStream failing;
+    SgStream loading;
+    const SgLoadResult failed = failing.LoadFromMemory(ShipScene().Prefix(30));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.code, static_cast<std::uint32_t>(SgStream::kErrorNotSceneFile));
+    EXPECT_EQ(failed.text, "is not a scene file");
+
+    const SgLoadResult loaded = loading.LoadFromMemory(ShipScene().Span());
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(loaded.code, 0u);
+    EXPECT_EQ(loaded.text, "");
+    EXPECT_EQ(loaded.detail, "");
+
+    // The other stream's success leaves the failure as it was.
+    EXPECT_FALSE(failing.GetLastResult());
+    EXPECT_EQ(failing.GetLastResult().code, static_cast<std::uint32_t>(SgStream::kErrorNotSceneFile));
+    EXPECT_EQ(failing.GetLastResult().text, "is not a scene file");
+    EXPECT_TRUE(loading.GetLastResult());
+}
+
+TEST_F(SgStreamTest, ClassLookupsFollowLaterRegistrations) {
+    static int counted = 0;
+    const SgCreateFunction counting = [](SgStream& stream) {
+        ++counted;
+        SgCreateObject<SgExtraData>(stream);
+    };
+    // Records alternating between two classes, more than once each.
+    SceneBytes b;
+    b.Header(4);
+    for (int i = 0; i < 2; ++i) {
+        b.String("SgSwappedExtraData").U32(kNone).U32(0);
+        b.String("SgExtraData").U32(kNone).U32(0);
+    }
+    b.U32(1).U32(0);
+
+    SgClassRegistry::RegisterLoader("SgSwappedExtraData", &SgCreateObject<SgExtraData>);
+    SgStream stream;
+    counted = 0;
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
+    EXPECT_EQ(counted, 0);
+    SgClassRegistry::RegisterLoader("SgSwappedExtraData", counting);
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
+    EXPECT_EQ(counted, 2);
+}
