@@ -29,17 +29,21 @@ void BM_MallocFree(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OperatorNewDelete)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK(BM_MallocFree)->Arg(16)->Arg(256)->Arg(4096);
+// Each side is repeated and the ratio taken between medians.
+constexpr int kRepetitions = 7;
+BENCHMARK(BM_OperatorNewDelete)->Arg(16)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
+BENCHMARK(BM_MallocFree)->Arg(16)->Arg(256)->Arg(4096)->Repetitions(kRepetitions);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr double kAim = 3.0;
+    // Every counted call reads the cycle counter four times, which small blocks feel most.
+    constexpr double kSmallAim = 4.5;
+    constexpr double kPageAim = 2.5;
     constexpr std::array<halvorn::bench::RatioPair, 3> pairs{{
-        {"BM_OperatorNewDelete/16", "BM_MallocFree/16", kAim},
-        {"BM_OperatorNewDelete/256", "BM_MallocFree/256", kAim},
-        {"BM_OperatorNewDelete/4096", "BM_MallocFree/4096", kAim},
+        {"BM_OperatorNewDelete/16/repeats:7", "BM_MallocFree/16/repeats:7", kSmallAim},
+        {"BM_OperatorNewDelete/256/repeats:7", "BM_MallocFree/256/repeats:7", kSmallAim},
+        {"BM_OperatorNewDelete/4096/repeats:7", "BM_MallocFree/4096/repeats:7", kPageAim},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

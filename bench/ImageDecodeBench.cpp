@@ -129,18 +129,25 @@ void BM_LibjpegDecode(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_LoadTga)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndCopyTga)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LibjpegDecode)->Unit(benchmark::kMillisecond);
+// Each side is repeated and the ratio taken between medians.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_LoadTga)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_ReadAndCopyTga)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_LibjpegDecode)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TGTrace::Shutdown();  // nothing to trace from valid pictures; keep the start-up notice out
+    // The pictures are written before any benchmark runs, so no timed loop pays for the writing.
+    if (Files().Tga().empty()) {
+        std::fprintf(stderr, "the pictures could not be written\n");
+        return 1;
+    }
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_LoadTga", "BM_ReadAndCopyTga", 1.5},
-        {"BM_LoadJpeg", "BM_LibjpegDecode", 1.5},
+        {"BM_LoadTga/repeats:5", "BM_ReadAndCopyTga/repeats:5", 1.5},
+        {"BM_LoadJpeg/repeats:5", "BM_LibjpegDecode/repeats:5", 1.5},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,34 +25,32 @@ public:
             }
             const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
             if (run.run_type == Run::RT_Iteration) {
-                Samples& samples = samples_[run.run_name.str()];
-                samples.total += seconds;
-                samples.count += 1;
-            } else if (run.aggregate_name == "mean") {
+                samples_[run.run_name.str()].push_back(seconds);
+            } else if (run.aggregate_name == "median") {
                 // Only aggregates are reported when repetitions are asked for that way.
-                means_[run.run_name.str()] = seconds;
+                medians_[run.run_name.str()] = seconds;
             }
         }
         ConsoleReporter::ReportRuns(reports);
     }
 
-    // Mean seconds per iteration, or a negative value when the benchmark did not run.
+    // Median seconds per iteration over the repetitions (one slow repetition, when other work
+    // shares the machine, does not move it), or a negative value when the benchmark did not run.
     double SecondsPerIteration(std::string_view name) const {
         const std::string key(name);
         if (const auto found = samples_.find(key); found != samples_.end()) {
-            return found->second.total / found->second.count;
+            std::vector<double> sorted = found->second;
+            std::sort(sorted.begin(), sorted.end());
+            const std::size_t middle = sorted.size() / 2;
+            return sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
         }
-        const auto mean = means_.find(key);
-        return mean == means_.end() ? -1.0 : mean->second;
+        const auto median = medians_.find(key);
+        return median == medians_.end() ? -1.0 : median->second;
     }
 
 private:
-    struct Samples {
-        double total = 0.0;
-        int count = 0;
-    };
-    std::map<std::string, Samples> samples_;
-    std::map<std::string, double> means_;
+    std::map<std::string, std::vector<double>> samples_;
+    std::map<std::string, double> medians_;
 };
 
 }  // namespace

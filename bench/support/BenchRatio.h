@@ -15,7 +15,7 @@ struct RatioPair {
 
 // Reads Google Benchmark's options from the command line, runs the benchmarks it selects, reports
 // them on the console, then prints one ratio line per pair whose two sides both ran (CPU time per
-// iteration, averaged over repetitions). Returns the exit code for main: 0, or 1 for unknown options.
+// iteration, the median over repetitions). Returns the exit code for main: 0, or 1 for unknown options.
 int RunAndPrintRatios(int argc, char** argv, std::span<const RatioPair> pairs);
 
 }  // namespace halvorn::bench

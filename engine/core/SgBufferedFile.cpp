@@ -1,5 +1,6 @@
 #include "engine/core/SgBufferedFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -71,6 +72,23 @@ std::uint32_t SgBufferedFile::Read(void* destination, std::uint32_t count) {
     CopyBytes(out + available, buffer_.get(), rest);
     position_ = rest;
     return available + rest;
+}
+
+std::span<const std::uint8_t> SgBufferedFile::PeekBuffered() {
+    if (!good_ || !IsReading() || bufferSize_ == 0) {
+        return {};
+    }
+    if (position_ == fill_) {
+        fill_ = static_cast<std::uint32_t>(std::fread(buffer_.get(), 1, bufferSize_, file_));
+        position_ = 0;
+    }
+    return {buffer_.get() + position_, fill_ - position_};
+}
+
+void SgBufferedFile::SkipBuffered(std::uint32_t count) {
+    if (good_ && IsReading()) {
+        position_ += std::min(count, fill_ - position_);
+    }
 }
 
 std::uint32_t SgBufferedFile::Write(const void* source, std::uint32_t count) {

@@ -34,6 +34,10 @@ public:
     // failed write to the file makes the stream not good, and that call returns 0 when it happened
     // while writing out the full buffer.
     std::uint32_t Write(const void* source, std::uint32_t count) override;
+    // Shows the rest of the read buffer, refilling it from the file when it is used up; nothing in
+    // write modes or without a buffer.
+    std::span<const std::uint8_t> PeekBuffered() override;
+    void SkipBuffered(std::uint32_t count) override;
 
     // Moves to `offset` from `origin` (FROM_START, FROM_CURRENT, FROM_END); nothing when not good.
     // A relative move that stays inside the bytes already read only moves within the buffer;

@@ -3,6 +3,7 @@
 // through one.
 
 #include <cstdint>
+#include <span>
 
 class SgByteStream {
 public:
@@ -15,6 +16,14 @@ public:
     virtual std::uint32_t Read(void* destination, std::uint32_t count) = 0;
     // Takes up to `count` bytes from `source`; returns how many were accepted (0 when not good).
     virtual std::uint32_t Write(const void* source, std::uint32_t count) = 0;
+
+    // The bytes the stream already holds in memory after the read position, shown without being
+    // taken (an emptied buffer is refilled first), so a reader can copy fields from them directly.
+    // Empty at the end of the data and for streams without a buffer of their own. The bytes stay
+    // valid until the next call on the stream.
+    virtual std::span<const std::uint8_t> PeekBuffered() { return {}; }
+    // Takes `count` of the bytes the last PeekBuffered showed (at most that many).
+    virtual void SkipBuffered(std::uint32_t count) { static_cast<void>(count); }
 
     // Reads one line into `buffer` (room for `maximum` bytes) and returns the bytes consumed.
     // Bytes are read one at a time: a failed read or a line feed ends the line (the line feed is

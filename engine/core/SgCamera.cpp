@@ -24,18 +24,6 @@ SgVector3 UnitOrZero(const SgVector3& v) {
     return length > 1e-6f ? v * (1.0f / length) : SgVector3::ZERO;
 }
 
-// The checks of loaded scenes in progress: the cameras linked but not yet post-linked, and the
-// steps their load has left. Main thread only, like every load.
-struct SceneChecks {
-    std::uint32_t pendingCameras = 0;
-    std::uint64_t stepsLeft = 0;
-};
-
-SceneChecks& LoadedSceneChecks() {
-    static SceneChecks checks;
-    return checks;
-}
-
 const char* NameForTrace(const SgObjectNET* object) {
     return object->GetName() != nullptr ? object->GetName() : "(unnamed)";
 }
@@ -53,10 +41,6 @@ SgCamera::SgCamera() {
 }
 
 SgCamera::~SgCamera() {
-    if (loadedScene_ != nullptr) {
-        // A load that failed before its post-link pass.
-        --LoadedSceneChecks().pendingCameras;
-    }
     renderer_ = nullptr;
     scene_ = nullptr;
 }
@@ -334,10 +318,7 @@ void SgCamera::LinkFromStream(SgStream& stream) {
     // Held only once every object is linked and the scene is known not to hold the camera: a load
     // that fails before then must not leave a camera and its scene keeping each other alive.
     loadedScene_ = stream.ResolveNextLink<SgAVObject>();
-    if (loadedScene_ != nullptr && LoadedSceneChecks().pendingCameras++ == 0) {
-        // The first camera of a load: its cameras share a fresh budget.
-        LoadedSceneChecks().stepsLeft = kLoadedSceneCheckSteps;
-    }
+    loadCheckSteps_ = loadedScene_ != nullptr ? &stream.GetSceneCheckSteps() : nullptr;
     const std::uint32_t count = stream.GetLinkRecord().TakeLinkId();
     for (std::uint32_t i = 0; i < count && count != SgLinkIdNone && !stream.HasFailed(); ++i) {
         // No class of this program is a screen polygon, so any object named here is of the wrong
@@ -377,14 +358,14 @@ SgCamera::SceneCheck SgCamera::CheckLoadedScene() const {
     if (scene == this) {
         return SceneCheck::kHoldsCamera;
     }
-    std::uint64_t& stepsLeft = LoadedSceneChecks().stepsLeft;
+    std::uint64_t& stepsUsed = *loadCheckSteps_;
     pending.push_back({scene, 0, 1});
     open.insert(scene);
     while (!pending.empty()) {
-        if (stepsLeft == 0) {
+        if (stepsUsed >= kLoadedSceneCheckSteps) {
             return SceneCheck::kTooLarge;
         }
-        --stepsLeft;
+        ++stepsUsed;
         Frame& top = pending.back();
         if (top.next < edgeCount(top.object)) {
             const SgAVObject* next = edge(top.object, top.next++);
@@ -438,7 +419,7 @@ void SgCamera::PostLinkObject() {
             break;
     }
     loadedScene_ = nullptr;
-    --LoadedSceneChecks().pendingCameras;
+    loadCheckSteps_ = nullptr;
 }
 
 bool SgCamera::RegisterForSave(SgStream& stream) {

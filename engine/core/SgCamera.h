@@ -158,9 +158,10 @@ private:
     SgViewPort port_;
     SgPointer<SgAVObject> scene_;
     SgPointer<SgRenderer> renderer_;
-    // The scene read from a file, between linking and the post-link check (not counted); while it
-    // is set the camera counts as pending in the load's scene checks.
+    // The scene read from a file, between linking and the post-link check (not counted), and the
+    // steps the cameras of that load have spent on their checks (held by the loading stream).
     SgAVObject* loadedScene_ = nullptr;
+    std::uint64_t* loadCheckSteps_ = nullptr;
     std::array<SgPlaneEq, kPlaneCount> planes_;
     std::uint32_t activePlaneCount_ = kPlaneCount;
     PlaneMask planeState_{};

@@ -28,30 +28,30 @@
 #include "engine/geometry/SgSourceTexture.h"
 
 void RegisterEngineClasses() {
-    SgStream::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>);
-    SgStream::RegisterLoader("SgStringExtraData", &SgCreateObject<SgStringExtraData>);
-    SgStream::RegisterLoader("SgVertWeightsExtraData", &SgCreateObject<SgVertWeightsExtraData>);
-    SgStream::RegisterLoader("SgNode", &SgCreateObject<SgNode>);
-    SgStream::RegisterLoader("SgCamera", &SgCreateObject<SgCamera>);
-    SgStream::RegisterLoader("SgAlphaProperty", &SgCreateObject<SgAlphaProperty>);
-    SgStream::RegisterLoader("SgDitherProperty", &SgCreateObject<SgDitherProperty>);
-    SgStream::RegisterLoader("SgFogProperty", &SgCreateObject<SgFogProperty>);
-    SgStream::RegisterLoader("SgMaterialProperty", &SgCreateObject<SgMaterialProperty>);
-    SgStream::RegisterLoader("SgRendererSpecificProperty", &SgCreateObject<SgRendererSpecificProperty>);
-    SgStream::RegisterLoader("SgShadeProperty", &SgCreateObject<SgShadeProperty>);
-    SgStream::RegisterLoader("SgSpecularProperty", &SgCreateObject<SgSpecularProperty>);
-    SgStream::RegisterLoader("SgStencilProperty", &SgCreateObject<SgStencilProperty>);
-    SgStream::RegisterLoader("SgVertexColorProperty", &SgCreateObject<SgVertexColorProperty>);
-    SgStream::RegisterLoader("SgWireframeProperty", &SgCreateObject<SgWireframeProperty>);
-    SgStream::RegisterLoader("SgZBufferProperty", &SgCreateObject<SgZBufferProperty>);
-    SgStream::RegisterLoader("SgAmbientLight", &SgCreateObject<SgAmbientLight>);
-    SgStream::RegisterLoader("SgDirectionalLight", &SgCreateObject<SgDirectionalLight>);
-    SgStream::RegisterLoader("SgPointLight", &SgCreateObject<SgPointLight>);
-    SgStream::RegisterLoader("SgSpotLight", &SgCreateObject<SgSpotLight>);
-    SgStream::RegisterLoader("SgPixelData", &SgCreateObject<SgPixelData>);
-    SgStream::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
-    SgStream::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);
-    SgStream::RegisterLoader("SgBltSource", &SgCreateObject<SgBltSource>);
+    SgClassRegistry::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>);
+    SgClassRegistry::RegisterLoader("SgStringExtraData", &SgCreateObject<SgStringExtraData>);
+    SgClassRegistry::RegisterLoader("SgVertWeightsExtraData", &SgCreateObject<SgVertWeightsExtraData>);
+    SgClassRegistry::RegisterLoader("SgNode", &SgCreateObject<SgNode>);
+    SgClassRegistry::RegisterLoader("SgCamera", &SgCreateObject<SgCamera>);
+    SgClassRegistry::RegisterLoader("SgAlphaProperty", &SgCreateObject<SgAlphaProperty>);
+    SgClassRegistry::RegisterLoader("SgDitherProperty", &SgCreateObject<SgDitherProperty>);
+    SgClassRegistry::RegisterLoader("SgFogProperty", &SgCreateObject<SgFogProperty>);
+    SgClassRegistry::RegisterLoader("SgMaterialProperty", &SgCreateObject<SgMaterialProperty>);
+    SgClassRegistry::RegisterLoader("SgRendererSpecificProperty", &SgCreateObject<SgRendererSpecificProperty>);
+    SgClassRegistry::RegisterLoader("SgShadeProperty", &SgCreateObject<SgShadeProperty>);
+    SgClassRegistry::RegisterLoader("SgSpecularProperty", &SgCreateObject<SgSpecularProperty>);
+    SgClassRegistry::RegisterLoader("SgStencilProperty", &SgCreateObject<SgStencilProperty>);
+    SgClassRegistry::RegisterLoader("SgVertexColorProperty", &SgCreateObject<SgVertexColorProperty>);
+    SgClassRegistry::RegisterLoader("SgWireframeProperty", &SgCreateObject<SgWireframeProperty>);
+    SgClassRegistry::RegisterLoader("SgZBufferProperty", &SgCreateObject<SgZBufferProperty>);
+    SgClassRegistry::RegisterLoader("SgAmbientLight", &SgCreateObject<SgAmbientLight>);
+    SgClassRegistry::RegisterLoader("SgDirectionalLight", &SgCreateObject<SgDirectionalLight>);
+    SgClassRegistry::RegisterLoader("SgPointLight", &SgCreateObject<SgPointLight>);
+    SgClassRegistry::RegisterLoader("SgSpotLight", &SgCreateObject<SgSpotLight>);
+    SgClassRegistry::RegisterLoader("SgPixelData", &SgCreateObject<SgPixelData>);
+    SgClassRegistry::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
+    SgClassRegistry::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);
+    SgClassRegistry::RegisterLoader("SgBltSource", &SgCreateObject<SgBltSource>);
     // The default property of each kind, which bundles hold where no object sets that kind.
     SgProperty::CreateDefaults();
 }

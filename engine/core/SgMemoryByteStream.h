@@ -29,6 +29,13 @@ public:
         position_ += n;
         return static_cast<std::uint32_t>(n);
     }
+    // The rest of the bytes, up to the chunk size.
+    std::span<const std::uint8_t> PeekBuffered() override {
+        return bytes_.subspan(position_, std::min<std::size_t>(chunk_, bytes_.size() - position_));
+    }
+    void SkipBuffered(std::uint32_t count) override {
+        position_ += std::min<std::size_t>(count, bytes_.size() - position_);
+    }
     // A reader takes no bytes.
     std::uint32_t Write(const void*, std::uint32_t) override { return 0; }
 

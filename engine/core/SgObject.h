@@ -2,7 +2,10 @@
 // Base of every streamable engine object: type record, scene-file loading and saving, deep cloning,
 // equality and debug viewer lines.
 
+#include <cstddef>
+
 #include "engine/core/SgClassInfo.h"
+#include "engine/core/SgLoadPool.h"
 #include "engine/core/SgRefObject.h"
 #include "engine/core/SgViewerStrings.h"
 
@@ -14,6 +17,11 @@ public:
 
     SgObject() = default;
     ~SgObject() override = default;
+
+    // Engine objects made while a scene load is open on the thread come from the load's pool
+    // (SgLoadPool); all others from the heap.
+    static void* operator new(std::size_t size) { return SgLoadPool::Allocate(size); }
+    static void operator delete(void* object) noexcept { SgLoadPool::Release(object); }
 
     // The type record of the object's class.
     virtual const SgClassInfo& GetClassInfo() const { return kClassInfo; }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -10,9 +9,6 @@
 #include "engine/core/SgBufferedFile.h"
 #include "engine/core/SgByteStream.h"
 #include "engine/core/SgMemoryByteStream.h"
-#include "engine/core/SgTStringMap.h"
-#include "engine/geometry/SgSourceTexture.h"
-#include "framework/platform/TGPlatform.h"
 
 static_assert(std::endian::native == std::endian::little, "scene files are read and written as little-endian memory");
 
@@ -31,130 +27,6 @@ constexpr const char* kEndMarker = "End Of File";
 // Blocks of unknown plausibility are read in pieces of this size, so that a length read from a
 // stream of unknown size allocates no more than the data that actually arrives.
 constexpr std::size_t kReadPiece = 1 << 20;
-
-// --- Program-wide state --------------------------------------------------------------------------
-
-struct ErrorState {
-    std::uint32_t code = 0;
-    std::string text;
-    std::string detail;
-};
-
-ErrorState& Errors() {
-    static ErrorState state;
-    return state;
-}
-
-void SetError(std::uint32_t code, std::string text, std::string detail = {}) {
-    ErrorState& state = Errors();
-    state.code = code;
-    // The error text keeps at most 255 characters.
-    state.text = std::move(text);
-    if (state.text.size() > 255) {
-        state.text.resize(255);
-    }
-    state.detail = std::move(detail);
-}
-
-using LoaderRegistry = SgTStringMap<SgCreateFunction>;
-
-LoaderRegistry& Registry() {
-    static LoaderRegistry registry;
-    return registry;
-}
-
-// --- Texture paths -------------------------------------------------------------------------------
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-// Splits a data name into its elements. False for an absolute path, a drive letter or a ".."
-// element; "." and empty elements are dropped.
-bool SplitDataName(std::string name, std::vector<std::string>& elements) {
-    std::replace(name.begin(), name.end(), '\\', '/');
-    if (name.empty() || name.front() == '/' || name.find(':') != std::string::npos) {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const std::size_t end = std::min(name.find('/', start), name.size());
-        const std::string element = name.substr(start, end - start);
-        if (element == "..") {
-            return false;
-        }
-        if (!element.empty() && element != ".") {
-            elements.push_back(element);
-        }
-        start = end + 1;
-    }
-    return !elements.empty();
-}
-
-// Directory entries of `folder` whose names equal `element` ignoring case, the exact spelling
-// first.
-std::vector<std::string> MatchesIn(const std::filesystem::path& folder, const std::string& element) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> matches;
-    std::error_code ec;
-    if (fs::exists(folder / element, ec)) {
-        matches.push_back(element);
-    }
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (candidate != element && EqualsIgnoreCase(candidate, element)) {
-            matches.push_back(candidate);
-        }
-    }
-    return matches;
-}
-
-// Finds the elements from `index` on below `folder`; each element may match in any letter case,
-// and every spelling is tried, since "Data" and "data" may both exist. The last element must be a
-// regular file. Appends the found spelling to `relative`.
-bool FindElements(const std::filesystem::path& folder, const std::vector<std::string>& elements, std::size_t index,
-                  std::string& relative) {
-    namespace fs = std::filesystem;
-    const bool last = index + 1 == elements.size();
-    for (const std::string& match : MatchesIn(folder, elements[index])) {
-        std::error_code ec;
-        const fs::path next = folder / match;
-        if (last ? !fs::is_regular_file(next, ec) : !fs::is_directory(next, ec)) {
-            continue;
-        }
-        const std::size_t mark = relative.size();
-        relative += (relative.empty() ? "" : "/") + match;
-        if (last || FindElements(next, elements, index + 1, relative)) {
-            return true;
-        }
-        relative.resize(mark);
-    }
-    return false;
-}
-
-// True when `path` lies inside `folder` (both canonical).
-bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& path) {
-    const auto [folderEnd, pathIt] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return folderEnd == folder.end() || folderEnd->empty();
-}
-
-// Finds the data name made of `elements` below `base`. Returns the found spelling relative to
-// `base`, or nothing; a file reached through a link that leads out of `base` is not found.
-std::optional<std::string> FindBelow(const std::filesystem::path& base, const std::vector<std::string>& elements) {
-    namespace fs = std::filesystem;
-    std::string relative;
-    if (elements.empty() || !FindElements(base, elements, 0, relative)) {
-        return std::nullopt;
-    }
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(base / relative, ec);
-    if (ec || !IsInside(base, real)) {
-        return std::nullopt;
-    }
-    return relative;
-}
 
 }  // namespace
 
@@ -181,7 +53,7 @@ std::uint32_t SgPackVersion(std::string_view text) {
 
 // --- Construction --------------------------------------------------------------------------------
 
-SgStream::SgStream() { SetError(kErrorNone, {}); }
+SgStream::SgStream() = default;
 
 SgStream::~SgStream() {
     ResetLoadTables();
@@ -192,30 +64,22 @@ SgObject* SgStream::GetTopObject(std::uint32_t index) const {
     return index < topObjects_.size() ? topObjects_[index].Get() : nullptr;
 }
 
-// --- Registry and errors -------------------------------------------------------------------------
+// --- Results -------------------------------------------------------------------------------------
 
-std::uint32_t SgStream::RegisterLoader(const char* className, SgCreateFunction create) {
-    if (className != nullptr && create != nullptr) {
-        Registry().Set(className, create);
+void SgStream::SetResult(std::uint32_t code, std::string text, std::string detail) {
+    result_.code = code;
+    // The error text keeps at most 255 characters.
+    result_.text = std::move(text);
+    if (result_.text.size() > 255) {
+        result_.text.resize(255);
     }
-    return 0;
+    result_.detail = std::move(detail);
 }
-
-SgCreateFunction SgStream::FindLoader(std::string_view className) {
-    const SgCreateFunction* create = Registry().Find(className);
-    return create != nullptr ? *create : nullptr;
-}
-
-std::size_t SgStream::GetLoaderCount() { return Registry().GetCount(); }
-
-std::uint32_t SgStream::GetErrorCode() { return Errors().code; }
-const char* SgStream::GetErrorText() { return Errors().text.c_str(); }
-const char* SgStream::GetErrorDetail() { return Errors().detail.c_str(); }
 
 bool SgStream::Fail(std::string_view detail) {
     if (!failed_) {
         failed_ = true;
-        SetError(kErrorCannotLoad, fileName_.empty() ? "cannot load file" : fileName_ + " cannot load file",
+        SetResult(kErrorCannotLoad, fileName_.empty() ? "cannot load file" : fileName_ + " cannot load file",
                  std::string(detail));
     }
     return false;
@@ -223,30 +87,32 @@ bool SgStream::Fail(std::string_view detail) {
 
 // --- Loading -------------------------------------------------------------------------------------
 
-bool SgStream::Load(const char* fileName) {
+SgLoadResult SgStream::Load(const char* fileName) {
     fileName_ = fileName != nullptr ? fileName : "";
     std::error_code ec;
     const auto size = std::filesystem::file_size(fileName_, ec);
     SgBufferedFile file(fileName_.c_str(), 0, kFileBufferSize);
     if (ec || !file.IsGood()) {
-        SetError(kErrorCannotLoad, fileName_ + " cannot load file", "the file cannot be opened");
-        return false;
+        SetResult(kErrorCannotLoad, fileName_ + " cannot load file", "the file cannot be opened");
+        result_.ok = false;
+        return result_;
     }
     return LoadFromInput(file, size);
 }
 
-bool SgStream::LoadFromFile(SgByteStream* input) {
+SgLoadResult SgStream::LoadFromFile(SgByteStream* input) {
+    result_.ok = false;
     if (input == nullptr) {
-        Errors().code = kErrorCannotLoad;
-        return false;
+        result_.code = kErrorCannotLoad;
+        return result_;
     }
     if (!input->IsGood()) {
-        return false;
+        return result_;
     }
     return LoadFromInput(*input, std::nullopt);
 }
 
-bool SgStream::LoadFromMemory(std::span<const std::uint8_t> bytes) {
+SgLoadResult SgStream::LoadFromMemory(std::span<const std::uint8_t> bytes) {
     SgMemoryReader reader(bytes);
     return LoadFromInput(reader, bytes.size());
 }
@@ -260,17 +126,19 @@ void SgStream::ResetLoadTables() {
     chainParent_.clear();
     tableIndex_.clear();
     lastResolved_ = kNoIndex;
-    lastCreate_ = nullptr;  // registrations may change between loads
 }
 
-bool SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size) {
+SgLoadResult SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size) {
+    // The objects of one file are made together and mostly released together.
+    const SgLoadPool::Scope pool;
     ResetLoadTables();
-    SetError(kErrorNone, {});
+    SetResult(kErrorNone, {});
     input_ = &input;
     inputSize_ = size;
     inputConsumed_ = 0;
     failed_ = false;
     version_ = 0;
+    sceneCheckSteps_ = 0;
 
     bool ok = ReadHeader();
     if (ok) {
@@ -286,9 +154,11 @@ bool SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> s
         ClearTopObjects();
     }
     ResetLoadTables();
+    ReleaseWindow();
     input_ = nullptr;
     inputSize_.reset();
-    return ok;
+    result_.ok = ok;
+    return result_;
 }
 
 bool SgStream::ReadLine(std::string& line) {
@@ -296,10 +166,9 @@ bool SgStream::ReadLine(std::string& line) {
     // At most kMaxHeaderLine characters are stored; the rest of a longer line stays unread.
     while (line.size() < kMaxHeaderLine) {
         char c = 0;
-        if (input_->Read(&c, 1) != 1) {
+        if (ReadRaw(reinterpret_cast<std::uint8_t*>(&c), 1) != 1) {
             return !line.empty();
         }
-        ++inputConsumed_;
         if (c == '\n') {
             return true;
         }
@@ -315,7 +184,7 @@ bool SgStream::ReadHeader() {
     ReadLine(line);
     const std::size_t blank = line.rfind(' ');
     if (blank == std::string::npos) {
-        SetError(kErrorNone, {}, "the first line has no blank");
+        SetResult(kErrorNone, {}, "the first line has no blank");
         return false;
     }
     const std::uint32_t textVersion = SgPackVersion(std::string_view(line).substr(blank + 1));
@@ -324,18 +193,18 @@ bool SgStream::ReadHeader() {
 
 bool SgStream::ReadOneLineHeader(const std::string& line) {
     if (line.rfind(kFilePrefix, 0) != 0) {
-        SetError(kErrorNotSceneFile, "is not a scene file");
+        SetResult(kErrorNotSceneFile, "is not a scene file");
         return false;
     }
     if (!ReadUInt32(version_)) {
         return false;
     }
     if (version_ < kOldestVersion) {
-        SetError(kErrorVersionTooOld, "Scene file version is too old.");
+        SetResult(kErrorVersionTooOld, "Scene file version is too old.");
         return false;
     }
     if (version_ > kCurrentVersion) {
-        SetError(kErrorVersionUnknown, "Unknown scene file version.");
+        SetResult(kErrorVersionUnknown, "Unknown scene file version.");
         return false;
     }
     if (version_ >= kOneLineHeaderVersion) {
@@ -352,22 +221,22 @@ bool SgStream::ReadTextHeader(const std::string& line, std::uint32_t) {
         ++same;
     }
     if (same < kHeaderPrefixLength) {
-        SetError(kErrorNotSceneFile, "is not a scene file");
+        SetResult(kErrorNotSceneFile, "is not a scene file");
         return false;
     }
     version_ = SgPackVersion(std::string_view(line).substr(kHeaderPrefixLength));
     if (version_ < kOldestVersion) {
-        SetError(kErrorVersionTooOld, "Scene file version is too old.");
+        SetResult(kErrorVersionTooOld, "Scene file version is too old.");
         return false;
     }
     if (version_ > kCurrentVersion) {
-        SetError(kErrorVersionUnknown, "Unknown scene file version.");
+        SetResult(kErrorVersionUnknown, "Unknown scene file version.");
         return false;
     }
     for (const std::size_t length : kTextHeaderLineLengths) {
         std::string next;
         if (!ReadLine(next) || next.size() != length) {
-            SetError(kErrorNotSceneFile, "is not a scene file");
+            SetResult(kErrorNotSceneFile, "is not a scene file");
             return false;
         }
     }
@@ -407,7 +276,7 @@ bool SgStream::ReadClassName() {
         return false;
     }
     if (static_cast<std::size_t>(std::max(length, 0)) > kMaxClassNameLength) {
-        SetError(kErrorNoCreateFunction, "cannot find create function " + name,
+        SetResult(kErrorNoCreateFunction, "cannot find create function " + name,
                  "a class name is longer than 255 characters");
         failed_ = true;
         return false;
@@ -433,14 +302,9 @@ bool SgStream::ReadObjectRecord() {
             }
         }
     }
-    // Files hold long runs of records of one class: the last look-up is kept.
-    if (*name != lastClassName_ || lastCreate_ == nullptr) {
-        lastCreate_ = FindLoader(*name);
-        lastClassName_ = *name;
-    }
-    const SgCreateFunction create = lastCreate_;
+    const SgCreateFunction create = FindCreateFunction(*name);
     if (create == nullptr) {
-        SetError(kErrorNoCreateFunction, "cannot find create function " + *name);
+        SetResult(kErrorNoCreateFunction, "cannot find create function " + *name);
         failed_ = true;
         return false;
     }
@@ -461,6 +325,28 @@ bool SgStream::ReadObjectRecord() {
         topObjects_.push_back(objectTable_.back());
     }
     return true;
+}
+
+SgCreateFunction SgStream::FindCreateFunction(const std::string& className) {
+    if (cachedGeneration_ != SgClassRegistry::GetGeneration()) {
+        for (CachedClass& cached : cachedClasses_) {
+            cached.create = nullptr;
+        }
+        cachedGeneration_ = SgClassRegistry::GetGeneration();
+    }
+    for (const CachedClass& cached : cachedClasses_) {
+        if (cached.create != nullptr && cached.name == className) {
+            return cached.create;
+        }
+    }
+    const SgCreateFunction create = SgClassRegistry::FindLoader(className);
+    if (create != nullptr) {
+        CachedClass& slot = cachedClasses_[nextCachedClass_];
+        nextCachedClass_ = (nextCachedClass_ + 1) % kCachedClasses;
+        slot.name = className;
+        slot.create = create;
+    }
+    return create;
 }
 
 bool SgStream::ReadTopLevelList() {
@@ -547,7 +433,7 @@ std::optional<std::uint64_t> SgStream::GetBytesLeft() const {
     return *inputSize_ > inputConsumed_ ? *inputSize_ - inputConsumed_ : 0;
 }
 
-bool SgStream::ReadBytes(void* destination, std::size_t count) {
+bool SgStream::ReadBytesSlowly(void* destination, std::size_t count) {
     if (count == 0) {
         return !failed_;
     }
@@ -555,32 +441,52 @@ bool SgStream::ReadBytes(void* destination, std::size_t count) {
         std::memset(destination, 0, count);
         return failed_ ? false : Fail("read outside a load");
     }
-    auto* bytes = static_cast<std::uint8_t*>(destination);
-    std::size_t done = 0;
-    while (done < count) {
-        const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(count - done, kReadPiece));
-        const std::uint32_t got = input_->Read(bytes + done, piece);
-        done += got;
-        inputConsumed_ += got;
-        if (got < piece) {
-            std::memset(destination, 0, count);
-            return Fail("the file ends inside a record");
-        }
+    if (ReadRaw(static_cast<std::uint8_t*>(destination), count) < count) {
+        std::memset(destination, 0, count);
+        return Fail("the file ends inside a record");
     }
     return true;
 }
 
-bool SgStream::ReadUInt8(std::uint8_t& value) { return ReadBytes(&value, 1); }
-bool SgStream::ReadUInt16(std::uint16_t& value) { return ReadBytes(&value, 2); }
-bool SgStream::ReadUInt32(std::uint32_t& value) { return ReadBytes(&value, 4); }
-bool SgStream::ReadInt32(std::int32_t& value) { return ReadBytes(&value, 4); }
-bool SgStream::ReadFloat(float& value) { return ReadBytes(&value, 4); }
+std::size_t SgStream::ReadRaw(std::uint8_t* destination, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        if (windowLeft_ > 0 || RefillWindow()) {
+            const std::size_t piece = std::min(windowLeft_, count - done);
+            std::memcpy(destination + done, window_, piece);
+            window_ += piece;
+            windowLeft_ -= piece;
+            windowTaken_ += piece;
+            done += piece;
+            continue;
+        }
+        // An input without a buffer of its own, or one at its end.
+        const auto piece = static_cast<std::uint32_t>(std::min<std::size_t>(count - done, kReadPiece));
+        const std::uint32_t got = input_->Read(destination + done, piece);
+        done += got;
+        if (got < piece) {
+            break;
+        }
+    }
+    inputConsumed_ += done;
+    return done;
+}
 
-bool SgStream::ReadBool(bool& value) {
-    std::uint8_t byte = 0;
-    const bool ok = ReadUInt8(byte);
-    value = byte != 0;
-    return ok;
+bool SgStream::RefillWindow() {
+    ReleaseWindow();
+    const std::span<const std::uint8_t> shown = input_->PeekBuffered();
+    window_ = shown.data();
+    windowLeft_ = shown.size();
+    return windowLeft_ > 0;
+}
+
+void SgStream::ReleaseWindow() {
+    if (input_ != nullptr && windowTaken_ > 0) {
+        input_->SkipBuffered(static_cast<std::uint32_t>(windowTaken_));
+    }
+    window_ = nullptr;
+    windowLeft_ = 0;
+    windowTaken_ = 0;
 }
 
 bool SgStream::CheckCount(std::uint64_t count, std::size_t elementSize) {
@@ -879,78 +785,3 @@ bool SgStream::SaveTo(SgByteStream& output) {
     return ok;
 }
 
-// --- Shared textures -----------------------------------------------------------------------------
-
-void SgStream::AddSharedTexture(const std::string& fileName, SgSourceTexture* texture) {
-    sharedTextures_[fileName] = texture;
-}
-
-SgSourceTexture* SgStream::FindSharedTexture(const std::string& fileName) const {
-    const auto it = sharedTextures_.find(fileName);
-    return it != sharedTextures_.end() ? it->second.Get() : nullptr;
-}
-
-void SgStream::SetBaseDirectory(std::string folder) { baseDirectory_ = std::move(folder); }
-
-std::string SgStream::GetBaseDirectory() const {
-    return baseDirectory_.empty() ? std::string(TGPlatform::Instance().GetBaseDirectory()) : baseDirectory_;
-}
-
-bool SgStream::ResolveTexturePath(std::string& fileName) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> name;
-    if (!SplitDataName(fileName, name)) {
-        return false;
-    }
-    std::error_code ec;
-    const fs::path base = fs::weakly_canonical(fs::path(GetBaseDirectory()), ec);
-    if (ec || base.empty()) {
-        return false;
-    }
-    std::vector<std::vector<std::string>> candidates = {name, {name.back()}};
-    if (const std::optional<std::vector<std::string>> folder = SceneFolderBelow(base)) {
-        std::vector<std::string> withFolder = *folder;
-        withFolder.insert(withFolder.end(), name.begin(), name.end());
-        candidates.push_back(std::move(withFolder));
-        std::vector<std::string> fileOnly = *folder;
-        fileOnly.push_back(name.back());
-        candidates.push_back(std::move(fileOnly));
-    }
-    for (const std::vector<std::string>& candidate : candidates) {
-        if (std::optional<std::string> found = FindBelow(base, candidate)) {
-            fileName = std::move(*found);
-            return true;
-        }
-    }
-    return false;
-}
-
-std::optional<std::vector<std::string>> SgStream::SceneFolderBelow(const std::filesystem::path& base) const {
-    namespace fs = std::filesystem;
-    if (fileName_.empty()) {
-        return std::vector<std::string>{};
-    }
-    std::error_code ec;
-    fs::path scene(fileName_);
-    if (scene.is_relative()) {
-        scene = base / scene;
-    }
-    const fs::path folder = fs::weakly_canonical(scene, ec).parent_path();
-    if (ec) {
-        return std::nullopt;
-    }
-    if (!IsInside(base, folder)) {
-        return std::nullopt;  // the scene file lies outside the installation folder
-    }
-    auto folderIt = folder.begin();
-    for (auto baseIt = base.begin(); baseIt != base.end() && !baseIt->empty(); ++baseIt) {
-        ++folderIt;
-    }
-    std::vector<std::string> elements;
-    for (; folderIt != folder.end(); ++folderIt) {
-        if (!folderIt->empty()) {
-            elements.push_back(folderIt->string());
-        }
-    }
-    return elements;
-}

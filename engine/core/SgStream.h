@@ -1,8 +1,10 @@
 #pragma once
 // Scene-file stream (".scn"): checks the header and version, creates each stored object through the
-// class registry, lets every object read its record, links the objects' references and hands out
-// the top-level objects. It also offers the save side that every class's RegisterForSave and
-// SaveToStream use, and writes whole files.
+// class registry (SgClassRegistry), lets every object read its record, links the objects'
+// references and hands out the top-level objects. It also offers the save side that every class's
+// RegisterForSave and SaveToStream use, and writes whole files. Texture names are resolved and
+// shared through the stream's SgTextureResolver. Everything a load needs lives on the stream, so
+// streams are independent of each other.
 //
 // The file is hostile input: every read is checked, a short read, an invalid link id, a link of the
 // wrong class, a cycle in a chain or a record that loads no object fails the load with an error
@@ -10,7 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,11 +21,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/SgClassRegistry.h"
 #include "engine/core/SgObject.h"
 #include "engine/core/SgPointer.h"
+#include "engine/core/SgTextureResolver.h"
 
 class SgByteStream;
-class SgSourceTexture;
 
 // Link id of "no object" in files of version 3.3.0.7 and later.
 inline constexpr std::uint32_t SgLinkIdNone = 0xFFFFFFFFu;
@@ -40,7 +43,10 @@ public:
         if (count_ < kInline) {
             inline_[count_] = id;
         } else {
-            more_.push_back(id);
+            if (!more_) {
+                more_ = std::make_unique<std::vector<std::uint32_t>>();
+            }
+            more_->push_back(id);
         }
         ++count_;
     }
@@ -49,31 +55,36 @@ public:
         if (next_ >= count_) {
             return SgLinkIdNone;
         }
-        const std::size_t index = next_++;
-        return index < kInline ? inline_[index] : more_[index - kInline];
+        const std::uint32_t index = next_++;
+        return index < kInline ? inline_[index] : (*more_)[index - kInline];
     }
     std::size_t GetLinkIdCount() const { return count_; }
 
 private:
-    static constexpr std::size_t kInline = 4;
+    // Kept small: a load holds one record per object.
+    static constexpr std::uint32_t kInline = 4;
     std::uint32_t inline_[kInline] = {};
-    std::vector<std::uint32_t> more_;
-    std::size_t count_ = 0;
-    std::size_t next_ = 0;
+    std::uint32_t count_ = 0;
+    std::uint32_t next_ = 0;
+    std::unique_ptr<std::vector<std::uint32_t>> more_;
 };
 
-// A create function makes one object of its class and calls its LoadFromStream, whose SgObject part
-// appends it to the stream's object table. The stream gives every record a fresh link record
-// (GetLinkRecord) before calling it, so create functions make none of their own.
-using SgCreateFunction = void (*)(SgStream& stream);
+// What one load came to: whether it succeeded, the error code and text the engine reports (see
+// SgStream::ErrorCode) and why it failed in more words (empty when it did not). A failure may carry
+// code 0 (a first line without a blank) or keep the code of the stream's previous load (an input
+// that is not good).
+struct SgLoadResult {
+    bool ok = false;
+    std::uint32_t code = 0;
+    std::string text;
+    std::string detail;
 
-// The create function of a class with a default constructor.
-template <class T>
-void SgCreateObject(SgStream& stream);
+    explicit operator bool() const { return ok; }
+};
 
 class SgStream {
 public:
-    // Program-wide error codes of the last load.
+    // Error codes of a load.
     enum ErrorCode : std::uint32_t {
         kErrorNone = 0,
         kErrorCannotLoad = 1,        // file not usable: missing, short, or with invalid contents
@@ -94,21 +105,24 @@ public:
     // Longest class name accepted in a record.
     static constexpr std::size_t kMaxClassNameLength = 255;
 
-    // Empty tables, version 0; clears the program-wide error state.
+    // Empty tables, version 0, no result yet.
     SgStream();
     virtual ~SgStream();
     SgStream(const SgStream&) = delete;
     SgStream& operator=(const SgStream&) = delete;
 
     // --- Loading -------------------------------------------------------------------------------
-    // Loads a whole file. Any failure returns false with the error code and text set and leaves no
-    // objects behind (tables and top-level objects released). Each load starts from empty tables.
-    bool Load(const char* fileName);
-    // Loads from a byte stream opened by the caller, who keeps it. A null stream sets error 1 and
-    // returns false; a stream that is not good returns false.
-    bool LoadFromFile(SgByteStream* input);
+    // Loads a whole file. A failure gives its error code, text and detail and leaves no objects
+    // behind (tables and top-level objects released). Each load starts from empty tables.
+    SgLoadResult Load(const char* fileName);
+    // Loads from a byte stream opened by the caller, who keeps it; bytes after the scene stay
+    // unread. A null stream fails with error 1; a stream that is not good fails with the code of
+    // the previous load.
+    SgLoadResult LoadFromFile(SgByteStream* input);
     // Loads from bytes in memory.
-    bool LoadFromMemory(std::span<const std::uint8_t> bytes);
+    SgLoadResult LoadFromMemory(std::span<const std::uint8_t> bytes);
+    // The result of the last load (not loaded yet: failed, code 0).
+    const SgLoadResult& GetLastResult() const { return result_; }
 
     std::uint32_t GetTopObjectCount() const { return static_cast<std::uint32_t>(topObjects_.size()); }
     // The i-th top-level object; null for an empty slot or an index beyond the count.
@@ -128,19 +142,6 @@ public:
     // The same into memory.
     bool SaveToMemory(std::vector<std::uint8_t>& bytes);
 
-    // --- Class registry ------------------------------------------------------------------------
-    // Enters or replaces the create function of a class name. Always returns 0.
-    static std::uint32_t RegisterLoader(const char* className, SgCreateFunction create);
-    // The registered create function, or null.
-    static SgCreateFunction FindLoader(std::string_view className);
-    static std::size_t GetLoaderCount();
-
-    // --- Program-wide error state --------------------------------------------------------------
-    static std::uint32_t GetErrorCode();
-    static const char* GetErrorText();
-    // Why the last load failed, in more words than the error text (empty when it did not fail).
-    static const char* GetErrorDetail();
-
     // --- For LoadFromStream implementations ----------------------------------------------------
     // Packed version of the file being read (the current version while saving, 0 otherwise).
     std::uint32_t GetVersion() const { return version_; }
@@ -153,14 +154,30 @@ public:
     SgByteStream* GetOutput() const { return output_; }
 
     // Fixed-width little-endian reads. Each returns false after a short read, which fails the load
-    // (error 1), and leaves the value 0; once the load failed, reads deliver nothing.
-    bool ReadBytes(void* destination, std::size_t count);
-    bool ReadUInt8(std::uint8_t& value);
-    bool ReadUInt16(std::uint16_t& value);
-    bool ReadUInt32(std::uint32_t& value);
-    bool ReadInt32(std::int32_t& value);
-    bool ReadFloat(float& value);
-    bool ReadBool(bool& value);
+    // (error 1), and leaves the value 0; once the load failed, reads deliver nothing. Fields are
+    // copied straight from the input's own buffer where it shows one (PeekBuffered).
+    bool ReadBytes(void* destination, std::size_t count) {
+        if (count - 1 < windowLeft_ && !failed_) {
+            std::memcpy(destination, window_, count);
+            window_ += count;
+            windowLeft_ -= count;
+            windowTaken_ += count;
+            inputConsumed_ += count;
+            return true;
+        }
+        return ReadBytesSlowly(destination, count);
+    }
+    bool ReadUInt8(std::uint8_t& value) { return ReadBytes(&value, 1); }
+    bool ReadUInt16(std::uint16_t& value) { return ReadBytes(&value, 2); }
+    bool ReadUInt32(std::uint32_t& value) { return ReadBytes(&value, 4); }
+    bool ReadInt32(std::int32_t& value) { return ReadBytes(&value, 4); }
+    bool ReadFloat(float& value) { return ReadBytes(&value, 4); }
+    bool ReadBool(bool& value) {
+        std::uint8_t byte = 0;
+        const bool ok = ReadUInt8(byte);
+        value = byte != 0;
+        return ok;
+    }
     // Reads `count` bytes into `block` (replaced), or `count` floats into `values`. A count whose
     // data cannot be in the rest of the input fails the load without allocating for it.
     bool ReadBlock(std::size_t count, std::vector<std::uint8_t>& block);
@@ -190,6 +207,9 @@ public:
     // Fails the load: error 1 with the file name, `detail` as the error detail. Returns false.
     bool Fail(std::string_view detail);
     bool HasFailed() const { return failed_; }
+    // Steps the cameras of this load have spent checking the scenes they link (0 when a load
+    // starts), so that all cameras of one file share one budget.
+    std::uint64_t& GetSceneCheckSteps() { return sceneCheckSteps_; }
 
     // --- For LinkFromStream implementations ----------------------------------------------------
     // The object of a link id: null for "none" (0xFFFFFFFF, and also 0 in files older than 3.3.0.7). An id
@@ -229,26 +249,22 @@ public:
     void WriteString(const std::optional<std::string>& text);
     void WriteLinkId(const SgObject* object) { WriteUInt32(LinkIdOf(object)); }
 
-    // --- Shared textures -----------------------------------------------------------------------
-    // Within one stream, every texture record that names the same file reuses the first texture.
-    void AddSharedTexture(const std::string& fileName, SgSourceTexture* texture);
-    SgSourceTexture* FindSharedTexture(const std::string& fileName) const;
-
-    // Replaces a texture file name read from a scene file by the path of an existing file below
-    // the installation folder (the framework's base directory); true when one was found. The name
-    // is taken as a data name: "\" becomes "/", and absolute paths, drive letters and ".." are
-    // refused (false, name unchanged). Tried in order: the name itself, its file name alone, the
-    // scene file's folder with the name's folder below it, the scene file's folder with the file
-    // name. Each path element matches case-insensitively when no exact match exists. The result is
-    // relative to the base directory, with the spelling found on disk.
-    virtual bool ResolveTexturePath(std::string& fileName);
-    // The installation folder below which texture names resolve: the framework's base directory
-    // unless a folder is set here.
-    void SetBaseDirectory(std::string folder);
-    std::string GetBaseDirectory() const;
+    // --- Textures -------------------------------------------------------------------------------
+    // Resolves the texture names of this stream's files (against GetFileName) and shares their
+    // textures; the shared textures last as long as the stream.
+    SgTextureResolver& GetTextures() { return textures_; }
 
 private:
-    bool LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size);
+    SgLoadResult LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size);
+    void SetResult(std::uint32_t code, std::string text, std::string detail = {});
+    SgCreateFunction FindCreateFunction(const std::string& className);
+    bool ReadBytesSlowly(void* destination, std::size_t count);
+    // Reads up to `count` bytes from the window, then the input; returns how many arrived.
+    std::size_t ReadRaw(std::uint8_t* destination, std::size_t count);
+    // Hands the bytes read from the window back to the input and shows the next ones; false when
+    // the input shows none.
+    bool RefillWindow();
+    void ReleaseWindow();
     void ResetLoadTables();
     bool ReadHeader();
     bool ReadOneLineHeader(const std::string& line);
@@ -264,18 +280,21 @@ private:
     bool SaveTo(SgByteStream& output);
     std::uint32_t FindChainEnd(std::uint32_t index);
     std::uint32_t TableIndexOf(const SgObject* object);
-    std::optional<std::vector<std::string>> SceneFolderBelow(const std::filesystem::path& base) const;
 
     std::uint32_t version_ = 0;
     std::uint32_t objectCount_ = 0;
     std::string fileName_;
-    std::string baseDirectory_;
+    SgLoadResult result_;
     std::vector<SgPointer<SgObject>> objectTable_;
     std::unordered_map<std::uint32_t, std::uint32_t> addressMap_;
     SgByteStream* input_ = nullptr;
     SgByteStream* output_ = nullptr;
     std::optional<std::uint64_t> inputSize_;
     std::uint64_t inputConsumed_ = 0;
+    // The input's buffered bytes not yet read, and how many of the shown ones were read.
+    const std::uint8_t* window_ = nullptr;
+    std::size_t windowLeft_ = 0;
+    std::size_t windowTaken_ = 0;
     bool failed_ = false;
     bool writeFailed_ = false;
     std::vector<SgPointer<SgObject>> topObjects_;
@@ -290,9 +309,17 @@ private:
     std::uint32_t lastResolved_ = kNoIndex;
     std::unordered_map<const SgObject*, std::uint32_t> tableIndex_;
     std::string className_;
-    std::string lastClassName_;
-    SgCreateFunction lastCreate_ = nullptr;
-    std::unordered_map<std::string, SgPointer<SgSourceTexture>> sharedTextures_;
+    // Recent class-name look-ups: files mix a few classes in long runs.
+    struct CachedClass {
+        std::string name;
+        SgCreateFunction create = nullptr;
+    };
+    static constexpr std::size_t kCachedClasses = 4;
+    CachedClass cachedClasses_[kCachedClasses];
+    std::size_t nextCachedClass_ = 0;
+    std::uint32_t cachedGeneration_ = 0;
+    std::uint64_t sceneCheckSteps_ = 0;
+    SgTextureResolver textures_;
 };
 
 template <class T>

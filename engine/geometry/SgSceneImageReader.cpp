@@ -21,9 +21,8 @@ SgPointer<SgPixelData> SgSceneImageReader::ReadFile(SgByteStream& input, SgPixel
     } reading(reading_);
     // A fresh stream for every file: nothing of an earlier file (its shared textures) stays.
     stream_ = std::make_unique<SgStream>();
-    if (!stream_->LoadFromFile(&input)) {
-        TGTRACE(TGASSETMANAGER, "image scene file not loaded: %s %s\n", SgStream::GetErrorText(),
-                SgStream::GetErrorDetail());
+    if (const SgLoadResult result = stream_->LoadFromFile(&input); !result) {
+        TGTRACE(TGASSETMANAGER, "image scene file not loaded: %s %s\n", result.text.c_str(), result.detail.c_str());
         return nullptr;
     }
     SgPointer<SgPixelData> data;

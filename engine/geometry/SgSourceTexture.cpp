@@ -28,14 +28,14 @@ bool SgSourceTexture::GetCreateRendererDataAtCreation() { return g_createRendere
 std::string SgSourceTexture::ResolveImageFileName(std::string_view fileName, SgStream* stream) {
     std::string name = SgImageLoader::PlatformFileName(fileName);
     if (stream != nullptr) {
-        if (!stream->ResolveTexturePath(name)) {
+        if (!stream->GetTextures().ResolvePath(name, stream->GetFileName())) {
             return {};
         }
-        return (std::filesystem::path(stream->GetBaseDirectory()) / name).string();
+        return (std::filesystem::path(stream->GetTextures().GetBaseDirectory()) / name).string();
     }
     // Names given by code resolve below the installation folder the same way.
-    SgStream local;
-    if (!local.ResolveTexturePath(name)) {
+    const SgTextureResolver local;
+    if (!local.ResolvePath(name, {})) {
         return {};
     }
     return (std::filesystem::path(local.GetBaseDirectory()) / name).string();
@@ -133,10 +133,10 @@ void SgSourceTexture::LoadFromStream(SgStream& stream) {
             // that names differing only in letter case or separators still meet.
             const std::string key =
                 platformFileName_.empty() ? SgImageLoader::PlatformFileName(*fileName_) : platformFileName_;
-            if (SgSourceTexture* earlier = stream.FindSharedTexture(key)) {
+            if (SgSourceTexture* earlier = stream.GetTextures().FindSharedTexture(key)) {
                 sharedWith_ = earlier;
             } else {
-                stream.AddSharedTexture(key, this);
+                stream.GetTextures().AddSharedTexture(key, this);
             }
         }
     } else {

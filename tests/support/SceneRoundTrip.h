@@ -28,7 +28,7 @@ inline SceneBytes OneObjectFile(const std::function<void(SceneBytes&)>& record) 
 inline SgPointer<SgObject> LoadOne(std::span<const std::uint8_t> bytes) {
     SgStream stream;
     if (!stream.LoadFromMemory(bytes) || stream.GetTopObjectCount() != 1) {
-        ADD_FAILURE() << "load failed: " << SgStream::GetErrorDetail();
+        ADD_FAILURE() << "load failed: " << stream.GetLastResult().detail;
         return nullptr;
     }
     return stream.GetTopObject(0);

@@ -57,6 +57,6 @@ private:
     SgSphereBound modelBound_;
 };
 
-inline void RegisterTestLeafClass() { SgStream::RegisterLoader("SgTestLeaf", &SgCreateObject<SgTestLeaf>); }
+inline void RegisterTestLeafClass() { SgClassRegistry::RegisterLoader("SgTestLeaf", &SgCreateObject<SgTestLeaf>); }
 
 }  // namespace halvorn::test

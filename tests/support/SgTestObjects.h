@@ -44,8 +44,8 @@ public:
 };
 
 inline void RegisterTestClasses() {
-    SgStream::RegisterLoader("SgTestNamedObject", &SgCreateObject<SgTestNamedObject>);
-    SgStream::RegisterLoader("SgTestController", &SgCreateObject<SgTestController>);
+    SgClassRegistry::RegisterLoader("SgTestNamedObject", &SgCreateObject<SgTestNamedObject>);
+    SgClassRegistry::RegisterLoader("SgTestController", &SgCreateObject<SgTestController>);
 }
 
 }  // namespace halvorn::test

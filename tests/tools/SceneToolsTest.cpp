@@ -52,7 +52,7 @@ TEST_F(SceneToolsTest, EveryRecipeSavesAFileThatLoadsAndSavesAgainUnchanged) {
         ASSERT_TRUE(writer.SaveToMemory(written));
 
         SgStream reader;
-        ASSERT_TRUE(reader.Load(path.c_str())) << SgStream::GetErrorDetail();
+        ASSERT_TRUE(reader.Load(path.c_str())) << reader.GetLastResult().detail;
         EXPECT_EQ(reader.GetTopObjectCount(), writer.GetTopObjectCount());
         std::vector<std::uint8_t> again;
         ASSERT_TRUE(reader.SaveToMemory(again));

@@ -6,11 +6,10 @@
 int DumpScene(const char* path, std::ostream& out, std::ostream& errors) {
     RegisterEngineClasses();
     SgStream stream;
-    if (!stream.Load(path)) {
-        errors << path << ": error " << SgStream::GetErrorCode() << ": " << SgStream::GetErrorText();
-        const std::string detail = SgStream::GetErrorDetail();
-        if (!detail.empty()) {
-            errors << " (" << detail << ")";
+    if (const SgLoadResult result = stream.Load(path); !result) {
+        errors << path << ": error " << result.code << ": " << result.text;
+        if (!result.detail.empty()) {
+            errors << " (" << result.detail << ")";
         }
         errors << "\n";
         return 1;

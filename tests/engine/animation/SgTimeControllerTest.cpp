@@ -154,13 +154,13 @@ TEST_F(SgTimeControllerTest, ControllerChainsLinkFromAFileAndRefuseCycles) {
         return b;
     };
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(file(SceneBytes::kNone).Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(file(SceneBytes::kNone).Span())) << stream.GetLastResult().detail;
     const auto* owner = static_cast<SgTestNamedObject*>(stream.GetTopObject(0));
     EXPECT_EQ(SgTimeController::CountChain(owner->GetControllers()), 2u);
     EXPECT_EQ(owner->GetControllers()->GetNext()->GetTarget(), owner);
 
     EXPECT_FALSE(stream.LoadFromMemory(file(1).Span()));  // the second links back to the first
-    EXPECT_EQ(SgStream::GetErrorCode(), 1u);
+    EXPECT_EQ(stream.GetLastResult().code, 1u);
 }
 
 }  // namespace

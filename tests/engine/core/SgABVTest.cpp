@@ -107,14 +107,14 @@ TEST_F(SgABVTest, AVolumeInAFileLoadsOnlyThroughAnInstalledLoader) {
             }
             std::unique_ptr<SgABV> volume;
         };
-        static bool registered = (SgStream::RegisterLoader("VolumeHolder", &SgCreateObject<Holder>), true);
+        static bool registered = (SgClassRegistry::RegisterLoader("VolumeHolder", &SgCreateObject<Holder>), true);
         (void)registered;
         SceneBytes file;
         file.Header(1).String("VolumeHolder").Raw(std::string(bytes.Bytes().begin(), bytes.Bytes().end())).U32(0);
         SgStream stream;
-        EXPECT_EQ(stream.LoadFromMemory(file.Span()), c.loads);
+        EXPECT_EQ(static_cast<bool>(stream.LoadFromMemory(file.Span())), c.loads);
         if (!c.loads) {
-            EXPECT_EQ(SgStream::GetErrorCode(), 1u);
+            EXPECT_EQ(stream.GetLastResult().code, 1u);
         }
     }
 }

@@ -309,7 +309,7 @@ TEST_F(SgAVObjectTest, OfTwoPropertiesOfOneKindTheOneStoredLaterWins) {
     halvorn::test::WriteAVRecord(b, "SgTestLeaf", AVRecord("leaf")).F32(0).F32(0).F32(0).F32(1);
     halvorn::test::WriteTopLevel(b, {0});
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     auto* root = static_cast<SgNode*>(stream.GetTopObject(0));
     ASSERT_EQ(root->GetProperties().GetCount(), 2u);
     EXPECT_STREQ((*root->GetProperties().begin())->GetName(), "first");
@@ -394,7 +394,7 @@ TEST_F(SgAVObjectTest, HandBuiltRecordLoadsToItsFieldValues) {
     halvorn::test::WritePlainPropertyRecord(b, "SgShadeProperty", 1);
     halvorn::test::WriteTopLevel(b, {0});
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     auto* leaf = SgDynamicCast<SgTestLeaf>(stream.GetTopObject(0));
     ASSERT_NE(leaf, nullptr);
     EXPECT_TRUE(leaf->GetAppCulled());
@@ -444,7 +444,7 @@ TEST_F(SgAVObjectTest, AStoredBoundingVolumeCannotBeReadWithoutVolumeKinds) {
     halvorn::test::WriteTopLevel(b, {0});
     SgStream stream;
     EXPECT_FALSE(stream.LoadFromMemory(b.Span()));
-    EXPECT_EQ(SgStream::GetErrorCode(), SgStream::kErrorCannotLoad);
+    EXPECT_EQ(stream.GetLastResult().code, SgStream::kErrorCannotLoad);
 }
 
 }  // namespace

@@ -389,7 +389,7 @@ TEST_F(SgCameraTest, HandBuiltCameraRecordsLoadToTheirFieldValues) {
     halvorn::test::WriteNodeRecord(current, AVRecord("world"), {});
     halvorn::test::WriteTopLevel(current, {0});
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(current.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(current.Span())) << stream.GetLastResult().detail;
     const auto* camera = SgDynamicCast<SgCamera>(stream.GetTopObject(0));
     ASSERT_NE(camera, nullptr);
     ExpectFixtureCamera(*camera);
@@ -407,7 +407,7 @@ TEST_F(SgCameraTest, HandBuiltCameraRecordsLoadToTheirFieldValues) {
     WriteCameraRecord(old, AVRecord("eye").Translation(0, 0, 5), kNone, true);
     old.String("End Of File");
     SgStream oldStream;
-    ASSERT_TRUE(oldStream.LoadFromMemory(old.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(oldStream.LoadFromMemory(old.Span())) << oldStream.GetLastResult().detail;
     ASSERT_EQ(oldStream.GetTopObjectCount(), 1u);
     const auto* oldCamera = SgDynamicCast<SgCamera>(oldStream.GetTopObject(0));
     ASSERT_NE(oldCamera, nullptr);
@@ -423,7 +423,7 @@ TEST_F(SgCameraTest, ALoadedSceneThatHoldsItsCameraIsDropped) {
     WriteCameraRecord(inside, AVRecord("eye"), 0);
     halvorn::test::WriteTopLevel(inside, {0});
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(inside.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(inside.Span())) << stream.GetLastResult().detail;
     const auto* world = SgDynamicCast<SgNode>(stream.GetTopObject(0));
     ASSERT_NE(world, nullptr);
     const auto* camera = SgDynamicCast<SgCamera>(world->GetAt(0));
@@ -439,7 +439,7 @@ TEST_F(SgCameraTest, ALoadedSceneThatHoldsItsCameraIsDropped) {
     WriteCameraRecord(crossed, AVRecord("second eye"), 0);
     WriteCameraRecord(crossed, AVRecord("narcissus"), 4);
     halvorn::test::WriteTopLevel(crossed, {0, 1, 4});
-    ASSERT_TRUE(stream.LoadFromMemory(crossed.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(crossed.Span())) << stream.GetLastResult().detail;
     EXPECT_EQ(static_cast<const SgCamera*>(stream.GetTopObject(2))->GetScene(), nullptr);
     const auto* first = static_cast<const SgCamera*>(static_cast<const SgNode*>(stream.GetTopObject(0))->GetAt(0));
     const auto* second = static_cast<const SgCamera*>(static_cast<const SgNode*>(stream.GetTopObject(1))->GetAt(0));
@@ -463,7 +463,7 @@ TEST_F(SgCameraTest, ALoadedSceneThatHoldsItsCameraIsDropped) {
     WriteCameraRecord(apart, AVRecord("eye"), 2);
     halvorn::test::WriteNodeRecord(apart, AVRecord("world"), {});
     halvorn::test::WriteTopLevel(apart, {0});
-    ASSERT_TRUE(stream.LoadFromMemory(apart.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(apart.Span())) << stream.GetLastResult().detail;
     const auto* root = static_cast<const SgNode*>(stream.GetTopObject(0));
     EXPECT_EQ(static_cast<const SgCamera*>(root->GetAt(0))->GetScene(), root->GetAt(1));
 }
@@ -479,9 +479,9 @@ TEST_F(SgCameraTest, ALoadedSceneChainDeeperThanATreeMayBeIsDropped) {
         return halvorn::test::WriteTopLevel(b, {0});
     };
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(chain(SgNode::kMaxLoadedLevels + 1).Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(chain(SgNode::kMaxLoadedLevels + 1).Span())) << stream.GetLastResult().detail;
     EXPECT_NE(static_cast<const SgCamera*>(stream.GetTopObject(0))->GetScene(), nullptr);
-    ASSERT_TRUE(stream.LoadFromMemory(chain(SgNode::kMaxLoadedLevels + 2).Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(chain(SgNode::kMaxLoadedLevels + 2).Span())) << stream.GetLastResult().detail;
     EXPECT_EQ(static_cast<const SgCamera*>(stream.GetTopObject(0))->GetScene(), nullptr);
 }
 
@@ -509,7 +509,7 @@ TEST_F(SgCameraTest, TheScenesOfOneLoadAreCheckedWithinOneBudget) {
     }
     halvorn::test::WriteTopLevel(wide, top);
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(wide.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(wide.Span())) << stream.GetLastResult().detail;
     ASSERT_EQ(stream.GetTopObjectCount(), 1 + cameras);
     const auto sceneOf = [&stream](std::uint32_t camera) {
         return static_cast<const SgCamera*>(stream.GetTopObject(1 + camera))->GetScene();
@@ -531,7 +531,7 @@ TEST_F(SgCameraTest, TheScenesOfOneLoadAreCheckedWithinOneBudget) {
     halvorn::test::WriteNodeRecord(small, AVRecord("world"), {});
     WriteCameraRecord(small, AVRecord("eye"), 0);
     halvorn::test::WriteTopLevel(small, {1});
-    ASSERT_TRUE(other.LoadFromMemory(small.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(other.LoadFromMemory(small.Span())) << other.GetLastResult().detail;
     const auto* eye = static_cast<const SgCamera*>(other.GetTopObject(0));
     ASSERT_NE(eye->GetScene(), nullptr);
     EXPECT_STREQ(eye->GetScene()->GetName(), "world");

@@ -315,7 +315,7 @@ SceneBytes NodeFile() {
 TEST_F(SgNodeTest, HandBuiltNodeRecordsLoadToTheirFieldValuesAndSaveToTheSameBytes) {
     const SceneBytes file = NodeFile();
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(file.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(file.Span())) << stream.GetLastResult().detail;
     ASSERT_EQ(stream.GetTopObjectCount(), 1u);
     const auto* root = SgDynamicCast<SgNode>(stream.GetTopObject(0));
     ASSERT_NE(root, nullptr);
@@ -357,7 +357,7 @@ TEST_F(SgNodeTest, EffectIdsAttachInFileOrder) {
     halvorn::test::WriteAmbientLightRecord(b, AVRecord("second"), {});
     halvorn::test::WriteTopLevel(b, {0});
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     const auto* root = SgDynamicCast<SgNode>(stream.GetTopObject(0));
     ASSERT_EQ(root->GetEffectCount(), 2u);
     EXPECT_STREQ(root->GetEffects()[0]->GetName(), "first");
@@ -416,7 +416,7 @@ TEST_F(SgNodeTest, FilesWhoseChildLinksFormACycleOrTheWrongClassFailToLoad) {
         SCOPED_TRACE(c.what);
         SgStream stream;
         EXPECT_FALSE(stream.LoadFromMemory(c.file.Span()));
-        EXPECT_EQ(SgStream::GetErrorCode(), SgStream::kErrorCannotLoad);
+        EXPECT_EQ(stream.GetLastResult().code, SgStream::kErrorCannotLoad);
         EXPECT_EQ(stream.GetTopObjectCount(), 0u);
     }
 }
@@ -433,10 +433,10 @@ TEST_F(SgNodeTest, LoadedTreesHaveAtMost512Levels) {
         return halvorn::test::WriteTopLevel(b, {levels - 1});
     };
     SgStream stream;
-    EXPECT_TRUE(stream.LoadFromMemory(chain(512).Span())) << SgStream::GetErrorDetail();
+    EXPECT_TRUE(stream.LoadFromMemory(chain(512).Span())) << stream.GetLastResult().detail;
     stream.ClearTopObjects();
     EXPECT_FALSE(stream.LoadFromMemory(chain(513).Span()));
-    EXPECT_NE(std::string(SgStream::GetErrorDetail()).find("512"), std::string::npos);
+    EXPECT_NE(stream.GetLastResult().detail.find("512"), std::string::npos);
 }
 
 TEST_F(SgNodeTest, CloneCopiesChildrenSlotsAndEffectsAndComparesEqual) {

@@ -46,7 +46,7 @@ protected:
         std::vector<std::uint8_t> bytes;
         ASSERT_TRUE(writer.SaveToMemory(bytes));
         SgStream reader;
-        ASSERT_TRUE(reader.LoadFromMemory(bytes)) << SgStream::GetErrorDetail();
+        ASSERT_TRUE(reader.LoadFromMemory(bytes)) << reader.GetLastResult().detail;
         ASSERT_EQ(reader.GetTopObjectCount(), 2u);
         world = SgDynamicCast<SgNode>(reader.GetTopObject(0));
         eye = SgDynamicCast<SgCamera>(reader.GetTopObject(1));
@@ -263,7 +263,7 @@ TEST_F(SgSceneGraphTest, AClonedOrReloadedGraphComparesEqualAndEverythingIsRelea
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(writer.SaveToMemory(bytes));
     SgStream reader;
-    ASSERT_TRUE(reader.LoadFromMemory(bytes)) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(reader.LoadFromMemory(bytes)) << reader.GetLastResult().detail;
     EXPECT_TRUE(reader.GetTopObject(0)->IsEqualTo(world));
 
     // Releasing the graphs, the camera and the streams leaves no engine object behind (the

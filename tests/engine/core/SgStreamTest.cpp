@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SgBufferedFile.h"
 #include "engine/core/SgByteStream.h"
+#include "engine/core/SgClassRegistry.h"
 #include "engine/core/SgEngineClasses.h"
 #include "engine/core/SgExtraData.h"
+#include "engine/core/SgMemoryByteStream.h"
 #include "engine/core/SgStringExtraData.h"
 #include "engine/core/SgVertWeightsExtraData.h"
 #include "engine/geometry/SgSourceTexture.h"
@@ -64,8 +67,8 @@ struct LoadResult {
 };
 
 LoadResult LoadBytes(SgStream& stream, std::span<const std::uint8_t> bytes) {
-    const bool ok = stream.LoadFromMemory(bytes);
-    return {ok, SgStream::GetErrorCode(), SgStream::GetErrorText()};
+    const SgLoadResult result = stream.LoadFromMemory(bytes);
+    return {result.ok, result.code, result.text};
 }
 
 TEST_F(SgStreamTest, PackVersionReadsFourDottedNumbers) {
@@ -86,13 +89,13 @@ TEST_F(SgStreamTest, EmptyCurrentFileLoadsWithoutTopLevelObjects) {
     ASSERT_EQ(empty.Size(), 52u);  // 40-byte header line, version, count, top-level count
     EXPECT_TRUE(stream.LoadFromMemory(empty.Span()));
     EXPECT_EQ(stream.GetTopObjectCount(), 0u);
-    EXPECT_EQ(SgStream::GetErrorCode(), 0u);
+    EXPECT_EQ(stream.GetLastResult().code, 0u);
 }
 
 TEST_F(SgStreamTest, HandBuiltRecordsLoadToTheirFieldValues) {
     SgStream stream;
     const SceneBytes file = ShipScene();
-    ASSERT_TRUE(stream.LoadFromMemory(file.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(file.Span())) << stream.GetLastResult().detail;
     ASSERT_EQ(stream.GetTopObjectCount(), 1u);
     auto* ship = SgDynamicCast<SgTestNamedObject>(stream.GetTopObject(0));
     ASSERT_NE(ship, nullptr);
@@ -229,16 +232,16 @@ TEST_F(SgStreamTest, LoadByNameReportsTheFileNameWhenItCannotLoad) {
     const std::string missing = dir.File("missing.scn");
     SgStream stream;
     EXPECT_FALSE(stream.Load(missing.c_str()));
-    EXPECT_EQ(SgStream::GetErrorCode(), 1u);
-    EXPECT_EQ(std::string(SgStream::GetErrorText()), missing + " cannot load file");
+    EXPECT_EQ(stream.GetLastResult().code, 1u);
+    EXPECT_EQ(stream.GetLastResult().text, missing + " cannot load file");
 
     const std::vector<std::uint8_t> bytes = ShipScene().Prefix(60);
     const std::string cut = dir.Write("cut.scn", std::string(bytes.begin(), bytes.end()));
     EXPECT_FALSE(stream.Load(cut.c_str()));
-    EXPECT_EQ(std::string(SgStream::GetErrorText()), cut + " cannot load file");
+    EXPECT_EQ(stream.GetLastResult().text, cut + " cannot load file");
 
     EXPECT_FALSE(stream.LoadFromFile(nullptr));
-    EXPECT_EQ(SgStream::GetErrorCode(), 1u);
+    EXPECT_EQ(stream.GetLastResult().code, 1u);
 }
 
 TEST_F(SgStreamTest, HostileLinksFailTheLoadAndLeaveNothingBehind) {
@@ -333,7 +336,7 @@ TEST_F(SgStreamTest, HostileLinksFailTheLoadAndLeaveNothingBehind) {
         const LoadResult result = LoadBytes(stream, c.bytes.Span());
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.code, 1u);
-        EXPECT_STRNE(SgStream::GetErrorDetail(), "");
+        EXPECT_NE(stream.GetLastResult().detail, "");
         EXPECT_EQ(stream.GetTopObjectCount(), 0u);
     }
 }
@@ -369,7 +372,7 @@ TEST_F(SgStreamTest, StreamsOfUnknownSizeLoadAndRejectOversizedBlocks) {
     huge.Header(1).String("SgExtraData").U32(kNone).U32(0xFFFFFFF0u).Raw("only a few bytes");
     TrickleStream hugeInput(huge.Span());
     EXPECT_FALSE(stream.LoadFromFile(&hugeInput));
-    EXPECT_EQ(SgStream::GetErrorCode(), 1u);
+    EXPECT_EQ(stream.GetLastResult().code, 1u);
     EXPECT_EQ(stream.GetTopObjectCount(), 0u);
 }
 
@@ -384,9 +387,9 @@ TEST_F(SgStreamTest, ChainsMayNotBeLongerThanTheLimit) {
         return b;
     };
     SgStream stream;
-    EXPECT_TRUE(stream.LoadFromMemory(chain(SgStream::kMaxChainLength).Span())) << SgStream::GetErrorDetail();
+    EXPECT_TRUE(stream.LoadFromMemory(chain(SgStream::kMaxChainLength).Span())) << stream.GetLastResult().detail;
     EXPECT_FALSE(stream.LoadFromMemory(chain(SgStream::kMaxChainLength + 1).Span()));
-    EXPECT_EQ(SgStream::GetErrorCode(), 1u);
+    EXPECT_EQ(stream.GetLastResult().code, 1u);
 }
 
 TEST_F(SgStreamTest, ControllerTargetsThatDoNotHoldTheControllerAreDropped) {
@@ -413,7 +416,7 @@ TEST_F(SgStreamTest, TextHeaderFileReadsIdentityLinksAndTopLevelMarkers) {
     const std::vector<std::uint8_t> file = writer.Finish();
 
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(file)) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(file)) << stream.GetLastResult().detail;
     ASSERT_EQ(stream.GetTopObjectCount(), 1u);
     const auto* head = SgDynamicCast<SgStringExtraData>(stream.GetTopObject(0));
     ASSERT_NE(head, nullptr);
@@ -427,7 +430,7 @@ TEST_F(SgStreamTest, TextHeaderFileReadsIdentityLinksAndTopLevelMarkers) {
     LegacySceneWriter bad("3.3.0.5");
     bad.TopLevel().Record("SgExtraData", 0x2000).Fields().U32(0x3000).U32(0);
     EXPECT_FALSE(stream.LoadFromMemory(bad.Finish()));
-    EXPECT_EQ(SgStream::GetErrorCode(), 1u);
+    EXPECT_EQ(stream.GetLastResult().code, 1u);
 }
 
 TEST_F(SgStreamTest, IdentityWordFilesTakeZeroAndAllOnesAsNoLink) {
@@ -436,7 +439,7 @@ TEST_F(SgStreamTest, IdentityWordFilesTakeZeroAndAllOnesAsNoLink) {
         LegacySceneWriter writer("3.3.0.5");
         writer.TopLevel().Record("SgStringExtraData", 0x2000).Fields().U32(none).U32(0).String("only");
         SgStream stream;
-        ASSERT_TRUE(stream.LoadFromMemory(writer.Finish())) << SgStream::GetErrorDetail();
+        ASSERT_TRUE(stream.LoadFromMemory(writer.Finish())) << stream.GetLastResult().detail;
         ASSERT_EQ(stream.GetTopObjectCount(), 1u);
         const auto* only = SgDynamicCast<SgStringExtraData>(stream.GetTopObject(0));
         ASSERT_NE(only, nullptr);
@@ -449,7 +452,7 @@ TEST_F(SgStreamTest, OldVersionsWithoutIdentityWordsLinkByPosition) {
     writer.Record("SgExtraData", 0).Fields().U32(kNone).U32(0);
     writer.TopLevel().Record("SgExtraData", 0).Fields().U32(0).U32(2).U8(7).U8(8);
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(writer.Finish())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(writer.Finish())) << stream.GetLastResult().detail;
     ASSERT_EQ(stream.GetTopObjectCount(), 1u);
     const auto* top = static_cast<SgExtraData*>(stream.GetTopObject(0));
     EXPECT_EQ(top->GetSize(), 2u);
@@ -462,7 +465,7 @@ TEST_F(SgStreamTest, OneLineHeaderWithAnOldVersionWordUsesTheOldRecordRules) {
     b.String("Top Level Object").String("SgExtraData").U32(0x55).U32(0).U32(0);
     b.String("End Of File");
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     EXPECT_EQ(stream.GetTopObjectCount(), 1u);
 }
 
@@ -486,20 +489,20 @@ TEST_F(SgStreamTest, EmptyTopLevelSlotsAndRepeatedLoadsOnOneStream) {
 }
 
 TEST_F(SgStreamTest, RegistryKeepsOneEntryPerName) {
-    const std::size_t count = SgStream::GetLoaderCount();
-    EXPECT_EQ(SgStream::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>), 0u);
-    EXPECT_EQ(SgStream::GetLoaderCount(), count);
-    EXPECT_EQ(SgStream::FindLoader("SgExtraData"), &SgCreateObject<SgExtraData>);
-    EXPECT_EQ(SgStream::FindLoader("sgextradata"), nullptr);
+    const std::size_t count = SgClassRegistry::GetLoaderCount();
+    EXPECT_EQ(SgClassRegistry::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>), 0u);
+    EXPECT_EQ(SgClassRegistry::GetLoaderCount(), count);
+    EXPECT_EQ(SgClassRegistry::FindLoader("SgExtraData"), &SgCreateObject<SgExtraData>);
+    EXPECT_EQ(SgClassRegistry::FindLoader("sgextradata"), nullptr);
 }
 
 TEST_F(SgStreamTest, SharedTexturesAreFoundByName) {
     SgStream stream;
     SgPointer<SgSourceTexture> texture = new SgSourceTexture;
-    EXPECT_EQ(stream.FindSharedTexture("a.tga"), nullptr);
-    stream.AddSharedTexture("a.tga", texture);
-    EXPECT_EQ(stream.FindSharedTexture("a.tga"), texture.Get());
-    EXPECT_EQ(stream.FindSharedTexture("A.tga"), nullptr);
+    EXPECT_EQ(stream.GetTextures().FindSharedTexture("a.tga"), nullptr);
+    stream.GetTextures().AddSharedTexture("a.tga", texture);
+    EXPECT_EQ(stream.GetTextures().FindSharedTexture("a.tga"), texture.Get());
+    EXPECT_EQ(stream.GetTextures().FindSharedTexture("A.tga"), nullptr);
 }
 
 TEST_F(SgStreamTest, TextureNamesResolveOnlyBelowTheInstallationFolder) {
@@ -530,7 +533,7 @@ TEST_F(SgStreamTest, TextureNamesResolveOnlyBelowTheInstallationFolder) {
         {"", nullptr},
     };
     SgStream stream;
-    stream.SetBaseDirectory(base.string() + "/");
+    stream.GetTextures().SetBaseDirectory(base.string() + "/");
     // The scene file's folder matters; load something from there to set the stream's file name.
     SceneBytes empty;
     empty.Header(0).U32(0);
@@ -544,10 +547,103 @@ TEST_F(SgStreamTest, TextureNamesResolveOnlyBelowTheInstallationFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string name = c.name;
-        const bool found = stream.ResolveTexturePath(name);
+        const bool found = stream.GetTextures().ResolvePath(name, stream.GetFileName());
         EXPECT_EQ(found, c.expected != nullptr);
         EXPECT_EQ(name, c.expected != nullptr ? c.expected : c.name);
     }
 }
 
 }  // namespace
+
+namespace {
+
+// The ship's fields that lie across record boundaries: its name, the raw block and the weights.
+void ExpectShipFields(const SgStream& stream) {
+    ASSERT_EQ(stream.GetTopObjectCount(), 1u);
+    const auto* ship = SgDynamicCast<SgTestNamedObject>(stream.GetTopObject(0));
+    ASSERT_NE(ship, nullptr);
+    EXPECT_STREQ(ship->GetName(), "ship");
+    const SgExtraData* raw = ship->GetExtraData();
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(std::vector<std::uint8_t>(raw->GetData().begin(), raw->GetData().end()),
+              (std::vector<std::uint8_t>{1, 2, 3}));
+    const auto* weights = SgDynamicCast<SgVertWeightsExtraData>(raw->GetNext()->GetNext());
+    ASSERT_NE(weights, nullptr);
+    EXPECT_EQ(std::vector<float>(weights->GetWeights().begin(), weights->GetWeights().end()),
+              (std::vector<float>{0.5f, -0.25f}));
+}
+
+}  // namespace
+
+TEST_F(SgStreamTest, LoadsReadThroughInputBuffersAndLeaveTheRestUnread) {
+    // Buffers smaller than a record make fields straddle refills; a buffer of 0 reads the file
+    // directly.
+    SceneBytes file = ShipScene();
+    file.Raw("tail!");
+    TempDir dir;
+    const std::string path = dir.Write("ship.bin", std::string(file.Bytes().begin(), file.Bytes().end()));
+    for (const std::uint32_t bufferSize : {0u, 1u, 3u, 16u, SgBufferedFile::DEFAULT_BUFFER_SIZE}) {
+        SCOPED_TRACE(bufferSize);
+        SgBufferedFile input(path, SgBufferedFile::READ, bufferSize);
+        SgStream stream;
+        ASSERT_TRUE(stream.LoadFromFile(&input)) << stream.GetLastResult().detail;
+        ExpectShipFields(stream);
+        char tail[8] = {};
+        EXPECT_EQ(input.Read(tail, sizeof tail), 5u);
+        EXPECT_STREQ(tail, "tail!");
+    }
+    for (const std::uint32_t chunk : {1u, 7u, 1000u}) {
+        SCOPED_TRACE(chunk);
+        SgMemoryReader input(file.Span(), chunk);
+        SgStream stream;
+        ASSERT_TRUE(stream.LoadFromFile(&input)) << stream.GetLastResult().detail;
+        ExpectShipFields(stream);
+        EXPECT_EQ(input.Remaining(), 5u);
+    }
+}
+
+TEST_F(SgStreamTest, EachStreamKeepsTheResultOfItsOwnLoad) {
+    SgStream failing;
+    SgStream loading;
+    const SgLoadResult failed = failing.LoadFromMemory(ShipScene().Prefix(30));
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(failed.code, static_cast<std::uint32_t>(SgStream::kErrorNotSceneFile));
+    EXPECT_EQ(failed.text, "is not a scene file");
+
+    const SgLoadResult loaded = loading.LoadFromMemory(ShipScene().Span());
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(loaded.code, 0u);
+    EXPECT_EQ(loaded.text, "");
+    EXPECT_EQ(loaded.detail, "");
+
+    // The other stream's success leaves the failure as it was.
+    EXPECT_FALSE(failing.GetLastResult());
+    EXPECT_EQ(failing.GetLastResult().code, static_cast<std::uint32_t>(SgStream::kErrorNotSceneFile));
+    EXPECT_EQ(failing.GetLastResult().text, "is not a scene file");
+    EXPECT_TRUE(loading.GetLastResult());
+}
+
+TEST_F(SgStreamTest, ClassLookupsFollowLaterRegistrations) {
+    static int counted = 0;
+    const SgCreateFunction counting = [](SgStream& stream) {
+        ++counted;
+        SgCreateObject<SgExtraData>(stream);
+    };
+    // Records alternating between two classes, more than once each.
+    SceneBytes b;
+    b.Header(4);
+    for (int i = 0; i < 2; ++i) {
+        b.String("SgSwappedExtraData").U32(kNone).U32(0);
+        b.String("SgExtraData").U32(kNone).U32(0);
+    }
+    b.U32(1).U32(0);
+
+    SgClassRegistry::RegisterLoader("SgSwappedExtraData", &SgCreateObject<SgExtraData>);
+    SgStream stream;
+    counted = 0;
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
+    EXPECT_EQ(counted, 0);
+    SgClassRegistry::RegisterLoader("SgSwappedExtraData", counting);
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
+    EXPECT_EQ(counted, 2);
+}

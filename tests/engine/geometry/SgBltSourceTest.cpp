@@ -78,7 +78,7 @@ TEST_F(SgBltSourceTest, RecordsOfPixelDataAndOfFiles) {
 
     // Loading back: the pixel data link resolves, and the file record keeps its name.
     SgStream reader;
-    ASSERT_TRUE(reader.LoadFromMemory(saved)) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(reader.LoadFromMemory(saved)) << reader.GetLastResult().detail;
     auto* loaded = SgDynamicCast<SgBltSource>(reader.GetTopObject(0));
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->GetPixelData(), nullptr);

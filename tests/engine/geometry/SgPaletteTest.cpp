@@ -120,7 +120,7 @@ TEST_F(SgPaletteTest, RecordsHoldAllEntriesWhateverTheirCountSays) {
 
     const SgPointer<RecordingRenderer> renderer = new RecordingRenderer("r");
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     auto* palette = SgDynamicCast<SgPalette>(stream.GetTopObject(0));
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(renderer->GetCalls(), (Calls{"r palette"}));

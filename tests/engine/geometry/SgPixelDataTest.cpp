@@ -228,7 +228,7 @@ TEST_F(SgPixelDataTest, RecordsLoadAndSaveByteForByte) {
     for (const Record& record : {Record{}, MipmappedRecord()}) {
         const SceneBytes file = OneRecordFile(record);
         SgStream stream;
-        ASSERT_TRUE(stream.LoadFromMemory(file.Span())) << SgStream::GetErrorDetail();
+        ASSERT_TRUE(stream.LoadFromMemory(file.Span())) << stream.GetLastResult().detail;
         auto* data = SgDynamicCast<SgPixelData>(stream.GetTopObject(0));
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->GetLevelCount(), record.levelCount);
@@ -323,7 +323,7 @@ TEST_F(SgPixelDataTest, PaletteLinksResolveToPalettesOnly) {
     b.U32(1).U32(1);
 
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     auto* data = SgDynamicCast<SgPixelData>(stream.GetTopObject(0));
     ASSERT_NE(data, nullptr);
     ASSERT_NE(data->GetPalette(), nullptr);
@@ -368,7 +368,7 @@ TEST_F(SgPixelDataTest, OldFilesWithRedInTheHighByteReadAsRGB) {
     };
     for (const Case& c : {Case{rgb, SgPixelLayout::RGB24}, Case{rgba, SgPixelLayout::RGBA32}}) {
         SgStream stream;
-        ASSERT_TRUE(stream.LoadFromMemory(oldFile(c.record).Span())) << SgStream::GetErrorDetail();
+        ASSERT_TRUE(stream.LoadFromMemory(oldFile(c.record).Span())) << stream.GetLastResult().detail;
         auto* data = SgDynamicCast<SgPixelData>(stream.GetTopObject(0));
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->GetLayout(), c.expected);
@@ -392,7 +392,7 @@ TEST_F(SgPixelDataTest, SavingRegistersThePalette) {
     ASSERT_TRUE(writer.SaveToMemory(saved));
 
     SgStream reader;
-    ASSERT_TRUE(reader.LoadFromMemory(saved)) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(reader.LoadFromMemory(saved)) << reader.GetLastResult().detail;
     auto* loaded = SgDynamicCast<SgPixelData>(reader.GetTopObject(0));
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->IsEqualTo(data));

@@ -209,7 +209,7 @@ TEST_F(SgSourceTextureTest, TexturesNamingOneFileInOneStreamAreOneObject) {
 
     SgStream stream;
     stream.SetFileName((install_ / "scene.scn").string());
-    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     ASSERT_EQ(stream.GetTopObjectCount(), 4u);
     auto* wood = SgDynamicCast<SgSourceTexture>(stream.GetTopObject(0));
     ASSERT_NE(wood, nullptr);
@@ -246,7 +246,7 @@ TEST_F(SgSourceTextureTest, RecordsLoadAndSaveByteForByte) {
     b.U32(2).U32(0).U32(2);
 
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     auto* embedded = SgDynamicCast<SgSourceTexture>(stream.GetTopObject(0));
     auto* file = SgDynamicCast<SgSourceTexture>(stream.GetTopObject(1));
     ASSERT_TRUE(embedded && file);
@@ -277,7 +277,7 @@ TEST_F(SgSourceTextureTest, OldFilesReadPreferenceFourAsFive) {
     ExternalTexture(b, "other", "b.tga", 3);
     b.U32(2).U32(0).U32(1);
     SgStream stream;
-    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << SgStream::GetErrorDetail();
+    ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     auto* old = SgDynamicCast<SgSourceTexture>(stream.GetTopObject(0));
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(old->GetPixelLayoutPreference(), 5u);

@@ -1,0 +1,83 @@
+#include "engine/core/SgLoadPool.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/SgEngineClasses.h"
+#include "engine/core/SgExtraData.h"
+#include "engine/core/SgPointer.h"
+#include "engine/core/SgStream.h"
+#include "framework/memory/TGMemory.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/SceneBytes.h"
+
+namespace {
+
+using halvorn::test::EngineTest;
+using halvorn::test::SceneBytes;
+
+class SgLoadPoolTest : public EngineTest {
+protected:
+    static void SetUpTestSuite() { RegisterEngineClasses(); }
+};
+
+// `count` unlinked extra-data records, all top-level.
+SceneBytes Records(std::uint32_t count) {
+    SceneBytes b;
+    b.Header(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        b.String("SgExtraData").U32(SceneBytes::kNone).U32(0);
+    }
+    b.U32(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        b.U32(i);
+    }
+    return b;
+}
+
+TEST_F(SgLoadPoolTest, ALoadsBlocksLastUntilItsLastObjectIsReleased) {
+    const std::size_t blocksBefore = SgLoadPool::GetBlockCount();
+    const std::uint32_t bytesInUseBefore = TGGetAllocationStats().bytesInUse;
+    SgPointer<SgObject> kept;
+    {
+        SgStream stream;
+        ASSERT_TRUE(stream.LoadFromMemory(Records(2000).Span())) << stream.GetLastResult().detail;
+        // More than the first block holds, so the pool grew.
+        EXPECT_GT(SgLoadPool::GetBlockCount(), blocksBefore + 1);
+        // The blocks are counted by the tracking allocator.
+        EXPECT_GE(TGGetAllocationStats().bytesInUse - bytesInUseBefore, SgLoadPool::GetBlockBytes());
+        kept = stream.GetTopObject(1999);
+    }
+    // One object keeps every block of its load.
+    EXPECT_GT(SgLoadPool::GetBlockCount(), blocksBefore);
+    ASSERT_TRUE(kept->IsExactly(SgExtraData::kClassInfo));
+    kept = nullptr;
+    EXPECT_EQ(SgLoadPool::GetBlockCount(), blocksBefore);
+    EXPECT_EQ(SgLoadPool::GetBlockBytes(), 0u);
+}
+
+TEST_F(SgLoadPoolTest, ObjectsMadeOutsideALoadComeFromTheHeap) {
+    const std::size_t blocksBefore = SgLoadPool::GetBlockCount();
+    SgPointer<SgExtraData> object = new SgExtraData;
+    EXPECT_EQ(SgLoadPool::GetBlockCount(), blocksBefore);
+    {
+        const SgLoadPool::Scope outer;
+        SgPointer<SgExtraData> pooled = new SgExtraData;
+        EXPECT_EQ(SgLoadPool::GetBlockCount(), blocksBefore + 1);
+        {
+            // A scope inside another has blocks of its own; the outer one is open again after it.
+            const SgLoadPool::Scope inner;
+            SgPointer<SgExtraData> nested = new SgExtraData;
+            EXPECT_EQ(SgLoadPool::GetBlockCount(), blocksBefore + 2);
+        }
+        EXPECT_EQ(SgLoadPool::GetBlockCount(), blocksBefore + 1);
+        SgPointer<SgExtraData> second = new SgExtraData;
+        EXPECT_EQ(SgLoadPool::GetBlockCount(), blocksBefore + 1);
+        // Objects of a scope may outlive it.
+        object = second;
+    }
+    EXPECT_EQ(SgLoadPool::GetBlockCount(), blocksBefore + 1);
+    object = nullptr;
+    EXPECT_EQ(SgLoadPool::GetBlockCount(), blocksBefore);
+}
+
+}  // namespace
