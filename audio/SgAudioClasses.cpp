@@ -3,10 +3,10 @@
 #include "audio/SgListener.h"
 #include "audio/SgSoundSystem.h"
 #include "audio/SgSource.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/SgClassRegistry.h"
 
 void RegisterAudioClasses() {
-    SgStream::RegisterLoader("SgSource", &SgSource::CreateFromStream);
-    SgStream::RegisterLoader("SgListener", &SgListener::CreateFromStream);
-    SgStream::RegisterLoader("SgSoundSystem", &SgSoundSystem::CreateFromStream);
+    SgClassRegistry::RegisterLoader("SgSource", &SgSource::CreateFromStream);
+    SgClassRegistry::RegisterLoader("SgListener", &SgListener::CreateFromStream);
+    SgClassRegistry::RegisterLoader("SgSoundSystem", &SgSoundSystem::CreateFromStream);
 }
