@@ -5,13 +5,32 @@
 
 #include "framework/memory/TGMemory.h"
 
+// Under AddressSanitizer a released pool object is poisoned, so that a use after release is still
+// caught although its room stays in the block.
+#if defined(__SANITIZE_ADDRESS__)
+#define SG_LOAD_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SG_LOAD_POOL_ASAN 1
+#endif
+#endif
+#ifdef SG_LOAD_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define SG_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define SG_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define SG_POISON(address, size) ((void)(address), (void)(size))
+#define SG_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace {
 
 constexpr std::size_t kAlignment = alignof(std::max_align_t);
 
-// Put before every object: the pool it came from, or null for the heap.
+// Put before every object: the pool it came from (null for the heap) and the object's room.
 struct alignas(kAlignment) ObjectHeader {
     SgLoadPool* pool;
+    std::size_t room;
 };
 constexpr std::size_t kHeaderSize = sizeof(ObjectHeader);
 
@@ -44,6 +63,7 @@ void* SgLoadPool::Allocate(std::size_t size) {
     }
     auto* header = static_cast<ObjectHeader*>(place);
     header->pool = pool;
+    header->room = bytes - kHeaderSize;
     return header + 1;
 }
 
@@ -53,6 +73,7 @@ void SgLoadPool::Release(void* object) noexcept {
     }
     ObjectHeader* header = static_cast<ObjectHeader*>(object) - 1;
     if (header->pool != nullptr) {
+        SG_POISON(object, header->room);
         header->pool->Drop();
     } else {
         ::operator delete(header);
@@ -68,6 +89,7 @@ SgLoadPool::~SgLoadPool() {
         Block* next = blocks_->next;
         g_blockCount.fetch_sub(1, std::memory_order_relaxed);
         g_blockBytes.fetch_sub(blocks_->size, std::memory_order_relaxed);
+        SG_UNPOISON(blocks_, blocks_->size);
         TGOperatorRelease(blocks_);
         blocks_ = next;
     }

@@ -81,3 +81,33 @@ TEST_F(SgLoadPoolTest, ObjectsMadeOutsideALoadComeFromTheHeap) {
 }
 
 }  // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SG_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SG_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+
+namespace {
+
+// A released pool object keeps its room in the block, so AddressSanitizer must be told about it.
+TEST(SgLoadPoolSanitizerTest, AReleasedObjectIsPoisonedUntilItsBlockGoes) {
+    void* kept = nullptr;
+    void* released = nullptr;
+    {
+        SgLoadPool::Scope scope;
+        kept = SgLoadPool::Allocate(40);
+        released = SgLoadPool::Allocate(40);
+    }
+    EXPECT_FALSE(__asan_address_is_poisoned(released));
+    SgLoadPool::Release(released);
+    EXPECT_TRUE(__asan_address_is_poisoned(released));
+    EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(released) + 39));
+    EXPECT_FALSE(__asan_address_is_poisoned(kept));
+    SgLoadPool::Release(kept);
+}
+
+}  // namespace
+#endif
