@@ -183,8 +183,6 @@ bool StagedFile::Commit() {
     if (::renameat(folder_->fd, temporaryName_.c_str(), folder_->fd, targetName_.c_str()) != 0) {
         return false;
     }
-    // The rename is durable only once the folder's own entry list reaches the disk.
-    ::fsync(folder_->fd);
     folder_.reset();
     return true;
 }
@@ -209,6 +207,14 @@ bool InstallFolder::Open(const std::string& root) {
     }
     root_ = std::make_shared<OpenFolder>(fd);
     return true;
+}
+
+bool InstallFolder::SyncFolders() {
+    bool ok = root_ != nullptr && ::fsync(root_->fd) == 0;
+    for (const auto& [path, folder] : folders_) {
+        ok = ::fsync(folder->fd) == 0 && ok;
+    }
+    return ok;
 }
 
 std::shared_ptr<OpenFolder> InstallFolder::OpenPath(std::span<const std::string> folders, std::string* error) {

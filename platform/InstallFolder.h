@@ -62,7 +62,8 @@ public:
     bool Write(const void* data, std::size_t size);
     // Flushes the written bytes to the disk and closes the temporary file.
     bool Finish();
-    // Renames the finished temporary file over the target and flushes the folder entry.
+    // Renames the finished temporary file over the target (InstallFolder::SyncFolders makes the
+    // renames durable).
     bool Commit();
     // Removes the temporary file (nothing happens after a commit).
     void Discard();
@@ -98,6 +99,10 @@ public:
     // replaced, never followed). The new file gets the target's permissions (the source's when there
     // is no target) plus the source's execute bits and the owner's write bit.
     bool Stage(std::span<const std::string> elements, std::uint32_t sourceMode, StagedFile* staged, std::string* error);
+
+    // Flushes the entry lists of the root and of every folder files were staged in to the disk,
+    // so that renames done so far survive a power cut.
+    bool SyncFolders();
 
 private:
     std::shared_ptr<OpenFolder> OpenPath(std::span<const std::string> folders, std::string* error);

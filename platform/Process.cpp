@@ -5,8 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,8 +16,8 @@ extern char** environ;
 
 namespace platform {
 
-ProcessId StartProcess(const std::string& program, std::span<const std::string> arguments,
-                       const char* workingDirectory) {
+ProcessId StartProcess(const std::string& program, std::span<const std::string> arguments, const char* workingDirectory,
+                       std::span<const std::string> environment) {
     if (program.empty() || program[0] != '/') {
         return 0;
     }
@@ -27,6 +29,22 @@ ProcessId StartProcess(const std::string& program, std::span<const std::string> 
     }
     argv.push_back(nullptr);
 
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) {
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    }
+    for (char** inherited = environ; *inherited != nullptr; ++inherited) {
+        const std::string_view entry(*inherited);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        const bool replaced = std::any_of(environment.begin(), environment.end(), [name](const std::string& given) {
+            return given.size() > name.size() && given.compare(0, name.size(), name) == 0 && given[name.size()] == '=';
+        });
+        if (!replaced) {
+            envp.push_back(*inherited);
+        }
+    }
+    envp.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) {
         return 0;
@@ -36,7 +54,7 @@ ProcessId StartProcess(const std::string& program, std::span<const std::string> 
         return 0;
     }
     pid_t pid = 0;
-    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int result = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     return result == 0 ? static_cast<ProcessId>(pid) : 0;
 }

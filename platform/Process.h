@@ -11,11 +11,12 @@ namespace platform {
 using ProcessId = int;
 
 // Starts `program` (an absolute path) with `arguments` after its own path, which becomes its first
-// argument. With `workingDirectory` it runs there; the environment is the caller's. The new program
+// argument. With `workingDirectory` it runs there. The environment is the caller's with the
+// "NAME=value" entries of `environment` added (replacing those of the same names). The new program
 // inherits no descriptor the caller opened close-on-exec. Returns its id, or 0 when `program` is not
 // absolute or cannot be started.
-ProcessId StartProcess(const std::string& program, std::span<const std::string> arguments,
-                       const char* workingDirectory);
+ProcessId StartProcess(const std::string& program, std::span<const std::string> arguments, const char* workingDirectory,
+                       std::span<const std::string> environment = {});
 
 // Waits for a program this process started to end, at most `timeoutMs` milliseconds (negative: no
 // limit). True when it ended, with its exit status in *exitCode (128 + signal number when a signal

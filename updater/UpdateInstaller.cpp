@@ -137,8 +137,13 @@ bool UpdateInstaller::Install(const UpdateFolder& root, const std::atomic<bool>&
                 name += (name.empty() ? "" : "/") + element;
             }
             *error = "cannot put \"" + installationFolder_ + name + "\" in place";
+            target.SyncFolders();
             return false;
         }
+    }
+    if (!target.SyncFolders()) {
+        *error = "cannot flush the installation's folders";
+        return false;
     }
     return true;
 }
