@@ -53,6 +53,8 @@ std::unique_ptr<StatusWindow> StatusWindow::Open(const char* title, int width, i
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
+    // The window shows a software surface: no GPU renderer is needed behind it, and none is loaded.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     auto state = std::make_unique<State>();
     if (!state->sdl.IsReady()) {
         return nullptr;

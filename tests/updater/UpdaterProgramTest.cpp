@@ -251,3 +251,18 @@ TEST(UpdaterProgram, AnEmptyUpdateSucceeds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UpdaterProgram, TheWindowRunsBesideTheCopyAndCanBePictured) {
+    Installation in;
+    in.Write("Update/Maps/Level1.MAP", Bytes(100000, 2));
+    const std::string picture = (in.dir.Path() / "window.png").string();
+    const std::vector<std::string> environment{"HALVORN_UPDATER_SCREENSHOT=" + picture};
+    EXPECT_EQ(in.RunUpdater(environment), 0);
+    EXPECT_EQ(in.ClientArguments("-UpdateSuccess\n"), "-UpdateSuccess\n");
+    EXPECT_EQ(in.Read("Maps/Level1.MAP"), Bytes(100000, 2));
+    EXPECT_EQ(TempDir::Read(picture).substr(0, 4), "\x89PNG");
+}
+
+}  // namespace
