@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -215,6 +216,40 @@ bool InstallFolder::SyncFolders() {
         ok = ::fsync(folder->fd) == 0 && ok;
     }
     return ok;
+}
+
+void InstallFolder::RemoveLeftovers() {
+    std::vector<OpenFolder*> folders;
+    if (root_ != nullptr) {
+        folders.push_back(root_.get());
+    }
+    for (const auto& [path, folder] : folders_) {
+        folders.push_back(folder.get());
+    }
+    const std::string_view prefix(kTemporaryPrefix);
+    for (OpenFolder* folder : folders) {
+        // The listing needs a descriptor of its own: closedir closes the one it was given.
+        const int listing = ::openat(folder->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (dir == nullptr) {
+            if (listing >= 0) {
+                ::close(listing);
+            }
+            continue;
+        }
+        std::vector<std::string> leftovers;
+        while (const dirent* entry = ::readdir(dir)) {
+            struct stat st {};
+            if (std::string_view(entry->d_name).starts_with(prefix) &&
+                ::fstatat(folder->fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+                leftovers.emplace_back(entry->d_name);
+            }
+        }
+        ::closedir(dir);
+        for (const std::string& name : leftovers) {
+            ::unlinkat(folder->fd, name.c_str(), 0);
+        }
+    }
 }
 
 std::shared_ptr<OpenFolder> InstallFolder::OpenPath(std::span<const std::string> folders, std::string* error) {

@@ -104,6 +104,10 @@ public:
     // so that renames done so far survive a power cut.
     bool SyncFolders();
 
+    // Removes the temporary files an interrupted earlier run left in the root and in every folder
+    // files were staged in. Call only when none of this object's staged files is pending.
+    void RemoveLeftovers();
+
 private:
     std::shared_ptr<OpenFolder> OpenPath(std::span<const std::string> folders, std::string* error);
 

@@ -145,5 +145,6 @@ bool UpdateInstaller::Install(const UpdateFolder& root, const std::atomic<bool>&
         *error = "cannot flush the installation's folders";
         return false;
     }
+    target.RemoveLeftovers();
     return true;
 }

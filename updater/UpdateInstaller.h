@@ -29,7 +29,9 @@ public:
     // depth first. Names keep their letter case; every destination stays below the installation
     // folder. `cancel` is read before each file: once set, nothing is installed and the result is
     // false, unless every file was already written (the renames then finish, since stopping among
-    // them would leave a mixed installation). False with a reason in *error on any failure.
+    // them would leave a mixed installation). False with a reason in *error on any failure. After a
+    // success, temporary files that an interrupted earlier run left in the folders written to are
+    // removed.
     bool Install(const UpdateFolder& root, const std::atomic<bool>& cancel, const FileStarted& onFile,
                  std::string* error);
 

@@ -240,6 +240,10 @@ TEST(UpdaterProgram, AKillDuringTheCopyLeavesEveryFileWhollyOldOrWhollyNew) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             EXPECT_EQ(in.Read(names[i]), newBytes(i)) << where << " " << names[i];
         }
+        for (const auto& entry : fs::recursive_directory_iterator(in.root)) {
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".halvorn-new-"))
+                << "left over: " << entry.path();
+        }
     }
 }
 
