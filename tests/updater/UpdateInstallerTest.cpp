@@ -149,6 +149,34 @@ TEST(UpdateInstaller, AFailureOrACancelInstallsNothing) {
     }
 }
 
+TEST(UpdateInstaller, AWindowClosedDuringTheCopyIsAFailureAndInstallsNothing) {
+    Installation in;
+    in.Write("a.txt", "old a");
+    in.Write("c.txt", "old c");
+    in.Write("Update/a.txt", "new a");
+    in.Write("Update/b.txt", "new b");
+    in.Write("Update/c.txt", "new c");
+    const auto before = Snapshot(in.root);
+
+    UpdateFolder tree;
+    std::string error;
+    ASSERT_TRUE(ScanUpdateFolder((in.root / "Update").string(), &tree, &error)) << error;
+    UpdateInstaller installer(in.root.string());
+    std::atomic<bool> cancel{false};
+    std::vector<std::string> started;
+    // The cancel arrives while the second file is copied; the third is never begun.
+    EXPECT_FALSE(installer.Install(
+        tree, cancel,
+        [&](const std::string& destination) {
+            started.push_back(destination);
+            cancel.store(started.size() == 2);
+        },
+        &error));
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_EQ(Snapshot(in.root), before);
+    EXPECT_EQ(CountTemporaryFiles(in.root), 0u);
+}
+
 TEST(UpdateInstaller, AnUnwritableFolderFailsAndKeepsTheOriginals) {
     Installation in;
     in.Write("locked/settings.cfg", "original");
