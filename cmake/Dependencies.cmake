@@ -13,14 +13,15 @@ pkg_check_modules(TOMCRYPT REQUIRED IMPORTED_TARGET libtomcrypt)
 pkg_check_modules(TOMMATH REQUIRED IMPORTED_TARGET libtommath)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
-pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
-# Only the platform layer sees SDL2, OpenGL, OpenAL, curl, sndfile and libpng.
-set(HALVORN_PLATFORM_DEPS Threads::Threads PkgConfig::SDL2 PkgConfig::GL PkgConfig::OPENAL
+# Only the platform layer sees SDL2, SDL2_ttf, OpenGL, OpenAL, curl, sndfile and libpng.
+set(HALVORN_PLATFORM_DEPS Threads::Threads PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::GL PkgConfig::OPENAL
     PkgConfig::SNDFILE PkgConfig::CURL PkgConfig::PNG)
 set(HALVORN_FRAMEWORK_DEPS PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2 PkgConfig::TOMCRYPT)
 set(HALVORN_ENGINE_DEPS PkgConfig::JPEG)

@@ -1,0 +1,34 @@
+#pragma once
+// The hand-over between the client and the updater: the running client holds an advisory lock on
+// "halvorn.lock" in its installation folder for its whole life, and the updater waits for that lock
+// to come free before it touches the installation. The lock goes with the client's process however
+// it ends, so a crashed client never blocks an update.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/FileLock.h"
+
+class TGClientLock {
+public:
+    // The lock file's name in the installation folder. The file stays empty and is never removed:
+    // removing it would let two holders lock different files of the same name.
+    static constexpr const char* kFileName = "halvorn.lock";
+
+    // Path of the lock file in `installationFolder` (the base directory when null); a '/' is put
+    // between folder and name when the folder does not end in one.
+    static std::string LockPath(const char* installationFolder);
+
+    // Takes the lock without waiting (the client, once at start-up). True when this object holds it,
+    // false when another process (or another TGClientLock) does or the file cannot be made.
+    bool Acquire(const char* installationFolder = nullptr);
+    // Tries to take the lock every `pollMs` milliseconds, sleeping in between, for at most
+    // `timeoutMs` (the updater). True once held; false when still held by another after the time.
+    bool WaitAndAcquire(const char* installationFolder, std::uint32_t timeoutMs, std::uint32_t pollMs = 100);
+    // Gives the lock up (also done when the object ends).
+    void Release() { lock_.Unlock(); }
+    bool IsHeld() const { return lock_.IsHeld(); }
+
+private:
+    platform::FileLock lock_;
+};

@@ -1,0 +1,89 @@
+#include "updater/UpdateTree.h"
+
+#include <algorithm>
+
+#include "platform/InstallFolder.h"
+
+namespace {
+
+std::string NormalizeFolderPath(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) {
+        path.pop_back();
+    }
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+bool ScanFolder(const std::string& path, UpdateFolder* folder, int depth, std::string* error) {
+    folder->files.clear();
+    folder->subfolders.clear();
+    folder->path = path;
+    if (depth > kMaxUpdateDepth) {
+        *error = "folders nest too deep at \"" + path + "\"";
+        return false;
+    }
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::ListFolder(path, &entries)) {
+        *error = "cannot read the folder \"" + path + "\"";
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
+    for (const platform::FolderEntry& entry : entries) {
+        const std::string entryPath = path + '/' + entry.name;
+        if (!IsInstallableName(entry.name)) {
+            *error = "refused name \"" + entryPath + "\"";
+            return false;
+        }
+        switch (entry.kind) {
+            case platform::EntryKind::kFile:
+                folder->files.push_back(UpdateFile{entry.name, entry.mode, entry.size});
+                break;
+            case platform::EntryKind::kFolder: {
+                UpdateFolder& sub = folder->subfolders.emplace_back();
+                sub.name = entry.name;
+                sub.path = entryPath;
+                break;
+            }
+            case platform::EntryKind::kLink:
+                *error = "refused link \"" + entryPath + "\"";
+                return false;
+            case platform::EntryKind::kOther:
+                *error = "refused entry that is no file or folder \"" + entryPath + "\"";
+                return false;
+        }
+    }
+    for (UpdateFolder& sub : folder->subfolders) {
+        if (!ScanFolder(sub.path, &sub, depth + 1, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t UpdateFolder::CountFiles() const {
+    std::size_t count = files.size();
+    for (const UpdateFolder& sub : subfolders) {
+        count += sub.CountFiles();
+    }
+    return count;
+}
+
+bool IsInstallableName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+bool ScanUpdateFolder(const std::string& path, UpdateFolder* folder, std::string* error) {
+    return ScanFolder(NormalizeFolderPath(path), folder, 0, error);
+}
