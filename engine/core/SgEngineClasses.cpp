@@ -18,6 +18,8 @@
 #include "engine/core/SgStencilProperty.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
+#include "engine/core/SgTextureEffect.h"
+#include "engine/core/SgTexturingProperty.h"
 #include "engine/core/SgVertWeightsExtraData.h"
 #include "engine/core/SgVertexColorProperty.h"
 #include "engine/core/SgWireframeProperty.h"
@@ -48,6 +50,8 @@ void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgDirectionalLight", &SgCreateObject<SgDirectionalLight>);
     SgClassRegistry::RegisterLoader("SgPointLight", &SgCreateObject<SgPointLight>);
     SgClassRegistry::RegisterLoader("SgSpotLight", &SgCreateObject<SgSpotLight>);
+    SgClassRegistry::RegisterLoader("SgTexturingProperty", &SgCreateObject<SgTexturingProperty>);
+    SgClassRegistry::RegisterLoader("SgTextureEffect", &SgCreateObject<SgTextureEffect>);
     SgClassRegistry::RegisterLoader("SgPixelData", &SgCreateObject<SgPixelData>);
     SgClassRegistry::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);

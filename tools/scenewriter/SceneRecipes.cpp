@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "engine/core/SgAlphaProperty.h"
@@ -24,7 +25,11 @@
 #include "engine/core/SgZBufferProperty.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
+#include "engine/core/SgTextureEffect.h"
+#include "engine/core/SgTexturingProperty.h"
 #include "engine/core/SgVertWeightsExtraData.h"
+#include "engine/geometry/SgPixelData.h"
+#include "engine/geometry/SgSourceTexture.h"
 
 namespace {
 
@@ -202,6 +207,53 @@ void BuildSceneGraph(SgStream& stream) {
     stream.InsertTopObject(eye);
 }
 
+void BuildTexturing(SgStream& stream) {
+    // A crate with a base map from a file, a detail map from pixel data kept in the file, a bump
+    // map and a decal; a projected shadow clipped by a plane and an environment map act on it.
+    using P = SgTexturingProperty;
+    auto* crate = new SgNode;
+    crate->SetName("crate");
+    auto* skin = new P("textures/crate.tga");
+    skin->SetApplyMode(0);
+    skin->SetBaseClampMode(P::CLAMP_S_WRAP_T);
+    const SgPointer<SgSourceTexture> speckle =
+        SgSourceTexture::CreateFromPixelData(SgPixelData::Create(4, 4, SgPixelLayout::RGB24), SgTextureDefaultPrefs);
+    skin->SetMap(P::DETAIL_MAP, std::make_unique<P::Map>(speckle.Get(), 1, P::WRAP_S_WRAP_T, P::FILTER_TRILERP));
+    auto bump = std::make_unique<P::BumpMap>();
+    bump->SetTexture(SgSourceTexture::CreateFromFile("textures/crate-bump.tga", SgTextureDefaultPrefs).Get());
+    bump->SetLumaScale(0.75f);
+    bump->SetBumpMat(0, 1, 0.25f);
+    skin->SetMap(P::BUMP_MAP, std::move(bump));
+    auto decal = std::make_unique<P::Map>(skin->GetBaseMap()->GetTexture(), 0, P::CLAMP_S_CLAMP_T, P::FILTER_BILERP);
+    decal->SetK(-40);
+    decal->SetFirstFlag(true);
+    skin->SetMap(P::DECAL_MAP, std::move(decal));
+    crate->AttachProperty(skin);
+
+    auto* shadow = new SgTextureEffect;
+    shadow->SetName("shadow");
+    shadow->SetTexture(SgSourceTexture::CreateFromFile("textures/shadow.tga", SgTextureDefaultPrefs).Get());
+    shadow->SetTextureMode(SgTextureEffect::PROJECTED_SHADOW);
+    shadow->SetTextureClamp(P::CLAMP_S_CLAMP_T);
+    shadow->SetTextureFilter(P::FILTER_BILERP);
+    shadow->SetModelProjectionMatrix(SgMatrix3x3(0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f));
+    shadow->SetModelProjectionTranslation({0.5f, 0.5f, 0.0f});
+    shadow->SetClippingPlaneEnable(1);
+    shadow->SetModelClippingPlane({{0.0f, 0.0f, 1.0f}, 0.25f});
+    shadow->SetLocalTranslation({0.0f, 0.0f, 4.0f});
+    auto* chrome = new SgTextureEffect;
+    chrome->SetName("chrome");
+    chrome->SetTexture(SgSourceTexture::CreateFromFile("textures/sky.tga", SgTextureDefaultPrefs).Get());
+    chrome->SetTextureMode(SgTextureEffect::ENVIRONMENT_MAP);
+    chrome->SetTextureCoordGen(SgTextureEffect::SPHERE_MAP);
+    for (SgTextureEffect* effect : {shadow, chrome}) {
+        crate->AttachChild(effect);
+        crate->AttachEffect(effect);
+    }
+    crate->Update(0.0f, false);
+    stream.InsertTopObject(crate);
+}
+
 constexpr SceneRecipe kRecipes[] = {
     {"empty", "no objects", &BuildEmpty},
     {"extra-data", "one raw extra-data record", &BuildExtraData},
@@ -210,6 +262,8 @@ constexpr SceneRecipe kRecipes[] = {
     {"scene-graph", "a node tree with transforms, properties, two lights and a camera", &BuildSceneGraph},
     {"render-states", "one property of each render-state kind", &BuildRenderStates},
     {"lights", "a room node lit by an ambient, a directional, a point and a spot light", &BuildLights},
+    {"texturing", "a node with base, detail, bump and decal maps, a clipped projected shadow and a sphere map",
+     &BuildTexturing},
 };
 
 }  // namespace
