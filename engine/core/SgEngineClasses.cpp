@@ -1,5 +1,6 @@
 #include "engine/core/SgEngineClasses.h"
 
+#include "engine/animation/SgAnimationClasses.h"
 #include "engine/core/SgAlphaProperty.h"
 #include "engine/core/SgAmbientLight.h"
 #include "engine/core/SgDirectionalLight.h"
@@ -56,6 +57,7 @@ void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgBltSource", &SgCreateObject<SgBltSource>);
+    RegisterAnimationClasses();
     // The default property of each kind, which bundles hold where no object sets that kind.
     SgProperty::CreateDefaults();
 }
