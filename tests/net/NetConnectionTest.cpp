@@ -28,7 +28,7 @@ public:
         std::uint32_t id = 0;
     };
 
-    std::uint32_t limit = 0xFFFFFFFFu;
+    std::uint32_t limit = 0;  // nothing to send until a test says so
     std::uint32_t nextId = 0;
     std::vector<std::uint32_t> received;
     std::vector<std::uint32_t> delivered;
@@ -80,6 +80,7 @@ TEST(ConnectionPackets, EncryptedDataUnderTwentyPercentLossNotifiesExactlyWhatAr
     Established e(true);
     ASSERT_TRUE(e.client->hasCipher() && e.server->hasCipher());
     halvorn::test::SimulateConditions(*e.client, *e.server, 0.2f, 0);
+    e.client->limit = e.server->limit = 0xFFFFFFFFu;
     ASSERT_TRUE(e.pair.PumpUntil([&] { return e.client->notified() >= 10000 && e.server->notified() >= 10000; },
                                  40000, 100));
     EXPECT_TRUE(e.client->isEstablished() && e.server->isEstablished());
@@ -187,7 +188,9 @@ TEST(ConnectionPackets, ElevenBitSequenceBelowTheLastReceivedIsTheNextCycle) {
 
 TEST(ConnectionPackets, WindowOfThirtyUnacknowledgedPacketsStopsDataPackets) {
     Established e(false);
+    e.client->limit = 0xFFFFFFFFu;
     const std::uint32_t first = e.client->getLastSendSequence();
+    ASSERT_EQ(first, e.client->getHighestAckedSequence());
     for (int i = 0; i < 60; ++i) {
         e.pair.client->processConnections();  // the server never answers
         e.pair.clock.Advance(100);

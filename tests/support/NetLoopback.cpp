@@ -81,7 +81,7 @@ bool NetLoopbackPair::PumpUntil(const std::function<bool()>& done, std::uint32_t
 
 void SimulateConditions(HNet::NetConnection& a, HNet::NetConnection& b, float loss, std::uint32_t latency) {
     a.setSimulatedNetParams(loss, latency);
-    b.setSimulatedNetParams(loss, latency);
+    b.setSimulatedNetParams(0.0f, latency);
 }
 
 // --- Hand-laid bits ---------------------------------------------------------------------------

@@ -99,8 +99,9 @@ public:
     HNet::RefPtr<HNet::NetInterface> client;
 };
 
-// Simulated conditions on both ends of a connection: that fraction of packets (0..1) lost in
-// each direction, and the latency in milliseconds added to each send.
+// Simulated conditions on a connection with ends a and b: that fraction of packets (0..1) lost in
+// each direction (a drops it of what it sends and of what it receives) and the latency in
+// milliseconds added to every send of both ends.
 void SimulateConditions(HNet::NetConnection& a, HNet::NetConnection& b, float loss, std::uint32_t latency);
 
 // A bit writer independent of the library's bit stream: fields least significant bit first.
