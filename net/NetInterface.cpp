@@ -327,6 +327,7 @@ void NetInterface::endHandshake(NetConnection* connection, NetConnection::State 
     HNET_LOG("LogNetInterface", "Handshake with %s ended: %s", connection->getRemoteAddress().toString().c_str(), text);
     removePendingConnection(connection);
     connection->onHandshakeEnded(reason, text);
+    connection->setInterface(nullptr);
 }
 
 void NetInterface::disconnect(NetConnection* connection, std::uint32_t reason, const char* reasonText) {
@@ -595,9 +596,11 @@ void NetInterface::handleConnectRequest(const SocketAddress& address, BitStream&
         }
     }
 
-    const ClientPuzzleManager::ErrorCode puzzle = puzzleManager_.checkSolution(
-        params.puzzleSolution, params.nonce, params.serverNonce, params.puzzleDifficulty, params.clientIdentity);
-    if (puzzle != ClientPuzzleManager::Success) {
+    // The work is checked before the key agreement is paid for; it is recorded as used only once
+    // the whole request has been read, so a damaged request uses up nothing.
+    if (params.puzzleDifficulty != puzzleManager_.getDifficulty() ||
+        !ClientPuzzleManager::checkOneSolution(params.puzzleSolution, params.nonce, params.serverNonce,
+                                               params.puzzleDifficulty, params.clientIdentity)) {
         sendConnectReject(params, address, "Puzzle");
         return;
     }
@@ -624,6 +627,9 @@ void NetInterface::handleConnectRequest(const SocketAddress& address, BitStream&
         stream.getBits(SymmetricCipher::kKeySize * 8, params.symmetricKey);
         Random::readBytes(params.initVector, sizeof params.initVector);
     }
+    if (requiresKeyExchange_ && !params.usingCrypto) {
+        return;
+    }
     params.debugObjectSizes = stream.getFlag();
     const std::uint32_t initialSendSequence = stream.getInt(32);
     char className[BitStream::kMaxStringLength + 1] = {};
@@ -647,6 +653,11 @@ void NetInterface::handleConnectRequest(const SocketAddress& address, BitStream&
         return;
     }
     const RefPtr<NetConnection> connection = made;
+    if (puzzleManager_.checkSolution(params.puzzleSolution, params.nonce, params.serverNonce, params.puzzleDifficulty,
+                                     params.clientIdentity) != ClientPuzzleManager::Success) {
+        sendConnectReject(params, address, "Puzzle");
+        return;
+    }
 
     if (NetConnection* old = findConnection(address); old != nullptr) {
         disconnect(old, NetConnection::ReasonSelfDisconnect, "NewConnection");

@@ -365,3 +365,64 @@ TEST(ServerKeyFile, LoadsAPrivateBlobAndRefusesAnythingElse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Handshake, OneReceivePassReadsAtMostItsCapOfDatagrams) {
+    NetLoopbackPair pair;
+    RawPeer flood;
+    const std::vector<std::uint8_t> junk(10, 0x81);
+    // A few more than the cap: the socket's buffer holds about seventy such datagrams.
+    for (std::uint32_t i = 0; i < HNet::NetInterface::kMaxDatagramsPerPass + 4; ++i) {
+        flood.Send(pair.clientAddress(), junk);
+    }
+    pair.client->receivePackets();
+    EXPECT_EQ(pair.client->getSocket().getBytesReceived(), HNet::NetInterface::kMaxDatagramsPerPass * junk.size());
+    pair.client->receivePackets();
+    EXPECT_GT(pair.client->getSocket().getBytesReceived(), HNet::NetInterface::kMaxDatagramsPerPass * junk.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Handshake, ServerRejectsAWrongPuzzleSolutionWithPuzzle) {
+    NetLoopbackPair pair({.puzzleDifficulty = 20});
+    RawPeer peer;
+    const std::vector<std::uint8_t> nonce = Nonce8(0x50);
+    peer.Send(pair.serverAddress(),
+              BitWriter().Bits(HNet::NetInterface::ConnectChallengeRequest, 8).Bytes(nonce).Flag(false).Flag(false).bytes());
+    const std::vector<std::uint8_t> response = PumpForDatagram(pair, peer);
+    BitReader r(response);
+    r.Bits(8 + 64);
+    const auto identity = static_cast<std::uint32_t>(r.Bits(32));
+    const std::vector<std::uint8_t> serverNonce = r.Bytes(8);
+    ASSERT_EQ(r.Bits(32), 20u);
+    HNet::Nonce client;
+    HNet::Nonce server;
+    std::copy(nonce.begin(), nonce.end(), client.data.begin());
+    std::copy(serverNonce.begin(), serverNonce.end(), server.data.begin());
+    std::uint32_t wrong = 0;
+    while (HNet::ClientPuzzleManager::checkOneSolution(wrong, client, server, 20, identity)) {
+        ++wrong;
+    }
+    BitWriter request;
+    request.Bits(HNet::NetInterface::ConnectRequest, 8).Bytes(nonce).Bytes(serverNonce).Bits(identity, 32);
+    request.Bits(20, 32).Bits(wrong, 32).Flag(false).Flag(false).Bits(1, 32).PlainString(LoopbackConnection::kClassName);
+    request.Bits(0, 32).Bits(0xFFFFFFFFu, 32);
+    peer.Send(pair.serverAddress(), request.bytes());
+    std::vector<std::uint8_t> reject = PumpForDatagram(pair, peer);
+    ASSERT_FALSE(reject.empty());
+    BitReader j(reject);
+    EXPECT_EQ(j.Bits(8), HNet::NetInterface::ConnectReject);
+    EXPECT_EQ(j.Bytes(8), nonce);
+    EXPECT_EQ(j.Bytes(8), serverNonce);
+    HNet::BitStream text(reject.data(), static_cast<std::uint32_t>(reject.size()));
+    text.setBitPosition(j.position());
+    char reason[256] = {};
+    ASSERT_TRUE(text.getString(reason));
+    EXPECT_STREQ(reason, "Puzzle");
+    EXPECT_EQ(pair.server->getConnectionCount(), 0u);
+}
+
+}  // namespace
