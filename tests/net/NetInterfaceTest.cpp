@@ -172,10 +172,11 @@ TEST(Handshake, HandBuiltChallengeResponseAndAcceptAreReadByTheClient) {
     ASSERT_TRUE(names.getString(name));
     EXPECT_STREQ(name, LoopbackConnection::kClassName);
     BitReader tail(request);
-    tail.Bits(names.getBitPosition());
+    tail.Skip(names.getBitPosition());
     EXPECT_EQ(tail.Bits(32), 0u);            // class group
     EXPECT_EQ(tail.Bits(32), 0xFFFFFFFFu);   // its checksum
     EXPECT_EQ(request.size(), (tail.position() + 7) / 8);
+    EXPECT_FALSE(tail.overrun);
 
     BitWriter accept;
     accept.Bits(HNet::NetInterface::ConnectAccept, 8).Bytes(nonce).Bytes(serverNonce).Align().Bits(0xABCDEF01u, 32);
@@ -394,7 +395,7 @@ TEST(Handshake, ServerRejectsAWrongPuzzleSolutionWithPuzzle) {
               BitWriter().Bits(HNet::NetInterface::ConnectChallengeRequest, 8).Bytes(nonce).Flag(false).Flag(false).bytes());
     const std::vector<std::uint8_t> response = PumpForDatagram(pair, peer);
     BitReader r(response);
-    r.Bits(8 + 64);
+    r.Skip(8 + 64);
     const auto identity = static_cast<std::uint32_t>(r.Bits(32));
     const std::vector<std::uint8_t> serverNonce = r.Bytes(8);
     ASSERT_EQ(r.Bits(32), 20u);

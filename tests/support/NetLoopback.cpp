@@ -125,6 +125,10 @@ BitWriter& BitWriter::ByteBufferField(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint64_t BitReader::Bits(std::uint32_t count) {
+    if (count > 64) {
+        overrun = true;
+        return 0;
+    }
     std::uint64_t value = 0;
     for (std::uint32_t i = 0; i < count; ++i, ++pos_) {
         if (pos_ / 8 >= bytes_.size()) {

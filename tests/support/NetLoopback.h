@@ -127,7 +127,9 @@ private:
 class BitReader {
 public:
     explicit BitReader(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+    // At most 64 bits.
     std::uint64_t Bits(std::uint32_t count);
+    void Skip(std::uint32_t count) { pos_ += count; }
     bool Flag() { return Bits(1) != 0; }
     std::vector<std::uint8_t> Bytes(std::uint32_t count);
     void Align() { pos_ = (pos_ + 7) & ~7u; }
