@@ -43,7 +43,7 @@ SgPointer<SgAVObject> SgBSPNode::SetAt(std::uint32_t index, SgAVObject* child) {
 }
 
 int SgBSPNode::CameraSide(const SgCamera& camera) const {
-    const float d = Dot(camera.GetWorldLocation(), worldPlane_.normal) - worldPlane_.constant;
+    const float d = SgVec3::Dot(camera.GetWorldLocation(), worldPlane_.normal) - worldPlane_.constant;
     if (d < 0.0f) {
         return 2;
     }
@@ -60,7 +60,7 @@ void SgBSPNode::ComputeWorldTransform() {
     SgNode::ComputeWorldTransform();
     worldPlane_.normal = GetWorldRotation() * modelPlane_.normal;
     worldPlane_.constant =
-        modelPlane_.constant * GetWorldScale() + Dot(worldPlane_.normal, GetWorldTranslation());
+        modelPlane_.constant * GetWorldScale() + SgVec3::Dot(worldPlane_.normal, GetWorldTranslation());
 }
 
 void SgBSPNode::OnVisible(SgCamera& camera) {
@@ -94,7 +94,7 @@ void SgBSPNode::ApplyTransform(const SgMatrix3x3& rotation, const SgVector3& tra
         return;  // a singular transform leaves no plane to move
     }
     modelPlane_.normal = inverse.Transpose() * modelPlane_.normal;
-    modelPlane_.constant += Dot(modelPlane_.normal, t);
+    modelPlane_.constant += SgVec3::Dot(modelPlane_.normal, t);
 }
 
 SgObject* SgBSPNode::CreateClone() {

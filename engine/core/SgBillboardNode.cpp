@@ -97,7 +97,7 @@ void SgBillboardNode::UpdateWorldBound() {
     }
     SgSphereBound& bound = WorldBound();
     const SgVector3& t = GetWorldTranslation();
-    bound.radius = Length(bound.center - t) + bound.radius;
+    bound.radius = SgVec3::Length(bound.center - t) + bound.radius;
     bound.center = t;
 }
 

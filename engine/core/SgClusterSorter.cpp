@@ -113,7 +113,7 @@ int SgClusterSorter::PairTest(const SgSortItem& a, const SgSortItem& b, const Sg
     const float radii = boundA.radius + boundB.radius;
     const float t = radii != 0.0f ? boundB.radius / radii : 1.0f;
     const SgVector3 between = boundB.center + (boundA.center - boundB.center) * t;
-    return Dot(cameraLocation - between, boundA.center - boundB.center) > 0.0f ? -1 : 1;
+    return SgVec3::Dot(cameraLocation - between, boundA.center - boundB.center) > 0.0f ? -1 : 1;
 }
 
 void SgClusterSorter::BeginDrain() { drain_ = count_; }

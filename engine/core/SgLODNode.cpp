@@ -46,7 +46,7 @@ void SgLODNode::ComputeWorldTransform() {
 
 void SgLODNode::OnVisible(SgCamera& camera) {
     const float adjust = camera.GetLODAdjust();
-    const float distanceSquared = SquaredLength(worldCenter_ - camera.GetWorldLocation()) * adjust * adjust;
+    const float distanceSquared = SgVec3::SquaredLength(worldCenter_ - camera.GetWorldLocation()) * adjust * adjust;
     SetIndex(SelectIndex(distanceSquared));
     SgSwitchNode::OnVisible(camera);
 }

@@ -17,6 +17,7 @@
 #include "engine/core/SgLODNode.h"
 #include "engine/core/SgSortAdjustNode.h"
 #include "engine/core/SgSwitchNode.h"
+#include "engine/core/SgVec3.h"
 #include "tests/engine/core/MathTestSupport.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/RecordingRenderer.h"
@@ -29,7 +30,7 @@ using halvorn::test::SgTestLeaf;
 using halvorn::test::VectorNear;
 
 float Determinant(const SgMatrix3x3& m) {
-    return Dot(m.GetColumn(0), Cross(m.GetColumn(1), m.GetColumn(2)));
+    return SgVec3::Dot(m.GetColumn(0), SgVec3::Cross(m.GetColumn(1), m.GetColumn(2)));
 }
 
 class SgNodeKindsTest : public halvorn::test::EngineTest {
@@ -256,8 +257,8 @@ TEST_F(SgNodeKindsTest, EveryBillboardModeTurnsWithAProperRotation) {
                 // Z turns toward the camera about the node's own Y, which stays.
                 EXPECT_TRUE(VectorNear(turned.GetColumn(1), spin.GetColumn(1), 1e-5f));
                 const SgVector3 yAxis = spin.GetColumn(1);
-                const SgVector3 flat = toCamera - yAxis * Dot(toCamera, yAxis);
-                EXPECT_TRUE(VectorNear(z, flat * (1.0f / Length(flat)), 1e-5f));
+                const SgVector3 flat = toCamera - yAxis * SgVec3::Dot(toCamera, yAxis);
+                EXPECT_TRUE(VectorNear(z, flat * (1.0f / SgVec3::Length(flat)), 1e-5f));
                 break;
             }
             default:
