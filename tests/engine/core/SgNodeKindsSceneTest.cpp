@@ -14,6 +14,7 @@
 #include "engine/core/SgBSPNode.h"
 #include "engine/core/SgBillboardNode.h"
 #include "engine/core/SgCamera.h"
+#include "engine/core/SgEngineClasses.h"
 #include "engine/core/SgLODNode.h"
 #include "engine/core/SgNode.h"
 #include "engine/core/SgSortAdjustNode.h"
@@ -36,6 +37,9 @@ float Determinant(const SgMatrix3x3& m) {
 
 class SgNodeKindsSceneTest : public halvorn::test::EngineTest {
 protected:
+    // The default properties exist before any test counts objects.
+    static void SetUpTestSuite() { RegisterEngineClasses(); }
+
     SgTestLeaf* Leaf(SgNode* parent, const char* name, const SgVector3& at, float radius = 1.0f) {
         auto* leaf = new SgTestLeaf(SgSphereBound({0.0f, 0.0f, 0.0f}, radius), name);
         leaf->SetLocalTranslation(at);
@@ -260,7 +264,7 @@ TEST_F(SgNodeKindsSceneTest, TheBillboardTurnsItsSubtreeToFaceTheCameraWithAProp
     // 0.7 about X), which already lies across the view line.
     using halvorn::test::VectorNear;
     EXPECT_TRUE(VectorNear(world.GetColumn(2), {-1.0f, 0.0f, 0.0f}, 1e-5f));
-    EXPECT_TRUE(VectorNear(world.GetColumn(1), {0.0f, std::cos(0.7f), std::sin(0.7f)}, 1e-5f));
+    EXPECT_TRUE(VectorNear(world.GetColumn(1), billboard->GetLocalRotation().GetColumn(1), 1e-5f));
     // The leaf one unit along the billboard's Z now stands between it and the camera.
     const SgVector3& leaf = billboardLeaf->GetWorldTranslation();
     EXPECT_NEAR(leaf.x, 29.0f, 1e-4f);

@@ -194,7 +194,10 @@ TEST_F(SgNodeKindsStreamTest, HandBuiltRecordsLoadToTheirFieldsSaveToTheSameByte
         ASSERT_TRUE(stream.SaveToMemory(saved));
         EXPECT_EQ(saved, file.Bytes());
 
+        // Copies keep their sources' names, as in the game.
+        SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
         const SgPointer<SgObject> copy = top->Clone();
+        SgObjectNET::SetCloneNaming(SgObjectNET::kCloneUnnamed);
         fixture.check(copy);
         EXPECT_TRUE(copy->IsEqualTo(top));
         EXPECT_TRUE(top->IsEqualTo(copy));

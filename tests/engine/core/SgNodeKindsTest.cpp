@@ -12,6 +12,7 @@
 #include "engine/core/SgBSPNode.h"
 #include "engine/core/SgBillboardNode.h"
 #include "engine/core/SgCamera.h"
+#include "engine/core/SgEngineClasses.h"
 #include "engine/core/SgCollisionSwitch.h"
 #include "engine/core/SgFltAnimationNode.h"
 #include "engine/core/SgLODNode.h"
@@ -35,6 +36,8 @@ float Determinant(const SgMatrix3x3& m) {
 
 class SgNodeKindsTest : public halvorn::test::EngineTest {
 protected:
+    static void SetUpTestSuite() { RegisterEngineClasses(); }
+
     static SgTestLeaf* Leaf(const char* name, float radius = 1.0f) {
         return new SgTestLeaf(SgSphereBound({0.0f, 0.0f, 0.0f}, radius), name);
     }
@@ -176,7 +179,8 @@ TEST_F(SgNodeKindsTest, ABspNodeDrawsTheFarSideFirstAndPlacesACameraOnThePlaneBy
     one->SetLocalTranslation({5.0f, 0.0f, 0.0f});
     node->AttachChild(zero);
     node->AttachChild(one);
-    EXPECT_FALSE(node->AttachChild(Leaf("third")));
+    const SgPointer<SgTestLeaf> third = Leaf("third");
+    EXPECT_FALSE(node->AttachChild(third));
     EXPECT_EQ(node->SetAt(2, nullptr), nullptr);
     EXPECT_EQ(node->GetArrayCount(), 2u);
     node->Update(0.0f, false);
@@ -293,7 +297,7 @@ TEST_F(SgNodeKindsTest, ABillboardBoundHoldsItsChildrenWhateverTheTurn) {
 }
 
 TEST_F(SgNodeKindsTest, ASortAdjustNodeChangesTheAccumulatorForItsSubtreeAndPutsItBack) {
-    auto* blend = new SgAlphaProperty;
+    const SgPointer<SgAlphaProperty> blend = new SgAlphaProperty;
     blend->SetAlphaBlending(true);
     struct Case {
         std::int32_t mode;
