@@ -40,6 +40,8 @@ void SgClusterSorter::Sort(std::span<const SgPointer<SgGeometry>> queue) {
         item.geometry = queue[i].Get();
         item.queueIndex = i;
         SgSphereBound bound = item.geometry->GetWorldBound();
+        item.center = bound.center;
+        item.radius = bound.radius;
         if (pointsOnly_) {
             bound.radius = 0.0f;
         }
@@ -85,7 +87,6 @@ void SgClusterSorter::SortAndSplit(int axis) {
 
 void SgClusterSorter::OrderClusters() {
     const SgVector3 eye = camera_->GetWorldLocation();
-    const auto test = [&eye](const SgSortItem& a, const SgSortItem& b) { return PairTest(a, b, eye); };
     for (std::uint32_t start = 0; start < count_; start += clusterSizes_[start]) {
         const std::uint32_t size = clusterSizes_[start];
         if (size == 2) {
@@ -93,7 +94,7 @@ void SgClusterSorter::OrderClusters() {
                 std::swap(order_[start], order_[start + 1]);
             }
         } else if (size > 2) {
-            graph_.Sort(std::span<SgSortItem*>(order_.data() + start, size), test);
+            graph_.Sort(std::span<SgSortItem*>(order_.data() + start, size), eye);
         }
     }
 }
@@ -108,12 +109,10 @@ int SgClusterSorter::PairTest(const SgSortItem& a, const SgSortItem& b, const Sg
     if (b.max.z < a.min.z) {
         return 1;
     }
-    const SgSphereBound& boundA = a.geometry->GetWorldBound();
-    const SgSphereBound& boundB = b.geometry->GetWorldBound();
-    const float radii = boundA.radius + boundB.radius;
-    const float t = radii != 0.0f ? boundB.radius / radii : 1.0f;
-    const SgVector3 between = boundB.center + (boundA.center - boundB.center) * t;
-    return SgVec3::Dot(cameraLocation - between, boundA.center - boundB.center) > 0.0f ? -1 : 1;
+    const float radii = a.radius + b.radius;
+    const float t = radii != 0.0f ? b.radius / radii : 1.0f;
+    const SgVector3 between = b.center + (a.center - b.center) * t;
+    return SgVec3::Dot(cameraLocation - between, a.center - b.center) > 0.0f ? -1 : 1;
 }
 
 void SgClusterSorter::BeginDrain() { drain_ = count_; }

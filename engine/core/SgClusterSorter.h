@@ -15,12 +15,15 @@
 class SgCamera;
 class SgGeometry;
 
-// One geometry being sorted: its screen box (x and y in [-1, 1], depth in [0, 1]) and where it
-// stands in the accumulator's queue.
+// One geometry being sorted: its screen box (x and y in [-1, 1], depth in [0, 1]), a copy of its
+// world bound (the pair test reads it for every pair of a cluster) and where it stands in the
+// accumulator's queue.
 struct SgSortItem {
     SgGeometry* geometry = nullptr;
     SgVector3 min;
     SgVector3 max;
+    SgVector3 center;
+    float radius = 0.0f;
     std::uint32_t queueIndex = 0;
 };
 
@@ -48,7 +51,8 @@ public:
 
     // Whether a must be drawn after b (-1: a is nearer), before b (1: b is nearer), or either way
     // (0: their screen boxes do not overlap). Boxes apart in depth decide by depth; otherwise the
-    // camera's side of the point between the two world bounds, weighted by their radii.
+    // camera's side of the point between the two world bounds (the items' copies), weighted by
+    // their radii.
     static int PairTest(const SgSortItem& a, const SgSortItem& b, const SgVector3& cameraLocation);
 
     // The items of the last sort, nearest first (for tests).

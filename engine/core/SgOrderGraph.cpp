@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/SgClusterSorter.h"
+
 SgOrderGraph::SgOrderGraph(std::uint32_t capacity) { Reserve(capacity); }
 
 void SgOrderGraph::Reserve(std::uint32_t count) {
@@ -16,7 +18,11 @@ void SgOrderGraph::Reserve(std::uint32_t count) {
     taken_.assign(count, 0);
 }
 
-bool SgOrderGraph::Sort(std::span<SgSortItem*> items, const PairTest& test) {
+bool SgOrderGraph::Sort(std::span<SgSortItem*> items, const SgVector3& cameraLocation) {
+    return Sort(items, cameraLocation, &SgClusterSorter::PairTest);
+}
+
+bool SgOrderGraph::Sort(std::span<SgSortItem*> items, const SgVector3& cameraLocation, PairTest test) {
     const auto n = static_cast<std::uint32_t>(items.size());
     if (n < 2) {
         return false;
@@ -33,7 +39,7 @@ bool SgOrderGraph::Sort(std::span<SgSortItem*> items, const PairTest& test) {
     // Record the edges: the farther item of a pair points at the nearer one.
     for (std::uint32_t i = 0; i < n; ++i) {
         for (std::uint32_t j = i + 1; j < n; ++j) {
-            const int answer = test(*items[i], *items[j]);
+            const int answer = test(*items[i], *items[j], cameraLocation);
             if (answer < 0) {
                 edges_[j * stride + i] = 1;
                 ++incoming_[i];

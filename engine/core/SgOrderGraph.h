@@ -5,22 +5,25 @@
 // still in front of it.
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
+
+#include "engine/core/SgVector3.h"
 
 struct SgSortItem;
 
 class SgOrderGraph {
 public:
     // -1 when a is nearer, 1 when b is nearer, 0 when the two do not constrain each other.
-    using PairTest = std::function<int(const SgSortItem& a, const SgSortItem& b)>;
+    using PairTest = int (*)(const SgSortItem& a, const SgSortItem& b, const SgVector3& cameraLocation);
 
     // Room for `capacity` items before the first growth.
     explicit SgOrderGraph(std::uint32_t capacity = 16);
 
-    // Reorders `items` nearest first. True when a cycle had to be broken.
-    bool Sort(std::span<SgSortItem*> items, const PairTest& test);
+    // Reorders `items` nearest first by the sorter's pair test (SgClusterSorter::PairTest) for a
+    // camera at `cameraLocation`, or by `test`. True when a cycle had to be broken.
+    bool Sort(std::span<SgSortItem*> items, const SgVector3& cameraLocation);
+    bool Sort(std::span<SgSortItem*> items, const SgVector3& cameraLocation, PairTest test);
 
     // Items the arrays hold room for; grows to the largest cluster sorted, never shrinks.
     std::uint32_t GetCapacity() const { return capacity_; }

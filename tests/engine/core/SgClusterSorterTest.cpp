@@ -134,37 +134,42 @@ TEST_F(SgClusterSorterTest, ThePairTestAnswersByDepthGapThenByTheCameraSide) {
 }
 
 TEST_F(SgClusterSorterTest, TheOrderGraphBreaksACycleByTheFewestIncomingEdges) {
-    // Scripted answers: a is nearer than b, b nearer than c, and c nearer than a.
+    // Scripted answers by queue index: 0 is nearer than 1, 1 nearer than 2, and 2 nearer than 0.
     SgSortItem items[3];
     SgSortItem* order[3] = {&items[0], &items[1], &items[2]};
-    const auto index = [&items](const SgSortItem& item) { return &item - items; };
-    const SgOrderGraph::PairTest cycle = [&index](const SgSortItem& x, const SgSortItem& y) {
-        const auto i = index(x);
-        const auto j = index(y);
-        if (i == 0 && j == 1) return -1;
-        if (i == 1 && j == 2) return -1;
-        if (i == 0 && j == 2) return 1;
-        return 0;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        items[i].queueIndex = i;
+    }
+    const SgOrderGraph::PairTest cycle = [](const SgSortItem& x, const SgSortItem& y, const SgVector3&) {
+        const std::uint32_t i = x.queueIndex;
+        const std::uint32_t j = y.queueIndex;
+        if ((i == 0 && j == 1) || (i == 1 && j == 2)) {
+            return -1;
+        }
+        return i == 0 && j == 2 ? 1 : 0;
     };
     SgOrderGraph graph(2);
-    EXPECT_TRUE(graph.Sort(order, cycle));
-    // All tie on one edge in and one out: the first (a) is taken for the back; then c and b
-    // follow the edges. Nearest first: b, c, a.
+    EXPECT_TRUE(graph.Sort(order, {}, cycle));
+    // All tie on one edge in and one out: the first (0) is taken for the back; then 2 and 1
+    // follow the edges. Nearest first: 1, 2, 0.
     EXPECT_EQ(order[0], &items[1]);
     EXPECT_EQ(order[1], &items[2]);
     EXPECT_EQ(order[2], &items[0]);
     EXPECT_GE(graph.GetCapacity(), 3u);
 
-    // Without a cycle the order follows the edges: c nearer than b nearer than a; unrelated d
+    // Without a cycle the order follows the edges: 2 nearer than 1 nearer than 0; unrelated 3
     // stays in front.
     SgSortItem more[4];
     SgSortItem* chain[4] = {&more[0], &more[1], &more[2], &more[3]};
-    const SgOrderGraph::PairTest nearer = [&more](const SgSortItem& x, const SgSortItem& y) {
-        const auto i = &x - more;
-        const auto j = &y - more;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        more[i].queueIndex = i;
+    }
+    const SgOrderGraph::PairTest nearer = [](const SgSortItem& x, const SgSortItem& y, const SgVector3&) {
+        const std::uint32_t i = x.queueIndex;
+        const std::uint32_t j = y.queueIndex;
         return (i == 3 || j == 3) ? 0 : (i < j ? 1 : -1);
     };
-    EXPECT_FALSE(graph.Sort(chain, nearer));
+    EXPECT_FALSE(graph.Sort(chain, {}, nearer));
     EXPECT_EQ(chain[0], &more[3]);
     EXPECT_EQ(chain[1], &more[2]);
     EXPECT_EQ(chain[2], &more[1]);
