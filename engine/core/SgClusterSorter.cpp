@@ -93,7 +93,7 @@ void SgClusterSorter::OrderClusters() {
             if (PairTest(*order_[start], *order_[start + 1], eye) == 1) {
                 std::swap(order_[start], order_[start + 1]);
             }
-        } else if (size > 2) {
+        } else if (size > 2 && size <= kMaxGraphedCluster) {
             graph_.Sort(std::span<SgSortItem*>(order_.data() + start, size), eye);
         }
     }

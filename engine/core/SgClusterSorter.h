@@ -29,6 +29,10 @@ struct SgSortItem {
 
 class SgClusterSorter {
 public:
+    // Largest cluster ordered by the order graph, whose matrix and pair tests grow with the square
+    // of the cluster; a larger cluster keeps the order of the box passes.
+    static constexpr std::uint32_t kMaxGraphedCluster = 1024;
+
     // `pointsOnly`: bounds are boxed as points (radius 0).
     explicit SgClusterSorter(bool pointsOnly = false);
     virtual ~SgClusterSorter();
