@@ -176,4 +176,14 @@ TEST_F(SgClusterSorterTest, TheOrderGraphBreaksACycleByTheFewestIncomingEdges) {
     EXPECT_EQ(chain[3], &more[0]);
 }
 
+TEST_F(SgClusterSorterTest, ACrowdTooLargeForTheOrderGraphIsStillDrawnOnceEach) {
+    // One cluster: big overlapping spheres along the view line.
+    SgClusterSorter sorter;
+    const std::uint32_t count = SgClusterSorter::kMaxGraphedCluster + 1;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Add("crowd", {20.0f + 0.01f * static_cast<float>(i), 0.0f, 0.0f}, 5.0f);
+    }
+    EXPECT_EQ(Draw(sorter).size(), count);
+}
+
 }  // namespace
