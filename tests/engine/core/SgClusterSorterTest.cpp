@@ -8,18 +8,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SgAlphaAccumulator.h"
+#include "engine/core/SgAlphaProperty.h"
 #include "engine/core/SgCamera.h"
+#include "engine/core/SgEngineClasses.h"
+#include "engine/core/SgPropertyBundle.h"
 #include "engine/core/SgOrderGraph.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/RecordingRenderer.h"
 #include "tests/support/SgTestLeaf.h"
 
 namespace {
 
+using halvorn::test::RecordingRenderer;
 using halvorn::test::SgTestLeaf;
 using Names = std::vector<std::string>;
 
 class SgClusterSorterTest : public halvorn::test::EngineTest {
 protected:
+    // The default properties exist before any test counts objects.
+    static void SetUpTestSuite() { RegisterEngineClasses(); }
+
     void SetUp() override {
         EngineTest::SetUp();
         // At the origin looking along +X; screen x grows with +Z, y with +Y.
@@ -184,6 +193,51 @@ TEST_F(SgClusterSorterTest, ACrowdTooLargeForTheOrderGraphIsStillDrawnOnceEach) 
         Add("crowd", {20.0f + 0.01f * static_cast<float>(i), 0.0f, 0.0f}, 5.0f);
     }
     EXPECT_EQ(Draw(sorter).size(), count);
+}
+
+TEST_F(SgClusterSorterTest, TheAlphaAccumulatorKeepsOnlySortableBlendedGeometryDuringAFrame) {
+    SgPointer<RecordingRenderer> renderer = new RecordingRenderer;
+    camera->SetRenderer(renderer);
+    SgPointer<SgAlphaAccumulator> accumulator = new SgAlphaAccumulator;
+    SgPointer<SgTestLeaf> leaf = new SgTestLeaf(SgSphereBound({0.0f, 0.0f, 0.0f}, 1.0f), "leaf");
+    SgPointer<SgPropertyBundle> state = new SgPropertyBundle;
+    SgPointer<SgAlphaProperty> alpha = new SgAlphaProperty;
+    state->SetProperty(SgProperty::ALPHA, alpha);
+    renderer->SetPropertyState(state);
+
+    struct Case {
+        bool inFrame;
+        bool blending;
+        bool noSort;
+        bool observeNoSort;
+        bool kept;
+    };
+    const Case cases[] = {
+        {true, true, false, true, true},     {false, true, false, true, false},
+        {true, false, false, true, false},   {true, true, true, true, false},
+        {true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inFrame << c.blending << c.noSort << c.observeNoSort);
+        alpha->SetAlphaBlending(c.blending);
+        alpha->SetFlags(static_cast<std::uint16_t>(c.noSort ? (alpha->GetFlags() | SgAlphaAccumulator::kNoSortBit)
+                                                            : (alpha->GetFlags() & ~SgAlphaAccumulator::kNoSortBit)));
+        accumulator->SetObserveNoSort(c.observeNoSort);
+        if (c.inFrame) {
+            ASSERT_TRUE(accumulator->StartAccumulating(camera));
+            EXPECT_FALSE(accumulator->StartAccumulating(camera));  // one frame at a time
+        }
+        EXPECT_EQ(accumulator->RegisterObject(leaf), c.kept);
+        EXPECT_EQ(accumulator->GetQueueSize(), c.kept ? 1u : 0u);
+        accumulator->FinishAccumulating();
+        EXPECT_EQ(accumulator->GetQueueSize(), 0u);
+    }
+    // The clone keeps the no-sort setting.
+    accumulator->SetObserveNoSort(false);
+    const SgPointer<SgObject> copy = accumulator->Clone();
+    EXPECT_FALSE(static_cast<SgAlphaAccumulator*>(copy.Get())->GetObserveNoSort());
+    renderer->SetPropertyState(nullptr);
+    camera->SetRenderer(nullptr);
 }
 
 }  // namespace
