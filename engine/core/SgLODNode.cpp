@@ -99,16 +99,20 @@ void SgLODNode::LoadFromStream(SgStream& stream) {
     if (!stream.ReadUInt32(count) || !stream.CheckCount(count, rangeSize)) {
         return;
     }
-    ranges_.assign(count, Range{});
-    for (Range& range : ranges_) {
-        stream.ReadFloat(range.nearDistance);
-        stream.ReadFloat(range.farDistance);
-        if (!hasCenter) {
+    // Grown as the ranges arrive: an input of unknown size cannot vouch for the count beforehand.
+    ranges_.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Range range;
+        if (!stream.ReadFloat(range.nearDistance) || !stream.ReadFloat(range.farDistance)) {
+            return;
+        }
+        for (int extra = 0; !hasCenter && extra < 3; ++extra) {
             float ignored = 0.0f;
-            for (int i = 0; i < 3; ++i) {
-                stream.ReadFloat(ignored);
+            if (!stream.ReadFloat(ignored)) {
+                return;
             }
         }
+        ranges_.push_back(range);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/SgEngineClasses.h"
 #include "engine/core/SgFltAnimationNode.h"
 #include "engine/core/SgLODNode.h"
+#include "engine/core/SgMemoryByteStream.h"
 #include "engine/core/SgSortAdjustNode.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgSwitchNode.h"
@@ -268,6 +269,10 @@ TEST_F(SgNodeKindsStreamTest, BrokenCountsSlotsAndLinksFailTheLoadWithTheStreamE
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.code, SgStream::kErrorCannotLoad);
         EXPECT_EQ(stream.GetTopObjectCount(), 0u);
+        // The same from an input whose size is not known beforehand (a file inside an archive).
+        SgMemoryReader unsized(c.file.Span());
+        SgStream other;
+        EXPECT_FALSE(other.LoadFromFile(&unsized).ok);
     }
 }
 
