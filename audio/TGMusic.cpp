@@ -54,7 +54,15 @@ void TGMusic::RemoveTrack(const char* name) {
     if (name == nullptr) {
         TGSoundManager::Instance().DeleteGroup(kGroup);
         beats_.clear();
+        fades_.clear();
+        pending_.clear();
+        current_.clear();
+        currentHandle_ = 0;
         return;
+    }
+    if (current_ == name) {
+        current_.clear();
+        currentHandle_ = 0;
     }
     beats_.erase(name);
     TGSoundManager::Instance().DeleteSoundByName(name);
