@@ -84,7 +84,7 @@ bool VoiceManager::LoadVoiceSets(TGDataReader& reader) {
     }
     reader.LeaveElement();
     TriggerVoiceSet(kAlwaysTrigger, 0.0f, nullptr, false);
-    if (!bound_ && TGEventManager::IsAlive()) {
+    if (!bound_) {
         bound_ = TGEventManager::Instance().GetHandlerMap().AddHandler(EVENT_TRIGGER_VOICE_SET, this,
                                                                        kTriggerHandlerName, true,
                                                                        TGHandlerEntry::AnyObject());
@@ -201,8 +201,15 @@ bool VoiceManager::QueueFireOnce(VoiceSet& set, float base, TGEvent* event) {
         std::stable_sort(queue_.begin(), queue_.end(),
                          [](const QueueEntry& a, const QueueEntry& b) { return a.time < b.time; });
     }
+    // The event follows the line that plays last, which need not be the last one in the file.
+    std::size_t last = 0;
+    for (std::size_t k = 1; k < set.lines.size(); ++k) {
+        if (set.lines[k]->GetStartTime() >= set.lines[last]->GetStartTime()) {
+            last = k;
+        }
+    }
     for (std::size_t k = 0; k < set.lines.size(); ++k) {
-        Insert(set.lines[k].get(), base + set.lines[k]->GetStartTime(), k + 1 == set.lines.size() ? event : nullptr);
+        Insert(set.lines[k].get(), base + set.lines[k]->GetStartTime(), k == last ? event : nullptr);
     }
     set.fired = true;
     return true;

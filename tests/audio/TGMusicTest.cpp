@@ -68,12 +68,13 @@ TEST_F(TGMusicTest, AFadeOutOfATrackThatAlreadyEndedIsDropped) {
     TGSound* a = manager.FindPlayingByName("A");
     ASSERT_NE(a, nullptr);
     library.Frame(1.0f);
-    ASSERT_TRUE(music.PlayTrack(0.0f, "B", true));  // due at the boundary 2.0
+    // The fake's play position stays 0: the change is due at the next boundary, 3.0.
+    ASSERT_TRUE(music.PlayTrack(0.0f, "B", true));
     fake.SetStatus(a->GetSource()->GetHandle(), platform::sound::kStatusDone);
     library.Frame(1.5f);
     EXPECT_EQ(manager.FindPlayingByName("A"), nullptr);
-    library.Frame(2.0f);
-    library.Frame(2.5f);
+    library.Frame(3.0f);
+    library.Frame(3.5f);
     EXPECT_EQ(manager.FindPlayingByName("A"), nullptr) << "the ended track is not started again";
     ASSERT_NE(manager.FindPlayingByName("B"), nullptr);
     EXPECT_STREQ(music.GetCurrentTrack(), "B");

@@ -86,18 +86,22 @@ TEST_F(TGSoundLoopbackTest, APlayingVoiceDucksTheEffectsOnTheOutputAndTheyRecove
     EXPECT_GT(full, 0.1);
 
     ASSERT_NE(manager.PlaySound("Line"), 0u);
+    // The frame at 0.3 s finds the voice playing; the device takes the new gains from its next
+    // mixing update on, so the piece after that one is wholly ducked.
     StepTo(3);
-    const double ducked = StepTo(4);
+    StepTo(4);
+    const double ducked = StepTo(5);
     EXPECT_NEAR(ducked / full, 0.5, 0.03);
     EXPECT_FLOAT_EQ(manager.GetDuckFactor(), 0.5f);
 
     // The line lasts one second; in the first frame without it the effect is back at full volume.
-    for (int k = 5; k <= 13; ++k) {
+    for (int k = 6; k <= 13; ++k) {
         StepTo(k);
     }
     EXPECT_EQ(manager.FindPlayingByName("Line"), nullptr);
     EXPECT_FLOAT_EQ(manager.GetDuckFactor(), 1.0f);
-    const double recovered = StepTo(14);
+    StepTo(14);
+    const double recovered = StepTo(15);
     EXPECT_NEAR(recovered / full, 1.0, 0.03);
 }
 

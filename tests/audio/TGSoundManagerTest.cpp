@@ -70,13 +70,14 @@ TEST_F(TGSoundManagerTest, ANamedSoundPlayedThreeTimesGivesThreeCopiesSharingOne
     }
     EXPECT_EQ(manager.GetCachedFileCount(), 1u);
     // A second named sound of the same file shares the entry; the entry goes with the last user.
-    auto* other = new TGSound(Path("fx.wav").c_str(), "Shot2", 0);
+    new TGSound(Path("fx.wav").c_str(), "Shot2", 0);
     EXPECT_EQ(manager.GetCachedFileCount(), 1u);
     delete named;
     EXPECT_EQ(manager.GetCachedFileCount(), 1u) << "still held by the other sound";
     EXPECT_EQ(manager.PlaySound("Shot2") != 0, true);
     EXPECT_EQ(fake.CallsStartingWith("FileRead").size(), 1u) << "never cached twice";
-    delete other;
+    // Deleting by name stops the playing copies too, and with them goes the last user of the file.
+    EXPECT_TRUE(manager.DeleteSoundByName("Shot2"));
     EXPECT_EQ(manager.GetCachedFileCount(), 0u);
     EXPECT_EQ(manager.GetCachedBytes(), 0u);
 }

@@ -132,15 +132,19 @@ TEST_F(VoiceManagerTest, ASetTriggeredThroughItsEventQueuesItsLinesInTimeOrder) 
     TGEventManager::Instance().DispatchEvent(trigger);
     trigger->Release();
 
-    ASSERT_EQ(QueuedKeys(), (std::vector<std::string>{"Hello", "L1", "L2", "L3"}));
+    // The set's lines in time order; "Hello", of another conversation and still waiting, moves
+    // behind the set's first line in the file (L3 at 12.0).
+    ASSERT_EQ(QueuedKeys(), (std::vector<std::string>{"L1", "L2", "L3", "Hello"}));
     const auto& queue = voices.GetQueue();
-    EXPECT_FLOAT_EQ(queue[1].time, 10.0f);
-    EXPECT_FLOAT_EQ(queue[2].time, 11.0f);
-    EXPECT_FLOAT_EQ(queue[3].time, 12.0f);
-    ASSERT_NE(queue[3].event, nullptr) << "the word's event follows the last line";
-    EXPECT_EQ(queue[3].event->GetEventId(), 0x800037);
-    EXPECT_FALSE(queue[3].line->IsHero());
-    EXPECT_TRUE(queue[1].line->IsHero());
+    EXPECT_FLOAT_EQ(queue[0].time, 10.0f);
+    EXPECT_FLOAT_EQ(queue[1].time, 11.0f);
+    EXPECT_FLOAT_EQ(queue[2].time, 12.0f);
+    EXPECT_FLOAT_EQ(queue[3].time, 12.001f);
+    ASSERT_NE(queue[2].event, nullptr) << "the word's event follows the line that plays last";
+    EXPECT_EQ(queue[2].event->GetEventId(), 0x800037);
+    EXPECT_EQ(queue[0].event, nullptr);
+    EXPECT_FALSE(queue[2].line->IsHero());
+    EXPECT_TRUE(queue[0].line->IsHero());
 
     // Played through: the lines come in queue order and the manager ends idle.
     Run(0.0f, 20.0f, 0.05f);
@@ -150,7 +154,7 @@ TEST_F(VoiceManagerTest, ASetTriggeredThroughItsEventQueuesItsLinesInTimeOrder) 
             opened.push_back(entry.substr(5, 2));
         }
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"He", "L1", "L2", "L3"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"L1", "L2", "L3", "He"}));
     EXPECT_TRUE(voices.IsIdle());
 
     // A second trigger of a fire-once set queues nothing; a name longer than its buffer is refused.
@@ -214,7 +218,7 @@ TEST_F(VoiceManagerTest, VoiceVolumeZeroGivesSilentButTimedLines) {
         {22050, 1, halvorn::test::SineSamples(22050, 1, 22050 * 3)});
     ASSERT_TRUE(mp3.has_value());
     // The text table names it "pilot\hello": the backslash is a folder separator.
-    halvorn::test::WriteFile(std::filesystem::current_path() / "USA" / "voice" / "pilot" / "hello.mp3", *mp3);
+    halvorn::test::WriteFile(std::filesystem::current_path() / "usa" / "voice" / "pilot" / "hello.mp3", *mp3);
     ASSERT_TRUE(Load(R"(<VoiceLines><VoiceSet><Trigger>Greet</Trigger>
         <VoiceLine><Time>0</Time><TGLRef>Hello</TGLRef><Popup>Pilot</Popup></VoiceLine>
         </VoiceSet></VoiceLines>)"));
@@ -263,8 +267,8 @@ TEST_F(VoiceManagerTest, VoiceNamesStayInsideTheVoiceFolder) {
         bool ok;
         const char* ending;
     } cases[] = {
-        {"pilot\\hello", true, "USA/voice/pilot/hello.mp3"},
-        {"Intro", true, "USA/voice/intro.mp3"},
+        {"pilot\\hello", true, "usa/voice/pilot/hello.mp3"},
+        {"Intro", true, "usa/voice/intro.mp3"},
         {"..\\..\\etc\\passwd", false, nullptr},
         {"pilot/../../x", false, nullptr},
         {"\\abs", false, nullptr},
