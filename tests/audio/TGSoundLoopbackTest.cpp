@@ -10,6 +10,7 @@
 #include "audio/TGMusic.h"
 #include "audio/TGSound.h"
 #include "audio/TGSoundManager.h"
+#include "audio/TGSoundRegion.h"
 #include "framework/core/TGEventHandlerObject.h"
 #include "framework/core/TGHandlerEntry.h"
 #include "framework/core/TGHandlerFunctionRegistry.h"
@@ -189,6 +190,38 @@ TEST_F(TGSoundLoopbackTest, ChangingBackToTheFirstTrackNeverEndsInSilence) {
         music.Update(0.0f);
         library.timers.ResetTime();
     }
+}
+
+TEST_F(TGSoundLoopbackTest, ThreeDSoundsArePlacedRelativeToTheirRegion) {
+    auto* main = new TGSoundRegion("Main");
+    auto* buzz = new TGSound(Path("tone.wav").c_str(), "Buzz", TGSound::kFlag3D);
+    buzz->SetLoop(true);
+    buzz->SetDistances(1.0f, 100.0f);
+    main->AddSound(buzz);
+    // Two units to the side of a region ten units down the x axis.
+    buzz->SetPosition(SgVector3(10.0f, 0.0f, 2.0f));
+    struct Case {
+        const char* name;
+        SgVector3 forward;
+        int louder;  // 0 left, 1 right
+    } cases[] = {
+        {"region facing +x: the sound is on its right", {1.0f, 0.0f, 0.0f}, 1},
+        {"region turned round: the sound is on its left", {-1.0f, 0.0f, 0.0f}, 0},
+    };
+    const std::uint32_t handle = manager.PlaySound("Buzz");
+    ASSERT_NE(handle, 0u);
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main->SetTransform(SgVector3(10.0f, 0.0f, 0.0f), c.forward, SgVector3(0.0f, 1.0f, 0.0f));
+        StepTo(++k);
+        StepTo(++k);
+        std::vector<float> out(static_cast<std::size_t>(0.2 * audio.OutputRate()) * 2);
+        ASSERT_TRUE(audio.Render(out));
+        EXPECT_GT(ChannelRms(out, c.louder), 2.0 * ChannelRms(out, 1 - c.louder));
+        EXPECT_GT(ChannelRms(out, c.louder), 0.02);
+    }
+    EXPECT_FALSE(trace.Contains("has no Region"));
 }
 
 }  // namespace
