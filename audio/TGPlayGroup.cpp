@@ -102,7 +102,8 @@ std::uint32_t TGPlayGroup::Play(const char* groupName, SgNode* node) {
     if (index < 0) {
         return 0;
     }
-    TGSound* sound = TGSoundManager::Instance().FindSound(group->entries_[static_cast<std::size_t>(index)].soundName.c_str());
+    TGSound* sound =
+        TGSoundManager::Instance().FindSound(group->entries_[static_cast<std::size_t>(index)].soundName.c_str());
     if (sound == nullptr) {
         return 0;
     }

@@ -143,7 +143,8 @@ bool TGSound::Load() {
             }
         }
         if (rateFactor_ != 1.0f && source_->GetFileRate() > 0) {
-            source_->SetPlaybackRate(static_cast<std::int32_t>(static_cast<float>(source_->GetFileRate()) * rateFactor_));
+            source_->SetPlaybackRate(
+                static_cast<std::int32_t>(static_cast<float>(source_->GetFileRate()) * rateFactor_));
         }
         SetVolume(volume_);
     }
@@ -300,13 +301,13 @@ std::int32_t TGSound::IsDone() const {
         return kDone;
     }
     switch (source_->GetStatus()) {
-    case SgSource::kStatusDone:
-    case SgSource::kStatusStopped:
-        return kDone;
-    case SgSource::kStatusPlaying:
-        return kPlaying;
-    default:
-        return kOther;
+        case SgSource::kStatusDone:
+        case SgSource::kStatusStopped:
+            return kDone;
+        case SgSource::kStatusPlaying:
+            return kPlaying;
+        default:
+            return kOther;
     }
 }
 

@@ -85,9 +85,8 @@ bool VoiceManager::LoadVoiceSets(TGDataReader& reader) {
     reader.LeaveElement();
     TriggerVoiceSet(kAlwaysTrigger, 0.0f, nullptr, false);
     if (!bound_) {
-        bound_ = TGEventManager::Instance().GetHandlerMap().AddHandler(EVENT_TRIGGER_VOICE_SET, this,
-                                                                       kTriggerHandlerName, true,
-                                                                       TGHandlerEntry::AnyObject());
+        bound_ = TGEventManager::Instance().GetHandlerMap().AddHandler(
+            EVENT_TRIGGER_VOICE_SET, this, kTriggerHandlerName, true, TGHandlerEntry::AnyObject());
     }
     return true;
 }
@@ -122,8 +121,8 @@ void VoiceManager::AddVoiceSet(const char* trigger, float interval, std::vector<
 }
 
 void VoiceManager::Insert(VoiceLine* line, float time, TGEvent* event) {
-    auto at = std::upper_bound(queue_.begin(), queue_.end(), time,
-                               [](float t, const QueueEntry& e) { return t < e.time; });
+    auto at =
+        std::upper_bound(queue_.begin(), queue_.end(), time, [](float t, const QueueEntry& e) { return t < e.time; });
     queue_.insert(at, QueueEntry{line, event, time});
 }
 

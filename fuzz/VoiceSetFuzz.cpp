@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     voices.SetStringTable(&Table());
     {
         std::string text(reinterpret_cast<const char*>(data), size);
-        TGBufferStream stream(static_cast<std::int32_t>(text.size()), text.data(), TGBufferStream::DIRECTION_READ, false);
+        TGBufferStream stream(static_cast<std::int32_t>(text.size()), text.data(), TGBufferStream::DIRECTION_READ,
+                              false);
         TGXMLImporter reader;
         if (reader.OpenStream(stream, nullptr)) {
             voices.LoadVoiceSets(reader);

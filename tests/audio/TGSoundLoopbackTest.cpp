@@ -123,7 +123,7 @@ TEST_F(TGSoundLoopbackTest, AChangeAskedAt5_3WithBeat2SwitchesAt6WithAOneBeatCro
         float a;  // -1: not playing
         float b;
     } samples[] = {
-        {59, 1.0f, -1.0f}, {60, 1.0f, 0.0f}, {65, 0.75f, 0.25f}, {70, 0.5f, 0.5f},
+        {59, 1.0f, -1.0f},  {60, 1.0f, 0.0f},  {65, 0.75f, 0.25f}, {70, 0.5f, 0.5f},
         {75, 0.25f, 0.75f}, {80, -1.0f, 1.0f}, {90, -1.0f, 1.0f},
     };
     int k = 53;
@@ -144,9 +144,8 @@ TEST_F(TGSoundLoopbackTest, AChangeAskedAt5_3WithBeat2SwitchesAt6WithAOneBeatCro
 TEST_F(TGSoundLoopbackTest, TheEndOfATrackReachesABoundHandlerOnce) {
     RegisterHandlerFunction(&TGMemberHandler<&FinishedCounter::OnFinished>, "FinishedCounter::OnFinished");
     FinishedCounter counter;
-    TGEventManager::Instance().GetHandlerMap().AddHandler(TGMusic::EVENT_MUSIC_DONE, &counter,
-                                                          "FinishedCounter::OnFinished", true,
-                                                          TGHandlerEntry::AnyObject());
+    TGEventManager::Instance().GetHandlerMap().AddHandler(
+        TGMusic::EVENT_MUSIC_DONE, &counter, "FinishedCounter::OnFinished", true, TGHandlerEntry::AnyObject());
     ASSERT_TRUE(music.AddTrack("Win", Path("short.wav").c_str(), 1.0f, false));
     ASSERT_TRUE(music.PlayTrack(0.0f, "Win", false));
     library.Frame(0.0f);

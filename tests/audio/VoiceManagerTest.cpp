@@ -71,7 +71,8 @@ protected:
 
     bool Load(const std::string& xml) {
         text = xml;
-        TGBufferStream stream(static_cast<std::int32_t>(text.size()), text.data(), TGBufferStream::DIRECTION_READ, false);
+        TGBufferStream stream(static_cast<std::int32_t>(text.size()), text.data(), TGBufferStream::DIRECTION_READ,
+                              false);
         TGXMLImporter reader;
         return reader.OpenStream(stream, nullptr) && voices.LoadVoiceSets(reader);
     }
@@ -214,8 +215,7 @@ TEST_F(VoiceManagerTest, ThePanelStaysOpenAcrossAShortGapAndClosesForALongOne) {
 }
 
 TEST_F(VoiceManagerTest, VoiceVolumeZeroGivesSilentButTimedLines) {
-    const auto mp3 = platform::sound::EncodeMp3(
-        {22050, 1, halvorn::test::SineSamples(22050, 1, 22050 * 3)});
+    const auto mp3 = platform::sound::EncodeMp3({22050, 1, halvorn::test::SineSamples(22050, 1, 22050 * 3)});
     ASSERT_TRUE(mp3.has_value());
     // The text table names it "pilot\hello": the backslash is a folder separator.
     halvorn::test::WriteFile(std::filesystem::current_path() / "usa" / "voice" / "pilot" / "hello.mp3", *mp3);
