@@ -10,6 +10,7 @@
 #include "engine/dx8/SgDX8Renderer.h"
 #include "framework/app/AppCommandLine.h"
 #include "framework/trace/TGTrace.h"
+#include "platform/d3d8/D3D8Library.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ bool EngineApplication::CreateMainWindow() {
     if (statusParts_ > 0 && fullScreen_) {
         statusParts_ = 0;
     }
-    window_ = platform::CreateWindow(title_.c_str(), width_, height_, true);
+    window_ = platform::CreateWindow(title_.c_str(), width_, height_, platform::d3d8::SelectedBackendUsesOpenGL());
     if (window_ == nullptr) {
         return false;
     }
