@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -110,7 +112,7 @@ protected:
     }
 
     // Runs the client in `folder` until the script closes it; returns its exit code.
-    int Run(const fs::path& folder, const char* commandLine, int closeAtFrame) {
+    int Run(const fs::path& folder, const char* commandLine, int closeAtFrame, bool forUpdate = false) {
         ScopedWorkingDir inFolder(folder);
         halvorn::test::ScopedDebugOutput capture([this](std::string_view text) { output_.append(text); });
         halvorn::test::ScopedTraceState trace;
@@ -132,7 +134,7 @@ protected:
             record_.updateSuccess = success;
             record_.updateFailed = failed;
         };
-        services.afterFrame = [&, closeAtFrame](GameApplication& application) {
+        services.afterFrame = [&, closeAtFrame, forUpdate](GameApplication& application) {
             const std::uint32_t frame = application.GetFrameCounter();
             record_.frameDeltas.push_back(application.GetFrameDelta());
             record_.moduleStepsPerFrame.push_back(counting.steps);
@@ -155,6 +157,8 @@ protected:
                 clock.Jump(100'000);  // a late frame carries the whole time since the last one
             } else if (frame == 9 && !kSanitized) {
                 record_.screenshotWritten = SaveScreenshot(application);
+            } else if (static_cast<int>(frame) == closeAtFrame && forUpdate) {
+                application.QuitForUpdate(true);
             } else if (static_cast<int>(frame) == closeAtFrame) {
                 platform::PushWindowClose(application.GetMainWindow());
             }
@@ -273,6 +277,22 @@ TEST_F(ClientRunTest, DamagedSettingsGiveTheDefaultsAndTheCommandFileWins) {
     ASSERT_TRUE(config.Load(install.File("config.cfg").c_str()));
     EXPECT_EQ(config.GetInt("Video", "FlightWidth"), 1024);
     EXPECT_EQ(config.GetInt("Video", "ColorDepth"), 32);
+}
+
+TEST_F(ClientRunTest, AnAcceptedUpdateStartsTheUpdaterAfterShutDown) {
+    TempDir install;
+    install.Write("updater", "#!/bin/sh\n[ -f config.cfg ] && pwd > updater-ran\n");
+    fs::permissions(install.Path() / "updater", fs::perms::owner_all);
+
+    EXPECT_EQ(Run(install.Path(), "", 10, true), 0);
+    const fs::path marker = install.Path() / "updater-ran";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Started in the installation folder, after "config.cfg" was saved.
+    EXPECT_EQ(TempDir::Read(marker), fs::canonical(install.Path()).string() + "\n");
 }
 
 }  // namespace
