@@ -58,9 +58,7 @@ void BM_ClientFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BM_BareSdlFirstFrame(benchmark::State& state) {
-    Measure(state, g_self.string(), {"--bare-frame"}, g_bare);
-}
+void BM_BareSdlFirstFrame(benchmark::State& state) { Measure(state, g_self.string(), {"--bare-frame"}, g_bare); }
 BENCHMARK(BM_BareSdlFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> values) {
@@ -88,8 +86,10 @@ int main(int argc, char** argv) {
     const double client = Median(g_client);
     const double bare = Median(g_bare);
     if (client > 0.0 && bare > 0.0) {
-        std::printf("ratio BM_ClientFirstFrame / BM_BareSdlFirstFrame = %.2f (client %.3f s, bare %.3f s; aim: client < 0.5 s)\n",
-                    client / bare, client, bare);
+        std::printf(
+            "ratio BM_ClientFirstFrame / BM_BareSdlFirstFrame = %.2f (client %.3f s, bare %.3f s; aim: client < 0.5 "
+            "s)\n",
+            client / bare, client, bare);
     }
     return 0;
 }

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (word.size() > 1 && word[0] == '-') {
             std::uint8_t found = 0;
             const std::uint32_t index = line.FindOption(word.c_str() + 1, found);
-            const bool consistent = index == 0 ? found == 0
-                                               : found == 1 && line.IsUsed(index) && line.GetWord(index) == word;
+            const bool consistent =
+                index == 0 ? found == 0 : found == 1 && line.IsUsed(index) && line.GetWord(index) == word;
             if (!consistent) {
                 std::abort();
             }

@@ -5,13 +5,20 @@
 
 std::uint32_t AppMouseState::GetFlags(std::uint64_t mouseKeyState, const AppKeyMap& keys) {
     std::uint32_t flags = 0;
-    if ((mouseKeyState & platform::MK_CONTROL) != 0) flags |= 1;
-    if (keys.IsKeyDown(18)) flags |= 2;
-    if (keys.IsKeyDown(91) || keys.IsKeyDown(92)) flags |= 4;
-    if ((mouseKeyState & platform::MK_SHIFT) != 0) flags |= 8;
-    if ((mouseKeyState & platform::MK_LBUTTON) != 0) flags |= 16;
-    if ((mouseKeyState & platform::MK_RBUTTON) != 0) flags |= 32;
-    if ((mouseKeyState & platform::MK_MBUTTON) != 0) flags |= 64;
+    if ((mouseKeyState & platform::MK_CONTROL) != 0)
+        flags |= 1;
+    if (keys.IsKeyDown(18))
+        flags |= 2;
+    if (keys.IsKeyDown(91) || keys.IsKeyDown(92))
+        flags |= 4;
+    if ((mouseKeyState & platform::MK_SHIFT) != 0)
+        flags |= 8;
+    if ((mouseKeyState & platform::MK_LBUTTON) != 0)
+        flags |= 16;
+    if ((mouseKeyState & platform::MK_RBUTTON) != 0)
+        flags |= 32;
+    if ((mouseKeyState & platform::MK_MBUTTON) != 0)
+        flags |= 64;
     return flags;
 }
 

@@ -81,8 +81,10 @@ const SgDX8AdapterList::DisplayMode* DeviceChooser::GetSelectedMode() const {
 
 std::uint32_t DeviceChooser::GetWindowFlags(bool extraOption, bool depthBuffer32) const {
     std::uint32_t flags = extraOption ? 8u : 0u;
-    if (!depthBuffer32) flags += 16;
-    if (fullScreen_) flags += 4;
+    if (!depthBuffer32)
+        flags += 16;
+    if (fullScreen_)
+        flags += 4;
     return flags;
 }
 
@@ -100,11 +102,15 @@ std::uint32_t DeviceChooser::BitsPerPixel(D3DFORMAT format) {
         case D3DFMT_X1R5G5B5:
         case D3DFMT_A1R5G5B5:
         case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4: return 16;
+        case D3DFMT_X4R4G4B4:
+            return 16;
         case D3DFMT_X8R8G8B8:
-        case D3DFMT_A8R8G8B8: return 32;
-        case D3DFMT_R8G8B8: return 24;
-        default: return 0;
+        case D3DFMT_A8R8G8B8:
+            return 32;
+        case D3DFMT_R8G8B8:
+            return 24;
+        default:
+            return 0;
     }
 }
 

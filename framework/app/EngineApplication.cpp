@@ -102,8 +102,7 @@ bool EngineApplication::CreateMainWindow() {
 
 int EngineApplication::Run() {
     int exitCode = 0;
-    while (PumpMessage(exitCode)) {
-    }
+    while (PumpMessage(exitCode)) {}
     return exitCode;
 }
 
@@ -144,7 +143,8 @@ std::int64_t EngineApplication::WindowProcedure(const platform::WindowMessage& m
     const int y = HighWord(message.lParam);
     bool handled = false;
     switch (message.message) {
-        case WM_CREATE: return OnCreate() ? 0 : -1;
+        case WM_CREATE:
+            return OnCreate() ? 0 : -1;
         case WM_DESTROY:
             if (windowDestroyed_) {
                 return 0;
@@ -153,10 +153,18 @@ std::int64_t EngineApplication::WindowProcedure(const platform::WindowMessage& m
             OnDestroy();
             WindowMessageQueue::Instance().PostQuitMessage(0);
             return 0;
-        case WM_MOVE: handled = OnMove(x, y); break;
-        case WM_SIZE: handled = OnSize(x, y, static_cast<int>(message.wParam)); break;
-        case WM_PAINT: handled = OnPaint(); break;
-        case WM_ERASEBKGND: handled = false; break;
+        case WM_MOVE:
+            handled = OnMove(x, y);
+            break;
+        case WM_SIZE:
+            handled = OnSize(x, y, static_cast<int>(message.wParam));
+            break;
+        case WM_PAINT:
+            handled = OnPaint();
+            break;
+        case WM_ERASEBKGND:
+            handled = false;
+            break;
         case WM_KEYDOWN: {
             const std::uint32_t flags = keyFlags();
             const std::int32_t key = AppKeyMap::TranslateKey(static_cast<std::uint32_t>(message.wParam));
@@ -198,7 +206,9 @@ std::int64_t EngineApplication::WindowProcedure(const platform::WindowMessage& m
             handled = OnSysKeyUp(key, flags);
             break;
         }
-        case WM_MOUSEMOVE: handled = OnMouseMove(x, y, mouseFlags()); break;
+        case WM_MOUSEMOVE:
+            handled = OnMouseMove(x, y, mouseFlags());
+            break;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN: {
             const int button = message.message == WM_LBUTTONDOWN ? 1 : 3;
@@ -215,7 +225,9 @@ std::int64_t EngineApplication::WindowProcedure(const platform::WindowMessage& m
             handled = OnMouseUp(x, y, button, flags);
             break;
         }
-        default: handled = OnWindowMessage(message); break;
+        default:
+            handled = OnWindowMessage(message);
+            break;
     }
     return handled ? 0 : DefaultProcessing(message);
 }

@@ -130,8 +130,7 @@ void GameApplication::DrainPendingInput() {
     }
     std::uint8_t state = 0;
     for (int button = 1; button <= 3; ++button) {
-        while (mouseState_.PopButtonEvent(button, state)) {
-        }
+        while (mouseState_.PopButtonEvent(button, state)) {}
     }
 }
 
@@ -187,8 +186,7 @@ bool GameApplication::Initialize() {
     if (services_.registerHandlerNames) {
         services_.registerHandlerNames();
     }
-    while (platform::ShowCursor(false) >= 0) {
-    }
+    while (platform::ShowCursor(false) >= 0) {}
     std::uint8_t success = 0;
     std::uint8_t failed = 0;
     FindOption("UpdateSuccess", success);
@@ -225,7 +223,8 @@ bool GameApplication::CreateRendererFor(bool useDefaults) {
     if (depth == 16 || depth == 32) {
         const std::uint32_t flags =
             SgDX8Renderer::kWindowFullScreen | (depth == 16 ? SgDX8Renderer::kWindow16Bit : 0u) | stencil;
-        renderer = SgDX8Renderer::Create(width, height, flags, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        renderer =
+            SgDX8Renderer::Create(width, height, flags, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
     } else if (IsFullScreen()) {
         renderer = SgDX8Renderer::Create(640, 480, SgDX8Renderer::kWindowFullScreen | stencil, GetMainWindow(),
                                          GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);

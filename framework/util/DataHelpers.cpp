@@ -143,7 +143,8 @@ char* TrimToFirstWord(char* text) {
         ++text;
     }
     char* end = text;
-    while (*end != '\0' && (std::isalnum(static_cast<unsigned char>(*end)) || std::ispunct(static_cast<unsigned char>(*end)))) {
+    while (*end != '\0' &&
+           (std::isalnum(static_cast<unsigned char>(*end)) || std::ispunct(static_cast<unsigned char>(*end)))) {
         ++end;
     }
     *end = '\0';

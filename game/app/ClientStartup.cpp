@@ -33,10 +33,10 @@ struct DefaultSetting {
 };
 
 constexpr DefaultSetting kDefaults[] = {
-    {"Sound", "SFXVolume", 10, 0, 100},          {"Sound", "MusicVolume", 10, 0, 100},
-    {"Sound", "VoiceVolume", 10, 0, 100},        {"Video", "FlightWidth", 1024, 320, 16384},
-    {"Video", "FlightHeight", 768, 200, 16384},  {"Video", "ColorDepth", 32, 0, 32},
-    {"GameSetting", "Difficulty", 0, 0, 2},      {"GameSetting", "ShowSubtitle", 1, 0, 1},
+    {"Sound", "SFXVolume", 10, 0, 100},         {"Sound", "MusicVolume", 10, 0, 100},
+    {"Sound", "VoiceVolume", 10, 0, 100},       {"Video", "FlightWidth", 1024, 320, 16384},
+    {"Video", "FlightHeight", 768, 200, 16384}, {"Video", "ColorDepth", 32, 0, 32},
+    {"GameSetting", "Difficulty", 0, 0, 2},     {"GameSetting", "ShowSubtitle", 1, 0, 1},
     {"GameSetting", "ShowWebCam", 1, 0, 1},
 };
 
@@ -135,9 +135,9 @@ bool LoadSettings() {
 GameApplication::Services MakeClientServices() {
     ClientModules& modules = Modules();
     GameApplication::Services services;
-    services.modules = {&modules.debug, &modules.object, &modules.event, &modules.input,
-                        nullptr /* UI drawing */, nullptr /* network */, nullptr /* sound */,
-                        nullptr /* shared */, nullptr /* front end */};
+    services.modules = {&modules.debug,      &modules.object,          &modules.event,
+                        &modules.input,      nullptr /* UI drawing */, nullptr /* network */,
+                        nullptr /* sound */, nullptr /* shared */,     nullptr /* front end */};
     services.resourceModule = &TGResourceModule::Instance();
     // Until the screens draw, a frame is the cleared window.
     services.renderFrame = [](GameApplication& application) {
@@ -158,9 +158,11 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
         }
         const std::string_view word(argv[i]);
         const bool quote = word.empty() || word.find_first_of(" \t") != std::string_view::npos;
-        if (quote) text.push_back('"');
+        if (quote)
+            text.push_back('"');
         text.append(word);
-        if (quote) text.push_back('"');
+        if (quote)
+            text.push_back('"');
     }
     return text;
 }

@@ -50,7 +50,7 @@ TEST_F(WindowMessagesTest, KeysTypeTheirControlCharacters) {
     ASSERT_TRUE(dinput::PushKey(dinput::DIK_F10, true));
     ASSERT_TRUE(PushTextInput("a\xF0\x9F\x98\x80"));
     const std::vector<std::pair<std::uint32_t, std::uint64_t>> expected = {
-        {WM_KEYDOWN, 13}, {WM_CHAR, 13},      {WM_KEYUP, 13},  {WM_KEYDOWN, 27},  {WM_CHAR, 27},
+        {WM_KEYDOWN, 13},  {WM_CHAR, 13},        {WM_KEYUP, 13}, {WM_KEYDOWN, 27},  {WM_CHAR, 27},
         {WM_KEYDOWN, 'A'}, {WM_SYSKEYDOWN, 121}, {WM_CHAR, 'a'}, {WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00},
     };
     EXPECT_EQ(Drain(), expected);

@@ -26,7 +26,7 @@ std::string GlobalsXml(const Globals& g) {
     const auto value = [&xml](const char* name, const std::string& text) {
         xml += "  <" + std::string(name) + ">" + text + "</" + name + ">\n";
     };
-    const auto perDifficulty = [&xml](const char* name, const float (&v)[3]) {
+    const auto perDifficulty = [&xml](const char* name, const float(&v)[3]) {
         xml += "  <" + std::string(name) + "><Easy>" + Number(v[0]) + "</Easy><Medium>" + Number(v[1]) +
                "</Medium><Hard>" + Number(v[2]) + "</Hard></" + name + ">\n";
     };
@@ -100,8 +100,10 @@ int main(int argc, char** argv) {
     if (!fs::exists(folder / "trace.opt")) {
         // Flag bits 0 (on) and 4 (debugger and log file); every category; the log's name.
         std::string options;
-        for (int bit = 0; bit < 32; ++bit) options += (bit == 0 || bit == 4) ? "1\n" : "0\n";
-        for (int bit = 0; bit < 32; ++bit) options += "1\n";
+        for (int bit = 0; bit < 32; ++bit)
+            options += (bit == 0 || bit == 4) ? "1\n" : "0\n";
+        for (int bit = 0; bit < 32; ++bit)
+            options += "1\n";
         options += "app.log\n";
         if (!WriteText(folder / "trace.opt", options)) {
             std::fprintf(stderr, "installgen: trace.opt cannot be written\n");

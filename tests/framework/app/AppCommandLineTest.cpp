@@ -57,8 +57,8 @@ TEST(AppKeyMapTest, TranslatesVirtualKeys) {
     const struct {
         std::uint32_t virtualKey;
         std::int32_t code;
-    } cases[] = {{27, 10}, {190, 25}, {112, 112}, {13, 13}, {65, 65}, {144, 95}, {145, 124}, {222, 31},
-                 {108, 0},  {0x141, 65}, {255, 0}};
+    } cases[] = {{27, 10},   {190, 25}, {112, 112}, {13, 13},    {65, 65}, {144, 95},
+                 {145, 124}, {222, 31}, {108, 0},   {0x141, 65}, {255, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(AppKeyMap::TranslateKey(c.virtualKey), c.code) << c.virtualKey;
     }

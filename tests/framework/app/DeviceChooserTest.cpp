@@ -59,8 +59,8 @@ TEST_F(DeviceChooserTest, FlagsVertexProcessingAndFormatCodes) {
     const struct {
         D3DFORMAT format;
         std::uint32_t code;
-    } cases[] = {{D3DFMT_R8G8B8, 1}, {D3DFMT_A8R8G8B8, 2}, {D3DFMT_X8R8G8B8, 3}, {D3DFMT_R5G6B5, 4},
-                 {D3DFMT_X4R4G4B4, 11}, {D3DFMT_UNKNOWN, 0}, {D3DFMT_D16, 0}};
+    } cases[] = {{D3DFMT_R8G8B8, 1},    {D3DFMT_A8R8G8B8, 2}, {D3DFMT_X8R8G8B8, 3}, {D3DFMT_R5G6B5, 4},
+                 {D3DFMT_X4R4G4B4, 11}, {D3DFMT_UNKNOWN, 0},  {D3DFMT_D16, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(DeviceChooser::FrameBufferFormatCode(c.format), c.code) << c.format;
     }

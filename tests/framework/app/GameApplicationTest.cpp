@@ -39,7 +39,10 @@ TEST_F(GameApplicationTest, TimeScaleAndClockRateKeepTheirRanges) {
     const struct {
         float scale;
         float kept;
-    } scales[] = {{0.0005f, 1.0f}, {0.001f, 0.001f}, {999.0f, 999.0f}, {1000.0f, 999.0f},
+    } scales[] = {{0.0005f, 1.0f},
+                  {0.001f, 0.001f},
+                  {999.0f, 999.0f},
+                  {1000.0f, 999.0f},
                   {std::numeric_limits<float>::quiet_NaN(), 999.0f}};
     for (const auto& c : scales) {
         application.SetTimeScale(c.scale);

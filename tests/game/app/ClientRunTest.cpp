@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/dx8/SgDX8Renderer.h"
@@ -99,10 +99,9 @@ protected:
         } else {
             platform::d3d8::SelectBackend(nullptr);
         }
-        previousBox_ = platform::SetMessageBoxHandler(
-            [this](std::string_view text, std::string_view caption) {
-                record_.messageBoxes.push_back(std::string(caption) + ": " + std::string(text));
-            });
+        previousBox_ = platform::SetMessageBoxHandler([this](std::string_view text, std::string_view caption) {
+            record_.messageBoxes.push_back(std::string(caption) + ": " + std::string(text));
+        });
         RegisterAllClasses();
         BuildFolder();
     }
@@ -179,9 +178,10 @@ protected:
         const bool black = pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
         const fs::path shots = BuildFolder() / "screenshots";
         fs::create_directories(shots);
-        const bool written = platform::WritePngFile((shots / "client_window.png").c_str(), renderer->GetWidth(),
-                                                    renderer->GetHeight(), platform::PngPixels::kBGRX8, static_cast<const std::uint8_t*>(locked.pBits),
-                                                    static_cast<std::uint32_t>(locked.Pitch));
+        const bool written =
+            platform::WritePngFile((shots / "client_window.png").c_str(), renderer->GetWidth(), renderer->GetHeight(),
+                                   platform::PngPixels::kBGRX8, static_cast<const std::uint8_t*>(locked.pBits),
+                                   static_cast<std::uint32_t>(locked.Pitch));
         back->UnlockRect();
         return black && written;
     }

@@ -43,8 +43,9 @@ protected:
 
 TEST_F(GlobalsTest, DefaultsStayForMissingKeysAndAPartialDifficultyChangesOneValue) {
     Globals globals;
-    ASSERT_TRUE(Load(globals, "<Globals><SpinTime><Hard>7.5</Hard></SpinTime><UIWidth>800</UIWidth>"
-                              "<Fullscreen>true</Fullscreen></Globals>"));
+    ASSERT_TRUE(Load(globals,
+                     "<Globals><SpinTime><Hard>7.5</Hard></SpinTime><UIWidth>800</UIWidth>"
+                     "<Fullscreen>true</Fullscreen></Globals>"));
     EXPECT_EQ(globals.spinTime[0], 3.0f);
     EXPECT_EQ(globals.spinTime[1], 3.0f);
     EXPECT_EQ(globals.spinTime[2], 7.5f);
@@ -60,8 +61,9 @@ TEST_F(GlobalsTest, DefaultsStayForMissingKeysAndAPartialDifficultyChangesOneVal
 
 TEST_F(GlobalsTest, EnemyInaccuracyOutsideTheDifficultiesIsTheHardValue) {
     Globals globals;
-    ASSERT_TRUE(Load(globals, "<Globals><EnemyInaccuracyMultiplier><Easy>1</Easy><Medium>2</Medium>"
-                              "<Hard>3</Hard></EnemyInaccuracyMultiplier></Globals>"));
+    ASSERT_TRUE(Load(globals,
+                     "<Globals><EnemyInaccuracyMultiplier><Easy>1</Easy><Medium>2</Medium>"
+                     "<Hard>3</Hard></EnemyInaccuracyMultiplier></Globals>"));
     const struct {
         int difficulty;
         float value;
@@ -85,10 +87,11 @@ TEST_F(GlobalsTest, FastCosineHoldsForAnyAngle) {
 TEST_F(GlobalsTest, LongTextsAreCutAndUnsafeNamesAreRefused) {
     Globals globals;
     const std::string longAddress(100, '7');
-    ASSERT_TRUE(Load(globals, "<Globals><ServerIP>" + longAddress + "</ServerIP><Language>../etc</Language>"
-                              "<MultiplayerMission>../../outside.xml</MultiplayerMission>"
-                              "<TrainingMission>data/train.xml</TrainingMission>"
-                              "<SaveNetPlayerFile>/tmp/owned</SaveNetPlayerFile></Globals>"));
+    ASSERT_TRUE(Load(globals, "<Globals><ServerIP>" + longAddress +
+                                  "</ServerIP><Language>../etc</Language>"
+                                  "<MultiplayerMission>../../outside.xml</MultiplayerMission>"
+                                  "<TrainingMission>data/train.xml</TrainingMission>"
+                                  "<SaveNetPlayerFile>/tmp/owned</SaveNetPlayerFile></Globals>"));
     EXPECT_EQ(std::string(globals.serverIP), longAddress.substr(0, 63));
     EXPECT_EQ(region_, "USA");
     EXPECT_STREQ(globals.multiplayerMission, "data/KellTimeLine.xml");
