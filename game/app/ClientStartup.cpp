@@ -191,6 +191,7 @@ int RunClient(const char* processCommandLine, GameApplication::Services services
     TGResourceModule::Instance().Create(0);
     Globals::Instance().Load("data/globals.xml");
     LoadSettings();
+    // "IgnoreProxy" sets the network module's direct-connection flag here once that module exists.
 
     TGDebugModule::SetMainWindowSource(&MainWindow);
     auto application = std::make_unique<GameApplication>(Globals::Instance().uiWidth, Globals::Instance().uiHeight,
