@@ -25,6 +25,7 @@
 #include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
 #include "engine/core/SgVertWeightsExtraData.h"
+#include "samples/GeometryScenes.h"
 
 namespace {
 
@@ -210,6 +211,11 @@ constexpr SceneRecipe kRecipes[] = {
     {"scene-graph", "a node tree with transforms, properties, two lights and a camera", &BuildSceneGraph},
     {"render-states", "one property of each render-state kind", &BuildRenderStates},
     {"lights", "a room node lit by an ambient, a directional, a point and a spot light", &BuildLights},
+    {"tri-shapes", "an indexed triangle shape and one over dynamic data", &halvorn::samples::BuildTriShapeScene},
+    {"strips", "a triangle list, a strip and a set of indexed strips", &halvorn::samples::BuildStripScene},
+    {"lines-and-polygon", "a polyline and a camera with a screen polygon", &halvorn::samples::BuildLinesAndPolygonScene},
+    {"skin", "a mesh skinned by two bones, with partitions", &halvorn::samples::BuildSkinScene},
+    {"geometry", "every kind of shape, a skinned mesh and a screen polygon", &halvorn::samples::BuildGeometryScene},
 };
 
 }  // namespace
