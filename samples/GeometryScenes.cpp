@@ -100,9 +100,14 @@ SgCamera* CameraWithPolygon(SgNode* scene) {
 
     auto* camera = new SgCamera;
     camera->SetName("eye");
-    camera->SetLocalTranslation({-10.0f, 0.5f, 0.0f});
+    // Looking along +x from far enough back to see every shape of the scenes.
+    camera->SetLocalTranslation({-30.0f, 0.5f, 0.0f});
+    SgViewFrustum frustum;
+    frustum.farDistance = 100.0f;
+    camera->SetFrustum(frustum);
     camera->AddScreenPolygon(polygon);
     camera->SetScene(scene);
+    camera->Update(0.0f, false);
     return camera;
 }
 
