@@ -10,8 +10,7 @@
 #include "engine/core/SgPointer.h"
 #include "engine/core/SgSphereBound.h"
 #include "engine/core/SgXform.h"
-
-class SgSkinPartition;
+#include "engine/geometry/SgSkinPartition.h"
 
 class SgSkinData : public SgObject {
     SG_DECLARE_CLASS(SgSkinData, SgObject)

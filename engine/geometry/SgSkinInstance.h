@@ -10,9 +10,9 @@
 
 #include "engine/core/SgObject.h"
 #include "engine/core/SgPointer.h"
+#include "engine/geometry/SgSkinData.h"
 
 class SgAVObject;
-class SgSkinData;
 class SgSphereBound;
 class SgVector3;
 

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/core/SgCamera.h"
 #include "engine/core/SgEngineClasses.h"
+#include "engine/core/SgMath.h"
 #include "engine/core/SgNode.h"
 #include "engine/core/SgStream.h"
 #include "engine/geometry/SgGeometry.h"
@@ -165,6 +167,50 @@ TEST_F(SgGeometrySceneTest, CameraWithoutSceneBoundDrawsOnlyItsPolygons) {
               (std::vector<std::string>{"camera", "begin", "DrawScreenPolygon", "end"}));
     EXPECT_EQ(renderer->GetFrameCalls()[2].texCoords, nullptr);
     EXPECT_EQ(camera->GetScreenPolygonCount(), 2u);  // the emptied slot stays
+}
+
+TEST_F(SgGeometrySceneTest, ApplyTransformMovesVerticesAndLeavesNormalsUnderASingularRotation) {
+    const auto quad = [] {
+        SgStream stream;
+        halvorn::samples::BuildTriShapeScene(stream);
+        return SgPointer<SgTriShape>(SgDynamicCast<SgTriShape>(
+            static_cast<SgNode*>(stream.GetTopObject(0))->GetObjectByName("quad")));
+    };
+    SgPointer<SgTriShape> shape = quad();
+    SgMatrix3x3 turn;
+    turn.MakeZRotation(SgMath::HALF_PI);
+    shape->ApplyTransform(turn, {0.0f, 0.0f, 5.0f}, false);
+    const SgVector3 moved = shape->GetVertices()[1];  // (1, 0, 0) turned a quarter about z, then up 5
+    const SgVector3 expected = turn * SgVector3(1, 0, 0) + SgVector3(0, 0, 5);
+    EXPECT_NEAR(moved.x, expected.x, 1e-6f);
+    EXPECT_NEAR(moved.y, expected.y, 1e-6f);
+    EXPECT_NEAR(moved.z, 5.0f, 1e-6f);
+    EXPECT_NEAR(std::abs(moved.y), 1.0f, 1e-6f);
+    EXPECT_NEAR(shape->GetNormals()[0].z, 1.0f, 1e-6f);
+    EXPECT_NEAR(shape->GetModelBound().center.z, 5.0f, 1e-6f);
+    EXPECT_NE(shape->GetModelData()->GetRevision(), 0u);
+
+    SgPointer<SgTriShape> flat = quad();
+    SgMatrix3x3 singular = SgMatrix3x3::ZERO;
+    singular.SetEntry(0, 0, 1.0f);
+    flat->ApplyTransform(singular, {}, false);
+    EXPECT_EQ(flat->GetVertices()[2], SgVector3(1, 0, 0));
+    EXPECT_EQ(flat->GetNormals()[0], SgVector3(0, 0, 1));  // no inverse: left as they were
+}
+
+TEST_F(SgGeometrySceneTest, WorldCachesFollowTheTransformAndTheDataSize) {
+    SgTriShape* shape = nullptr;
+    SgPointer<SgNode> root = halvorn::samples::BuildSkinnedStrip(2, 1, shape);
+    root->SetLocalTranslation({0.0f, 0.0f, 10.0f});
+    root->Update(0.0f, false);
+    SgVector3* cache = shape->GetWorldVertices();
+    shape->RefreshWorldVertices();
+    EXPECT_EQ(cache[1], SgVector3(0, 1, 10));
+    SgTriShape* first = shape;
+    SgPointer<SgNode> otherRoot = halvorn::samples::BuildSkinnedStrip(4, 1, shape);
+    first->ReplaceData(shape->GetModelData());  // 10 vertices instead of 6: the cache is made again
+    ASSERT_NE(first->WorldVertexCache(), nullptr);
+    EXPECT_EQ(first->WorldVertexCache()[9], SgVector3(4, 1, 10));
 }
 
 }  // namespace
