@@ -143,14 +143,53 @@ bool SgSkinInstance::ComputeModelBound(SgSphereBound& bound) const {
     return any;
 }
 
+namespace {
+
+// One bone's weighted contribution: S is the bone matrix's rotation times its scale, R its
+// rotation, t its translation. Destinations are `stride` bytes apart.
+template <bool kNormals>
+void AccumulateBone(const SgSkinData::VertexWeight* weights, std::size_t weightCount, const float (&s)[3][3],
+                    const float (&r)[3][3], const SgVector3& t, const SgVector3* positions, const SgVector3* normals,
+                    std::uint32_t vertexCount, std::uint8_t* outPositions, std::uint8_t* outNormals,
+                    std::size_t stride) {
+    for (std::size_t k = 0; k < weightCount; ++k) {
+        const std::uint32_t i = weights[k].vertex;
+        if (i >= vertexCount) {
+            continue;  // a weight naming a vertex the mesh does not have
+        }
+        const float w = weights[k].weight;
+        const SgVector3 p = positions[i];
+        auto* out = reinterpret_cast<float*>(outPositions + i * stride);
+        out[0] += w * (s[0][0] * p.x + s[0][1] * p.y + s[0][2] * p.z + t.x);
+        out[1] += w * (s[1][0] * p.x + s[1][1] * p.y + s[1][2] * p.z + t.y);
+        out[2] += w * (s[2][0] * p.x + s[2][1] * p.y + s[2][2] * p.z + t.z);
+        if constexpr (kNormals) {
+            const SgVector3 n = normals[i];
+            auto* outNormal = reinterpret_cast<float*>(outNormals + i * stride);
+            outNormal[0] += w * (r[0][0] * n.x + r[0][1] * n.y + r[0][2] * n.z);
+            outNormal[1] += w * (r[1][0] * n.x + r[1][1] * n.y + r[1][2] * n.z);
+            outNormal[2] += w * (r[2][0] * n.x + r[2][1] * n.y + r[2][2] * n.z);
+        }
+    }
+}
+
+}  // namespace
+
 void SgSkinInstance::DeformVertices(const SgVector3* sourcePositions, const SgVector3* sourceNormals,
                                     std::uint32_t vertexCount, SgVector3* destinationPositions,
                                     SgVector3* destinationNormals, std::uint32_t strideBytes) const {
     const bool withNormals = sourceNormals != nullptr && destinationNormals != nullptr;
-    for (std::uint32_t i = 0; i < vertexCount; ++i) {
-        At(destinationPositions, i, strideBytes) = SgVector3();
+    if (strideBytes == sizeof(SgVector3)) {
+        std::memset(static_cast<void*>(destinationPositions), 0, vertexCount * sizeof(SgVector3));
         if (withNormals) {
-            At(destinationNormals, i, strideBytes) = SgVector3();
+            std::memset(static_cast<void*>(destinationNormals), 0, vertexCount * sizeof(SgVector3));
+        }
+    } else {
+        for (std::uint32_t i = 0; i < vertexCount; ++i) {
+            At(destinationPositions, i, strideBytes) = SgVector3();
+            if (withNormals) {
+                At(destinationNormals, i, strideBytes) = SgVector3();
+            }
         }
     }
     if (!data_ || rootParent_ == nullptr) {
@@ -160,6 +199,8 @@ void SgSkinInstance::DeformVertices(const SgVector3* sourcePositions, const SgVe
     rootParent_->GetWorldTransform().Invert(inverseRoot);
     const SgXform x = data_->GetSkinTransform() * inverseRoot;
     const std::vector<SgSkinData::BoneData>& bones = data_->GetBones();
+    auto* outPositions = reinterpret_cast<std::uint8_t*>(destinationPositions);
+    auto* outNormals = reinterpret_cast<std::uint8_t*>(destinationNormals);
     for (std::size_t b = 0; b < bones.size() && b < bones_.size(); ++b) {
         if (bones_[b] == nullptr) {
             continue;
@@ -173,25 +214,13 @@ void SgSkinInstance::DeformVertices(const SgVector3* sourcePositions, const SgVe
                 s[row][column] = r[row][column] * m.scale;
             }
         }
-        const SgVector3 t = m.translation;
-        for (const SgSkinData::VertexWeight& weight : bones[b].weights) {
-            const std::uint32_t i = weight.vertex;
-            if (i >= vertexCount) {
-                continue;  // a weight naming a vertex the mesh does not have
-            }
-            const float w = weight.weight;
-            const SgVector3& p = sourcePositions[i];
-            SgVector3& out = At(destinationPositions, i, strideBytes);
-            out.x += w * (s[0][0] * p.x + s[0][1] * p.y + s[0][2] * p.z + t.x);
-            out.y += w * (s[1][0] * p.x + s[1][1] * p.y + s[1][2] * p.z + t.y);
-            out.z += w * (s[2][0] * p.x + s[2][1] * p.y + s[2][2] * p.z + t.z);
-            if (withNormals) {
-                const SgVector3& n = sourceNormals[i];
-                SgVector3& outNormal = At(destinationNormals, i, strideBytes);
-                outNormal.x += w * (r[0][0] * n.x + r[0][1] * n.y + r[0][2] * n.z);
-                outNormal.y += w * (r[1][0] * n.x + r[1][1] * n.y + r[1][2] * n.z);
-                outNormal.z += w * (r[2][0] * n.x + r[2][1] * n.y + r[2][2] * n.z);
-            }
+        const std::vector<SgSkinData::VertexWeight>& weights = bones[b].weights;
+        if (withNormals) {
+            AccumulateBone<true>(weights.data(), weights.size(), s, r, m.translation, sourcePositions, sourceNormals,
+                                 vertexCount, outPositions, outNormals, strideBytes);
+        } else {
+            AccumulateBone<false>(weights.data(), weights.size(), s, r, m.translation, sourcePositions, nullptr,
+                                  vertexCount, outPositions, nullptr, strideBytes);
         }
     }
     if (withNormals) {
