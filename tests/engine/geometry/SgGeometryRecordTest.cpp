@@ -376,6 +376,31 @@ TEST_F(SgGeometryRecordTest, MalformedIndicesCountsAndWeightsAreRefused) {
     }
 }
 
+TEST_F(SgGeometryRecordTest, SkinInstanceTakesItsBoneCountFromTheSkinData) {
+    // The instance stores three bones; its skin data has one.
+    const SceneBytes bytes = File(3, [](SceneBytes& b) {
+        b.String("SgSkinInstance").U32(1).U32(kNone).U32(3).U32(2).U32(kNone).U32(2);
+        b.String("SgSkinData");
+        for (float v : {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}) {
+            b.F32(v);
+        }
+        b.U32(1).U32(kNone);
+        for (float v : {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}) {
+            b.F32(v);
+        }
+        b.U16(0);
+        WriteNodeRecord(b, AVRecord("bone"), {});
+    });
+    SgStream stream;
+    ASSERT_TRUE(stream.LoadFromMemory(bytes.Span())) << stream.GetLastResult().detail;
+    auto* skin = SgDynamicCast<SgSkinInstance>(stream.GetTopObject(0));
+    ASSERT_NE(skin, nullptr);
+    ASSERT_EQ(skin->GetBones().size(), 1u);
+    SgViewerStrings lines;
+    skin->AddViewerStrings(lines);
+    EXPECT_EQ(lines.back(), "Bone Count = 1");
+}
+
 TEST_F(SgGeometryRecordTest, AnEmptyDataRecordKeepsItsPresenceWords) {
     GeomDataRecord r;
     r.vertices = std::vector<float>{};
