@@ -1,5 +1,6 @@
 #include "engine/core/SgEngineClasses.h"
 
+#include "engine/animation/SgAnimationClasses.h"
 #include "engine/core/SgAlphaProperty.h"
 #include "engine/core/SgAmbientLight.h"
 #include "engine/core/SgDirectionalLight.h"
@@ -18,6 +19,8 @@
 #include "engine/core/SgStencilProperty.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
+#include "engine/core/SgTextureEffect.h"
+#include "engine/core/SgTexturingProperty.h"
 #include "engine/core/SgVertWeightsExtraData.h"
 #include "engine/core/SgVertexColorProperty.h"
 #include "engine/core/SgWireframeProperty.h"
@@ -63,6 +66,8 @@ void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgDirectionalLight", &SgCreateObject<SgDirectionalLight>);
     SgClassRegistry::RegisterLoader("SgPointLight", &SgCreateObject<SgPointLight>);
     SgClassRegistry::RegisterLoader("SgSpotLight", &SgCreateObject<SgSpotLight>);
+    SgClassRegistry::RegisterLoader("SgTexturingProperty", &SgCreateObject<SgTexturingProperty>);
+    SgClassRegistry::RegisterLoader("SgTextureEffect", &SgCreateObject<SgTextureEffect>);
     SgClassRegistry::RegisterLoader("SgPixelData", &SgCreateObject<SgPixelData>);
     SgClassRegistry::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);
@@ -84,6 +89,7 @@ void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgSkinPartition", &SgCreateObject<SgSkinPartition>);
     // The transform loops for this processor, before any geometry is transformed.
     SgSelectVertexRoutines();
+    RegisterAnimationClasses();
     // The default property of each kind, which bundles hold where no object sets that kind.
     SgProperty::CreateDefaults();
 }
