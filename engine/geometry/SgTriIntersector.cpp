@@ -245,8 +245,17 @@ void SgTriIntersector::ComputeContactPoint(SgVector3& point) const {
     } else {
         return;
     }
-    // 1 vertex, 2 edge, 3 face.
-    const auto featureSize = [](const float v[3]) { return v[0] != v[1] ? 1 : (v[1] != v[2] ? 2 : 3); };
+    // 1 vertex, 2 edge, 3 face. On an edge-product axis both ends of the edge project to one
+    // value only in exact arithmetic; the rounding of a projection grows with the magnitudes of
+    // all projections on the axis, so values count as equal within a few units of that.
+    float scale = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        scale = std::fmax(scale, std::fmax(std::fabs(aValues[i]), std::fabs(bValues[i])));
+    }
+    const float tolerance = 1e-5f * scale;
+    const auto featureSize = [tolerance](const float v[3]) {
+        return std::fabs(v[0] - v[1]) > tolerance ? 1 : (std::fabs(v[1] - v[2]) > tolerance ? 2 : 3);
+    };
     const int aFeature = featureSize(aValues);
     const int bFeature = featureSize(bValues);
     if (aFeature == 1) {
