@@ -118,7 +118,8 @@ bool PlaneInterval(const SgVector3& p, const SgVector3& q, const SgVector3& n, f
 
 // The first point of the interval that lies in triangle y (barycentric weights are linear along
 // it): the latest of the moments at which each weight negative at the start becomes 0.
-bool EdgeAgainstTriangle(const SgVector3& p, const SgVector3& q, const SgVector3* const y[3], const SgVector3& n,
+bool EdgeAgainstTriangle(const SgVector3& p, const SgVector3& q, const SgVector3& y0, const SgVector3& y1,
+                         const SgVector3& y2, const SgVector3& n,
                          float c, const SgVector3& motion, float timeStep, Event& hit) {
     Event start;
     Event end;
@@ -127,7 +128,7 @@ bool EdgeAgainstTriangle(const SgVector3& p, const SgVector3& q, const SgVector3
     }
     float ws[3];
     float we[3];
-    if (!Barycentric(start.point, *y[0], *y[1], *y[2], ws) || !Barycentric(end.point, *y[0], *y[1], *y[2], we)) {
+    if (!Barycentric(start.point, y0, y1, y2, ws) || !Barycentric(end.point, y0, y1, y2, we)) {
         return false;
     }
     float lambda = 0.0f;
@@ -182,9 +183,11 @@ SgOBBLeaf::SgOBBLeaf(SgOBBRoot* owner, const SgOBBBuildInput& build, std::uint32
     }
     box_.Transform(SgXform());
     for (int k = 0; k < 3; ++k) {
-        corners_[k] = &build.worldVertices[corners[k]];
+        corners_[k] = corners[k];
     }
 }
+
+const SgVector3& SgOBBLeaf::Corner(int index) const { return box_.owner->GetWorldVertices()[corners_[index]]; }
 
 bool SgOBBLeaf::TestCollision(SgOBBNode* other, int depth, int otherDepth) {
     if (other == nullptr) {
@@ -241,7 +244,7 @@ bool SgOBBLeaf::FindIntersections(const SgVector3& origin, const SgVector3& dire
     float distance = 0.0f;
     float u = 0.0f;
     float v = 0.0f;
-    if (!SgRayTriangleIntersect(origin, direction, *corners_[0], *corners_[1], *corners_[2], picker.cullBackFaces,
+    if (!SgRayTriangleIntersect(origin, direction, Corner(0), Corner(1), Corner(2), picker.cullBackFaces,
                                 point, distance, u, v)) {
         return false;
     }
@@ -251,7 +254,7 @@ bool SgOBBLeaf::FindIntersections(const SgVector3& origin, const SgVector3& dire
     hit->distance = distance;
     hit->triangle = triangle_;
     if (picker.wantNormals) {
-        hit->normal = Cross(*corners_[1] - *corners_[0], *corners_[2] - *corners_[0]);
+        hit->normal = Cross(Corner(1) - Corner(0), Corner(2) - Corner(0));
         SgVec3::Normalize(hit->normal);
     }
     picker.AddHit(hit);
@@ -266,7 +269,8 @@ bool SgOBBLeaf::EdgesAgainstTriangle(const SgOBBLeaf& x, const SgOBBLeaf& y, con
     bool found = false;
     for (const auto& edge : kEdges) {
         Event hit;
-        if (EdgeAgainstTriangle(x.Corner(edge[0]), x.Corner(edge[1]), y.corners_, n, c, motion, timeStep, hit) &&
+        if (EdgeAgainstTriangle(x.Corner(edge[0]), x.Corner(edge[1]), y.Corner(0), y.Corner(1), y.Corner(2), n, c,
+                                motion, timeStep, hit) &&
             hit.time < time) {
             time = hit.time;
             point = hit.point;

@@ -1,6 +1,6 @@
 #pragma once
 // Leaf of an OBB tree: a flat box fitted to one triangle, reading the triangle's corners from the
-// geometry's world-vertex array.
+// world-vertex array its holder currently names.
 
 #include <cstdint>
 
@@ -19,7 +19,8 @@ public:
                            SgAVObject* geometry) override;
 
     std::uint16_t GetTriangle() const { return triangle_; }
-    const SgVector3& Corner(int index) const { return *corners_[index]; }
+    // World position of corner 0, 1 or 2.
+    const SgVector3& Corner(int index) const;
 
     // The first contact of the two leaves' triangles, each moving with its holder's velocity
     // (edges of each against the other's face); false when they do not meet within the step.
@@ -33,6 +34,6 @@ private:
     static bool EdgesAgainstTriangle(const SgOBBLeaf& x, const SgOBBLeaf& y, const SgVector3& motion,
                                      float timeStep, float& time, SgVector3& point);
 
-    const SgVector3* corners_[3] = {};
+    std::uint16_t corners_[3] = {0, 0, 0};  // vertex indices
     std::uint16_t triangle_ = 0;
 };

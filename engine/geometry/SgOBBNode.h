@@ -19,7 +19,6 @@ struct SgCollisionRecord;
 struct SgOBBBuildInput {
     std::span<const std::uint16_t> triangles;  // three corner indices per triangle
     const SgVector3* modelVertices = nullptr;
-    const SgVector3* worldVertices = nullptr;
     std::uint32_t leafThreshold = 1;
     std::span<const float> areas;
     std::span<const SgVector3> centroids;

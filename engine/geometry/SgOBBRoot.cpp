@@ -32,12 +32,12 @@ std::unique_ptr<SgOBBRoot> SgOBBRoot::Create(std::uint16_t triangleCount, std::s
     SgOBBBuildInput build;
     build.triangles = used;
     build.modelVertices = modelVertices;
-    build.worldVertices = worldVertices;
     build.leafThreshold = std::max<std::uint32_t>(leafThreshold, 1);
     build.areas = areas;
     build.centroids = centroids;
 
     std::unique_ptr<SgOBBRoot> holder(new SgOBBRoot);
+    holder->worldVertices_ = worldVertices;
     if (triangleCount < 2) {
         holder->root_ = std::make_unique<SgOBBLeaf>(holder.get(), build, 0);
     } else {

@@ -17,8 +17,8 @@ class SgScenePicker;
 class SgOBBRoot {
 public:
     // The tree over `triangleCount` triangles (three corner indices each in `triangles`), read
-    // from `modelVertices`, with leaves pointing into `worldVertices` (which must stay valid as
-    // long as the holder). Runs of more than `leafThreshold` triangles are split (0 counts as 1).
+    // from `modelVertices`; the leaves read their world corners from `worldVertices` (see
+    // SetWorldVertices). Runs of more than `leafThreshold` triangles are split (0 counts as 1).
     // Null when there is no triangle, the list is short, a vertex array is missing or an index is
     // not below `vertexCount`.
     static std::unique_ptr<SgOBBRoot> Create(std::uint16_t triangleCount, std::span<const std::uint16_t> triangles,
@@ -30,6 +30,11 @@ public:
 
     // Copies the transform when it differs from the copy held, and then advances the stamp.
     void SetWorldTransform(const SgXform& transform);
+    // The array the leaves read their world corners from: at least as many vertices as the tree
+    // was built over, valid until the next query is prepared. The geometry names its world-vertex
+    // cache again before each query, so a cache made anew is never read through an old address.
+    void SetWorldVertices(const SgVector3* worldVertices) { worldVertices_ = worldVertices; }
+    const SgVector3* GetWorldVertices() const { return worldVertices_; }
     const SgXform& GetWorldTransform() const { return transform_; }
     std::uint32_t GetStamp() const { return stamp_; }
     void SetTimeStep(float timeStep) { timeStep_ = timeStep; }
@@ -57,4 +62,5 @@ private:
     SgVector3 velocity_;
     SgXform transform_;
     std::uint32_t stamp_ = 0;
+    const SgVector3* worldVertices_ = nullptr;
 };
