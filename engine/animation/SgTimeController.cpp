@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/SgAVObject.h"
+#include "engine/core/SgNode.h"
 #include "engine/core/SgObjectNET.h"
+#include "engine/core/SgProperty.h"
 #include "engine/core/SgStream.h"
 
 namespace {
@@ -66,6 +69,25 @@ void SgTimeController::Stop() {
     lastTime_ = kNoTime;
     if (GetAnimType() == APP_INIT) {
         startTime_ = kNoTime;
+    }
+}
+
+void SgTimeController::StartSubtree(SgObjectNET* object, float time) {
+    if (object == nullptr) {
+        return;
+    }
+    for (SgTimeController* c = object->GetControllers(); c != nullptr; c = c->GetNext()) {
+        c->Start(time);
+    }
+    if (auto* av = SgDynamicCast<SgAVObject>(object)) {
+        for (SgProperty* property : av->GetProperties()) {
+            StartSubtree(property, time);
+        }
+    }
+    if (auto* node = SgDynamicCast<SgNode>(object)) {
+        for (std::uint32_t i = 0; i < node->GetArrayCount(); ++i) {
+            StartSubtree(node->GetAt(i), time);
+        }
     }
 }
 

@@ -62,6 +62,9 @@ public:
     virtual float ComputeScaledTime(float time);
     // Hook run right before the target shape is drawn; the base does nothing.
     virtual void UpdateBeforeDraw() {}
+    // Starts at `time` every controller of `object`'s chain, of the chains of its properties (when
+    // it is a scene-graph object) and, for a node, of its whole subtree.
+    static void StartSubtree(SgObjectNET* object, float time);
 
     std::uint16_t GetFlags() const { return flags_; }
     void SetFlags(std::uint16_t flags) { flags_ = flags; }
@@ -83,6 +86,8 @@ public:
     }
     float GetStartTime() const { return startTime_; }
     float GetLastTime() const { return lastTime_; }
+    // Frequency-scaled time summed since the first update after construction or Start.
+    float GetAccumulatedTime() const { return accumulatedTime_; }
     // Makes the next Update recompute even when the time has not changed.
     void ForceUpdate() { forceUpdate_ = true; }
     bool IsUpdateForced() const { return forceUpdate_; }

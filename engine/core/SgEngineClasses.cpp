@@ -1,6 +1,16 @@
 #include "engine/core/SgEngineClasses.h"
 
+#include "engine/animation/SgAnimationClasses.h"
+#include "engine/core/SgAlphaAccumulator.h"
 #include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgBSPNode.h"
+#include "engine/core/SgBillboardNode.h"
+#include "engine/core/SgClusterAccumulator.h"
+#include "engine/core/SgCollisionSwitch.h"
+#include "engine/core/SgFltAnimationNode.h"
+#include "engine/core/SgLODNode.h"
+#include "engine/core/SgSortAdjustNode.h"
+#include "engine/core/SgSwitchNode.h"
 #include "engine/core/SgAmbientLight.h"
 #include "engine/core/SgDirectionalLight.h"
 #include "engine/core/SgCamera.h"
@@ -18,6 +28,8 @@
 #include "engine/core/SgStencilProperty.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
+#include "engine/core/SgTextureEffect.h"
+#include "engine/core/SgTexturingProperty.h"
 #include "engine/core/SgVertWeightsExtraData.h"
 #include "engine/core/SgVertexColorProperty.h"
 #include "engine/core/SgWireframeProperty.h"
@@ -33,6 +45,15 @@ void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgVertWeightsExtraData", &SgCreateObject<SgVertWeightsExtraData>);
     SgClassRegistry::RegisterLoader("SgNode", &SgCreateObject<SgNode>);
     SgClassRegistry::RegisterLoader("SgCamera", &SgCreateObject<SgCamera>);
+    SgClassRegistry::RegisterLoader("SgBillboardNode", &SgCreateObject<SgBillboardNode>);
+    SgClassRegistry::RegisterLoader("SgBSPNode", &SgCreateObject<SgBSPNode>);
+    SgClassRegistry::RegisterLoader("SgCollisionSwitch", &SgCreateObject<SgCollisionSwitch>);
+    SgClassRegistry::RegisterLoader("SgSwitchNode", &SgCreateObject<SgSwitchNode>);
+    SgClassRegistry::RegisterLoader("SgFltAnimationNode", &SgCreateObject<SgFltAnimationNode>);
+    SgClassRegistry::RegisterLoader("SgLODNode", &SgCreateObject<SgLODNode>);
+    SgClassRegistry::RegisterLoader("SgSortAdjustNode", &SgCreateObject<SgSortAdjustNode>);
+    SgClassRegistry::RegisterLoader("SgClusterAccumulator", &SgCreateObject<SgClusterAccumulator>);
+    SgClassRegistry::RegisterLoader("SgAlphaAccumulator", &SgCreateObject<SgAlphaAccumulator>);
     SgClassRegistry::RegisterLoader("SgAlphaProperty", &SgCreateObject<SgAlphaProperty>);
     SgClassRegistry::RegisterLoader("SgDitherProperty", &SgCreateObject<SgDitherProperty>);
     SgClassRegistry::RegisterLoader("SgFogProperty", &SgCreateObject<SgFogProperty>);
@@ -48,10 +69,13 @@ void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgDirectionalLight", &SgCreateObject<SgDirectionalLight>);
     SgClassRegistry::RegisterLoader("SgPointLight", &SgCreateObject<SgPointLight>);
     SgClassRegistry::RegisterLoader("SgSpotLight", &SgCreateObject<SgSpotLight>);
+    SgClassRegistry::RegisterLoader("SgTexturingProperty", &SgCreateObject<SgTexturingProperty>);
+    SgClassRegistry::RegisterLoader("SgTextureEffect", &SgCreateObject<SgTextureEffect>);
     SgClassRegistry::RegisterLoader("SgPixelData", &SgCreateObject<SgPixelData>);
     SgClassRegistry::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgBltSource", &SgCreateObject<SgBltSource>);
+    RegisterAnimationClasses();
     // The default property of each kind, which bundles hold where no object sets that kind.
     SgProperty::CreateDefaults();
 }

@@ -13,6 +13,7 @@
 #include "engine/core/SgSpecularProperty.h"
 #include "engine/core/SgStencilProperty.h"
 #include "engine/core/SgStream.h"
+#include "engine/core/SgTexturingProperty.h"
 #include "engine/core/SgVertexColorProperty.h"
 #include "engine/core/SgWireframeProperty.h"
 #include "engine/core/SgZBufferProperty.h"
@@ -26,8 +27,7 @@ SgProperty* Make() {
     return new T;
 }
 
-// One maker per type number; the texturing kind has none in this program yet, so its slot stays
-// empty.
+// One maker per type number.
 constexpr std::array<MakeDefault, SgProperty::kTypeCount> kDefaultMakers = {
     &Make<SgAlphaProperty>,            // 0
     &Make<SgDitherProperty>,           // 1
@@ -37,7 +37,7 @@ constexpr std::array<MakeDefault, SgProperty::kTypeCount> kDefaultMakers = {
     &Make<SgShadeProperty>,            // 5
     &Make<SgSpecularProperty>,         // 6
     &Make<SgStencilProperty>,          // 7
-    nullptr,                           // 8 texturing
+    &Make<SgTexturingProperty>,        // 8
     &Make<SgVertexColorProperty>,      // 9
     &Make<SgWireframeProperty>,        // 10
     &Make<SgZBufferProperty>,          // 11

@@ -7,6 +7,8 @@ constinit SgTexture* g_tail = nullptr;
 
 }  // namespace
 
+constinit SgTexture::FormatPreferences SgTextureDefaultPrefs;
+
 SgTexture* SgTexture::GetListHead() { return g_head; }
 
 SgTexture::SgTexture() {

@@ -73,3 +73,7 @@ private:
     SgTexture* previous_ = nullptr;
     SgTexture* next_ = nullptr;
 };
+
+// The program-wide default format preferences (5, 2, 3 at start) that the texturing property's
+// constructors hand to the texture create functions.
+extern SgTexture::FormatPreferences SgTextureDefaultPrefs;

@@ -2,9 +2,24 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
+#include "engine/animation/SgColorData.h"
+#include "engine/animation/SgKeyframeController.h"
+#include "engine/animation/SgKeyframeManager.h"
+#include "engine/animation/SgSequenceStreamHelper.h"
+#include "engine/animation/SgTextKeyExtraData.h"
+#include "engine/core/SgAlphaAccumulator.h"
 #include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgBSPNode.h"
+#include "engine/core/SgBillboardNode.h"
+#include "engine/core/SgClusterAccumulator.h"
+#include "engine/core/SgCollisionSwitch.h"
+#include "engine/core/SgFltAnimationNode.h"
+#include "engine/core/SgLODNode.h"
+#include "engine/core/SgSortAdjustNode.h"
+#include "engine/core/SgSwitchNode.h"
 #include "engine/core/SgAmbientLight.h"
 #include "engine/core/SgCamera.h"
 #include "engine/core/SgDirectionalLight.h"
@@ -24,7 +39,11 @@
 #include "engine/core/SgZBufferProperty.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
+#include "engine/core/SgTextureEffect.h"
+#include "engine/core/SgTexturingProperty.h"
 #include "engine/core/SgVertWeightsExtraData.h"
+#include "engine/geometry/SgPixelData.h"
+#include "engine/geometry/SgSourceTexture.h"
 
 namespace {
 
@@ -202,6 +221,259 @@ void BuildSceneGraph(SgStream& stream) {
     stream.InsertTopObject(eye);
 }
 
+void BuildTexturing(SgStream& stream) {
+    // A crate with a base map from a file, a detail map from pixel data kept in the file, a bump
+    // map and a decal; a projected shadow clipped by a plane and an environment map act on it.
+    using P = SgTexturingProperty;
+    auto* crate = new SgNode;
+    crate->SetName("crate");
+    auto* skin = new P("textures/crate.tga");
+    skin->SetApplyMode(0);
+    skin->SetBaseClampMode(P::CLAMP_S_WRAP_T);
+    const SgPointer<SgSourceTexture> speckle =
+        SgSourceTexture::CreateFromPixelData(SgPixelData::Create(4, 4, SgPixelLayout::RGB24), SgTextureDefaultPrefs);
+    skin->SetMap(P::DETAIL_MAP, std::make_unique<P::Map>(speckle.Get(), 1, P::WRAP_S_WRAP_T, P::FILTER_TRILERP));
+    auto bump = std::make_unique<P::BumpMap>();
+    bump->SetTexture(SgSourceTexture::CreateFromFile("textures/crate-bump.tga", SgTextureDefaultPrefs).Get());
+    bump->SetLumaScale(0.75f);
+    bump->SetBumpMat(0, 1, 0.25f);
+    skin->SetMap(P::BUMP_MAP, std::move(bump));
+    auto decal = std::make_unique<P::Map>(skin->GetBaseMap()->GetTexture(), 0, P::CLAMP_S_CLAMP_T, P::FILTER_BILERP);
+    decal->SetK(-40);
+    decal->SetFirstFlag(true);
+    skin->SetMap(P::DECAL_MAP, std::move(decal));
+    crate->AttachProperty(skin);
+
+    auto* shadow = new SgTextureEffect;
+    shadow->SetName("shadow");
+    shadow->SetTexture(SgSourceTexture::CreateFromFile("textures/shadow.tga", SgTextureDefaultPrefs).Get());
+    shadow->SetTextureMode(SgTextureEffect::PROJECTED_SHADOW);
+    shadow->SetTextureClamp(P::CLAMP_S_CLAMP_T);
+    shadow->SetTextureFilter(P::FILTER_BILERP);
+    shadow->SetModelProjectionMatrix(SgMatrix3x3(0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 0.0f));
+    shadow->SetModelProjectionTranslation({0.5f, 0.5f, 0.0f});
+    shadow->SetClippingPlaneEnable(1);
+    shadow->SetModelClippingPlane({{0.0f, 0.0f, 1.0f}, 0.25f});
+    shadow->SetLocalTranslation({0.0f, 0.0f, 4.0f});
+    auto* chrome = new SgTextureEffect;
+    chrome->SetName("chrome");
+    chrome->SetTexture(SgSourceTexture::CreateFromFile("textures/sky.tga", SgTextureDefaultPrefs).Get());
+    chrome->SetTextureMode(SgTextureEffect::ENVIRONMENT_MAP);
+    chrome->SetTextureCoordGen(SgTextureEffect::SPHERE_MAP);
+    for (SgTextureEffect* effect : {shadow, chrome}) {
+        crate->AttachChild(effect);
+        crate->AttachEffect(effect);
+    }
+    crate->Update(0.0f, false);
+    stream.InsertTopObject(crate);
+}
+
+// --- Animation ---
+
+template <class K>
+std::unique_ptr<K> Key(float time) {
+    auto key = std::make_unique<K>();
+    key->time = time;
+    return key;
+}
+
+SgKeyArray Positions(std::initializer_list<std::pair<float, SgVector3>> keys) {
+    SgKeyArray array(POSITION_KEY);
+    for (const auto& [time, value] : keys) {
+        auto key = Key<PositionKey>(time);
+        key->value = value;
+        array.Append(std::move(key));
+    }
+    array.SetType(LINKEY);
+    return array;
+}
+
+SgKeyframeController* KeyframeController(SgKeyframeData* data, bool loop) {
+    auto* controller = new SgKeyframeController(data);
+    if (loop) {
+        controller->SetCycleType(SgTimeController::LOOP);
+    }
+    return controller;
+}
+
+// Rotation about x by `angle` at `time`.
+std::unique_ptr<SgAnimationKey> TurnKey(float time, float angle) {
+    auto key = Key<RotationKey>(time);
+    SgQuat q;
+    q.FromAngleAxis(angle, {1.0f, 0.0f, 0.0f});
+    key->value = q;
+    return key;
+}
+
+void BuildWalkSequence(SgStream& stream) {
+    // The root "walker" moves 2 units along x per pass, "leg" swings half a radian.
+    auto* walker = new SgKeyframeData;
+    walker->ReplacePositionKeys(Positions({{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {2.0f, 0.0f, 0.0f}}}));
+    auto* leg = new SgKeyframeData;
+    SgKeyArray turns(ROTATION_KEY);
+    turns.Append(TurnKey(0.0f, 0.0f));
+    turns.Append(TurnKey(1.0f, 0.5f));
+    turns.SetType(LINKEY);
+    turns.Fill();
+    leg->ReplaceRotationKeys(std::move(turns));
+
+    auto* helper = new SgSequenceStreamHelper;
+    helper->SetName("walk");
+    auto* textKeys = new SgTextKeyExtraData;
+    textKeys->SetKeys({SgTextKeyEntry(0.0f, "start"), SgTextKeyEntry(1.0f, "end")});
+    textKeys->SetNext(Text("walker", Text("leg")));
+    helper->SetExtraData(textKeys);
+    // Each controller goes to the front of the chain: the last entry first.
+    KeyframeController(leg, true)->SetTarget(helper);
+    KeyframeController(walker, true)->SetTarget(helper);
+    stream.InsertTopObject(helper);
+}
+
+void BuildKeyframes(SgStream& stream) {
+    // A spinner with Euler, Bezier and TCB keys, a model whose manager holds an inline sequence,
+    // and colour key data.
+    auto* data = new SgKeyframeData;
+    auto euler = std::make_unique<EulerRotationKey>();
+    euler->axisOrder = 4;
+    for (const auto& [time, angle] : {std::pair{0.0f, 0.0f}, std::pair{2.0f, 3.0f}}) {
+        auto key = Key<FloatKey>(time);
+        key->value = angle;
+        euler->axes[2].Append(std::move(key));
+    }
+    euler->axes[2].SetType(LINKEY);
+    SgKeyArray rotations(ROTATION_KEY);
+    rotations.Append(std::move(euler));
+    rotations.SetType(EULERKEY);
+    data->ReplaceRotationKeys(std::move(rotations));
+    SgKeyArray positions(POSITION_KEY);
+    for (const auto& [time, y] : {std::pair{0.0f, 0.0f}, std::pair{2.0f, 1.0f}}) {
+        auto key = Key<BezierPositionKey>(time);
+        key->value = {0.0f, y, 0.0f};
+        key->outTangent = {1.0f, 0.0f, 0.0f};
+        key->inTangent = {-1.0f, 0.0f, 0.0f};
+        positions.Append(std::move(key));
+    }
+    positions.SetType(BEZKEY);
+    positions.Fill();
+    data->ReplacePositionKeys(std::move(positions));
+    SgKeyArray scales(FLOAT_KEY);
+    for (const auto& [time, s] : {std::pair{0.0f, 1.0f}, std::pair{1.0f, 1.5f}, std::pair{2.0f, 1.0f}}) {
+        auto key = Key<TCBFloatKey>(time);
+        key->value = s;
+        key->tension = 0.25f;
+        scales.Append(std::move(key));
+    }
+    scales.SetType(TCBKEY);
+    scales.Fill();
+    data->ReplaceScaleKeys(std::move(scales));
+    auto* spinner = new SgNode;
+    spinner->SetName("spinner");
+    KeyframeController(data, true)->SetTarget(spinner);
+
+    auto* model = new SgNode;
+    model->SetName("model");
+    auto* arm = new SgNode;
+    arm->SetName("arm");
+    model->AttachChild(arm);
+    auto* manager = new SgKeyframeManager(model);
+    auto wave = std::make_unique<SgKeyframeSequence>("wave");
+    auto* armData = new SgKeyframeData;
+    armData->ReplacePositionKeys(Positions({{0.0f, {0.0f, 0.0f, 0.0f}}, {0.5f, {0.0f, 0.5f, 0.0f}}}));
+    wave->AddEntry("arm", KeyframeController(armData, true));
+    auto* marks = new SgTextKeyExtraData;
+    marks->SetKeys({SgTextKeyEntry(0.25f, "wave")});
+    wave->SetTextKeys(marks);
+    manager->AddSequence(std::move(wave));
+
+    auto* colors = new SgColorData;
+    SgKeyArray colorKeys(COLOR_KEY);
+    for (const auto& [time, c] : {std::pair{0.0f, SgRGBA(1.0f, 0.0f, 0.0f, 1.0f)}, std::pair{1.0f, SgRGBA(0.0f, 0.0f, 1.0f, 0.5f)}}) {
+        auto key = Key<ColorKey>(time);
+        key->value = c;
+        colorKeys.Append(std::move(key));
+    }
+    colorKeys.SetType(LINKEY);
+    colors->SetKeys(std::move(colorKeys));
+
+    stream.InsertTopObject(spinner);
+    stream.InsertTopObject(model);
+    stream.InsertTopObject(colors);
+}
+
+SgNode* Named(const char* name, const SgVector3& at = {}) {
+    auto* node = new SgNode;
+    node->SetName(name);
+    node->SetLocalTranslation(at);
+    return node;
+}
+
+void BuildNodeKinds(SgStream& stream) {
+    // One node of each kind below a root, each with plain nodes standing where its shapes would.
+    auto* root = Named("root");
+
+    auto* choice = new SgSwitchNode;
+    choice->SetName("switch");
+    choice->AttachChild(Named("off"));
+    choice->AttachChild(Named("on"));
+    choice->SetIndex(1);
+
+    auto* flipbook = new SgFltAnimationNode;
+    flipbook->SetName("flipbook");
+    for (const char* frame : {"frame0", "frame1", "frame2", "frame3"}) {
+        flipbook->AttachChild(Named(frame));
+    }
+    flipbook->SetPeriod(2.0f);
+    flipbook->SetBounce(true);
+
+    auto* lod = new SgLODNode;
+    lod->SetName("lod");
+    lod->SetLocalTranslation({50.0f, 0.0f, 0.0f});
+    lod->SetCenter({0.0f, 1.0f, 0.0f});
+    lod->AttachChild(Named("detailed"));
+    lod->AttachChild(Named("coarse"));
+    lod->SetRangeCount(2);
+    lod->SetRange(0, 0.0f, 50.0f);
+    lod->SetRange(1, 50.0f, 200.0f);
+
+    auto* bsp = new SgBSPNode;
+    bsp->SetName("bsp");
+    bsp->SetModelPlane(SgPlaneEq({1.0f, 0.0f, 0.0f}, 0.0f));
+    bsp->AttachChild(Named("behind", {-5.0f, 0.0f, 0.0f}));
+    bsp->AttachChild(Named("in front", {5.0f, 0.0f, 0.0f}));
+
+    auto* billboard = new SgBillboardNode;
+    billboard->SetName("billboard");
+    billboard->SetMode(SgBillboardNode::ALWAYS_FACE_CAMERA);
+    billboard->AttachChild(Named("sprite"));
+
+    auto* sorted = new SgSortAdjustNode;
+    sorted->SetName("sorted");
+    sorted->SetSortingMode(SgSortAdjustNode::SORTING_SUBSORT);
+    sorted->SetAccumulator(new SgAlphaAccumulator);
+    auto* blend = new SgAlphaProperty;
+    blend->SetAlphaBlending(true);
+    sorted->AttachProperty(blend);
+    sorted->AttachChild(Named("glass"));
+
+    auto* clustered = new SgSortAdjustNode;
+    clustered->SetName("clustered");
+    clustered->SetSortingMode(SgSortAdjustNode::SORTING_SUBSORT);
+    clustered->SetAccumulator(new SgClusterAccumulator);
+    clustered->AttachChild(Named("crowd"));
+
+    auto* solid = new SgCollisionSwitch;
+    solid->SetName("solid");
+    solid->SetCollisionOn(false);
+    solid->AttachChild(Named("ghost"));
+
+    for (SgNode* kind : std::initializer_list<SgNode*>{choice, flipbook, lod, bsp, billboard, sorted, clustered,
+                                                               solid}) {
+        root->AttachChild(kind);
+    }
+    root->Update(0.0f, false);
+    stream.InsertTopObject(root);
+}
+
 constexpr SceneRecipe kRecipes[] = {
     {"empty", "no objects", &BuildEmpty},
     {"extra-data", "one raw extra-data record", &BuildExtraData},
@@ -210,6 +482,11 @@ constexpr SceneRecipe kRecipes[] = {
     {"scene-graph", "a node tree with transforms, properties, two lights and a camera", &BuildSceneGraph},
     {"render-states", "one property of each render-state kind", &BuildRenderStates},
     {"lights", "a room node lit by an ambient, a directional, a point and a spot light", &BuildLights},
+    {"texturing", "a node with base, detail, bump and decal maps, a clipped projected shadow and a sphere map",
+     &BuildTexturing},
+    {"walk-sequence", "a sequence file: a walk clip whose root moves 2 units per pass, with text keys", &BuildWalkSequence},
+    {"keyframes", "Euler, Bezier and TCB keys, a keyframe manager with an inline sequence, colour keys", &BuildKeyframes},
+    {"node-kinds", "a switch, animation, LOD, BSP, billboard, two sort-adjust and a collision-switch node", &BuildNodeKinds},
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <vector>
 
+#include "engine/core/SgMaterialProperty.h"
+#include "engine/core/SgNode.h"
 #include "engine/core/SgStream.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
@@ -161,6 +163,32 @@ TEST_F(SgTimeControllerTest, ControllerChainsLinkFromAFileAndRefuseCycles) {
 
     EXPECT_FALSE(stream.LoadFromMemory(file(1).Span()));  // the second links back to the first
     EXPECT_EQ(stream.GetLastResult().code, 1u);
+}
+
+TEST_F(SgTimeControllerTest, StartSubtreeStartsTheChainsOfObjectsPropertiesAndChildren) {
+    SgPointer<SgNode> root = new SgNode;
+    auto* child = new SgNode;
+    auto* leaf = new SgNode;
+    auto* material = new SgMaterialProperty;
+    root->AttachChild(child);
+    child->AttachChild(leaf);
+    leaf->AttachProperty(material);
+    std::vector<SgPointer<SgTestController>> controllers;
+    for (SgObjectNET* object : std::initializer_list<SgObjectNET*>{root, child, leaf, material}) {
+        SgPointer<SgTestController> c = Controller(SgTimeController::APP_INIT, SgTimeController::CLAMP, 0, 100);
+        c->SetTarget(object);
+        c->Stop();
+        controllers.push_back(c);
+    }
+    SgTimeController::StartSubtree(root, 5);
+    for (const auto& c : controllers) {
+        EXPECT_TRUE(c->IsActive());
+        EXPECT_EQ(c->GetStartTime(), 5.0f);
+    }
+    SgTimeController::StartSubtree(nullptr, 1);  // nothing
+    for (const auto& c : controllers) {
+        c->SetTarget(nullptr);
+    }
 }
 
 }  // namespace

@@ -533,9 +533,6 @@ TEST_F(SgPropertyTest, DefaultOfEachKindHoldsTheConstructorValues) {
     };
     for (std::uint32_t type = 0; type < SgProperty::kTypeCount; ++type) {
         SgProperty* property = SgProperty::GetDefault(type);
-        if (type == SgProperty::TEXTURING && property == nullptr) {
-            continue;  // the texturing kind is built elsewhere
-        }
         ASSERT_NE(property, nullptr) << type;
         EXPECT_EQ(property->GetType(), type);
         EXPECT_STREQ(property->GetClassInfo().GetName(), names[type]);

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "engine/core/SgCollisionSwitch.h"
 #include "engine/core/SgNode.h"
+#include "engine/core/SgSwitchNode.h"
 #include "engine/core/SgPickHit.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SgTestLeaf.h"
@@ -147,4 +149,41 @@ TEST_F(SgScenePickerTest, BoundOnlyAndAppCulling) {
     EXPECT_FALSE(picker.PickObjects(kOrigin, kDown, false));
     picker.observeAppCulled = false;
     EXPECT_TRUE(picker.PickObjects(kOrigin, kDown, false));
+}
+
+TEST_F(SgScenePickerTest, SwitchNodesPickTheirActiveChildAndCollisionSwitchesWhileOn) {
+    SgPointer<FixedHitsLeaf> a = new FixedHitsLeaf(SgSphereBound{{0.0f, 0.0f, 0.0f}, 1.0f}, {3.0f});
+    SgPointer<FixedHitsLeaf> b = new FixedHitsLeaf(SgSphereBound{{0.0f, 0.0f, -3.0f}, 1.0f}, {6.0f});
+    SgPointer<SgSwitchNode> switchNode = new SgSwitchNode;
+    switchNode->AttachChild(a, false);
+    switchNode->AttachChild(b, false);
+    SgPointer<SgCollisionSwitch> collisionSwitch = new SgCollisionSwitch;
+    collisionSwitch->AttachChild(switchNode, false);
+    struct Case {
+        std::int32_t index;
+        bool onlyActive;
+        bool collisionOn;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {1, true, true, {6.0f}},
+        {0, true, true, {3.0f}},
+        {-1, true, true, {}},
+        {5, true, true, {}},
+        {-1, false, true, {3.0f, 6.0f}},  // without update-only-active, the node's pick
+        {0, true, false, {}},             // collision switch off: no picking below it
+    };
+    for (const Case& c : cases) {
+        switchNode->SetIndex(c.index);
+        switchNode->SetUpdateOnlyActive(c.onlyActive);
+        collisionSwitch->SetCollisionOn(c.collisionOn);
+        // Bounds of both children, whatever the index.
+        switchNode->SetUpdateOnlyActive(false);
+        collisionSwitch->Update(0.0f, false);
+        switchNode->SetUpdateOnlyActive(c.onlyActive);
+        SgScenePicker picker;
+        picker.SetRoot(collisionSwitch);
+        EXPECT_EQ(picker.PickObjects(kOrigin, kDown, false), !c.expected.empty()) << c.index;
+        EXPECT_EQ(Distances(picker), c.expected) << c.index << " " << c.onlyActive << " " << c.collisionOn;
+    }
 }

@@ -1,0 +1,46 @@
+#pragma once
+// Morph targets of a shape: per target a full vertex array and the float keys of its weight over
+// time. Shared by a morpher controller and its clones. (Its scene-file record comes with the
+// geometry morpher.)
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/animation/SgAnimationKeys.h"
+#include "engine/core/SgObject.h"
+#include "engine/core/SgVector3.h"
+
+class SgMorphData : public SgObject {
+    SG_DECLARE_CLASS(SgMorphData, SgObject)
+
+public:
+    struct MorphTarget {
+        std::vector<SgVector3> vertices;
+        SgKeyArray weights{FLOAT_KEY};
+        // Sampling state of the weight keys; reset when keys or vertices are replaced.
+        std::uint32_t lastIndex = 0;
+    };
+
+    SgMorphData() = default;
+
+    std::uint32_t GetNumTargets() const { return static_cast<std::uint32_t>(targets_.size()); }
+    std::uint32_t GetNumVertsPerTarget() const { return vertsPerTarget_; }
+    void SetNumVertsPerTarget(std::uint32_t count) { vertsPerTarget_ = count; }
+    // When set, target 0 is the base shape and the others are offsets added to it.
+    bool GetRelativeTargets() const { return relativeTargets_; }
+    void SetRelativeTargets(bool relative) { relativeTargets_ = relative; }
+    MorphTarget& GetTarget(std::uint32_t index) { return targets_[index]; }
+    const MorphTarget& GetTarget(std::uint32_t index) const { return targets_[index]; }
+    // Makes `count` empty targets (the old ones freed).
+    void SetNumTargets(std::uint32_t count) { targets_ = std::vector<MorphTarget>(count); }
+    void ReplaceTargetKeys(std::uint32_t index, SgKeyArray keys);
+    void ReplaceTargetVertices(std::uint32_t index, std::vector<SgVector3> vertices);
+
+    // Equal target and vertex counts, relative flag, vertices and weight keys.
+    bool IsEqualTo(const SgObject* other) const override;
+
+private:
+    std::uint32_t vertsPerTarget_ = 0;
+    std::vector<MorphTarget> targets_;
+    bool relativeTargets_ = false;
+};
