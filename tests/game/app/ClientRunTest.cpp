@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "audio/SgSoundSystem.h"
 #include "audio/TGSoundManager.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "framework/app/EngineApplication.h"
