@@ -178,7 +178,9 @@ void EventConnection::writePayload(BitStream& stream, PacketNotify* notify) {
         EventNote* note = orderedSendHead_;
         const std::uint32_t start = stream.getBitPosition();
         stream.putFlag(true);
-        if (stream.putFlag(note->sequence == previous + 1) && note->sequence != previous + 1) {
+        const bool follows = note->sequence == previous + 1;
+        stream.putFlag(follows);
+        if (!follows) {
             stream.putInt(static_cast<std::uint32_t>(note->sequence) & 0x7F, 7);
         }
         if (!writeEvent(stream, note->event.get(), start)) {
