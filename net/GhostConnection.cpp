@@ -478,8 +478,10 @@ void GhostConnection::writeGhostSection(BitStream& stream, GhostPacketNotify* no
 }
 
 void GhostConnection::readPayload(BitStream& stream) {
+    NetInterface* const before = getInterface();
     EventConnection::readPayload(stream);
-    if (!getErrorText().empty() || !stream.isValid() || getInterface() == nullptr) {
+    // An event may have ended the connection; its packet is then read no further.
+    if (!getErrorText().empty() || !stream.isValid() || getInterface() != before) {
         return;
     }
     if (ghostTo_) {
