@@ -248,8 +248,7 @@ const StringTableEntry& RPCArguments::entry(std::size_t index) const {
 RPCEvent::RPCEvent(const RPCMethodDescriptor& method, GuaranteeType guarantee, EventDirection direction)
     : NetEvent(guarantee, direction), method_(method) {}
 
-bool RPCEvent::writeElement(const RPCMethodDescriptor::Argument& argument, const RPCValue& value) {
-    BitStream& out = argumentStream_;
+bool RPCEvent::writeElement(BitStream& out, const RPCMethodDescriptor::Argument& argument, const RPCValue& value) {
     const std::int64_t* integer = std::get_if<std::int64_t>(&value);
     const float* real = std::get_if<float>(&value);
     switch (argument.type) {
@@ -334,7 +333,11 @@ bool RPCEvent::writeElement(const RPCMethodDescriptor::Argument& argument, const
 }
 
 bool RPCEvent::marshal(const RPCArguments& arguments) {
-    argumentStream_.reset();
+    // One scratch stream serves every marshalling (main thread only); the event keeps just the
+    // bytes its arguments took.
+    static BitStream scratch;
+    scratch.reset();
+    argumentBytes_.clear();
     argumentBits_ = 0;
     stringEntries_.clear();
     bool ok = arguments.size() == method_.arguments.size();
@@ -346,30 +349,30 @@ bool RPCEvent::marshal(const RPCArguments& arguments) {
                 ok = false;
                 break;
             }
-            argumentStream_.putInt(static_cast<std::uint32_t>(elements.size()), 9);
+            scratch.putInt(static_cast<std::uint32_t>(elements.size()), 9);
         } else if (elements.size() != 1) {
             ok = false;
             break;
         }
         for (const RPCValue& value : elements) {
-            if (!writeElement(argument, value)) {
+            if (!writeElement(scratch, argument, value)) {
                 ok = false;
                 break;
             }
         }
     }
-    if (!ok || !argumentStream_.isValid()) {
-        argumentStream_.reset();
+    if (!ok || !scratch.isValid()) {
         stringEntries_.clear();
         return false;
     }
-    argumentBits_ = argumentStream_.getBitPosition();
+    argumentBits_ = scratch.getBitPosition();
+    argumentBytes_.assign(scratch.getBuffer(), scratch.getBuffer() + scratch.getBytePosition());
     return true;
 }
 
 void RPCEvent::pack(EventConnection* connection, BitStream& stream) {
     stream.clearStringBuffer();
-    stream.putBits(argumentBits_, argumentStream_.getBuffer());
+    stream.putBits(argumentBits_, argumentBytes_.data());
     for (const StringTableEntry& entry : stringEntries_) {
         stream.putString(entry.getString(), BitStream::kMaxStringLength);
     }
@@ -471,19 +474,22 @@ void RPCEvent::unpack(EventConnection* connection, BitStream& stream) {
     if (!stream.isValid()) {
         return;
     }
-    RPCArguments filled;
-    std::size_t next = 0;
-    for (std::size_t a = 0; a < read.size(); ++a) {
-        std::vector<RPCValue> elements = read.elements(a);
-        if (IsStringEntry(method_.arguments[a].type)) {
-            for (RPCValue& element : elements) {
-                element = strings[next++];
+    if (stringSlots == 0) {
+        arguments_ = std::move(read);
+    } else {
+        RPCArguments filled;
+        std::size_t next = 0;
+        for (std::size_t a = 0; a < read.size(); ++a) {
+            std::vector<RPCValue> elements = read.elements(a);
+            if (IsStringEntry(method_.arguments[a].type)) {
+                for (RPCValue& element : elements) {
+                    element = strings[next++];
+                }
             }
+            filled.addVector(std::move(elements));
         }
-        filled.addVector(std::move(elements));
+        arguments_ = std::move(filled);
     }
-    arguments_ = std::move(filled);
-    argumentStream_.reset();
     argumentsValid_ = true;
 }
 

@@ -106,7 +106,7 @@ public:
 
     RPCEvent(const RPCMethodDescriptor& method, GuaranteeType guarantee, EventDirection direction);
 
-    // Writes the arguments' wire forms into the argument stream (string table entries are kept to
+    // Writes the arguments' wire forms into the argument bits (string table entries are kept to
     // be written after everything else). False, with nothing kept, when the values do not match
     // the signature (count, element types, a vector over 511 elements, a string over 255
     // characters, a byte buffer over 1023 bytes).
@@ -131,12 +131,12 @@ protected:
     virtual void invoke(EventConnection* connection, const RPCArguments& arguments) = 0;
 
 private:
-    bool writeElement(const RPCMethodDescriptor::Argument& argument, const RPCValue& value);
+    bool writeElement(BitStream& out, const RPCMethodDescriptor::Argument& argument, const RPCValue& value);
     bool readElement(const RPCMethodDescriptor::Argument& argument, BitStream& stream, RPCValue* value,
                      std::uint32_t* stringSlots);
 
     const RPCMethodDescriptor& method_;
-    BitStream argumentStream_;
+    std::vector<std::uint8_t> argumentBytes_;  // the marshalled argument bits
     std::uint32_t argumentBits_ = 0;
     std::vector<StringTableEntry> stringEntries_;
     RPCArguments arguments_;
