@@ -170,6 +170,7 @@ TEST(EventPackets, OrderedEventsCarrySevenBitsOnlyWhenNotFollowingTheOneBefore) 
     ASSERT_EQ(stream.getBitPosition(), expected.bitCount());
     const std::vector<std::uint8_t> written(stream.getBuffer(), stream.getBuffer() + stream.getBytePosition());
     EXPECT_EQ(written, expected.bytes());
+    connection->onPacketDelivered(notify);  // the record hands its events back
     delete notify;
 }
 
