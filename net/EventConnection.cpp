@@ -134,9 +134,20 @@ bool EventConnection::readAcceptData(BitStream& stream, std::string* errorText) 
 // --- Writing ----------------------------------------------------------------------------------
 
 bool EventConnection::writeEvent(BitStream& stream, NetEvent* event, std::uint32_t startBit) {
+    const bool diagnostics = getConnectionParameters().debugObjectSizes;
+    const std::uint32_t sizeAt = stream.getBitPosition();
+    if (diagnostics) {
+        stream.putInt(0, 16);  // filled in below
+    }
     const NetClassRep* rep = event->getClassRep();
     stream.putInt(static_cast<std::uint32_t>(rep->getClassId(classGroup())), eventClassBitSize_);
     event->pack(this, stream);
+    if (diagnostics) {
+        const std::uint32_t end = stream.getBitPosition();
+        stream.setBitPosition(sizeAt);
+        stream.putInt(end & 0xFFFF, 16);
+        stream.setBitPosition(end);
+    }
     HNET_LOG("LogEventConnection", "EventConnection %s: WroteEvent %s - %d bits", getRemoteAddress().toString().c_str(),
              event->debugName(), static_cast<int>(stream.getBitPosition() - startBit));
     if (roomLeft(stream) < kMinimumPaddingBits || !stream.isValid()) {
@@ -149,6 +160,9 @@ bool EventConnection::writeEvent(BitStream& stream, NetEvent* event, std::uint32
 
 void EventConnection::writePayload(BitStream& stream, PacketNotify* notify) {
     NetConnection::writePayload(stream, notify);
+    if (getConnectionParameters().debugObjectSizes) {
+        stream.putInt(kDiagnosticsMarker, 32);
+    }
     EventNote* sentHead = nullptr;
     EventNote* sentTail = nullptr;
     const auto appendSent = [&](EventNote* note) {
@@ -203,6 +217,9 @@ void EventConnection::writePayload(BitStream& stream, PacketNotify* notify) {
 // --- Reading ----------------------------------------------------------------------------------
 
 RefPtr<NetEvent> EventConnection::readEvent(BitStream& stream) {
+    if (getConnectionParameters().debugObjectSizes) {
+        stream.getInt(16);  // the writer's size mark, not needed to read
+    }
     const std::uint32_t id = stream.getInt(eventClassBitSize_);
     if (!stream.isValid()) {
         setPacketError("Invalid packet.");
@@ -255,6 +272,9 @@ bool EventConnection::acceptsOrdered(std::int32_t sequence) const {
 
 void EventConnection::readPayload(BitStream& stream) {
     NetConnection::readPayload(stream);
+    if (getConnectionParameters().debugObjectSizes) {
+        stream.getInt(32);  // the marker, not checked
+    }
     while (stream.getFlag()) {
         RefPtr<NetEvent> event = readEvent(stream);
         if (!event) {

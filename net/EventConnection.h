@@ -21,6 +21,9 @@ public:
     static constexpr std::int32_t kOrderedWindow = 126;
     // Bits that must stay free in a packet after an event or a ghost.
     static constexpr std::uint32_t kMinimumPaddingBits = 128;
+    // With the diagnostics flag of the connection, each section starts with this and every event
+    // and ghost update carries 16 bits of its end position.
+    static constexpr std::uint32_t kDiagnosticsMarker = 0xF00DBAAD;
 
     EventConnection() = default;
 

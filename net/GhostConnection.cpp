@@ -372,6 +372,9 @@ bool GhostConnection::hasDataToSend() {
 
 void GhostConnection::writePayload(BitStream& stream, PacketNotify* notify) {
     EventConnection::writePayload(stream, notify);
+    if (getConnectionParameters().debugObjectSizes) {
+        stream.putInt(kDiagnosticsMarker, 32);
+    }
     if (ghostFrom_) {
         writeGhostSection(stream, static_cast<GhostPacketNotify*>(notify));
     }
@@ -433,6 +436,11 @@ void GhostConnection::writeGhostSection(BitStream& stream, GhostPacketNotify* no
         stream.putInt(info->index, indexBits);
         stream.putFlag(kill);
         std::uint32_t resend = 0;
+        const bool diagnostics = getConnectionParameters().debugObjectSizes;
+        const std::uint32_t sizeAt = stream.getBitPosition();
+        if (!kill && diagnostics) {
+            stream.putInt(0, 16);  // filled in below
+        }
         if (!kill) {
             if ((info->flags & GhostInfo::NotYetGhosted) != 0) {
                 const NetClassRep* rep = info->object->getClassRep();
@@ -443,6 +451,12 @@ void GhostConnection::writeGhostSection(BitStream& stream, GhostPacketNotify* no
             HNET_LOG("LogGhostConnection", "GhostConnection %s GHOST %d",
                      info->object->getClassRep() != nullptr ? info->object->getClassRep()->getClassName() : "NetObject",
                      static_cast<int>(stream.getBitPosition() - start));
+            if (diagnostics) {
+                const std::uint32_t end = stream.getBitPosition();
+                stream.setBitPosition(sizeAt);
+                stream.putInt(end & 0xFFFF, 16);
+                stream.setBitPosition(end);
+            }
         }
         if (roomLeft(stream) < kMinimumPaddingBits || !stream.isValid()) {
             stream.setBitPosition(start);
@@ -484,6 +498,9 @@ void GhostConnection::readPayload(BitStream& stream) {
     if (!getErrorText().empty() || !stream.isValid() || getInterface() != before) {
         return;
     }
+    if (getConnectionParameters().debugObjectSizes) {
+        stream.getInt(32);  // the marker, not checked
+    }
     if (ghostTo_) {
         readGhostSection(stream);
     }
@@ -510,6 +527,9 @@ void GhostConnection::readGhostSection(BitStream& stream) {
             localGhosts_[index] = nullptr;
             gone->onGhostRemove();
             continue;
+        }
+        if (getConnectionParameters().debugObjectSizes) {
+            stream.getInt(16);  // the writer's size mark
         }
         if (NetObject* ghost = localGhosts_[index].get(); ghost != nullptr) {
             const RefPtr<NetObject> keep = ghost;

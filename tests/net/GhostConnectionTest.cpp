@@ -158,6 +158,7 @@ struct Arrivals {
 struct Conditions {
     float loss;
     std::uint32_t latency;
+    bool diagnostics;  // the connection's diagnostics flag: size marks in every section
 };
 
 class PlayerGhosting : public ::testing::TestWithParam<Conditions> {};
@@ -165,9 +166,12 @@ class PlayerGhosting : public ::testing::TestWithParam<Conditions> {};
 TEST_P(PlayerGhosting, APlayerObjectInScopeAppearsFollowsItsChangesAndGoesAtReset) {
     TestEventConnection::Register();
     NetLoopbackPair pair;
-    RefPtr<TestEventConnection> client;
-    RefPtr<TestEventConnection> server;
-    ASSERT_TRUE(pair.ConnectAndEstablish(&client, &server));
+    RefPtr<TestEventConnection> client = pair.Connect<TestEventConnection>();
+    client->getConnectionParameters().debugObjectSizes = GetParam().diagnostics;
+    ASSERT_TRUE(pair.PumpUntil([&] { return client->isEstablished() && pair.server->getConnectionCount() == 1; }));
+    RefPtr<TestEventConnection> server = dynamic_cast<TestEventConnection*>(pair.server->findConnection(pair.clientAddress()));
+    ASSERT_TRUE(server);
+    ASSERT_EQ(server->getConnectionParameters().debugObjectSizes, GetParam().diagnostics);
     halvorn::test::SimulateConditions(*client, *server, GetParam().loss, GetParam().latency);
 
     Arrivals arrivals;
@@ -206,10 +210,16 @@ TEST_P(PlayerGhosting, APlayerObjectInScopeAppearsFollowsItsChangesAndGoesAtRese
     EXPECT_EQ(ghost->getRefCount(), 1u) << "only the test still holds the ghost";
     EXPECT_EQ(client->getGhostRecordsInUse(), 0u);
     EXPECT_TRUE(client->isEstablished() && server->isEstablished());
+
+    // Events still go both ways in the same packets.
+    ASSERT_TRUE(client->SendBytes(HNet::NetEvent::GuaranteedOrdered, std::vector<std::uint8_t>{7}, 1));
+    ASSERT_TRUE(server->SendBytes(HNet::NetEvent::Guaranteed, std::vector<std::uint8_t>{8}, 2));
+    ASSERT_TRUE(pair.PumpUntil([&] { return !server->received[0].empty() && !client->received[1].empty(); }, 5000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, PlayerGhosting,
-                         ::testing::Values(Conditions{0.0f, 0}, Conditions{0.3f, 100}));
+                         ::testing::Values(Conditions{0.0f, 0, false}, Conditions{0.3f, 100, false},
+                                           Conditions{0.0f, 0, true}, Conditions{0.3f, 100, true}));
 
 TEST(GhostScope, SixteenObjectsAreGhostedAndASeventeenthWaitsForAFreeRecord) {
     TestEventConnection::Register();

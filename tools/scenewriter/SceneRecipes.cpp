@@ -257,6 +257,8 @@ void BuildTexturing(SgStream& stream) {
     }
     crate->Update(0.0f, false);
     stream.InsertTopObject(crate);
+}
+
 // --- Animation ---
 
 template <class K>
