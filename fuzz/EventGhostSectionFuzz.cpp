@@ -1,9 +1,9 @@
 // Feeds arbitrary event and ghost sections (the payload of data packets after the packet header)
 // to a ghosting connection that shares every event class, as packets in a row: ordered events wait
 // across packets, ghosts live across packets. Input: a flags byte (bit 0: this side initiated the
-// connection; bit 1: it ghosts to this side), then packets, each a 2-byte little-endian bit count
-// followed by its bytes. A packet that sets an error text ends the input, as it would end the
-// connection.
+// connection; bit 1: it ghosts to this side; bit 2: the diagnostics flag), then packets, each a
+// 2-byte little-endian bit count followed by its bytes. A packet that sets an error text ends the
+// input, as it would end the connection.
 
 #include <cstddef>
 #include <cstdint>
@@ -95,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     connection->getConnectionParameters().isInitiator = (data[0] & 1) != 0;
     connection->HNet::NetConnection::onEstablished();
     connection->enableGhostTo((data[0] & 2) != 0);
+    connection->getConnectionParameters().debugObjectSizes = (data[0] & 4) != 0;
 
     std::size_t at = 1;
     while (at + 2 <= size) {
