@@ -169,10 +169,13 @@ int ReceiveFrom(SocketHandle socket, InetAddress* from, void* buffer, std::size_
 int ReceiveMany(SocketHandle socket, DatagramSlot* slots, std::size_t count) {
     constexpr std::size_t kMaxSlots = 64;
     count = std::min(count, kMaxSlots);
-    mmsghdr messages[kMaxSlots] = {};
-    iovec vectors[kMaxSlots] = {};
-    sockaddr_in senders[kMaxSlots] = {};
+    // Only the slots asked for are set up: a pass usually asks for few.
+    mmsghdr messages[kMaxSlots];
+    iovec vectors[kMaxSlots];
+    sockaddr_in senders[kMaxSlots];
     for (std::size_t i = 0; i < count; ++i) {
+        messages[i] = mmsghdr{};
+        senders[i] = sockaddr_in{};
         vectors[i] = {slots[i].buffer, slots[i].capacity};
         messages[i].msg_hdr.msg_iov = &vectors[i];
         messages[i].msg_hdr.msg_iovlen = 1;
