@@ -250,7 +250,8 @@ TEST(EventDelivery, UnderThirtyPercentLossAndLatencyEveryGuaranteedEventArrivesO
             ASSERT_TRUE(client->SendBytes(NetEvent::Guaranteed, Numbered(i), i));
         }
         if (i < kUnguaranteed) {
-            ASSERT_TRUE(client->SendBytes(NetEvent::Unguaranteed, Numbered(i), i));
+            // Large, so that they spread over many packets and the loss shows in their fate.
+            ASSERT_TRUE(client->SendBytes(NetEvent::Unguaranteed, Numbered(i, 200), i));
         }
     }
     ASSERT_TRUE(pair.PumpUntil(
@@ -283,7 +284,7 @@ TEST(EventDelivery, UnderThirtyPercentLossAndLatencyEveryGuaranteedEventArrivesO
         EXPECT_EQ(report.madeIt, arrived.contains(report.tag)) << report.tag;
         lost += report.madeIt ? 0 : 1;
     }
-    EXPECT_GT(lost, kUnguaranteed / 10) << "the loss was real";
+    EXPECT_GT(lost, 10u) << "the loss was real";
     EXPECT_EQ(arrived.size() + lost, kUnguaranteed);
 }
 
