@@ -87,14 +87,9 @@ SgParticlesData* SgParticleMeshesData::CopyParticleData() const {
     auto* copy = new SgParticleMeshesData(n, CopyOf(GetVertices(), n), CopyOf(GetNormals(), n),
                                           CopyOf(GetColors(), n));
     CopyRotatingFieldsTo(copy);
-    if (node_) {
-        for (std::uint32_t i = 0; i < node_->GetArrayCount(); ++i) {
-            if (SgAVObject* mesh = node_->GetAt(i)) {
-                copy->node_->SetAt(i, static_cast<SgAVObject*>(mesh->Clone()));
-            }
-        }
-        copy->meshesChanged_ = true;
-    }
+    // The node is cloned with its meshes, one by one (inside a clone operation too).
+    copy->node_ = node_ ? static_cast<SgNode*>(node_->Clone()) : nullptr;
+    copy->meshesChanged_ = true;
     return copy;
 }
 
