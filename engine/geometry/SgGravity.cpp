@@ -14,7 +14,9 @@ bool SgGravity::ApplyToParticle(float time, SgParticleRecord& particle) {
     if (data != nullptr && data->GetVertices() != nullptr) {
         const SgVector3& pos = data->GetVertices()[particle.vertexIndex];
         SgVector3 a;
-        if (forceType_ == FORCE_SPHERICAL) {
+        if (forceType_ != FORCE_SPHERICAL && decay_ == 0.0f) {
+            a = direction_ * strength_;  // the common constant pull needs no position
+        } else if (forceType_ == FORCE_SPHERICAL) {
             SgVector3 d = position_ - pos;
             const float length = SgParticleMath::Length(d);
             if (length != 0.0f) {

@@ -12,10 +12,6 @@ SgParticleModifier::~SgParticleModifier() {
     }
 }
 
-SgParticlesData* SgParticleModifier::GetData() const {
-    return controller_ != nullptr ? controller_->GetParticlesData() : nullptr;
-}
-
 void SgParticleModifier::AttachToController(SgParticleSystemController* controller) {
     controller_ = controller;
     if (controller == nullptr) {

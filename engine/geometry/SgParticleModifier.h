@@ -50,7 +50,7 @@ public:
 protected:
     SgParticleModifier() = default;
     // The particle data of the controller's target; null without one.
-    SgParticlesData* GetData() const;
+    SgParticlesData* GetData() const;  // (inline below)
     // Records the pair; the copy's next is a copy of the next (so the whole chain is copied) and
     // its controller the controller's copy when the controller was copied in this clone.
     void CopyMembersTo(SgParticleModifier* copy);
@@ -59,3 +59,10 @@ private:
     SgPointer<SgParticleModifier> next_;
     SgParticleSystemController* controller_ = nullptr;
 };
+
+#include "engine/geometry/SgParticleSystemController.h"
+
+// Asked once per particle by most modifiers, so it is kept inline.
+inline SgParticlesData* SgParticleModifier::GetData() const {
+    return controller_ != nullptr ? controller_->GetParticlesData() : nullptr;
+}

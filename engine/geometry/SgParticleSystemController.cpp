@@ -83,7 +83,7 @@ void SgParticleSystemController::ClearParticles() {
     resetPending_ = true;
 }
 
-SgParticlesData* SgParticleSystemController::GetParticlesData() const {
+SgParticlesData* SgParticleSystemController::FindParticlesData() const {
     const auto* target = SgDynamicCast<SgParticles>(GetTarget());
     return target != nullptr ? target->GetParticlesData() : nullptr;
 }
@@ -354,10 +354,11 @@ void SgParticleSystemController::ComputeEmitterPlacement(SgMatrix3x3& rotation, 
 }
 
 void SgParticleSystemController::UpdateSystem(float t) {
-    SgParticlesData* data = GetParticlesData();
+    SgParticlesData* data = FindParticlesData();
     if (data == nullptr) {
         return;
     }
+    stepData_ = data;
     if (resetPending_) {
         lastUpdateTime_ = t;
         lastEmissionTime_ = t;
@@ -411,6 +412,7 @@ void SgParticleSystemController::UpdateSystem(float t) {
     data->IncrementRevision();
     resetPending_ = false;
     lastUpdateTime_ = t;
+    stepData_ = nullptr;
 }
 
 void SgParticleSystemController::ComputeStaticBound() {

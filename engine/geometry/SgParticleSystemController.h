@@ -108,8 +108,9 @@ public:
     SgParticleRecord* NextParticle();
     // No live particles; the next update restarts the system.
     void ClearParticles();
-    // The target's particle data; null without an SgParticles target.
-    SgParticlesData* GetParticlesData() const;
+    // The target's particle data; null without an SgParticles target. Inside an update it is the
+    // data the step began with, looked up once per step.
+    SgParticlesData* GetParticlesData() const { return stepData_ != nullptr ? stepData_ : FindParticlesData(); }
 
     // Emits one particle at time `t` whose emission is due since `lastEmission`: regular particles
     // from the emitter box placed by (rotation, translation), or a child of `parent`. Null when
@@ -165,6 +166,7 @@ private:
     // The emitter box's placement in the particle shape's model space.
     void ComputeEmitterPlacement(SgMatrix3x3& rotation, SgVector3& translation) const;
     void AllocateRecords(std::uint16_t capacity);
+    SgParticlesData* FindParticlesData() const;
     float KeyPeriod() const { return GetHiKeyTime() - GetLoKeyTime(); }
 
     Parameters params_;
@@ -180,4 +182,6 @@ private:
     bool staticBound_ = true;
     bool resetPending_ = true;
     float lastEmissionTime_ = 0.0f;
+    // Set for the length of one simulation step (the modifiers ask for it per particle).
+    SgParticlesData* stepData_ = nullptr;
 };
