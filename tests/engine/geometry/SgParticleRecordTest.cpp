@@ -22,6 +22,7 @@
 #include "engine/geometry/SgParticleSystemController.h"
 #include "engine/geometry/SgPlanarCollider.h"
 #include "engine/geometry/SgSphericalCollider.h"
+#include "samples/ParticleScenes.h"
 #include "tests/engine/geometry/GeometryRecords.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneRoundTrip.h"
@@ -506,4 +507,17 @@ TEST_F(SgParticleRecordTest, StaticBoundIsPrecomputedOnceLinkedAndFollowsTheEmit
     EXPECT_EQ(loadedShape->GetBoundCarrier(), nullptr);
     static_cast<SgNode*>(loaded.Get())->Update(0.5f, true);
     EXPECT_EQ(loadedShape->GetBoundCarrier(), static_cast<SgNode*>(loaded.Get())->GetAt(1));
+}
+
+TEST_F(SgParticleRecordTest, SampleScenesLoadBackEqual) {
+    for (void (*build)(SgStream&) : {&halvorn::samples::BuildParticleScene, &halvorn::samples::BuildParticleKindsScene}) {
+        SgStream writer;
+        build(writer);
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(writer.SaveToMemory(bytes));
+        SgStream reader;
+        ASSERT_TRUE(reader.LoadFromMemory(bytes)) << reader.GetLastResult().detail;
+        ASSERT_EQ(reader.GetTopObjectCount(), 1u);
+        EXPECT_TRUE(reader.GetTopObject(0)->IsEqualTo(writer.GetTopObject(0)));
+    }
 }
