@@ -296,19 +296,25 @@ void SgParticleSystemController::PreRoll(float scaled) {
             start -= period;
         }
     }
-    // At most kMaxPreRollSteps steps, ending where the uncapped pre-roll would end.
+    // A limited number of steps, ending where the unlimited pre-roll would end.
     const float span = scaled - start;
     if (!(span > 0.0001f)) {
         return;
     }
+    const std::uint32_t budget = StepBudget(kMaxPreRollSteps);
     const double steps = std::ceil((static_cast<double>(span) - 0.0001) / kPreRollStep);
-    if (steps > kMaxPreRollSteps) {
-        start = scaled - kPreRollStep * static_cast<float>(kMaxPreRollSteps);
+    if (steps > budget) {
+        start = scaled - kPreRollStep * static_cast<float>(budget);
     }
-    for (std::uint32_t i = 0; i < kMaxPreRollSteps && scaled - start > 0.0001f; ++i) {
+    for (std::uint32_t i = 0; i < budget && scaled - start > 0.0001f; ++i) {
         UpdateSystem(start);
         start += kPreRollStep;
     }
+}
+
+std::uint32_t SgParticleSystemController::StepBudget(std::uint32_t limit) const {
+    const std::uint32_t most = kMaxParticleSteps / (capacity_ > 0 ? capacity_ : 1u);
+    return std::max(1u, std::min(limit, most));
 }
 
 void SgParticleSystemController::CountEmission(float t, std::uint16_t& count, float& nextEmission) const {
@@ -427,8 +433,9 @@ void SgParticleSystemController::ComputeStaticBound() {
     if (!(range >= 0.0f)) {
         return;
     }
+    const std::uint32_t limit = StepBudget(kMaxBoundSamples);
     const std::uint32_t count =
-        range < static_cast<float>(kMaxBoundSamples - 1) ? 1u + static_cast<std::uint32_t>(range) : kMaxBoundSamples;
+        range < static_cast<float>(limit - 1) ? 1u + static_cast<std::uint32_t>(range) : limit;
     const bool savedReset = resetPending_;
     staticBound_ = false;
     std::vector<SgSphereBound> samples;

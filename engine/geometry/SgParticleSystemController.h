@@ -74,6 +74,9 @@ public:
     static constexpr std::uint32_t kMaxPreRollSteps = 900;
     // Most samples the static bound takes (one per 0.1 s of the key range).
     static constexpr std::uint32_t kMaxBoundSamples = 10000;
+    // Most particle steps (steps x capacity) one pre-roll, or the static bound's samples, may
+    // take: large systems pre-roll and sample less, so no file can make a load run for minutes.
+    static constexpr std::uint32_t kMaxParticleSteps = 1u << 22;
 
     SgParticleSystemController();
     // Frees the records; releases the emitter, companion and chains (the chains' members forget
@@ -168,6 +171,8 @@ private:
     void AllocateRecords(std::uint16_t capacity);
     SgParticlesData* FindParticlesData() const;
     float KeyPeriod() const { return GetHiKeyTime() - GetLoKeyTime(); }
+    // `limit`, reduced so that it times the capacity stays within kMaxParticleSteps (at least 1).
+    std::uint32_t StepBudget(std::uint32_t limit) const;
 
     Parameters params_;
     float lastUpdateTime_ = 0.0f;
