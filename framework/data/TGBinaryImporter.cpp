@@ -225,3 +225,9 @@ bool TGBinaryImporter::ReadStringCopy(const char*, char*& value)
     value = copy;
     return true;
 }
+
+// An attribute is recorded as a string value, so its twin read is the same.
+bool TGBinaryImporter::ReadStringAttribute(const char* name, const char*& value)
+{
+    return ReadString(name, value);
+}

@@ -19,6 +19,9 @@
 #include "framework/resources/TGResourceModule.h"
 #include "framework/trace/TGTrace.h"
 #include "game/world/Globals.h"
+#include "net/game/GameConnectionEvent.h"
+#include "net/game/HitCounter.h"
+#include "net/game/NetworkModule.h"
 
 namespace {
 
@@ -86,6 +89,7 @@ void RegisterAllClasses() {
     // UI toolkit, game world, game objects and network classes register here as they come.
     RegisterEventClasses();
     TGInputModule::RegisterEventClasses();
+    RegisterGameEventClasses();
 }
 
 void WriteDefaultSettings(TGConfig& config) {
@@ -136,9 +140,11 @@ GameApplication::Services MakeClientServices() {
     ClientModules& modules = Modules();
     GameApplication::Services services;
     services.modules = {&modules.debug,      &modules.object,          &modules.event,
-                        &modules.input,      nullptr /* UI drawing */, nullptr /* network */,
+                        &modules.input,      nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
                         nullptr /* sound */, nullptr /* shared */,     nullptr /* front end */};
     services.resourceModule = &TGResourceModule::Instance();
+    services.startHitCounter = [] { HitCounter::Instance().Initialize(Globals::Instance().ignoreProxy); };
+    services.stopHitCounter = [] { HitCounter::Instance().Shutdown(); };
     // Until the screens draw, a frame is the cleared window.
     services.renderFrame = [](GameApplication& application) {
         SgRenderer* renderer = application.GetRenderer();
@@ -191,7 +197,7 @@ int RunClient(const char* processCommandLine, GameApplication::Services services
     TGResourceModule::Instance().Create(0);
     Globals::Instance().Load("data/globals.xml");
     LoadSettings();
-    // "IgnoreProxy" sets the network module's direct-connection flag here once that module exists.
+    TGNetwork::NetworkModule::SetDirectAccess(Globals::Instance().ignoreProxy);
 
     TGDebugModule::SetMainWindowSource(&MainWindow);
     auto application = std::make_unique<GameApplication>(Globals::Instance().uiWidth, Globals::Instance().uiHeight,

@@ -268,3 +268,35 @@ TEST_F(ImporterFixture, MalformedTextRecordsGiveWayToTheXmlFile)
 }
 
 }  // namespace
+
+TEST_F(ImporterFixture, AttributesOfTheEnteredElementReadTheSameFromTheTwin)
+{
+    dir_.Write("data/h.xml", "<List Kind=\"top\"><Item Name=\"One\" URL=\"http://h/1\"/><Item Name=\"Two\"/></List>");
+    const std::string full = Base() + "data/h.xml";
+    // Outside any element, attributes in any order, a missing one, the end of the list.
+    auto read = [&] {
+        TGImporter importer;
+        if (!importer.Open(full.c_str())) {
+            return std::string("none");
+        }
+        std::string out = importer.IsReadingTwin() ? "twin" : "xml";
+        auto attribute = [&](const char* name) {
+            const char* value = "-";
+            const bool found = importer.ReadStringAttribute(name, value);
+            out += std::string("|") + (found ? value : "-");
+        };
+        attribute("Kind");
+        importer.EnterElement("List");
+        attribute("Kind");
+        while (importer.EnterElement("Item")) {
+            attribute("URL");
+            attribute("Name");
+            importer.LeaveElement();
+        }
+        return out;
+    };
+    CommandArgumentList::Parse("-ImporterConvertXMLToBinary", true);
+    EXPECT_EQ(read(), "xml|-|top|http://h/1|One|-|Two");
+    CommandArgumentList::Parse("-ReadBinaryOrXML", true);
+    EXPECT_EQ(read(), "twin|-|top|http://h/1|One|-|Two");
+}
