@@ -20,6 +20,10 @@ void HitCounter::Initialize(bool ignoreProxy, const char* fileName) {
     if (!httpStarted_) {
         httpStarted_ = platform::http::StartHttp();
     }
+    if (!httpStarted_) {
+        TGTRACE(TGSYSTEM, "HitCounter: the HTTP library cannot start; no moment is reported\n");
+        return;
+    }
     ReadUrls(fileName);
     stop_.store(false);
     wakeCount_ = 0;
