@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "framework/config/CommandArgumentList.h"
+#include "framework/data/TGBinaryImporter.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "tests/support/ByteBuilder.h"
@@ -299,4 +301,18 @@ TEST_F(ImporterFixture, AttributesOfTheEnteredElementReadTheSameFromTheTwin)
     EXPECT_EQ(read(), "xml|-|top|http://h/1|One|-|Two");
     CommandArgumentList::Parse("-ReadBinaryOrXML", true);
     EXPECT_EQ(read(), "twin|-|top|http://h/1|One|-|Two");
+}
+
+TEST(TGBinaryImporterAttributes, ARecordWithoutTextIsADamagedTwin)
+{
+    // Enter, then an attribute whose record holds no text (length 0), which the XML reader never
+    // writes for an attribute.
+    const std::string twin = halvorn::test::ByteBuilder().U16(2).I32(0).U16(0).Chars();
+    TGBinaryImporter binary;
+    ASSERT_TRUE(binary.OpenBytes(std::span(reinterpret_cast<const std::uint8_t*>(twin.data()), twin.size())));
+    ASSERT_TRUE(binary.EnterElement("List"));
+    const char* value = "kept";
+    EXPECT_FALSE(binary.ReadStringAttribute("Name", value));
+    EXPECT_STREQ(value, "kept");
+    EXPECT_TRUE(binary.IsDamaged());
 }
