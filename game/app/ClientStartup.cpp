@@ -25,6 +25,9 @@
 #include "framework/resources/TGResourceModule.h"
 #include "framework/trace/TGTrace.h"
 #include "game/world/Globals.h"
+#include "net/game/GameConnectionEvent.h"
+#include "net/game/HitCounter.h"
+#include "net/game/NetworkModule.h"
 
 namespace {
 
@@ -99,7 +102,8 @@ void RegisterAllClasses() {
     RegisterEventClasses();
     // UI toolkit classes register here as they come.
     TGInputModule::RegisterEventClasses();
-    // Game world, game object and network classes register here as they come.
+    // Game world and game object classes register here as they come; then the network's events.
+    RegisterGameEventClasses();
     // The sound library: its type ids, class handler tables, handler names, manager and music.
     TGSoundModule::RegisterSoundTypes();
 }
@@ -152,7 +156,7 @@ GameApplication::Services MakeClientServices() {
     ClientModules& modules = Modules();
     GameApplication::Services services;
     services.modules = {&modules.debug,  &modules.object,          &modules.event,
-                        &modules.input,  nullptr /* UI drawing */, nullptr /* network */,
+                        &modules.input,  nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
                         &modules.sound,  nullptr /* shared */,     nullptr /* front end */};
     services.resourceModule = &TGResourceModule::Instance();
     services.setMasterVolume = [](float volume) {
@@ -172,6 +176,8 @@ GameApplication::Services MakeClientServices() {
         VoiceLine::RegisterHandlers();
         VoiceManager::RegisterHandlers();
     };
+    services.startHitCounter = [] { HitCounter::Instance().Initialize(Globals::Instance().ignoreProxy); };
+    services.stopHitCounter = [] { HitCounter::Instance().Shutdown(); };
     // Until the screens draw, a frame is the cleared window.
     services.renderFrame = [](GameApplication& application) {
         SgRenderer* renderer = application.GetRenderer();
@@ -226,7 +232,7 @@ int RunClient(const char* processCommandLine, GameApplication::Services services
     TGResourceModule::Instance().Create(0);
     Globals::Instance().Load("data/globals.xml");
     LoadSettings();
-    // "IgnoreProxy" sets the network module's direct-connection flag here once that module exists.
+    TGNetwork::NetworkModule::SetDirectAccess(Globals::Instance().ignoreProxy);
 
     TGDebugModule::SetMainWindowSource(&MainWindow);
     auto application = std::make_unique<GameApplication>(Globals::Instance().uiWidth, Globals::Instance().uiHeight,
