@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/animation/SgTimeController.h"
+#include "engine/geometry/SgSkinInstance.h"
 #include "engine/core/SgABV.h"
 #include "engine/core/SgCamera.h"
 #include "engine/core/SgEffectState.h"
@@ -28,7 +29,8 @@ void SwapSides(SgCollisionRecord& record) {
 
 SgAVObject::SgAVObject() = default;
 
-SgAVObject::~SgAVObject() = default;
+// Skin instances name their nodes without counting them; they forget a node that goes away.
+SgAVObject::~SgAVObject() { SgSkinInstance::ForgetNode(this); }
 
 void SgAVObject::SetAppCulled(bool culled) {
     flags_ = static_cast<std::uint16_t>(culled ? (flags_ | kAppCulledBit) : (flags_ & ~kAppCulledBit));

@@ -35,9 +35,24 @@
 #include "engine/core/SgWireframeProperty.h"
 #include "engine/core/SgZBufferProperty.h"
 #include "engine/geometry/SgBltSource.h"
+#include "engine/geometry/SgLines.h"
+#include "engine/geometry/SgLinesData.h"
 #include "engine/geometry/SgPalette.h"
 #include "engine/geometry/SgPixelData.h"
+#include "engine/geometry/SgScreenPolygon.h"
+#include "engine/geometry/SgSkinData.h"
+#include "engine/geometry/SgSkinInstance.h"
+#include "engine/geometry/SgSkinPartition.h"
 #include "engine/geometry/SgSourceTexture.h"
+#include "engine/geometry/SgTriShape.h"
+#include "engine/geometry/SgTriShapeData.h"
+#include "engine/geometry/SgTriStrip.h"
+#include "engine/geometry/SgTriStripData.h"
+#include "engine/geometry/SgTriStrips.h"
+#include "engine/geometry/SgTriStripsData.h"
+#include "engine/geometry/SgTriangles.h"
+#include "engine/geometry/SgTrianglesData.h"
+#include "engine/geometry/SgVertexRoutines.h"
 
 void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>);
@@ -75,6 +90,23 @@ void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgBltSource", &SgCreateObject<SgBltSource>);
+    SgClassRegistry::RegisterLoader("SgTriShape", &SgCreateObject<SgTriShape>);
+    SgClassRegistry::RegisterLoader("SgTriShapeData", &SgCreateObject<SgTriShapeData>);
+    SgClassRegistry::RegisterLoader("SgTriShapeDynamicData", &SgCreateObject<SgTriShapeDynamicData>);
+    SgClassRegistry::RegisterLoader("SgTriangles", &SgCreateObject<SgTriangles>);
+    SgClassRegistry::RegisterLoader("SgTrianglesData", &SgCreateObject<SgTrianglesData>);
+    SgClassRegistry::RegisterLoader("SgTriStrip", &SgCreateObject<SgTriStrip>);
+    SgClassRegistry::RegisterLoader("SgTriStripData", &SgCreateObject<SgTriStripData>);
+    SgClassRegistry::RegisterLoader("SgTriStrips", &SgCreateObject<SgTriStrips>);
+    SgClassRegistry::RegisterLoader("SgTriStripsData", &SgCreateObject<SgTriStripsData>);
+    SgClassRegistry::RegisterLoader("SgLines", &SgCreateObject<SgLines>);
+    SgClassRegistry::RegisterLoader("SgLinesData", &SgCreateObject<SgLinesData>);
+    SgClassRegistry::RegisterLoader("SgScreenPolygon", &SgCreateObject<SgScreenPolygon>);
+    SgClassRegistry::RegisterLoader("SgSkinData", &SgCreateObject<SgSkinData>);
+    SgClassRegistry::RegisterLoader("SgSkinInstance", &SgCreateObject<SgSkinInstance>);
+    SgClassRegistry::RegisterLoader("SgSkinPartition", &SgCreateObject<SgSkinPartition>);
+    // The transform loops for this processor, before any geometry is transformed.
+    SgSelectVertexRoutines();
     RegisterAnimationClasses();
     // The default property of each kind, which bundles hold where no object sets that kind.
     SgProperty::CreateDefaults();

@@ -44,6 +44,7 @@
 #include "engine/core/SgVertWeightsExtraData.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgSourceTexture.h"
+#include "samples/GeometryScenes.h"
 
 namespace {
 
@@ -482,6 +483,11 @@ constexpr SceneRecipe kRecipes[] = {
     {"scene-graph", "a node tree with transforms, properties, two lights and a camera", &BuildSceneGraph},
     {"render-states", "one property of each render-state kind", &BuildRenderStates},
     {"lights", "a room node lit by an ambient, a directional, a point and a spot light", &BuildLights},
+    {"tri-shapes", "an indexed triangle shape and one over dynamic data", &halvorn::samples::BuildTriShapeScene},
+    {"strips", "a triangle list, a strip and a set of indexed strips", &halvorn::samples::BuildStripScene},
+    {"lines-and-polygon", "a polyline and a camera with a screen polygon", &halvorn::samples::BuildLinesAndPolygonScene},
+    {"skin", "a mesh skinned by two bones, with partitions", &halvorn::samples::BuildSkinScene},
+    {"geometry", "every kind of shape, a skinned mesh and a screen polygon", &halvorn::samples::BuildGeometryScene},
     {"texturing", "a node with base, detail, bump and decal maps, a clipped projected shadow and a sphere map",
      &BuildTexturing},
     {"walk-sequence", "a sequence file: a walk clip whose root moves 2 units per pass, with text keys", &BuildWalkSequence},

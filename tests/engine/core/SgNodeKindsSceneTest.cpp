@@ -1,11 +1,14 @@
 // A scene with every drawing node kind and opaque and blended leaves, drawn through the recording
 // renderer with the alpha accumulator: what the draw log must show follows from the node kinds'
-// rules and the camera's position, worked out by hand below.
+// rules and the camera's position, worked out by hand below. Each test runs twice: over test
+// leaves that are only a bound, and over real triangle shapes of the same bounds.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "engine/core/SgNode.h"
 #include "engine/core/SgSortAdjustNode.h"
 #include "engine/core/SgSwitchNode.h"
+#include "engine/geometry/SgTriShape.h"
 #include "tests/engine/core/MathTestSupport.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/RecordingRenderer.h"
@@ -35,13 +39,31 @@ float Determinant(const SgMatrix3x3& m) {
            m.GetEntry(0, 2) * (m.GetEntry(1, 0) * m.GetEntry(2, 1) - m.GetEntry(1, 1) * m.GetEntry(2, 0));
 }
 
-class SgNodeKindsSceneTest : public halvorn::test::EngineTest {
+class SgNodeKindsSceneTest : public halvorn::test::EngineTest, public ::testing::WithParamInterface<bool> {
 protected:
     // The default properties exist before any test counts objects.
     static void SetUpTestSuite() { RegisterEngineClasses(); }
 
-    SgTestLeaf* Leaf(SgNode* parent, const char* name, const SgVector3& at, float radius = 1.0f) {
-        auto* leaf = new SgTestLeaf(SgSphereBound({0.0f, 0.0f, 0.0f}, radius), name);
+    // A test leaf, or (with the parameter set) a triangle shape of two triangles whose vertices
+    // span the same bound.
+    SgGeometry* Leaf(SgNode* parent, const char* name, const SgVector3& at, float radius = 1.0f) {
+        SgGeometry* leaf = nullptr;
+        if (GetParam()) {
+            auto vertices = std::make_unique<SgVector3[]>(4);
+            vertices[0] = {-radius, 0.0f, 0.0f};
+            vertices[1] = {radius, 0.0f, 0.0f};
+            vertices[2] = {0.0f, -radius, 0.0f};
+            vertices[3] = {0.0f, radius, 0.0f};
+            auto indices = std::make_unique<std::uint16_t[]>(6);
+            const std::uint16_t list[6] = {0, 1, 3, 0, 2, 1};
+            std::copy(list, list + 6, indices.get());
+            auto* shape = new SgTriShape(4, std::move(vertices), nullptr, nullptr, nullptr, 2, std::move(indices));
+            shape->SetName(name);
+            shapes[shape->GetModelData()] = shape;
+            leaf = shape;
+        } else {
+            leaf = new SgTestLeaf(SgSphereBound({0.0f, 0.0f, 0.0f}, radius), name);
+        }
         leaf->SetLocalTranslation(at);
         parent->AttachChild(leaf);
         return leaf;
@@ -141,10 +163,21 @@ protected:
         EngineTest::TearDown();
     }
 
+    // The leaf a recorded draw drew: test leaves name themselves, shapes are known by their data.
+    const SgGeometry* DrawnLeaf(const RecordingRenderer::FrameCall& call) const {
+        if (call.source != nullptr) {
+            return static_cast<const SgGeometry*>(call.source);
+        }
+        const auto it = shapes.find(call.data);
+        return it != shapes.end() ? it->second : nullptr;
+    }
     std::vector<std::string> DrawnNames() const {
         std::vector<std::string> names;
-        for (const SgObject* source : renderer->GetDrawnSources()) {
-            names.push_back(source != nullptr ? static_cast<const SgTestLeaf*>(source)->GetName() : "?");
+        for (const RecordingRenderer::FrameCall& call : renderer->GetFrameCalls()) {
+            if (call.operation.rfind("Draw", 0) == 0) {
+                const SgGeometry* leaf = DrawnLeaf(call);
+                names.push_back(leaf != nullptr ? leaf->GetName() : "?");
+            }
         }
         return names;
     }
@@ -152,30 +185,32 @@ protected:
     SgPointer<SgNode> root;
     SgPointer<SgCamera> eye;
     SgPointer<RecordingRenderer> renderer;
-    SgTestLeaf* opaque = nullptr;
-    SgTestLeaf* glassNear = nullptr;
-    SgTestLeaf* glassFar = nullptr;
-    SgTestLeaf* glassMiddle = nullptr;
-    SgTestLeaf* glassLeft = nullptr;
-    SgTestLeaf* glassRight = nullptr;
-    SgTestLeaf* pairSmall = nullptr;
-    SgTestLeaf* pairBig = nullptr;
-    SgTestLeaf* switch0 = nullptr;
-    SgTestLeaf* switch1 = nullptr;
+    std::map<const void*, const SgGeometry*> shapes;
+    SgGeometry* opaque = nullptr;
+    SgGeometry* glassNear = nullptr;
+    SgGeometry* glassFar = nullptr;
+    SgGeometry* glassMiddle = nullptr;
+    SgGeometry* glassLeft = nullptr;
+    SgGeometry* glassRight = nullptr;
+    SgGeometry* pairSmall = nullptr;
+    SgGeometry* pairBig = nullptr;
+    SgGeometry* switch0 = nullptr;
+    SgGeometry* switch1 = nullptr;
     SgLODNode* lod = nullptr;
-    SgTestLeaf* lod0 = nullptr;
-    SgTestLeaf* lod1 = nullptr;
+    SgGeometry* lod0 = nullptr;
+    SgGeometry* lod1 = nullptr;
     SgBSPNode* bsp = nullptr;
-    SgTestLeaf* bsp0 = nullptr;
-    SgTestLeaf* bsp1 = nullptr;
+    SgGeometry* bsp0 = nullptr;
+    SgGeometry* bsp1 = nullptr;
     SgBillboardNode* billboard = nullptr;
-    SgTestLeaf* billboardLeaf = nullptr;
-    SgTestLeaf* unsortedLeaf = nullptr;
+    SgGeometry* billboardLeaf = nullptr;
+    SgGeometry* unsortedLeaf = nullptr;
 };
 
 using Names = std::vector<std::string>;
 
-TEST_F(SgNodeKindsSceneTest, OpaqueLeavesDrawAtOnceAndBlendedOnesAfterwardsFarToNearByClusters) {
+TEST_P(SgNodeKindsSceneTest, OpaqueLeavesDrawAtOnceAndBlendedOnesAfterwardsFarToNearByClusters) {
+    SgDrawStatistics::Get().Reset();
     eye->RenderFrame();
     // In culling order: the opaque leaf; the switch's active child; the LOD child whose range
     // holds the distance 50 (the near end of range 1 is in it, the far end of range 0 is not);
@@ -191,11 +226,18 @@ TEST_F(SgNodeKindsSceneTest, OpaqueLeavesDrawAtOnceAndBlendedOnesAfterwardsFarTo
     EXPECT_EQ(eye->GetPlaneState(), SgAVObject::PlaneMask{});
     // Each blended leaf was drawn under its own states after the accumulator gave it back.
     for (const RecordingRenderer::FrameCall& call : renderer->GetFrameCalls()) {
-        if (call.source != nullptr) {
-            const auto* leaf = static_cast<const SgTestLeaf*>(call.source);
+        if (const SgGeometry* leaf = DrawnLeaf(call)) {
             SCOPED_TRACE(leaf->GetName());
             EXPECT_EQ(call.properties.Get(), leaf->GetPropertyState().Get());
+            EXPECT_EQ(call.world, leaf->GetWorldTransform());
+            EXPECT_EQ(call.bound, leaf->GetWorldBound());
         }
+    }
+    if (GetParam()) {
+        // Fourteen shapes of two triangles and four vertices each.
+        EXPECT_EQ(SgDrawStatistics::Get().draws, 14u);
+        EXPECT_EQ(SgDrawStatistics::Get().triangles, 28u);
+        EXPECT_EQ(SgDrawStatistics::Get().vertices, 56u);
     }
     // The accumulator is the renderer's again, and empty.
     auto* accumulator = static_cast<SgAlphaAccumulator*>(renderer->GetAccumulator());
@@ -204,7 +246,7 @@ TEST_F(SgNodeKindsSceneTest, OpaqueLeavesDrawAtOnceAndBlendedOnesAfterwardsFarTo
     EXPECT_EQ(accumulator->GetCamera(), nullptr);
 }
 
-TEST_F(SgNodeKindsSceneTest, ACameraBeyondTheBspPlaneDrawsTheOtherChildFirst) {
+TEST_P(SgNodeKindsSceneTest, ACameraBeyondTheBspPlaneDrawsTheOtherChildFirst) {
     // At x = 100 looking back along -X (turned half a circle about Y), on the normal's side.
     SgMatrix3x3 back;
     back.MakeYRotation(3.14159265f);
@@ -223,7 +265,7 @@ TEST_F(SgNodeKindsSceneTest, ACameraBeyondTheBspPlaneDrawsTheOtherChildFirst) {
     EXPECT_LT(at("glassMiddle"), at("glassFar"));
 }
 
-TEST_F(SgNodeKindsSceneTest, TheLodChildFollowsTheCameraDistance) {
+TEST_P(SgNodeKindsSceneTest, TheLodChildFollowsTheCameraDistance) {
     struct Case {
         float x;       // camera position on the X axis; the centre is at x = 50
         float adjust;  // camera LOD adjust
@@ -256,7 +298,7 @@ TEST_F(SgNodeKindsSceneTest, TheLodChildFollowsTheCameraDistance) {
     }
 }
 
-TEST_F(SgNodeKindsSceneTest, TheBillboardTurnsItsSubtreeToFaceTheCameraWithAProperRotation) {
+TEST_P(SgNodeKindsSceneTest, TheBillboardTurnsItsSubtreeToFaceTheCameraWithAProperRotation) {
     eye->RenderFrame();
     const SgMatrix3x3& world = billboard->GetWorldRotation();
     EXPECT_NEAR(Determinant(world), 1.0f, 1e-5f);
@@ -271,5 +313,10 @@ TEST_F(SgNodeKindsSceneTest, TheBillboardTurnsItsSubtreeToFaceTheCameraWithAProp
     EXPECT_NEAR(leaf.y, 0.0f, 1e-4f);
     EXPECT_NEAR(leaf.z, 5.0f, 1e-4f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Leaves, SgNodeKindsSceneTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("TriShapes") : std::string("TestLeaves");
+                         });
 
 }  // namespace
