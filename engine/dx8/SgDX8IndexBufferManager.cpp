@@ -24,9 +24,7 @@ SgDX8IndexBufferManager::SgDX8IndexBufferManager(IDirect3DDevice8* device) : dev
 }
 
 SgDX8IndexBufferManager::~SgDX8IndexBufferManager() {
-    if (device_ != nullptr) {
-        device_->SetIndices(nullptr, 0);
-    }
+    // The renderer has unbound the device's indices already.
     Release(points_);
     Release(lines_);
     if (device_ != nullptr) {

@@ -11,7 +11,7 @@ class SgDX8IndexBufferManager {
 public:
     // Takes a reference on `device`.
     explicit SgDX8IndexBufferManager(platform::d3d8::IDirect3DDevice8* device);
-    // Unbinds the device's indices, releases the temporary buffers and the device.
+    // Releases the temporary buffers and the device (the renderer unbinds the indices first).
     ~SgDX8IndexBufferManager();
     SgDX8IndexBufferManager(const SgDX8IndexBufferManager&) = delete;
     SgDX8IndexBufferManager& operator=(const SgDX8IndexBufferManager&) = delete;

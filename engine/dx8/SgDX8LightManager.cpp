@@ -146,11 +146,7 @@ void SgDX8LightManager::BeginFrame() {
     stateApplied_ = false;
 }
 
-void SgDX8LightManager::RemoveLight(const SgDynamicEffect* light) {
-    if (light == nullptr) {
-        return;
-    }
-    const std::uint32_t index = light->GetIndex();
+void SgDX8LightManager::RemoveLight(std::uint32_t index) {
     for (auto it = enabled_.begin(); it != enabled_.end(); ++it) {
         if (*it == index) {
             device_->LightEnable(index, 0);

@@ -30,8 +30,8 @@ public:
                   const SgVertexColorProperty* vertexColor);
     // A new frame: every light still on is switched off and the last state forgotten.
     void BeginFrame();
-    // The light is going away: its device light is switched off and forgotten.
-    void RemoveLight(const SgDynamicEffect* light);
+    // The light of this effect index is going away: its device light is switched off and forgotten.
+    void RemoveLight(std::uint32_t index);
     // Before a reset: every light is switched off and forgotten.
     void ReleaseDefaultPool();
     // After a reset: ambient 0, lighting off, material sources from the material.

@@ -127,12 +127,18 @@ public:
     void PurgeGeometryData(SgGeometryData* data) override;
     void PurgeEffectData(SgDynamicEffect* effect) override;
 
-    void DrawTriShape(SgTriShapeData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
-    void DrawTriangles(SgTrianglesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
-    void DrawTriStrip(SgTriStripData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
-    void DrawTriStrips(SgTriStripsData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    // Skinned shapes are deformed in software as they are packed (the device layer reports no
+    // vertex blending), and packed again at every draw.
+    void DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
+                      const SgSphereBound& bound) override;
+    void DrawTriangles(SgTrianglesData* data, SgSkinInstance* skin, const SgXform& world,
+                       const SgSphereBound& bound) override;
+    void DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, const SgXform& world,
+                      const SgSphereBound& bound) override;
+    void DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
+                       const SgSphereBound& bound) override;
     void DrawParticles(SgParticlesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
-    void DrawLines(SgLinesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    void DrawLines(SgLinesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override;
     // Skips polygons of fewer than three vertices (they make no triangle).
     void DrawScreenPolygon(std::uint32_t count, const SgVector3* positions, const SgTexCoord* texCoords,
                            const SgRGBA* colors) override;
@@ -153,6 +159,8 @@ public:
         const std::uint16_t* stripIndices = nullptr;
     };
     void DrawShapeSet(const ShapeInput& shape, const SgXform& world);
+    // The shape input of an engine geometry data.
+    static ShapeInput ShapeOf(SgGeometryData* data, SgSkinInstance* skin);
     // Particles: the first `active` of the centres (with sizes, and colours and normals when
     // given) as camera-facing quads of half-size radius x size, drawn in chunks that 16-bit
     // indices can address.

@@ -16,6 +16,12 @@
 #include "engine/dx8/SgDX8RenderState.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
+#include "engine/geometry/SgLinesData.h"
+#include "engine/geometry/SgTexCoord.h"
+#include "engine/geometry/SgTriShapeData.h"
+#include "engine/geometry/SgTriStripData.h"
+#include "engine/geometry/SgTriStripsData.h"
+#include "engine/geometry/SgTrianglesData.h"
 
 using namespace platform::d3d8;
 
@@ -222,8 +228,9 @@ void SgDX8Renderer::SetMaxFogValue(float value) {
 void SgDX8Renderer::PurgeGeometryData(SgGeometryData* data) { geometryRecords_.erase(data); }
 
 void SgDX8Renderer::PurgeEffectData(SgDynamicEffect* effect) {
-    if (lightManager_ != nullptr && effect != nullptr && effect->GetEffectType() < SgDynamicEffect::kFirstNonLight) {
-        lightManager_->RemoveLight(effect);
+    // Called from the effect's destructor: only its plain fields may be read, not its kind.
+    if (lightManager_ != nullptr && effect != nullptr) {
+        lightManager_->RemoveLight(effect->GetIndex());
     }
 }
 
@@ -432,8 +439,12 @@ void SgDX8Renderer::DrawShapeSet(const ShapeInput& shape, const SgXform& world) 
         }
     }
     SgDX8GeometryBufferData& record = *slot;
+    if (shape.type == D3DPT_TRIANGLESTRIP) {
+        // The data may have replaced its lists since the record was made.
+        record.indexList = shape.stripIndices;
+    }
     DrawPasses(record, &world, shape.source.normals != nullptr,
-               [&] { return PackGeometryBuffers(record, shape, false); });
+               [&] { return PackGeometryBuffers(record, shape, shape.source.skin != nullptr); });
 }
 
 void SgDX8Renderer::DrawScreenPolygon(std::uint32_t count, const SgVector3* positions, const SgTexCoord* texCoords,
@@ -442,7 +453,7 @@ void SgDX8Renderer::DrawScreenPolygon(std::uint32_t count, const SgVector3* posi
     if (!inFrame_ || count < 3 || count > 0xFFFF || positions == nullptr) {
         return;
     }
-    // Texture coordinates are (u, v) float pairs.
+    static_assert(sizeof(SgTexCoord) == 2 * sizeof(float), "texture coordinates are (u, v) float pairs");
     const auto* uv = reinterpret_cast<const float*>(texCoords);
     SgDX8GeometryBufferData* record =
         BuildScreenPolygonRecord(count, positions, uv, colors, screenSpaceNear_, screenSpaceDepthRange_);
@@ -568,4 +579,83 @@ void SgDX8Renderer::DrawLineSet(const SgDX8VertexSource& source, const std::uint
     renderState_->SetVertexShader(fvf);
     renderState_->SetPixelShader(0);
     device_->DrawIndexedPrimitive(D3DPT_LINELIST, 0, n, 0, indexCount / 2);
+}
+
+// --- The engine's geometry kinds
+
+SgDX8Renderer::ShapeInput SgDX8Renderer::ShapeOf(SgGeometryData* data, SgSkinInstance* skin) {
+    static_assert(sizeof(SgTexCoord) == 2 * sizeof(float), "texture coordinates are (u, v) float pairs");
+    ShapeInput shape;
+    shape.key = data;
+    shape.source.vertexCount = data->GetVertexCount();
+    shape.source.positions = data->GetVertices();
+    shape.source.normals = data->GetNormals();
+    shape.source.colors = data->GetColors();
+    shape.source.texCoords = reinterpret_cast<const float*>(data->GetTextures());
+    shape.source.textureSets = data->GetTextures() != nullptr ? data->GetTextureSets() : 0;
+    shape.source.skin = skin;
+    shape.revision = data->GetRevision();
+    return shape;
+}
+
+void SgDX8Renderer::DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
+                                 const SgSphereBound&) {
+    if (data == nullptr) {
+        return;
+    }
+    ShapeInput shape = ShapeOf(data, skin);
+    shape.triangleCount = data->GetActiveTriangleCount();
+    shape.triangleList = data->GetTriList();
+    // A list shorter than its triangles would be read past its end.
+    if (shape.triangleList != nullptr && data->GetTriListLength() < 3u * shape.triangleCount) {
+        return;
+    }
+    DrawShapeSet(shape, world);
+}
+
+void SgDX8Renderer::DrawTriangles(SgTrianglesData* data, SgSkinInstance* skin, const SgXform& world,
+                                  const SgSphereBound&) {
+    if (data == nullptr) {
+        return;
+    }
+    ShapeInput shape = ShapeOf(data, skin);
+    shape.triangleCount = std::min<std::uint32_t>(data->GetActiveTriangleCount(), data->GetVertexCount() / 3);
+    DrawShapeSet(shape, world);
+}
+
+void SgDX8Renderer::DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, const SgXform& world,
+                                 const SgSphereBound&) {
+    if (data == nullptr) {
+        return;
+    }
+    ShapeInput shape = ShapeOf(data, skin);
+    shape.type = D3DPT_TRIANGLESTRIP;
+    const std::uint32_t most = data->GetVertexCount() >= 2 ? data->GetVertexCount() - 2u : 0u;
+    shape.triangleCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(data->GetActiveTriangleCount(), most));
+    if (shape.triangleCount != 0) {
+        DrawShapeSet(shape, world);
+    }
+}
+
+void SgDX8Renderer::DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
+                                  const SgSphereBound&) {
+    if (data == nullptr || data->GetStripCount() == 0 || data->GetStripLengths() == nullptr ||
+        data->GetStripLists() == nullptr) {
+        return;
+    }
+    ShapeInput shape = ShapeOf(data, skin);
+    shape.type = D3DPT_TRIANGLESTRIP;
+    shape.triangleCount = data->GetTriangleCount();
+    shape.stripLengths = data->GetStripLengths();
+    shape.stripCount = data->GetStripCount();
+    shape.stripIndices = data->GetStripLists();
+    DrawShapeSet(shape, world);
+}
+
+void SgDX8Renderer::DrawLines(SgLinesData* data, SgSkinInstance*, const SgXform& world, const SgSphereBound&) {
+    if (data == nullptr) {
+        return;
+    }
+    const ShapeInput shape = ShapeOf(data, nullptr);
+    DrawLineSet(shape.source, data->GetFlags(), world);
 }

@@ -7,6 +7,7 @@
 #include "engine/core/SgRGBA.h"
 #include "engine/core/SgVector3.h"
 #include "engine/dx8/SgDX8ErrorName.h"
+#include "engine/geometry/SgSkinInstance.h"
 #include "engine/dx8/SgDX8Trace.h"
 
 using namespace platform::d3d8;
@@ -113,7 +114,10 @@ IDirect3DVertexBuffer8* SgDX8VertexBufferManager::PackShape(const SgDX8VertexSou
         *fvfOut = layout.fvf;
     }
     IDirect3DVertexBuffer8* buffer = nullptr;
-    if (old != nullptr && !newBuffer) {
+    // The reuse test alone decides: data whose revision changed goes back into its own buffer when
+    // that still has exactly the right format and size, whatever `newBuffer` says.
+    (void)newBuffer;
+    if (old != nullptr) {
         D3DVERTEXBUFFER_DESC desc;
         if (Succeeded(old->GetDesc(&desc)) && desc.Format == D3DFMT_VERTEXDATA && desc.FVF == layout.fvf &&
             desc.Size == length && desc.Pool == pool && desc.Usage == usage) {
@@ -134,11 +138,31 @@ IDirect3DVertexBuffer8* SgDX8VertexBufferManager::PackShape(const SgDX8VertexSou
         }
         return nullptr;
     }
+    if (source.skin != nullptr) {
+        // The deformation adds weighted bone results into the destinations: they start at zero.
+        for (std::uint32_t i = 0; i < source.vertexCount; ++i) {
+            std::memset(data + i * layout.stride, 0, 12);
+            if (source.normals != nullptr) {
+                std::memset(data + i * layout.stride + layout.normalOffset, 0, 12);
+            }
+        }
+        source.skin->DeformVertices(source.positions, source.normals, source.vertexCount,
+                                    reinterpret_cast<SgVector3*>(data),
+                                    source.normals != nullptr ? reinterpret_cast<SgVector3*>(data + layout.normalOffset)
+                                                              : nullptr,
+                                    layout.stride);
+        if (buffer == old) {
+            // Colours and texture coordinates of a reused buffer are still in place.
+            return Succeeded(buffer->Unlock()) ? buffer : nullptr;
+        }
+    }
     for (std::uint32_t i = 0; i < source.vertexCount; ++i) {
         std::uint8_t* vertex = data + i * layout.stride;
-        PutVector(vertex, source.positions[i]);
-        if (source.normals != nullptr) {
-            PutVector(vertex + layout.normalOffset, source.normals[i]);
+        if (source.skin == nullptr) {
+            PutVector(vertex, source.positions[i]);
+            if (source.normals != nullptr) {
+                PutVector(vertex + layout.normalOffset, source.normals[i]);
+            }
         }
         if (source.colors != nullptr) {
             const std::uint32_t argb = SgDX8PackColor(source.colors[i]);

@@ -11,6 +11,7 @@
 #include "platform/d3d8/D3D8.h"
 
 class SgRGBA;
+class SgSkinInstance;
 class SgVector3;
 
 // The arrays of one geometry as the packer reads them; any array but the positions may be null.
@@ -22,6 +23,8 @@ struct SgDX8VertexSource {
     const SgRGBA* colors = nullptr;
     const float* texCoords = nullptr;
     std::uint32_t textureSets = 0;
+    // Set: positions and normals are deformed by the skin as they are packed (software skinning).
+    const SgSkinInstance* skin = nullptr;
 };
 
 // Flexible vertex format and stride of a shape.
@@ -57,7 +60,7 @@ public:
                                                                std::uint32_t fvf, platform::d3d8::D3DPOOL pool,
                                                                platform::d3d8::D3DVERTEXBUFFER_DESC* desc);
 
-    // Packs the shape's vertices into `old` when its format, pool, usage and size are exactly
+    // Packs the shape's vertices (deformed through the source's skin when it has one) into `old` when its format, pool, usage and size are exactly
     // right, else into a new buffer whose size goes to `sizeWord`. Returns the buffer (the caller
     // owns a new one and keeps its reference of a reused one) or null; a new buffer that cannot be
     // filled is released.

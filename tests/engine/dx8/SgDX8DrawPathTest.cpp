@@ -62,6 +62,8 @@ std::string Tag(const Resource* resource) { return "#" + std::to_string(resource
 class SgDX8DrawPathTest : public halvorn::test::EngineTest {
 protected:
     void SetUp() override {
+        // The program-wide default properties live for the whole program, as at start-up.
+        SgProperty::CreateDefaults();
         EngineTest::SetUp();
         fake::ResetFake();
         platform::d3d8::SelectBackend(&fake::FakeBackend());
@@ -425,7 +427,8 @@ TEST_F(SgDX8SceneTest, ASecondFrameOfTheSameScenePacksNoShapeAgain) {
         EXPECT_NE(line, "Lock(" + triTag + ")");
         EXPECT_NE(line, "Lock(" + stripTag + ")");
     }
-    EXPECT_TRUE(fake::LogLines("CreateVertexBuffer(").empty());
+    // Only the dynamic ring (default pool, the last argument 0) still fills its slots.
+    for (const std::string& line : fake::LogLines("CreateVertexBuffer(")) EXPECT_EQ(line.back() - '0', 0) << line;
     EXPECT_TRUE(fake::LogLines("CreateIndexBuffer(").empty());
     // A new revision packs the tri-shape again, into the same buffer.
     ++revision_;
