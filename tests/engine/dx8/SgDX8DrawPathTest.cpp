@@ -428,7 +428,7 @@ TEST_F(SgDX8SceneTest, ASecondFrameOfTheSameScenePacksNoShapeAgain) {
         EXPECT_NE(line, "Lock(" + stripTag + ")");
     }
     // Only the dynamic ring (default pool, the last argument 0) still fills its slots.
-    for (const std::string& line : fake::LogLines("CreateVertexBuffer(")) EXPECT_EQ(line.substr(line.size() - 3), ", 0)") << line;
+    for (const std::string& line : fake::LogLines("CreateVertexBuffer(")) EXPECT_EQ(line.substr(line.size() - 4), ", 0)") << line;
     EXPECT_TRUE(fake::LogLines("CreateIndexBuffer(").empty());
     // A new revision packs the tri-shape again, into the same buffer.
     ++revision_;
