@@ -214,6 +214,7 @@ private:
     template <class Pack>
     void DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack);
     void SendCameraTransforms();
+    void UseUntexturedStage();
     bool CheckDeviceForFrame();
 
     platform::d3d8::IDirect3DDevice8* device_ = nullptr;

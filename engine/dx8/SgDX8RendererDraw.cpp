@@ -368,6 +368,13 @@ SgDX8GeometryBufferData* SgDX8Renderer::BuildScreenPolygonRecord(std::uint32_t c
 
 // --- Draws
 
+void SgDX8Renderer::UseUntexturedStage() {
+    // Until the texture pipeline configures the stages, stage 0 takes colour and alpha from the
+    // (texture-less, so white) texture times the diffuse colour: vertex alpha reaches blending.
+    renderState_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    renderState_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+}
+
 template <class Pack>
 void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData,
                                Pack&& pack) {
@@ -377,6 +384,7 @@ void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* w
     SgPropertyBundle* properties = GetPropertyState();
     renderState_->ApplyProperties(properties);
     renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
+    UseUntexturedStage();
     if (world != nullptr) {
         SetWorldTransform(*world);
     }
@@ -474,6 +482,7 @@ void SgDX8Renderer::DrawParticleSet(const ParticleInput& particles, const SgXfor
     SgPropertyBundle* properties = GetPropertyState();
     renderState_->ApplyProperties(properties);
     renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
+    UseUntexturedStage();
     const bool normals = particles.normals != nullptr;
     if (normals) {
         lightManager_->SetState(GetEffectState(),
@@ -538,6 +547,7 @@ void SgDX8Renderer::DrawLineSet(const SgDX8VertexSource& source, const std::uint
     renderState_->ApplyProperties(GetPropertyState());
     renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
     renderState_->SetRenderState(D3DRS_LIGHTING, 0);
+    UseUntexturedStage();
     std::uint32_t indexCount = 0;
     IDirect3DIndexBuffer8* indices =
         indexBuffers_->ResizeTempLineConnectivity(n, connect, indexCount, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
