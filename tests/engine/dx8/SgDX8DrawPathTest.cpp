@@ -19,6 +19,13 @@
 #include "engine/dx8/SgDX8RenderState.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
+#include "engine/core/SgNode.h"
+#include "engine/core/SgSphereBound.h"
+#include "engine/geometry/SgSkinData.h"
+#include "engine/geometry/SgSkinInstance.h"
+#include "engine/geometry/SgTexCoord.h"
+#include "engine/geometry/SgTriShapeData.h"
+#include "engine/geometry/SgTriStripsData.h"
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "tests/support/EngineTest.h"
 
@@ -478,6 +485,63 @@ TEST_F(SgDX8SceneTest, LargeParticleSystemsAreDrawnInChunksThatSixteenBitIndices
     EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive("),
               (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 65536, 0, 32768)",
                                         "DrawIndexedPrimitive(4, 0, 4, 0, 2)"}));
+}
+
+// The engine's own geometry objects, one of them skinned: the device layer has no vertex blending,
+// so the skinned shape is deformed while packed, at every draw.
+TEST_F(SgDX8DrawPathTest, EngineShapesDrawAndASkinnedShapeIsPackedAtEveryDraw) {
+    // The GL layer's capabilities: no vertex blending.
+    renderer_ = nullptr;
+    fake::Script().adapters[0].halCaps.MaxVertexBlendMatrices = 0;
+    renderer_ = SgDX8Renderer::Create(800, 600, 0, nullptr, nullptr, 0, 0, 0, 0, 1, 0, 0, 1, 0);
+    ASSERT_NE(renderer_.Get(), nullptr);
+    ASSERT_EQ(renderer_->GetMaxVertexBlendMatrices(), 0u);
+    auto vertices = std::make_unique<SgVector3[]>(3);
+    vertices[0] = SgVector3(0, 0, 0), vertices[1] = SgVector3(1, 0, 0), vertices[2] = SgVector3(0, 1, 0);
+    auto list = std::make_unique<std::uint16_t[]>(3);
+    list[0] = 0, list[1] = 1, list[2] = 2;
+    SgPointer<SgTriShapeData> shape(
+        new SgTriShapeData(3, std::move(vertices), nullptr, nullptr, nullptr, 1, std::move(list)));
+
+    auto stripVertices = std::make_unique<SgVector3[]>(9);
+    auto lengths = std::make_unique<std::uint16_t[]>(2);
+    lengths[0] = 5, lengths[1] = 4;
+    auto lists = std::make_unique<std::uint16_t[]>(9);
+    for (std::uint16_t i = 0; i < 9; ++i) lists[i] = i;
+    SgPointer<SgTriStripsData> strips(new SgTriStripsData(9, std::move(stripVertices), nullptr, nullptr, nullptr, 5, 2,
+                                                          std::move(lengths), std::move(lists)));
+
+    // One bone moved by (0, 0, 5): every vertex lands 5 further along z.
+    SgPointer<SgNode> root(new SgNode);
+    SgNode* bone = new SgNode;
+    bone->SetLocalTranslation({0, 0, 5});
+    root->AttachChild(bone);
+    root->Update(0.0f, false);
+    SgPointer<SgSkinData> skinData(new SgSkinData);
+    SgSkinData::BoneData record;
+    record.weights = {{0, 1.0f}, {1, 1.0f}, {2, 1.0f}};
+    skinData->Bones().push_back(record);
+    SgPointer<SgSkinInstance> skin(new SgSkinInstance(skinData.Get(), root.Get(), {bone}));
+
+    const SgSphereBound bound;
+    for (int frame = 0; frame < 2; ++frame) {
+        fake::Log().clear();
+        renderer_->BeginFrame(nullptr);
+        renderer_->DrawTriShape(shape.Get(), skin.Get(), SgXform(), bound);
+        renderer_->DrawTriStrips(strips.Get(), nullptr, SgXform(), bound);
+        renderer_->EndFrame();
+        const SgDX8GeometryBufferData* skinned = renderer_->FindGeometryRecord(shape.Get());
+        ASSERT_NE(skinned, nullptr);
+        EXPECT_EQ(fake::LogLines("Lock(" + Tag(skinned->vertexBuffer) + ")").size(), 1u) << "frame " << frame;
+        EXPECT_EQ(Contents(skinned->vertexBuffer), Bytes({0, 0, 5, 0, 0, 1, 0, 5, 0, 0, 0, 1, 5, 0, 0}));
+        EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive("),
+                  (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 3, 0, 1)", "DrawIndexedPrimitive(5, 0, 9, 0, 3)",
+                                            "DrawIndexedPrimitive(5, 0, 9, 5, 2)"}));
+    }
+    // The data going away takes its record (and buffers) with it.
+    const void* key = shape.Get();
+    shape = nullptr;
+    EXPECT_EQ(renderer_->FindGeometryRecord(key), nullptr);
 }
 
 }  // namespace
