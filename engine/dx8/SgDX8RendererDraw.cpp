@@ -332,7 +332,11 @@ bool SgDX8Renderer::PackGeometryBuffers(SgDX8GeometryBufferData& record, const S
         }
     }
     record.dataStamp = shape.revision;
-    record.primitiveCount = shape.triangleCount;
+    // A strip set keeps the count its lengths give: the index count, and so how much of the list
+    // is read, follows it, and a stored triangle count that disagrees must not stretch it.
+    if (record.stripLengths.empty()) {
+        record.primitiveCount = shape.triangleCount;
+    }
     return record.vertexBuffer != nullptr;
 }
 
@@ -616,9 +620,13 @@ void SgDX8Renderer::DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, con
     ShapeInput shape = ShapeOf(data, skin);
     shape.triangleCount = data->GetActiveTriangleCount();
     shape.triangleList = data->GetTriList();
-    // A list shorter than its triangles would be read past its end.
+    // A list shorter than its triangles would be read past its end; without a list the
+    // triangles are the vertices in threes.
     if (shape.triangleList != nullptr && data->GetTriListLength() < 3u * shape.triangleCount) {
         return;
+    }
+    if (shape.triangleList == nullptr) {
+        shape.triangleCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(shape.triangleCount, data->GetVertexCount() / 3));
     }
     DrawShapeSet(shape, world);
 }
