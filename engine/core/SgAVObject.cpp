@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/animation/SgLookAtController.h"
 #include "engine/animation/SgTimeController.h"
 #include "engine/core/SgABV.h"
 #include "engine/core/SgCamera.h"
@@ -28,7 +29,7 @@ void SwapSides(SgCollisionRecord& record) {
 
 SgAVObject::SgAVObject() = default;
 
-SgAVObject::~SgAVObject() = default;
+SgAVObject::~SgAVObject() { SgLookAtController::ForgetLookAtObject(this); }
 
 void SgAVObject::SetAppCulled(bool culled) {
     flags_ = static_cast<std::uint16_t>(culled ? (flags_ | kAppCulledBit) : (flags_ & ~kAppCulledBit));
