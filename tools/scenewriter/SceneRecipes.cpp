@@ -35,6 +35,7 @@
 #include "engine/core/SgVertWeightsExtraData.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgSourceTexture.h"
+#include "samples/ControllerScenes.h"
 
 namespace {
 
@@ -257,6 +258,8 @@ void BuildTexturing(SgStream& stream) {
     }
     crate->Update(0.0f, false);
     stream.InsertTopObject(crate);
+}
+
 // --- Animation ---
 
 template <class K>
@@ -401,6 +404,8 @@ constexpr SceneRecipe kRecipes[] = {
      &BuildTexturing},
     {"walk-sequence", "a sequence file: a walk clip whose root moves 2 units per pass, with text keys", &BuildWalkSequence},
     {"keyframes", "Euler, Bezier and TCB keys, a keyframe manager with an inline sequence, colour keys", &BuildKeyframes},
+    {"controllers", "alpha, colour, light colour, flip, visibility, roll, path and look-at controllers on a node tree",
+     &halvorn::samples::BuildControllerScene},
 };
 
 }  // namespace
