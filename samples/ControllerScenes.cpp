@@ -10,6 +10,7 @@
 #include "engine/animation/SgLightColorController.h"
 #include "engine/animation/SgLookAtController.h"
 #include "engine/animation/SgMaterialColorController.h"
+#include "engine/animation/SgMorphData.h"
 #include "engine/animation/SgPathController.h"
 #include "engine/animation/SgRollController.h"
 #include "engine/animation/SgVisController.h"
@@ -25,7 +26,7 @@ namespace halvorn::samples {
 
 namespace {
 
-SgFloatData* Floats(std::initializer_list<std::pair<float, float>> keys) {
+SgKeyArray FloatKeys(std::initializer_list<std::pair<float, float>> keys) {
     SgKeyArray array(FLOAT_KEY);
     for (const auto& [time, value] : keys) {
         auto key = std::make_unique<FloatKey>();
@@ -34,8 +35,12 @@ SgFloatData* Floats(std::initializer_list<std::pair<float, float>> keys) {
         array.Append(std::move(key));
     }
     array.SetType(LINKEY);
+    return array;
+}
+
+SgFloatData* Floats(std::initializer_list<std::pair<float, float>> keys) {
     auto* data = new SgFloatData;
-    data->ReplaceKeys(std::move(array));
+    data->ReplaceKeys(FloatKeys(keys));
     return data;
 }
 
@@ -137,6 +142,16 @@ void BuildControllerScene(SgStream& stream) {
 
     stage->Update(0.0f, false);
     stream.InsertTopObject(stage);
+
+    // Relative targets: a base triangle and an offset that rises from weight 0 to 1 over a second.
+    auto* morph = new SgMorphData;
+    morph->SetNumTargets(2);
+    morph->SetNumVertsPerTarget(3);
+    morph->SetRelativeTargets(true);
+    morph->ReplaceTargetVertices(0, {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}});
+    morph->ReplaceTargetVertices(1, {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}});
+    morph->ReplaceTargetKeys(1, FloatKeys({{0.0f, 0.0f}, {1.0f, 1.0f}}));
+    stream.InsertTopObject(morph);
 }
 
 }  // namespace halvorn::samples

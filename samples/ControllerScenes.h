@@ -20,7 +20,10 @@ namespace halvorn::samples {
 //   0 s and 1 at 1 s;
 // - "beacon" at (10, 0, 0), and "turret" turned 90 degrees about Z holding "watcher", whose
 //   look-at controller aims its X axis at the beacon.
-// Every controller is active, APP_TIME, CLAMP, over the time range of its keys.
+// Every controller is active, APP_TIME, CLAMP, over the time range of its keys. The second
+// top-level object is morph data of two relative targets over three vertices: the base (0, 0, 0),
+// (1, 0, 0), (0, 1, 0) and the offsets (0, 0, 1), (0, 0, 0), (0, 0, -1), whose weight rises linearly
+// from 0 at 0 s to 1 at 1 s.
 void BuildControllerScene(SgStream& stream);
 
 }  // namespace halvorn::samples
