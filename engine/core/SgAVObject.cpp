@@ -6,6 +6,7 @@
 
 #include "engine/animation/SgLookAtController.h"
 #include "engine/animation/SgTimeController.h"
+#include "engine/geometry/SgSkinInstance.h"
 #include "engine/core/SgABV.h"
 #include "engine/core/SgCamera.h"
 #include "engine/core/SgEffectState.h"
@@ -29,7 +30,12 @@ void SwapSides(SgCollisionRecord& record) {
 
 SgAVObject::SgAVObject() = default;
 
-SgAVObject::~SgAVObject() { SgLookAtController::ForgetLookAtObject(this); }
+// Skin instances name their nodes without counting them, and look-at controllers their look-at
+// objects; they forget a node that goes away.
+SgAVObject::~SgAVObject() {
+    SgSkinInstance::ForgetNode(this);
+    SgLookAtController::ForgetLookAtObject(this);
+}
 
 void SgAVObject::SetAppCulled(bool culled) {
     flags_ = static_cast<std::uint16_t>(culled ? (flags_ | kAppCulledBit) : (flags_ & ~kAppCulledBit));

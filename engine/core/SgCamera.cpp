@@ -11,6 +11,7 @@
 #include "engine/core/SgNode.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgVec3.h"
+#include "engine/geometry/SgScreenPolygon.h"
 #include "framework/trace/TGTrace.h"
 
 namespace {
@@ -41,6 +42,7 @@ SgCamera::SgCamera() {
 }
 
 SgCamera::~SgCamera() {
+    screenPolygons_.clear();
     renderer_ = nullptr;
     scene_ = nullptr;
 }
@@ -249,7 +251,40 @@ void SgCamera::RenderFrame() {
         }
         renderer->SetAccumulator(accumulator);
     }
+    // Held: a polygon's draw may run code that changes the list.
+    const std::vector<SgPointer<SgScreenPolygon>> polygons = screenPolygons_;
+    for (const SgPointer<SgScreenPolygon>& polygon : polygons) {
+        if (polygon) {
+            polygon->Draw(*renderer);
+        }
+    }
     renderer->EndFrame();
+}
+
+void SgCamera::AddScreenPolygon(SgScreenPolygon* polygon) {
+    if (polygon == nullptr) {
+        return;
+    }
+    for (SgPointer<SgScreenPolygon>& slot : screenPolygons_) {
+        if (!slot) {
+            slot = polygon;
+            return;
+        }
+    }
+    screenPolygons_.emplace_back(polygon);
+}
+
+void SgCamera::RemoveScreenPolygon(SgScreenPolygon* polygon) {
+    for (SgPointer<SgScreenPolygon>& slot : screenPolygons_) {
+        if (slot.Get() == polygon) {
+            slot = nullptr;
+            return;
+        }
+    }
+}
+
+SgScreenPolygon* SgCamera::GetScreenPolygon(std::uint32_t index) const {
+    return index < screenPolygons_.size() ? screenPolygons_[index].Get() : nullptr;
 }
 
 void SgCamera::EndFrame() {
@@ -285,6 +320,9 @@ void SgCamera::CopyMembersTo(SgCamera* copy) {
     copy->port_ = port_;
     copy->lodAdjust_ = lodAdjust_;
     copy->planes_ = planes_;
+    for (const SgPointer<SgScreenPolygon>& polygon : screenPolygons_) {
+        copy->screenPolygons_.emplace_back(polygon ? static_cast<SgScreenPolygon*>(polygon->CreateClone()) : nullptr);
+    }
 }
 
 void SgCamera::LoadFromStream(SgStream& stream) {
@@ -320,12 +358,9 @@ void SgCamera::LinkFromStream(SgStream& stream) {
     loadedScene_ = stream.ResolveNextLink<SgAVObject>();
     loadCheckSteps_ = loadedScene_ != nullptr ? &stream.GetSceneCheckSteps() : nullptr;
     const std::uint32_t count = stream.GetLinkRecord().TakeLinkId();
+    screenPolygons_.clear();
     for (std::uint32_t i = 0; i < count && count != SgLinkIdNone && !stream.HasFailed(); ++i) {
-        // No class of this program is a screen polygon, so any object named here is of the wrong
-        // class.
-        if (const SgObject* object = stream.ResolveLinkId(stream.GetLinkRecord().TakeLinkId())) {
-            stream.Fail(std::string("a link to SgScreenPolygon names a ") + object->GetClassInfo().GetName());
-        }
+        screenPolygons_.emplace_back(stream.ResolveNextLink<SgScreenPolygon>());
     }
 }
 
@@ -429,6 +464,11 @@ bool SgCamera::RegisterForSave(SgStream& stream) {
     if (scene_) {
         scene_->RegisterForSave(stream);
     }
+    for (const SgPointer<SgScreenPolygon>& polygon : screenPolygons_) {
+        if (polygon) {
+            polygon->RegisterForSave(stream);
+        }
+    }
     return true;
 }
 
@@ -439,7 +479,10 @@ void SgCamera::SaveToStream(SgStream& stream) {
         stream.WriteFloat(value);
     }
     stream.WriteLinkId(scene_.Get());
-    stream.WriteUInt32(0);  // screen polygons
+    stream.WriteUInt32(GetScreenPolygonCount());
+    for (const SgPointer<SgScreenPolygon>& polygon : screenPolygons_) {
+        stream.WriteLinkId(polygon.Get());
+    }
 }
 
 bool SgCamera::IsEqualTo(const SgObject* other) const {
@@ -447,8 +490,19 @@ bool SgCamera::IsEqualTo(const SgObject* other) const {
         return false;
     }
     const auto* o = static_cast<const SgCamera*>(other);
-    return frustum_ == o->frustum_ && port_.left == o->port_.left && port_.right == o->port_.right &&
-           port_.top == o->port_.top && port_.bottom == o->port_.bottom && lodAdjust_ == o->lodAdjust_;
+    if (!(frustum_ == o->frustum_ && port_.left == o->port_.left && port_.right == o->port_.right &&
+          port_.top == o->port_.top && port_.bottom == o->port_.bottom && lodAdjust_ == o->lodAdjust_) ||
+        screenPolygons_.size() != o->screenPolygons_.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < screenPolygons_.size(); ++i) {
+        const SgScreenPolygon* a = screenPolygons_[i].Get();
+        const SgScreenPolygon* b = o->screenPolygons_[i].Get();
+        if ((a == nullptr) != (b == nullptr) || (a != nullptr && !a->IsEqualTo(b))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SgCamera::AddViewerStrings(SgViewerStrings& lines) const {

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/SgAVObject.h"
 #include "engine/core/SgPlaneEq.h"
 #include "engine/core/SgPointer.h"
 #include "engine/core/SgRenderer.h"
 #include "engine/core/SgViewFrustum.h"
+
+class SgScreenPolygon;
 
 // The part of the render target a camera draws into, in fractions of the target.
 using SgViewPort = SgRenderer::Rect;
@@ -53,6 +56,15 @@ public:
     void SetScene(SgAVObject* scene) { scene_ = scene; }
     SgRenderer* GetRenderer() const { return renderer_.Get(); }
     void SetRenderer(SgRenderer* renderer) { renderer_ = renderer; }
+
+    // --- Screen polygons (counted), drawn over the scene in index order ---
+    // Stores the polygon in the first empty slot, else appends it; null is ignored.
+    void AddScreenPolygon(SgScreenPolygon* polygon);
+    // Empties the first slot holding the polygon (the slot stays); nothing when it is not there.
+    void RemoveScreenPolygon(SgScreenPolygon* polygon);
+    std::uint32_t GetScreenPolygonCount() const { return static_cast<std::uint32_t>(screenPolygons_.size()); }
+    // Null for an empty slot or an index beyond the count.
+    SgScreenPolygon* GetScreenPolygon(std::uint32_t index) const;
 
     // --- World data (valid after construction and after every Update) ---
     const SgVector3& GetWorldLocation() const { return GetWorldTranslation(); }
@@ -98,8 +110,8 @@ public:
     // Hands the camera data to the renderer and begins its frame.
     void BeginFrame();
     // One whole frame: camera data, begin, the scene culled and drawn through the renderer's
-    // accumulator (which draws what it collected when the scene is done), end. A scene without a
-    // bound draws nothing.
+    // accumulator (which draws what it collected when the scene is done), the screen polygons,
+    // end. A scene without a bound draws only the screen polygons.
     void RenderFrame();
     void EndFrame();
     // Shows the finished frame; a separate call after RenderFrame.
@@ -128,14 +140,16 @@ public:
     void PostLinkObject() override;
     bool RegisterForSave(SgStream& stream) override;
     void SaveToStream(SgStream& stream) override;
-    // The SgAVObject test, frustum, viewport and LOD adjust. The scene is not compared.
+    // The SgAVObject test, frustum, viewport, LOD adjust and the screen polygons pairwise. The
+    // scene is not compared.
     bool IsEqualTo(const SgObject* other) const override;
     // The SgAVObject lines, "--- SgCamera ---", "m_kFrustum", "m_kPort" and the world axes.
     void AddViewerStrings(SgViewerStrings& lines) const override;
 
 protected:
     // The SgAVObject copy step, then the projection data, world location and axes, frustum,
-    // viewport, LOD adjust and planes. The copy has no scene and no renderer.
+    // viewport, LOD adjust and planes, and a copy of each screen polygon in its slot. The copy has
+    // no scene and no renderer.
     void CopyMembersTo(SgCamera* copy);
 
 private:
@@ -158,6 +172,7 @@ private:
     SgViewPort port_;
     SgPointer<SgAVObject> scene_;
     SgPointer<SgRenderer> renderer_;
+    std::vector<SgPointer<SgScreenPolygon>> screenPolygons_;
     // The scene read from a file, between linking and the post-link check (not counted), and the
     // steps the cameras of that load have spent on their checks (held by the loading stream).
     SgAVObject* loadedScene_ = nullptr;

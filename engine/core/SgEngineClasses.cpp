@@ -1,7 +1,16 @@
 #include "engine/core/SgEngineClasses.h"
 
 #include "engine/animation/SgAnimationClasses.h"
+#include "engine/core/SgAlphaAccumulator.h"
 #include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgBSPNode.h"
+#include "engine/core/SgBillboardNode.h"
+#include "engine/core/SgClusterAccumulator.h"
+#include "engine/core/SgCollisionSwitch.h"
+#include "engine/core/SgFltAnimationNode.h"
+#include "engine/core/SgLODNode.h"
+#include "engine/core/SgSortAdjustNode.h"
+#include "engine/core/SgSwitchNode.h"
 #include "engine/core/SgAmbientLight.h"
 #include "engine/core/SgDirectionalLight.h"
 #include "engine/core/SgCamera.h"
@@ -26,9 +35,24 @@
 #include "engine/core/SgWireframeProperty.h"
 #include "engine/core/SgZBufferProperty.h"
 #include "engine/geometry/SgBltSource.h"
+#include "engine/geometry/SgLines.h"
+#include "engine/geometry/SgLinesData.h"
 #include "engine/geometry/SgPalette.h"
 #include "engine/geometry/SgPixelData.h"
+#include "engine/geometry/SgScreenPolygon.h"
+#include "engine/geometry/SgSkinData.h"
+#include "engine/geometry/SgSkinInstance.h"
+#include "engine/geometry/SgSkinPartition.h"
 #include "engine/geometry/SgSourceTexture.h"
+#include "engine/geometry/SgTriShape.h"
+#include "engine/geometry/SgTriShapeData.h"
+#include "engine/geometry/SgTriStrip.h"
+#include "engine/geometry/SgTriStripData.h"
+#include "engine/geometry/SgTriStrips.h"
+#include "engine/geometry/SgTriStripsData.h"
+#include "engine/geometry/SgTriangles.h"
+#include "engine/geometry/SgTrianglesData.h"
+#include "engine/geometry/SgVertexRoutines.h"
 
 void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>);
@@ -36,6 +60,15 @@ void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgVertWeightsExtraData", &SgCreateObject<SgVertWeightsExtraData>);
     SgClassRegistry::RegisterLoader("SgNode", &SgCreateObject<SgNode>);
     SgClassRegistry::RegisterLoader("SgCamera", &SgCreateObject<SgCamera>);
+    SgClassRegistry::RegisterLoader("SgBillboardNode", &SgCreateObject<SgBillboardNode>);
+    SgClassRegistry::RegisterLoader("SgBSPNode", &SgCreateObject<SgBSPNode>);
+    SgClassRegistry::RegisterLoader("SgCollisionSwitch", &SgCreateObject<SgCollisionSwitch>);
+    SgClassRegistry::RegisterLoader("SgSwitchNode", &SgCreateObject<SgSwitchNode>);
+    SgClassRegistry::RegisterLoader("SgFltAnimationNode", &SgCreateObject<SgFltAnimationNode>);
+    SgClassRegistry::RegisterLoader("SgLODNode", &SgCreateObject<SgLODNode>);
+    SgClassRegistry::RegisterLoader("SgSortAdjustNode", &SgCreateObject<SgSortAdjustNode>);
+    SgClassRegistry::RegisterLoader("SgClusterAccumulator", &SgCreateObject<SgClusterAccumulator>);
+    SgClassRegistry::RegisterLoader("SgAlphaAccumulator", &SgCreateObject<SgAlphaAccumulator>);
     SgClassRegistry::RegisterLoader("SgAlphaProperty", &SgCreateObject<SgAlphaProperty>);
     SgClassRegistry::RegisterLoader("SgDitherProperty", &SgCreateObject<SgDitherProperty>);
     SgClassRegistry::RegisterLoader("SgFogProperty", &SgCreateObject<SgFogProperty>);
@@ -57,6 +90,23 @@ void RegisterEngineClasses() {
     SgClassRegistry::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);
     SgClassRegistry::RegisterLoader("SgBltSource", &SgCreateObject<SgBltSource>);
+    SgClassRegistry::RegisterLoader("SgTriShape", &SgCreateObject<SgTriShape>);
+    SgClassRegistry::RegisterLoader("SgTriShapeData", &SgCreateObject<SgTriShapeData>);
+    SgClassRegistry::RegisterLoader("SgTriShapeDynamicData", &SgCreateObject<SgTriShapeDynamicData>);
+    SgClassRegistry::RegisterLoader("SgTriangles", &SgCreateObject<SgTriangles>);
+    SgClassRegistry::RegisterLoader("SgTrianglesData", &SgCreateObject<SgTrianglesData>);
+    SgClassRegistry::RegisterLoader("SgTriStrip", &SgCreateObject<SgTriStrip>);
+    SgClassRegistry::RegisterLoader("SgTriStripData", &SgCreateObject<SgTriStripData>);
+    SgClassRegistry::RegisterLoader("SgTriStrips", &SgCreateObject<SgTriStrips>);
+    SgClassRegistry::RegisterLoader("SgTriStripsData", &SgCreateObject<SgTriStripsData>);
+    SgClassRegistry::RegisterLoader("SgLines", &SgCreateObject<SgLines>);
+    SgClassRegistry::RegisterLoader("SgLinesData", &SgCreateObject<SgLinesData>);
+    SgClassRegistry::RegisterLoader("SgScreenPolygon", &SgCreateObject<SgScreenPolygon>);
+    SgClassRegistry::RegisterLoader("SgSkinData", &SgCreateObject<SgSkinData>);
+    SgClassRegistry::RegisterLoader("SgSkinInstance", &SgCreateObject<SgSkinInstance>);
+    SgClassRegistry::RegisterLoader("SgSkinPartition", &SgCreateObject<SgSkinPartition>);
+    // The transform loops for this processor, before any geometry is transformed.
+    SgSelectVertexRoutines();
     RegisterAnimationClasses();
     // The default property of each kind, which bundles hold where no object sets that kind.
     SgProperty::CreateDefaults();

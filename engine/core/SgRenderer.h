@@ -137,6 +137,16 @@ public:
                                const SgSphereBound& bound) = 0;
     virtual void DrawLines(SgLinesData* data, SgSkinInstance* skin, const SgXform& world,
                            const SgSphereBound& bound) = 0;
+    // Batched forms of the tri-shape and tri-strips draws; the base draws at once through the
+    // renderer's own draw operations.
+    virtual void BatchTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
+                               const SgSphereBound& bound) {
+        DrawTriShape(data, skin, world, bound);
+    }
+    virtual void BatchTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
+                                const SgSphereBound& bound) {
+        DrawTriStrips(data, skin, world, bound);
+    }
     // A polygon in normalised screen coordinates, drawn as a fan under the current property bundle.
     virtual void DrawScreenPolygon(std::uint32_t vertexCount, const SgVector3* positions, const SgTexCoord* texCoords,
                                    const SgRGBA* colors) = 0;

@@ -161,3 +161,21 @@ void TGPlatform::NextFrame() {
     TGResetAllocationCounters();
     ++frameCounter_;
 }
+
+bool TGPlatform::SetRegionFolder(const char* name) {
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string_view text(name);
+    if (text.empty() || text.size() >= sizeof(regionFolder_) || text == "." || text == "..") {
+        return false;
+    }
+    for (const char c : text) {
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32 || c == 127) {
+            return false;
+        }
+    }
+    std::memcpy(regionFolder_, text.data(), text.size());
+    regionFolder_[text.size()] = '\0';
+    return true;
+}

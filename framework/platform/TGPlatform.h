@@ -45,6 +45,9 @@ public:
     const char* GetBaseDirectory() const { return baseDirectory_; }
     // The folder of localized files below the base directory ("USA").
     const char* GetRegionFolder() const { return regionFolder_; }
+    // Replaces the region folder with `name` when it is a plain folder name of 1 to 31 bytes
+    // (no '/', '\\', ':' or control character, not "." or ".."); false and unchanged otherwise.
+    bool SetRegionFolder(const char* name);
     // Writes base directory + name, the name normalised. False (and `out` untouched) for a null
     // name, a name with a ".." element, or when the path and its terminator do not fit `out`.
     bool BuildPath(std::span<char> out, const char* name) const;

@@ -47,6 +47,8 @@ bool FreeLibrary(Library* library) {
     return true;
 }
 
+bool SelectedBackendUsesOpenGL() { return &Current() == &OpenGLBackend(); }
+
 const Backend* SelectBackend(const Backend* backend) {
     const Backend* before = g_selected;
     g_selected = backend;

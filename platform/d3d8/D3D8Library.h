@@ -34,5 +34,7 @@ bool FreeLibrary(Library* library);
 const Backend* SelectBackend(const Backend* backend);
 // The OpenGL backend.
 const Backend& OpenGLBackend();
+// True while the selected backend draws through OpenGL, so its device window must carry a context.
+bool SelectedBackendUsesOpenGL();
 
 }  // namespace platform::d3d8

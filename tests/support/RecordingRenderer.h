@@ -42,9 +42,16 @@ public:
         // Draws: the current property bundle and effect state.
         SgPointer<SgPropertyBundle> properties;
         SgPointer<SgEffectState> effects;
-        // Draws: world transform and bound handed over.
+        // Draws: the model data and skin instance handed over (null for none), world transform and
+        // bound; screen polygons: the vertex count and the arrays.
+        const void* data = nullptr;
+        const SgSkinInstance* skin = nullptr;
         SgXform world;
         SgSphereBound bound;
+        std::uint32_t vertexCount = 0;
+        const SgVector3* positions = nullptr;
+        const SgTexCoord* texCoords = nullptr;
+        const SgRGBA* colors = nullptr;
         // Clears: the buffer flags and whether a rectangle was given (and which).
         std::uint32_t clearFlags = 0;
         bool hasRectangle = false;
@@ -141,26 +148,31 @@ public:
         RecordFrame("begin");
     }
     void EndFrame() override { RecordFrame("end"); }
-    void DrawTriShape(SgTriShapeData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
-        RecordDraw("DrawTriShape", world, bound);
+    void DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawTriShape", world, bound, data, skin);
     }
-    void DrawTriangles(SgTrianglesData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
-        RecordDraw("DrawTriangles", world, bound);
+    void DrawTriangles(SgTrianglesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawTriangles", world, bound, data, skin);
     }
-    void DrawTriStrip(SgTriStripData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
-        RecordDraw("DrawTriStrip", world, bound);
+    void DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawTriStrip", world, bound, data, skin);
     }
-    void DrawTriStrips(SgTriStripsData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
-        RecordDraw("DrawTriStrips", world, bound);
+    void DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawTriStrips", world, bound, data, skin);
     }
-    void DrawParticles(SgParticlesData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
-        RecordDraw("DrawParticles", world, bound);
+    void DrawParticles(SgParticlesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawParticles", world, bound, data, skin);
     }
-    void DrawLines(SgLinesData*, SgSkinInstance*, const SgXform& world, const SgSphereBound& bound) override {
-        RecordDraw("DrawLines", world, bound);
+    void DrawLines(SgLinesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+        RecordDraw("DrawLines", world, bound, data, skin);
     }
-    void DrawScreenPolygon(std::uint32_t, const SgVector3*, const SgTexCoord*, const SgRGBA*) override {
-        RecordDraw("DrawScreenPolygon", SgXform(), SgSphereBound());
+    void DrawScreenPolygon(std::uint32_t vertexCount, const SgVector3* positions, const SgTexCoord* texCoords,
+                           const SgRGBA* colors) override {
+        FrameCall& call = RecordDraw("DrawScreenPolygon", SgXform(), SgSphereBound(), nullptr, nullptr);
+        call.vertexCount = vertexCount;
+        call.positions = positions;
+        call.texCoords = texCoords;
+        call.colors = colors;
     }
 
 private:
@@ -169,13 +181,17 @@ private:
         frameCalls_.back().operation = operation;
         return frameCalls_.back();
     }
-    void RecordDraw(const char* operation, const SgXform& world, const SgSphereBound& bound) {
+    FrameCall& RecordDraw(const char* operation, const SgXform& world, const SgSphereBound& bound,
+                          const void* data, const SgSkinInstance* skin) {
         FrameCall& call = RecordFrame(operation);
+        call.data = data;
+        call.skin = skin;
         call.source = std::exchange(drawSource_, nullptr);
         call.properties = GetPropertyState();
         call.effects = GetEffectState();
         call.world = world;
         call.bound = bound;
+        return call;
     }
 
     void Record(const char* request, const void* subject) {

@@ -3,7 +3,8 @@
 // When the culling pass finds it visible it draws itself by handing its states and a tri-shape draw
 // to the camera's renderer (through the accumulator when there is one); it neither culls nor sorts
 // itself. A recording renderer is told which leaf the draw is. Registered with the scene-file
-// stream as "SgTestLeaf" (the geometry record followed by the model bound) by
+// stream as "SgTestLeaf" (the scene-object record followed by the model bound; it has no model
+// data) by
 // RegisterTestLeafClass().
 
 #include "engine/core/SgRenderer.h"
@@ -42,11 +43,12 @@ public:
         return copy;
     }
     void LoadFromStream(SgStream& stream) override {
-        SgGeometry::LoadFromStream(stream);
+        SgAVObject::LoadFromStream(stream);
         modelBound_.LoadFromStream(stream);
     }
+    void LinkFromStream(SgStream& stream) override { SgAVObject::LinkFromStream(stream); }
     void SaveToStream(SgStream& stream) override {
-        SgGeometry::SaveToStream(stream);
+        SgAVObject::SaveToStream(stream);
         modelBound_.SaveToStream(stream);
     }
     bool IsEqualTo(const SgObject* other) const override {

@@ -10,7 +10,16 @@
 #include "engine/animation/SgKeyframeManager.h"
 #include "engine/animation/SgSequenceStreamHelper.h"
 #include "engine/animation/SgTextKeyExtraData.h"
+#include "engine/core/SgAlphaAccumulator.h"
 #include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgBSPNode.h"
+#include "engine/core/SgBillboardNode.h"
+#include "engine/core/SgClusterAccumulator.h"
+#include "engine/core/SgCollisionSwitch.h"
+#include "engine/core/SgFltAnimationNode.h"
+#include "engine/core/SgLODNode.h"
+#include "engine/core/SgSortAdjustNode.h"
+#include "engine/core/SgSwitchNode.h"
 #include "engine/core/SgAmbientLight.h"
 #include "engine/core/SgCamera.h"
 #include "engine/core/SgDirectionalLight.h"
@@ -36,6 +45,7 @@
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgSourceTexture.h"
 #include "samples/ControllerScenes.h"
+#include "samples/GeometryScenes.h"
 
 namespace {
 
@@ -392,6 +402,80 @@ void BuildKeyframes(SgStream& stream) {
     stream.InsertTopObject(colors);
 }
 
+SgNode* Named(const char* name, const SgVector3& at = {}) {
+    auto* node = new SgNode;
+    node->SetName(name);
+    node->SetLocalTranslation(at);
+    return node;
+}
+
+void BuildNodeKinds(SgStream& stream) {
+    // One node of each kind below a root, each with plain nodes standing where its shapes would.
+    auto* root = Named("root");
+
+    auto* choice = new SgSwitchNode;
+    choice->SetName("switch");
+    choice->AttachChild(Named("off"));
+    choice->AttachChild(Named("on"));
+    choice->SetIndex(1);
+
+    auto* flipbook = new SgFltAnimationNode;
+    flipbook->SetName("flipbook");
+    for (const char* frame : {"frame0", "frame1", "frame2", "frame3"}) {
+        flipbook->AttachChild(Named(frame));
+    }
+    flipbook->SetPeriod(2.0f);
+    flipbook->SetBounce(true);
+
+    auto* lod = new SgLODNode;
+    lod->SetName("lod");
+    lod->SetLocalTranslation({50.0f, 0.0f, 0.0f});
+    lod->SetCenter({0.0f, 1.0f, 0.0f});
+    lod->AttachChild(Named("detailed"));
+    lod->AttachChild(Named("coarse"));
+    lod->SetRangeCount(2);
+    lod->SetRange(0, 0.0f, 50.0f);
+    lod->SetRange(1, 50.0f, 200.0f);
+
+    auto* bsp = new SgBSPNode;
+    bsp->SetName("bsp");
+    bsp->SetModelPlane(SgPlaneEq({1.0f, 0.0f, 0.0f}, 0.0f));
+    bsp->AttachChild(Named("behind", {-5.0f, 0.0f, 0.0f}));
+    bsp->AttachChild(Named("in front", {5.0f, 0.0f, 0.0f}));
+
+    auto* billboard = new SgBillboardNode;
+    billboard->SetName("billboard");
+    billboard->SetMode(SgBillboardNode::ALWAYS_FACE_CAMERA);
+    billboard->AttachChild(Named("sprite"));
+
+    auto* sorted = new SgSortAdjustNode;
+    sorted->SetName("sorted");
+    sorted->SetSortingMode(SgSortAdjustNode::SORTING_SUBSORT);
+    sorted->SetAccumulator(new SgAlphaAccumulator);
+    auto* blend = new SgAlphaProperty;
+    blend->SetAlphaBlending(true);
+    sorted->AttachProperty(blend);
+    sorted->AttachChild(Named("glass"));
+
+    auto* clustered = new SgSortAdjustNode;
+    clustered->SetName("clustered");
+    clustered->SetSortingMode(SgSortAdjustNode::SORTING_SUBSORT);
+    clustered->SetAccumulator(new SgClusterAccumulator);
+    clustered->AttachChild(Named("crowd"));
+
+    auto* solid = new SgCollisionSwitch;
+    solid->SetName("solid");
+    solid->SetCollisionOn(false);
+    solid->AttachChild(Named("ghost"));
+
+    for (SgNode* kind : std::initializer_list<SgNode*>{choice, flipbook, lod, bsp, billboard, sorted, clustered,
+                                                               solid}) {
+        root->AttachChild(kind);
+    }
+    root->Update(0.0f, false);
+    stream.InsertTopObject(root);
+}
+
 constexpr SceneRecipe kRecipes[] = {
     {"empty", "no objects", &BuildEmpty},
     {"extra-data", "one raw extra-data record", &BuildExtraData},
@@ -400,10 +484,16 @@ constexpr SceneRecipe kRecipes[] = {
     {"scene-graph", "a node tree with transforms, properties, two lights and a camera", &BuildSceneGraph},
     {"render-states", "one property of each render-state kind", &BuildRenderStates},
     {"lights", "a room node lit by an ambient, a directional, a point and a spot light", &BuildLights},
+    {"tri-shapes", "an indexed triangle shape and one over dynamic data", &halvorn::samples::BuildTriShapeScene},
+    {"strips", "a triangle list, a strip and a set of indexed strips", &halvorn::samples::BuildStripScene},
+    {"lines-and-polygon", "a polyline and a camera with a screen polygon", &halvorn::samples::BuildLinesAndPolygonScene},
+    {"skin", "a mesh skinned by two bones, with partitions", &halvorn::samples::BuildSkinScene},
+    {"geometry", "every kind of shape, a skinned mesh and a screen polygon", &halvorn::samples::BuildGeometryScene},
     {"texturing", "a node with base, detail, bump and decal maps, a clipped projected shadow and a sphere map",
      &BuildTexturing},
     {"walk-sequence", "a sequence file: a walk clip whose root moves 2 units per pass, with text keys", &BuildWalkSequence},
     {"keyframes", "Euler, Bezier and TCB keys, a keyframe manager with an inline sequence, colour keys", &BuildKeyframes},
+    {"node-kinds", "a switch, animation, LOD, BSP, billboard, two sort-adjust and a collision-switch node", &BuildNodeKinds},
     {"controllers", "alpha, colour, light colour, flip, visibility, roll, path and look-at controllers on a node tree",
      &halvorn::samples::BuildControllerScene},
 };

@@ -1,0 +1,95 @@
+// Time from the client's process start to its first presented frame (the client closes itself
+// after that frame through its test hook, so shut-down is included), beside a bare SDL program
+// that opens a window and presents one cleared frame. Both run under the offscreen video driver.
+// Aim: the client under 0.5 s on the software rasteriser.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/BareFrame.h"
+#include "platform/Process.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path g_self;
+fs::path g_install;
+std::vector<double> g_client;
+std::vector<double> g_bare;
+
+const std::string kEnvironment[] = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                    "HALVORN_CLIENT_CLOSE_AFTER_FRAMES=1"};
+
+// Seconds from start to exit of one run; negative when it failed.
+double TimeRun(const std::string& program, const std::vector<std::string>& arguments, const fs::path& folder) {
+    const auto start = std::chrono::steady_clock::now();
+    const platform::ProcessId id = platform::StartProcess(program, arguments, folder.c_str(), kEnvironment);
+    int exitCode = -1;
+    if (id == 0 || !platform::WaitForProcess(id, 60000, &exitCode) || exitCode != 0) {
+        return -1.0;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Measure(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments,
+             std::vector<double>& times) {
+    for (auto _ : state) {
+        const double seconds = TimeRun(program, arguments, g_install);
+        if (seconds < 0.0) {
+            state.SkipWithError("the program failed");
+            return;
+        }
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_ClientFirstFrame(benchmark::State& state) {
+    Measure(state, (g_self.parent_path().parent_path() / "halvorn").string(), {}, g_client);
+}
+BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BareSdlFirstFrame(benchmark::State& state) { Measure(state, g_self.string(), {"--bare-frame"}, g_bare); }
+BENCHMARK(BM_BareSdlFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--bare-frame") == 0) {
+        return platform::PresentOneClearedFrame(1024, 768) ? 0 : 1;
+    }
+    g_self = fs::canonical("/proc/self/exe");
+    halvorn::test::TempDir install;
+    g_install = install.Path();
+    const std::string installgen = (g_self.parent_path().parent_path() / "tools" / "installgen").string();
+    if (TimeRun(installgen, {g_install.string()}, g_install) < 0.0) {
+        std::fprintf(stderr, "StartupBench: the sample installation could not be made\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double client = Median(g_client);
+    const double bare = Median(g_bare);
+    if (client > 0.0 && bare > 0.0) {
+        std::printf(
+            "ratio BM_ClientFirstFrame / BM_BareSdlFirstFrame = %.2f (client %.3f s, bare %.3f s; aim: client < 0.5 "
+            "s)\n",
+            client / bare, client, bare);
+    }
+    return 0;
+}

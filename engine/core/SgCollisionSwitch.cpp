@@ -1,0 +1,36 @@
+#include "engine/core/SgCollisionSwitch.h"
+
+#include "engine/core/SgViewerStrings.h"
+
+SgCollisionSwitch::SgCollisionSwitch() { SetCollisionOn(true); }
+
+void SgCollisionSwitch::SetCollisionOn(bool on) {
+    SetFlags(static_cast<std::uint16_t>(on ? (GetFlags() | kCollisionOnBit) : (GetFlags() & ~kCollisionOnBit)));
+}
+
+bool SgCollisionSwitch::TestCollisions(float timeStep, const SgCollisionParticipant& self,
+                                       const SgCollisionParticipant& other) {
+    return GetCollisionOn() && SgNode::TestCollisions(timeStep, self, other);
+}
+
+int SgCollisionSwitch::FindCollisions(float timeStep, const SgCollisionParticipant& self,
+                                      const SgCollisionParticipant& other) {
+    return GetCollisionOn() ? SgNode::FindCollisions(timeStep, self, other) : 0;
+}
+
+SgObject* SgCollisionSwitch::CreateClone() {
+    auto* copy = new SgCollisionSwitch;
+    CopyMembersTo(copy);
+    return copy;
+}
+
+bool SgCollisionSwitch::IsEqualTo(const SgObject* other) const {
+    return SgNode::IsEqualTo(other) &&
+           GetCollisionOn() == static_cast<const SgCollisionSwitch*>(other)->GetCollisionOn();
+}
+
+void SgCollisionSwitch::AddViewerStrings(SgViewerStrings& lines) const {
+    SgNode::AddViewerStrings(lines);
+    lines.push_back(SgViewerHeaderString(kClassInfo.GetName()));
+    lines.push_back(SgViewerStringBool("m_bPropagate", GetCollisionOn()));
+}

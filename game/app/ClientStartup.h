@@ -1,0 +1,39 @@
+#pragma once
+// The client's start-up wiring: class registration in the libraries' order, the settings, the
+// program's modules, and the program entry that runs the application from start to exit.
+
+#include <cstdint>
+#include <string>
+
+#include "framework/app/GameApplication.h"
+
+class TGConfig;
+
+// Registers the stream-loadable classes of every library built so far, one call per library, in
+// the order the program's start-up needs. Calling it again changes nothing.
+void RegisterAllClasses();
+
+// Fills the settings store with the default settings ("Sound", "Video", "GameSetting").
+void WriteDefaultSettings(TGConfig& config);
+
+// True when the loaded store can be used: a non-empty file gave at least one section, and every
+// default setting that is present is an integer in its range.
+bool SettingsAreSound(const TGConfig& config, bool fileWasEmpty);
+
+// Loads "config.cfg" of the installation folder into the program's store; a missing file gives
+// the defaults, a damaged one a trace line and the defaults (the damaged bytes are not kept, so
+// the file saved at exit is a sound one). Returns true when the file was loaded as it was.
+bool LoadSettings();
+
+// The services the program's modules give the application today; later subsystems add theirs.
+GameApplication::Services MakeClientServices();
+
+// The program entry (after the process's own start): refuses a second application, takes the
+// command line from "./cmdline.txt" when it exists (else `processCommandLine`), creates the
+// application, its window, initialises, runs the loop and terminates; logs the engine-object
+// counts at exit. Returns the exit code.
+int RunClient(const char* processCommandLine, GameApplication::Services services);
+
+// The process command line as one text: the arguments after the program's name, blank-separated,
+// each holding a blank or tab enclosed in double quotes.
+std::string JoinCommandLine(int argc, const char* const* argv);

@@ -1,0 +1,80 @@
+// The client program started in a generated sample installation under the offscreen video driver,
+// closed through its window after a few frames by its test hook.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/Process.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using halvorn::test::TempDir;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Runs `program` in `folder` and returns its exit code (-1 when it did not end within a minute).
+int RunIn(const std::string& program, const fs::path& folder, std::initializer_list<std::string> arguments = {}) {
+    const std::string environment[] = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                       "HALVORN_CLIENT_CLOSE_AFTER_FRAMES=5"};
+    const std::vector<std::string> args(arguments);
+    const platform::ProcessId id = platform::StartProcess(program, args, folder.c_str(), environment);
+    if (id == 0) {
+        return -2;
+    }
+    int exitCode = -1;
+    if (!platform::WaitForProcess(id, 60000, &exitCode)) {
+        platform::KillProcess(id);
+        platform::WaitForProcess(id, -1, &exitCode);
+        return -1;
+    }
+    return exitCode;
+}
+
+class ClientProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kSanitized) {
+            GTEST_SKIP() << "the client program draws on the software rasteriser, run in the unsanitised build";
+        }
+        ASSERT_EQ(RunIn(HALVORN_INSTALLGEN_PROGRAM, install_.Path(), {install_.Path().string()}), 0);
+    }
+    TempDir install_;
+};
+
+TEST_F(ClientProgramTest, StartsInTheSampleInstallationAndExitsCleanlyWhenClosed) {
+    const std::string defaults = TempDir::Read(install_.Path() / "config.cfg");
+    ASSERT_TRUE(fs::exists(install_.Path() / "data" / "globals.xml"));
+    ASSERT_EQ(RunIn(HALVORN_CLIENT_PROGRAM, install_.Path(), {"-full-screen-please"}), 0);
+    const std::string log = TempDir::Read(install_.Path() / "app.log");
+    EXPECT_NE(log.find("Scenegraph SgRefObject counts:  initial = "), std::string::npos) << log;
+    EXPECT_EQ(log.find("is leaking"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"-full-screen-please\" is not a switch"), std::string::npos) << log;
+    EXPECT_EQ(TempDir::Read(install_.Path() / "config.cfg"), defaults);
+    EXPECT_TRUE(fs::exists(install_.Path() / "halvorn.lock"));
+}
+
+TEST_F(ClientProgramTest, MissingOrDamagedSettingsFilesGiveTheDefaults) {
+    fs::remove(install_.Path() / "config.cfg");
+    install_.Write("data/globals.xml", std::string("<Globals>\x01\x02<UIWidth>", 20));
+    ASSERT_EQ(RunIn(HALVORN_CLIENT_PROGRAM, install_.Path()), 0);
+    const std::string log = TempDir::Read(install_.Path() / "app.log");
+    EXPECT_NE(log.find("globals.xml cannot be read"), std::string::npos) << log;
+    EXPECT_NE(TempDir::Read(install_.Path() / "config.cfg").find("FlightWidth|1024"), std::string::npos);
+    EXPECT_EQ(TempDir::Read(install_.Path() / "data" / "globals.xml"), std::string("<Globals>\x01\x02<UIWidth>", 20));
+}
+
+}  // namespace

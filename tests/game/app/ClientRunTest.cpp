@@ -1,0 +1,298 @@
+// The client run in-process from a sample installation under the offscreen video driver, on a
+// clock that moves a fixed step at every reading: window size, frame pacing, one module step per
+// frame, hidden cursor, focus loss, typed characters, closing, the refused second application, a
+// screenshot, the command line and damaged settings files.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/dx8/SgDX8Renderer.h"
+#include "framework/app/EngineApplication.h"
+#include "framework/config/TGConfig.h"
+#include "framework/module/TGModule.h"
+#include "framework/platform/TGPlatform.h"
+#include "game/app/ClientStartup.h"
+#include "game/world/Globals.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/PngFile.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
+#include "platform/d3d8/D3D8Library.h"
+#include "platform/d3d8/fake/FakeD3D8.h"
+#include "platform/dinput/ScanCodes.h"
+#include "platform/dinput/SyntheticInput.h"
+#include "tests/support/ScopedState.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using halvorn::test::ScopedWorkingDir;
+using halvorn::test::TempDir;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A performance counter (1 MHz) that moves 1 ms at every reading, so the busy loop sees time pass
+// without any real waiting, and a test can jump it.
+class SteppingCounter final : public platform::PerformanceCounterSource {
+public:
+    SteppingCounter() { previous_ = platform::SetPerformanceCounterSource(this); }
+    ~SteppingCounter() override { platform::SetPerformanceCounterSource(previous_); }
+    std::int64_t Frequency() const override { return 1'000'000; }
+    std::int64_t Count() const override { return count_ += 1000; }
+    void Jump(std::int64_t microseconds) { count_ += microseconds; }
+
+private:
+    mutable std::int64_t count_ = 1'000'000;
+    platform::PerformanceCounterSource* previous_ = nullptr;
+};
+
+// Counts its per-frame steps.
+class CountingModule final : public TGModule {
+public:
+    void Create(std::int32_t) override {}
+    void Shutdown() override {}
+    void OnIdle() override { ++steps; }
+    int steps = 0;
+};
+
+struct RunRecord {
+    std::vector<std::uint32_t> characters;
+    std::vector<float> volumes;
+    std::vector<std::uint32_t> framesAtVolume;
+    std::vector<double> frameDeltas;
+    std::vector<int> moduleStepsPerFrame;
+    std::vector<std::string> messageBoxes;
+    int width = 0;
+    int height = 0;
+    bool cursorShown = true;
+    int secondRunResult = -1;
+    bool updateSuccess = false;
+    bool updateFailed = false;
+    bool screenshotWritten = false;
+};
+
+class ClientRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kSanitized) {
+            // The software rasteriser is exercised in the unsanitised build; here the recording
+            // device stands in for it.
+            platform::d3d8::fake::ResetFake();
+            platform::d3d8::SelectBackend(&platform::d3d8::fake::FakeBackend());
+        } else {
+            platform::d3d8::SelectBackend(nullptr);
+        }
+        previousBox_ = platform::SetMessageBoxHandler([this](std::string_view text, std::string_view caption) {
+            record_.messageBoxes.push_back(std::string(caption) + ": " + std::string(text));
+        });
+        RegisterAllClasses();
+        BuildFolder();
+    }
+    void TearDown() override {
+        platform::SetMessageBoxHandler(previousBox_);
+        platform::d3d8::SelectBackend(nullptr);
+    }
+
+    // Runs the client in `folder` until the script closes it; returns its exit code.
+    int Run(const fs::path& folder, const char* commandLine, int closeAtFrame, bool forUpdate = false) {
+        ScopedWorkingDir inFolder(folder);
+        halvorn::test::ScopedDebugOutput capture([this](std::string_view text) { output_.append(text); });
+        halvorn::test::ScopedTraceState trace;
+        Globals::Instance().~Globals();
+        new (&Globals::Instance()) Globals;
+        SteppingCounter clock;
+        CountingModule counting;
+        GameApplication::Services services = MakeClientServices();
+        services.modules[4] = &counting;  // in the UI drawing module's place
+        services.handleChar = [this](std::uint32_t character, std::uint32_t) {
+            record_.characters.push_back(character);
+            return true;
+        };
+        services.setMasterVolume = [this](float volume) {
+            record_.volumes.push_back(volume);
+            record_.framesAtVolume.push_back(EngineApplication::GetActive()->GetFrameCounter());
+        };
+        services.setUpdateResult = [this](bool success, bool failed) {
+            record_.updateSuccess = success;
+            record_.updateFailed = failed;
+        };
+        services.afterFrame = [&, closeAtFrame, forUpdate](GameApplication& application) {
+            const std::uint32_t frame = application.GetFrameCounter();
+            record_.frameDeltas.push_back(application.GetFrameDelta());
+            record_.moduleStepsPerFrame.push_back(counting.steps);
+            counting.steps = 0;
+            if (frame == 1) {
+                platform::GetClientSize(application.GetMainWindow(), &record_.width, &record_.height);
+                record_.cursorShown = platform::IsCursorShown();
+                record_.secondRunResult = RunClient("", MakeClientServices());
+            } else if (frame == 3) {
+                platform::PushTextInput("a\xC3\xA9");
+                platform::dinput::PushKey(platform::dinput::DIK_RETURN, true);
+                platform::dinput::PushKey(platform::dinput::DIK_RETURN, false);
+                platform::dinput::PushKey(platform::dinput::DIK_ESCAPE, true);
+            } else if (frame == 5) {
+                // Focus goes; a character typed meanwhile is not passed on; focus comes back.
+                platform::dinput::PushFocusChange(application.GetMainWindow(), false);
+                platform::PushTextInput("z");
+                platform::dinput::PushFocusChange(application.GetMainWindow(), true);
+            } else if (frame == 7) {
+                clock.Jump(100'000);  // a late frame carries the whole time since the last one
+            } else if (frame == 9 && !kSanitized) {
+                record_.screenshotWritten = SaveScreenshot(application);
+            } else if (static_cast<int>(frame) == closeAtFrame && forUpdate) {
+                application.QuitForUpdate(true);
+            } else if (static_cast<int>(frame) == closeAtFrame) {
+                platform::PushWindowClose(application.GetMainWindow());
+            }
+        };
+        return RunClient(commandLine, std::move(services));
+    }
+
+    // Clears the window as a frame does and writes its back buffer to <build>/screenshots.
+    static bool SaveScreenshot(GameApplication& application) {
+        auto* renderer = static_cast<SgDX8Renderer*>(application.GetRenderer());
+        renderer->ClearBuffer(nullptr, SgRenderer::kClearColor);
+        platform::d3d8::IDirect3DSurface8* back = renderer->GetBackBuffer().color;
+        platform::d3d8::D3DLOCKED_RECT locked;
+        if (back == nullptr || back->LockRect(&locked, nullptr, platform::d3d8::D3DLOCK_READONLY) != 0) {
+            return false;
+        }
+        const auto* pixel = static_cast<const std::uint8_t*>(locked.pBits) + 100 * locked.Pitch + 100 * 4;
+        const bool black = pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0;
+        const fs::path shots = BuildFolder() / "screenshots";
+        fs::create_directories(shots);
+        const bool written =
+            platform::WritePngFile((shots / "client_window.png").c_str(), renderer->GetWidth(), renderer->GetHeight(),
+                                   platform::PngPixels::kBGRX8, static_cast<const std::uint8_t*>(locked.pBits),
+                                   static_cast<std::uint32_t>(locked.Pitch));
+        back->UnlockRect();
+        return black && written;
+    }
+
+    // <build>, from the tests' working folder <build>/tests/work, read before any test moves.
+    static const fs::path& BuildFolder() {
+        static const fs::path folder = fs::current_path().parent_path().parent_path();
+        return folder;
+    }
+
+    static void WriteGlobals(const TempDir& dir, const std::string& body) {
+        fs::create_directories(dir.Path() / "data");
+        dir.Write("data/globals.xml", body);
+    }
+
+    RunRecord record_;
+    std::string output_;
+    platform::MessageBoxHandler previousBox_;
+};
+
+TEST_F(ClientRunTest, RunsFromItsInstallationUntilTheWindowCloses) {
+    TempDir install;
+    WriteGlobals(install, "<Globals><UIWidth>640</UIWidth><UIHeight>480</UIHeight></Globals>");
+    ASSERT_FALSE(fs::exists(install.Path() / "config.cfg"));
+
+    const int exitCode = Run(install.Path(), "-dx7 -opengl -refrast -bogus stray -UpdateFailed", 12);
+    EXPECT_EQ(exitCode, 0);
+
+    // The configured size, the hidden cursor, and a second application refused.
+    EXPECT_EQ(record_.width, 640);
+    EXPECT_EQ(record_.height, 480);
+    EXPECT_FALSE(record_.cursorShown);
+    EXPECT_EQ(record_.secondRunResult, 0);
+    EXPECT_EQ(record_.messageBoxes, std::vector<std::string>{"Halvorn: Application already active"});
+
+    // Frames at most 60 a second in the clock's time; the late one carries the whole time.
+    ASSERT_GE(record_.frameDeltas.size(), 12u);
+    for (std::size_t i = 1; i < record_.frameDeltas.size(); ++i) {
+        EXPECT_GE(record_.frameDeltas[i], 1.0 / 60.0 - 1e-9) << "frame " << i + 1;
+        EXPECT_LT(record_.frameDeltas[i], 0.2) << "frame " << i + 1;
+    }
+    EXPECT_GE(record_.frameDeltas[7], 0.1);
+    // Every started module stepped once per frame.
+    for (std::size_t i = 0; i < record_.moduleStepsPerFrame.size(); ++i) {
+        EXPECT_EQ(record_.moduleStepsPerFrame[i], 1) << "frame " << i + 1;
+    }
+
+    // Characters typed while active reach the hook; Enter as 13, Escape as the key code 10.
+    EXPECT_EQ(record_.characters, (std::vector<std::uint32_t>{'a', 0xE9, 13, 10}));
+    // Losing focus mutes and runs no frame until it returns.
+    ASSERT_EQ(record_.volumes, (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_EQ(record_.framesAtVolume[0], record_.framesAtVolume[1]);
+
+    // The switches: the renderer's are taken, the update result handed on, the rest traced.
+    EXPECT_FALSE(record_.updateSuccess);
+    EXPECT_TRUE(record_.updateFailed);
+    EXPECT_NE(output_.find("\"-bogus\" is not a switch"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("\"stray\" is not a switch"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("\"-dx7\""), std::string::npos) << output_;
+
+    // Closing saved the defaults; the object counts were logged.
+    TGConfig saved;
+    ASSERT_TRUE(saved.Load(install.File("config.cfg").c_str()));
+    EXPECT_EQ(saved.GetInt("Video", "FlightWidth"), 1024);
+    EXPECT_EQ(saved.GetInt("Sound", "MusicVolume"), 10);
+    EXPECT_EQ(saved.GetInt("GameSetting", "ShowWebCam"), 1);
+    EXPECT_NE(output_.find("Scenegraph SgRefObject counts:  initial = "), std::string::npos) << output_;
+    EXPECT_EQ(TGModule::GetHead(), nullptr);
+    if (!kSanitized) {
+        EXPECT_TRUE(record_.screenshotWritten);
+    }
+}
+
+TEST_F(ClientRunTest, DamagedSettingsGiveTheDefaultsAndTheCommandFileWins) {
+    TempDir install;
+    WriteGlobals(install, "<Globals><UIWidth>800</UIWidth><UIHeight>6");  // cut short
+    install.Write("config.cfg", "[Video]\nFlightWidth|99999\nColorDepth=\x01\x02garbage\n");
+    install.Write("cmdline.txt", "-UpdateSuccess\r\n-full-not");
+
+    EXPECT_EQ(Run(install.Path(), "-UpdateFailed", 10), 0);
+    EXPECT_EQ(record_.width, 1024);
+    EXPECT_EQ(record_.height, 768);
+    EXPECT_TRUE(record_.updateSuccess);
+    EXPECT_FALSE(record_.updateFailed);
+    EXPECT_NE(output_.find("globals.xml cannot be read"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("config.cfg is damaged"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("\"-full-not\" is not a switch"), std::string::npos) << output_;
+
+    const std::string saved = TempDir::Read(install.Path() / "config.cfg");
+    EXPECT_EQ(saved.find("garbage"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("99999"), std::string::npos) << saved;
+    TGConfig config;
+    ASSERT_TRUE(config.Load(install.File("config.cfg").c_str()));
+    EXPECT_EQ(config.GetInt("Video", "FlightWidth"), 1024);
+    EXPECT_EQ(config.GetInt("Video", "ColorDepth"), 32);
+}
+
+TEST_F(ClientRunTest, AnAcceptedUpdateStartsTheUpdaterAfterShutDown) {
+    TempDir install;
+    install.Write("updater", "#!/bin/sh\n[ -f config.cfg ] && pwd > updater-ran\n");
+    fs::permissions(install.Path() / "updater", fs::perms::owner_all);
+
+    EXPECT_EQ(Run(install.Path(), "", 10, true), 0);
+    const fs::path marker = install.Path() / "updater-ran";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(marker) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Started in the installation folder, after "config.cfg" was saved.
+    EXPECT_EQ(TempDir::Read(marker), fs::canonical(install.Path()).string() + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// SDL's events as the main window's messages: keys with their virtual-key codes and the control
+// characters they type, text, focus, closing, and the cursor's display counter.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
+#include "platform/dinput/ScanCodes.h"
+#include "platform/dinput/SyntheticInput.h"
+
+namespace {
+
+using namespace platform;
+
+class WindowMessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = CreateWindow("messages", 64, 48);
+        ASSERT_NE(window_, nullptr);
+        WindowMessageQueue::Instance().Clear();
+        WindowMessageQueue::Instance().Attach(window_.get());
+    }
+    void TearDown() override {
+        WindowMessageQueue::Instance().Attach(nullptr);
+        WindowMessageQueue::Instance().Clear();
+    }
+
+    // Every message waiting now, as (message, first parameter).
+    static std::vector<std::pair<std::uint32_t, std::uint64_t>> Drain() {
+        std::vector<std::pair<std::uint32_t, std::uint64_t>> messages;
+        WindowMessage message;
+        while (WindowMessageQueue::Instance().PeekMessage(&message)) {
+            if (message.message != WM_PAINT && message.message != WM_SIZE && message.message != WM_MOVE) {
+                messages.emplace_back(message.message, message.wParam);
+            }
+        }
+        return messages;
+    }
+
+    UniqueWindow window_;
+};
+
+TEST_F(WindowMessagesTest, KeysTypeTheirControlCharacters) {
+    ASSERT_TRUE(dinput::PushKey(dinput::DIK_RETURN, true));
+    ASSERT_TRUE(dinput::PushKey(dinput::DIK_RETURN, false));
+    ASSERT_TRUE(dinput::PushKey(dinput::DIK_ESCAPE, true));
+    ASSERT_TRUE(dinput::PushKey(dinput::DIK_A, true));
+    ASSERT_TRUE(dinput::PushKey(dinput::DIK_F10, true));
+    ASSERT_TRUE(PushTextInput("a\xF0\x9F\x98\x80"));
+    const std::vector<std::pair<std::uint32_t, std::uint64_t>> expected = {
+        {WM_KEYDOWN, 13},  {WM_CHAR, 13},        {WM_KEYUP, 13}, {WM_KEYDOWN, 27},  {WM_CHAR, 27},
+        {WM_KEYDOWN, 'A'}, {WM_SYSKEYDOWN, 121}, {WM_CHAR, 'a'}, {WM_CHAR, 0xD83D}, {WM_CHAR, 0xDE00},
+    };
+    EXPECT_EQ(Drain(), expected);
+}
+
+TEST_F(WindowMessagesTest, FocusAndCloseBecomeActivateAndClose) {
+    ASSERT_TRUE(dinput::PushFocusChange(window_.get(), false));
+    ASSERT_TRUE(dinput::PushFocusChange(window_.get(), true));
+    ASSERT_TRUE(PushWindowClose(window_.get()));
+    const std::vector<std::pair<std::uint32_t, std::uint64_t>> expected = {
+        {WM_ACTIVATE, WA_INACTIVE}, {WM_ACTIVATE, WA_ACTIVE}, {WM_CLOSE, 0}};
+    EXPECT_EQ(Drain(), expected);
+
+    WindowMessageQueue::Instance().PostQuitMessage(3);
+    WindowMessage message;
+    EXPECT_FALSE(WindowMessageQueue::Instance().GetMessage(&message));
+    EXPECT_EQ(message.message, WM_QUIT);
+    EXPECT_EQ(message.wParam, 3u);
+}
+
+TEST_F(WindowMessagesTest, VirtualKeysOfSdlKeys) {
+    const struct {
+        std::int32_t sdl;
+        std::uint32_t vk;
+    } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'0', '0'}, {'.', 190}, {'`', 192}, {27, 27}, {0x4000003A, 112}, {-5, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WindowMessageQueue::VirtualKeyFromSdlKey(c.sdl), c.vk) << c.sdl;
+    }
+}
+
+TEST_F(WindowMessagesTest, TheCursorIsHiddenWhileTheCounterIsBelowZero) {
+    EXPECT_TRUE(IsCursorShown());
+    EXPECT_EQ(ShowCursor(false), -1);
+    EXPECT_FALSE(IsCursorShown());
+    EXPECT_EQ(ShowCursor(true), 0);
+    EXPECT_TRUE(IsCursorShown());
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// installgen <folder>: makes a sample installation of the client in <folder>: "data/globals.xml"
+// with the built-in game settings, and, when they are missing, "config.cfg" with the default
+// settings and a "trace.opt" that sends trace lines to the debugger output and "app.log".
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "framework/config/TGConfig.h"
+#include "game/app/ClientStartup.h"
+#include "game/world/Globals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string GlobalsXml(const Globals& g) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Globals>\n";
+    const auto value = [&xml](const char* name, const std::string& text) {
+        xml += "  <" + std::string(name) + ">" + text + "</" + name + ">\n";
+    };
+    const auto perDifficulty = [&xml](const char* name, const float(&v)[3]) {
+        xml += "  <" + std::string(name) + "><Easy>" + Number(v[0]) + "</Easy><Medium>" + Number(v[1]) +
+               "</Medium><Hard>" + Number(v[2]) + "</Hard></" + name + ">\n";
+    };
+    const auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
+    // In the order the loader reads them: it only moves forward.
+    perDifficulty("SpinTime", g.spinTime);
+    perDifficulty("ShieldTime", g.shieldTime);
+    perDifficulty("RefireTime", g.refireTime);
+    perDifficulty("EnemyInaccuracyMultiplier", g.enemyInaccuracyMultiplier);
+    value("GrappleTime", Number(g.grappleTime));
+    value("GrappleAngle", "0");
+    value("ServerIP", g.serverIP);
+    value("WaitForServerSynchronization", flag(g.waitForServerSynchronization));
+    value("CreateSecondPlayer", flag(g.createSecondPlayer));
+    value("WebCamFrequency", Number(g.webCamFrequency));
+    value("WebCamMaxSequence", std::to_string(g.webCamMaxSequence));
+    value("Language", "USA");
+    value("UIWidth", std::to_string(g.uiWidth));
+    value("UIHeight", std::to_string(g.uiHeight));
+    value("Fullscreen", flag(g.fullscreen));
+    value("MultiplayerMission", g.multiplayerMission);
+    value("TrainingMission", g.trainingMission);
+    value("MinWIQWait", Number(g.minWIQWait));
+    value("WIQExitTime", Number(g.wiqExitTime));
+    perDifficulty("ScoreDeduction", g.scoreDeduction);
+    value("SpawnMoteInterval", Number(g.spawnMoteInterval));
+    value("MoteScoreMultiplier", Number(g.moteScoreMultiplier));
+    value("MoteScoreMultiplierMethod", std::to_string(g.moteScoreMultiplierMethod));
+    value("BatteryScoreMultiplier", Number(g.batteryScoreMultiplier));
+    value("BatteryScoreMultiplierMethod", std::to_string(g.batteryScoreMultiplierMethod));
+    value("BatteryScoreCap", std::to_string(g.batteryScoreCap));
+    value("IgnoreProxy", flag(g.ignoreProxy));
+    value("Debug", flag(g.debug));
+    value("SoundDampen", Number(g.soundDampen));
+    for (int i = 0; i < 5; ++i) {
+        value(("AwardThreshhold" + std::to_string(i + 1)).c_str(), std::to_string(g.awardThreshold[i]));
+    }
+    value("NumRetries", std::to_string(g.numRetries));
+    return xml + "</Globals>\n";
+}
+
+bool WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: installgen <folder>\n");
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    std::error_code error;
+    fs::create_directories(folder / "data", error);
+    const Globals defaults;
+    if (!WriteText(folder / "data" / "globals.xml", GlobalsXml(defaults))) {
+        std::fprintf(stderr, "installgen: %s cannot be written\n", (folder / "data" / "globals.xml").c_str());
+        return 1;
+    }
+    if (!fs::exists(folder / "config.cfg")) {
+        TGConfig config;
+        WriteDefaultSettings(config);
+        if (!config.Save((folder / "config.cfg").c_str())) {
+            std::fprintf(stderr, "installgen: config.cfg cannot be written\n");
+            return 1;
+        }
+    }
+    if (!fs::exists(folder / "trace.opt")) {
+        // Flag bits 0 (on) and 4 (debugger and log file); every category; the log's name.
+        std::string options;
+        for (int bit = 0; bit < 32; ++bit)
+            options += (bit == 0 || bit == 4) ? "1\n" : "0\n";
+        for (int bit = 0; bit < 32; ++bit)
+            options += "1\n";
+        options += "app.log\n";
+        if (!WriteText(folder / "trace.opt", options)) {
+            std::fprintf(stderr, "installgen: trace.opt cannot be written\n");
+            return 1;
+        }
+    }
+    return 0;
+}
