@@ -1,5 +1,6 @@
 #include "samples/ControllerScenes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -7,12 +8,14 @@
 
 #include "engine/animation/SgAlphaController.h"
 #include "engine/animation/SgFlipController.h"
+#include "engine/animation/SgGeomMorpherController.h"
 #include "engine/animation/SgLightColorController.h"
 #include "engine/animation/SgLookAtController.h"
 #include "engine/animation/SgMaterialColorController.h"
 #include "engine/animation/SgMorphData.h"
 #include "engine/animation/SgPathController.h"
 #include "engine/animation/SgRollController.h"
+#include "engine/animation/SgUVController.h"
 #include "engine/animation/SgVisController.h"
 #include "engine/core/SgMaterialProperty.h"
 #include "engine/core/SgNode.h"
@@ -21,10 +24,18 @@
 #include "engine/core/SgTexturingProperty.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgSourceTexture.h"
+#include "engine/geometry/SgTriShape.h"
 
 namespace halvorn::samples {
 
 namespace {
+
+template <class T>
+std::unique_ptr<T[]> Array(std::initializer_list<T> values) {
+    auto array = std::make_unique<T[]>(values.size());
+    std::copy(values.begin(), values.end(), array.get());
+    return array;
+}
 
 SgKeyArray FloatKeys(std::initializer_list<std::pair<float, float>> keys) {
     SgKeyArray array(FLOAT_KEY);
@@ -140,10 +151,19 @@ void BuildControllerScene(SgStream& stream) {
     aim->SetFlip(true);
     Attach(aim, watcher, 0.0f, 0.0f);
 
-    stage->Update(0.0f, false);
-    stream.InsertTopObject(stage);
+    // A unit quad whose texture scrolls along U by half a texture in a second while V tiles up to 2.
+    auto* sheet = new SgTriShape(4, Array<SgVector3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), nullptr, nullptr,
+                                 Array<SgTexCoord>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 2,
+                                 Array<std::uint16_t>({0, 1, 2, 0, 2, 3}));
+    sheet->SetName("sheet");
+    stage->AttachChild(sheet);
+    auto* scroll = new SgUVData;
+    scroll->ReplaceKeys(SgUVData::U_OFFSET, FloatKeys({{0.0f, 0.0f}, {1.0f, 0.5f}}));
+    scroll->ReplaceKeys(SgUVData::V_TILING, FloatKeys({{0.0f, 1.0f}, {1.0f, 2.0f}}));
+    (new SgUVController(scroll))->SetTarget(sheet);
 
-    // Relative targets: a base triangle and an offset that rises from weight 0 to 1 over a second.
+    // A triangle morphed by relative targets: a base triangle and an offset that rises from
+    // weight 0 to 1 over a second.
     auto* morph = new SgMorphData;
     morph->SetNumTargets(2);
     morph->SetNumVertsPerTarget(3);
@@ -151,7 +171,14 @@ void BuildControllerScene(SgStream& stream) {
     morph->ReplaceTargetVertices(0, {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}});
     morph->ReplaceTargetVertices(1, {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}});
     morph->ReplaceTargetKeys(1, FloatKeys({{0.0f, 0.0f}, {1.0f, 1.0f}}));
-    stream.InsertTopObject(morph);
+    auto* blob = new SgTriShape(3, Array<SgVector3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), nullptr, nullptr, nullptr, 1,
+                                Array<std::uint16_t>({0, 1, 2}));
+    blob->SetName("blob");
+    stage->AttachChild(blob);
+    (new SgGeomMorpherController(morph))->SetTarget(blob);
+
+    stage->Update(0.0f, false);
+    stream.InsertTopObject(stage);
 }
 
 }  // namespace halvorn::samples

@@ -19,11 +19,14 @@ namespace halvorn::samples {
 //   (2, 0, 0) at 0.25 and (2, 2, 0) at 1 (two straight segments of length 2), percent keys 0 at
 //   0 s and 1 at 1 s;
 // - "beacon" at (10, 0, 0), and "turret" turned 90 degrees about Z holding "watcher", whose
-//   look-at controller aims its X axis at the beacon.
-// Every controller is active, APP_TIME, CLAMP, over the time range of its keys. The second
-// top-level object is morph data of two relative targets over three vertices: the base (0, 0, 0),
-// (1, 0, 0), (0, 1, 0) and the offsets (0, 0, 1), (0, 0, 0), (0, 0, -1), whose weight rises linearly
-// from 0 at 0 s to 1 at 1 s.
+//   look-at controller aims its X axis at the beacon;
+// - "sheet", a unit quad of two triangles with texture coordinates (0, 0), (1, 0), (1, 1), (0, 1):
+//   a texture-coordinate controller (U offset linear 0 at 0 s to 0.5 at 1 s, V tiling linear 1 at
+//   0 s to 2 at 1 s);
+// - "blob", a triangle (0, 0, 0), (1, 0, 0), (0, 1, 0): a geometry morpher over relative targets,
+//   that base and the offsets (0, 0, 1), (0, 0, 0), (0, 0, -1), whose weight rises linearly from 0
+//   at 0 s to 1 at 1 s.
+// Every controller is active, APP_TIME, CLAMP, over the time range of its keys.
 void BuildControllerScene(SgStream& stream);
 
 }  // namespace halvorn::samples

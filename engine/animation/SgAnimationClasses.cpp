@@ -5,6 +5,7 @@
 #include "engine/animation/SgColorData.h"
 #include "engine/animation/SgFlipController.h"
 #include "engine/animation/SgFloatData.h"
+#include "engine/animation/SgGeomMorpherController.h"
 #include "engine/animation/SgKeyframeController.h"
 #include "engine/animation/SgKeyframeData.h"
 #include "engine/animation/SgKeyframeManager.h"
@@ -17,6 +18,8 @@
 #include "engine/animation/SgRollController.h"
 #include "engine/animation/SgSequenceStreamHelper.h"
 #include "engine/animation/SgTextKeyExtraData.h"
+#include "engine/animation/SgUVController.h"
+#include "engine/animation/SgUVData.h"
 #include "engine/animation/SgVisController.h"
 #include "engine/animation/SgVisData.h"
 #include "engine/core/SgStream.h"
@@ -41,4 +44,7 @@ void RegisterAnimationClasses() {
     SgClassRegistry::RegisterLoader("SgMorphData", &SgCreateObject<SgMorphData>);
     SgClassRegistry::RegisterLoader("SgPathController", &SgCreateObject<SgPathController>);
     SgClassRegistry::RegisterLoader("SgLookAtController", &SgCreateObject<SgLookAtController>);
+    SgClassRegistry::RegisterLoader("SgUVData", &SgCreateObject<SgUVData>);
+    SgClassRegistry::RegisterLoader("SgUVController", &SgCreateObject<SgUVController>);
+    SgClassRegistry::RegisterLoader("SgGeomMorpherController", &SgCreateObject<SgGeomMorpherController>);
 }

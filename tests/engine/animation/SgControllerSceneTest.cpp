@@ -15,6 +15,7 @@
 #include "engine/core/SgPointLight.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgTexturingProperty.h"
+#include "engine/geometry/SgGeometry.h"
 #include "samples/ControllerScenes.h"
 #include "tests/engine/core/MathTestSupport.h"
 #include "tests/support/EngineTest.h"
@@ -77,6 +78,9 @@ TEST_F(SgControllerSceneTest, UpdatesGiveTheKeyedValuesAtEachTime) {
     SgAVObject* wheel = stage->GetObjectByName("wheel");
     SgAVObject* mover = stage->GetObjectByName("mover");
     SgAVObject* watcher = stage->GetObjectByName("watcher");
+    auto* sheet = static_cast<SgGeometry*>(stage->GetObjectByName("sheet"));
+    auto* blob = static_cast<SgGeometry*>(stage->GetObjectByName("blob"));
+    SgTimeController* morpher = blob->GetControllers();
     ASSERT_EQ(pictures->GetBaseMap(), nullptr) << "the first update makes the base map";
 
     struct Row {
@@ -89,15 +93,17 @@ TEST_F(SgControllerSceneTest, UpdatesGiveTheKeyedValuesAtEachTime) {
         float rolled;  // the sum of the roll angles so far
         SgVector3 position;
         float heading;  // of the path frame, about Z
+        float scroll;   // U offset of the sheet; its V tiling is 1 + 2 * scroll
+        float weight;   // of the blob's offset target
     };
     const Row rows[] = {
-        {0.0f, 1.0f, {1, 0, 0}, 0.0f, 0, false, 0.0f, {0, 0, 0}, 0.0f},
-        {0.25f, 0.875f, {0.75f, 0.25f, 0}, 0.25f, 1, false, 0.125f, {1, 0, 0}, 0.0f},
-        {0.5f, 0.75f, {0.5f, 0.5f, 0}, 0.5f, 2, false, 0.375f, {2, 0, 0}, -1.0f},
-        {0.75f, 0.625f, {0.25f, 0.75f, 0}, 0.75f, 3, false, 0.75f, {2, 1, 0}, 1.5707964f},
-        {1.0f, 0.5f, {0, 1, 0}, 1.0f, 3, true, 1.25f, {2, 2, 0}, 1.5707964f},
-        {1.5f, 0.25f, {0.75f, 0.4f, 0.25f}, 1.0f, 3, true, 2.0f, {2, 2, 0}, 1.5707964f},
-        {2.0f, 0.0f, {1, 0, 0.5f}, 1.0f, 3, false, 3.0f, {2, 2, 0}, 1.5707964f},
+        {0.0f, 1.0f, {1, 0, 0}, 0.0f, 0, false, 0.0f, {0, 0, 0}, 0.0f, 0.0f, 0.0f},
+        {0.25f, 0.875f, {0.75f, 0.25f, 0}, 0.25f, 1, false, 0.125f, {1, 0, 0}, 0.0f, 0.125f, 0.25f},
+        {0.5f, 0.75f, {0.5f, 0.5f, 0}, 0.5f, 2, false, 0.375f, {2, 0, 0}, -1.0f, 0.25f, 0.5f},
+        {0.75f, 0.625f, {0.25f, 0.75f, 0}, 0.75f, 3, false, 0.75f, {2, 1, 0}, 1.5707964f, 0.375f, 0.75f},
+        {1.0f, 0.5f, {0, 1, 0}, 1.0f, 3, true, 1.25f, {2, 2, 0}, 1.5707964f, 0.5f, 1.0f},
+        {1.5f, 0.25f, {0.75f, 0.4f, 0.25f}, 1.0f, 3, true, 2.0f, {2, 2, 0}, 1.5707964f, 0.5f, 1.0f},
+        {2.0f, 0.0f, {1, 0, 0.5f}, 1.0f, 3, false, 3.0f, {2, 2, 0}, 1.5707964f, 0.5f, 1.0f},
     };
     // Moving the light raises its revision too; the controller adds 3 to that.
     std::uint32_t revision = lamp->GetRevision();
@@ -105,6 +111,7 @@ TEST_F(SgControllerSceneTest, UpdatesGiveTheKeyedValuesAtEachTime) {
     const std::uint32_t moved = lamp->GetRevision() - revision;
     revision = lamp->GetRevision();
     std::uint32_t updates = 0;
+    float lastWeight = 0.0f;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.time);
         stage->Update(row.time, true);
@@ -135,6 +142,24 @@ TEST_F(SgControllerSceneTest, UpdatesGiveTheKeyedValuesAtEachTime) {
         EXPECT_TRUE(VectorNear(world.GetColumn(2), {0, -1, 0}, 1e-6f));
         EXPECT_TRUE(VectorNear(watcher->GetLocalRotation().GetColumn(0), {0, 1, 0}, 1e-6f))
             << "the parent is turned a quarter about Z, so the local X axis is turned back";
+
+        // The sheet's corner (1, 1) moves down by the U offset; V scales about the centre.
+        const SgTexCoord corner = sheet->GetModelData()->GetTextures()[2];
+        EXPECT_FLOAT_EQ(corner.u, 1.0f - row.scroll);
+        EXPECT_FLOAT_EQ(corner.v, (1.0f + 2.0f * row.scroll) * 0.5f + 0.5f);
+        EXPECT_FLOAT_EQ(sheet->GetModelData()->GetTextures()[0].u, -row.scroll);
+
+        // The blob blends only when drawn, and once per update.
+        const SgVector3* blobVertices = blob->GetModelData()->GetVertices();
+        EXPECT_EQ(blobVertices[0], SgVector3(0, 0, lastWeight));
+        morpher->UpdateBeforeDraw();
+        const std::uint16_t blended = blob->GetModelData()->GetRevision();
+        morpher->UpdateBeforeDraw();
+        EXPECT_EQ(blob->GetModelData()->GetRevision(), blended);
+        EXPECT_TRUE(VectorNear(blobVertices[0], {0, 0, row.weight}, 1e-6f));
+        EXPECT_TRUE(VectorNear(blobVertices[1], {1, 0, 0}, 1e-6f));
+        EXPECT_TRUE(VectorNear(blobVertices[2], {0, 1, -row.weight}, 1e-6f));
+        lastWeight = blobVertices[0].z;
     }
     const std::uint32_t created = pictures->GetMapCount();
     stage->Update(0.1f, true);
