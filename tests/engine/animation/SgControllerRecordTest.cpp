@@ -10,12 +10,14 @@
 
 #include "engine/animation/SgAlphaController.h"
 #include "engine/animation/SgFlipController.h"
+#include "engine/animation/SgGeomMorpherController.h"
 #include "engine/animation/SgLightColorController.h"
 #include "engine/animation/SgLookAtController.h"
 #include "engine/animation/SgMaterialColorController.h"
 #include "engine/animation/SgMorphData.h"
 #include "engine/animation/SgPathController.h"
 #include "engine/animation/SgRollController.h"
+#include "engine/animation/SgUVController.h"
 #include "engine/animation/SgVisController.h"
 #include "engine/core/SgAmbientLight.h"
 #include "engine/core/SgEngineClasses.h"
@@ -23,6 +25,7 @@
 #include "engine/core/SgNode.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgTexturingProperty.h"
+#include "engine/geometry/SgGeometry.h"
 #include "tests/engine/core/MathTestSupport.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
@@ -84,6 +87,23 @@ SceneBytes& PosData(SceneBytes& b, std::vector<std::pair<float, SgVector3>> keys
         b.F32(t).F32(v.x).F32(v.y).F32(v.z);
     }
     return b;
+}
+
+// A triangle-shape data record: (0, 0, 0), (2, 0, 0), (0, 2, 0) with their bound, optionally one
+// texture set, one triangle, no shared normals.
+SceneBytes& TriangleData(SceneBytes& b, bool texture) {
+    b.String("SgTriShapeData").U16(3).U32(1);
+    for (float v : {0.f, 0.f, 0.f, 2.f, 0.f, 0.f, 0.f, 2.f, 0.f}) {
+        b.F32(v);
+    }
+    b.U32(0).F32(1).F32(1).F32(0).F32(1.41421354f).U32(0);
+    b.U16(texture ? 1 : 0).U32(texture ? 1 : 0);
+    if (texture) {
+        for (float v : {0.5f, 0.5f, 0.75f, 0.f, 0.f, 1.f}) {
+            b.F32(v);
+        }
+    }
+    return b.U16(1).U32(3).U16(0).U16(1).U16(2).U16(0);
 }
 
 struct Fixture {
@@ -216,6 +236,47 @@ std::vector<Fixture> Fixtures() {
              beacon->Update(0.0f, false);
              aim->Update(0.0f);
              EXPECT_TRUE(VectorNear(node->GetLocalRotation().GetColumn(0), {1, 0, 0}, 1e-6f));
+         }},
+        {"texture-coordinate controller and data", 4, {0},
+         [](SceneBytes& b) {
+             AVPart(b, "SgTriShape", 1).U32(3).U32(kNone);
+             TimeControllerPart(b, "SgUVController", 12, 0, 1, 0).U16(0).U32(2);
+             b.String("SgUVData");
+             b.U32(2).U32(1).F32(0).F32(0).F32(1).F32(0.25f);  // U offset
+             b.U32(0);                                         // V offset
+             b.U32(1).U32(1).F32(0).F32(2);                    // U tiling
+             b.U32(0);                                         // V tiling
+             TriangleData(b, true);
+         },
+         [](SgStream& s) {
+             auto* shape = static_cast<SgGeometry*>(s.GetTopObject(0));
+             shape->GetControllers()->Update(1.0f);
+             const SgTexCoord* uv = shape->GetModelData()->GetTextures();
+             EXPECT_FLOAT_EQ(uv[1].u, 2 * (0.75f - 0.5f) + 0.5f - 0.25f);
+             EXPECT_FLOAT_EQ(uv[1].v, 0.0f);
+         }},
+        {"geometry morpher over absolute targets", 4, {0},
+         [](SceneBytes& b) {
+             AVPart(b, "SgTriShape", 1).U32(3).U32(kNone);
+             TimeControllerPart(b, "SgGeomMorpherController", 12, 0, 1, 0).U32(2).U8(0);
+             b.String("SgMorphData").U32(2).U32(3).U8(0);
+             b.U32(1).U32(1).F32(0).F32(1);
+             for (float v : {0.f, 0.f, 0.f, 2.f, 0.f, 0.f, 0.f, 2.f, 0.f}) {
+                 b.F32(v);
+             }
+             b.U32(1).U32(1).F32(0).F32(0.5f);
+             for (float v : {0.f, 0.f, 0.f, 2.f, 0.f, 0.f, 0.f, 2.f, 0.f}) {
+                 b.F32(v);
+             }
+             TriangleData(b, false);
+         },
+         [](SgStream& s) {
+             auto* shape = static_cast<SgGeometry*>(s.GetTopObject(0));
+             SgTimeController* morph = shape->GetControllers();
+             morph->Update(0.0f);
+             morph->UpdateBeforeDraw();
+             // Weights 1 and 0.5 of the same triangle.
+             EXPECT_EQ(shape->GetModelData()->GetVertices()[1], SgVector3(3, 0, 0));
          }},
         {"morph data: relative, a target without keys but a type word, and one with keys", 1, {0},
          [](SceneBytes& b) {
