@@ -1,5 +1,6 @@
 #include "engine/animation/SgFlipController.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/SgStream.h"
@@ -47,8 +48,9 @@ void SgFlipController::Update(float time) {
     }
     const float position = (ComputeScaledTime(time) - GetLoKeyTime()) * static_cast<float>(count) / duration_;
     // Negative positions count as too large, as an unsigned index would.
-    currentIndex_ = position >= 0.0f && position < static_cast<float>(count) ? static_cast<std::uint32_t>(position)
-                                                                              : count - 1;
+    currentIndex_ = position >= 0.0f && position < static_cast<float>(count)
+                        ? std::min(static_cast<std::uint32_t>(position), count - 1)
+                        : count - 1;
     auto* property = SgDynamicCast<SgTexturingProperty>(GetTarget());
     if (property == nullptr) {
         return;

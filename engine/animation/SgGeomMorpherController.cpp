@@ -13,6 +13,8 @@ SgGeomMorpherController::SgGeomMorpherController(SgMorphData* data) : SgMorpherC
 }
 
 void SgGeomMorpherController::SetTarget(SgObjectNET* target) {
+    // Leaving the old target's chain may drop the last reference before the data step.
+    const SgPointer<SgGeomMorpherController> self(this);
     SgTimeController::SetTarget(SgDynamicCast<SgGeometry>(target));
     DataChanged();
 }
