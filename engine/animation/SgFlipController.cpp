@@ -108,10 +108,12 @@ void SgFlipController::LoadFromStream(SgStream& stream) {
     if (!stream.ReadUInt32(count) || !stream.CheckCount(count, 4)) {
         return;
     }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        stream.ReadLinkId();
+    // The count is checked only when the input's size is known: stop at the first short read.
+    std::uint32_t read = 0;
+    while (read < count && stream.ReadLinkId()) {
+        ++read;
     }
-    loadedCount_ = count;
+    loadedCount_ = read;
 }
 
 void SgFlipController::LinkFromStream(SgStream& stream) {

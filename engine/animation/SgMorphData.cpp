@@ -45,9 +45,11 @@ void SgMorphData::LoadFromStream(SgStream& stream) {
     if (!stream.CheckCount(targetCount, 8)) {
         return;
     }
-    std::vector<MorphTarget> targets(targetCount);
+    // Targets grow as they arrive: the count is checked only when the input's size is known.
+    std::vector<MorphTarget> targets;
     std::vector<float> coordinates;
-    for (MorphTarget& target : targets) {
+    for (std::uint32_t k = 0; k < targetCount; ++k) {
+        MorphTarget& target = targets.emplace_back();
         std::uint32_t keyCount = 0, keyType = 0;
         if (!stream.ReadUInt32(keyCount) || !stream.ReadUInt32(keyType) ||
             !target.weights.LoadKeys(stream, keyCount, keyType) ||

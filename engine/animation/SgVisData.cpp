@@ -8,11 +8,16 @@ void SgVisData::LoadFromStream(SgStream& stream) {
     if (!stream.ReadUInt32(count) || !stream.CheckCount(count, 5)) {
         return;
     }
-    keys_.resize(count);
-    for (BoolKey& key : keys_) {
-        stream.ReadFloat(key.time);
-        stream.ReadBool(key.value);
+    // The keys grow as they arrive: the count is checked only when the input's size is known.
+    std::vector<BoolKey> keys;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        BoolKey key;
+        if (!stream.ReadFloat(key.time) || !stream.ReadBool(key.value)) {
+            return;
+        }
+        keys.push_back(key);
     }
+    keys_ = std::move(keys);
 }
 
 void SgVisData::SaveToStream(SgStream& stream) {
