@@ -8,6 +8,7 @@
 #include "framework/core/TGEventHandlerTable.h"
 #include "framework/core/TGObjectFactory.h"
 #include "framework/module/TGProfileScope.h"
+#include "framework/trace/TGTrace.h"
 
 namespace {
 TGObject* CreateSoundManager(std::uint32_t id) { return new (std::nothrow) TGSoundManager(id); }
@@ -35,6 +36,10 @@ void TGSoundModule::Create(std::int32_t argument) {
     }
     RegisterSoundTypes();
     soundStarted_ = TGSoundManager::Instance().Startup(window_, kRedistDirectory);
+    if (!soundStarted_) {
+        // A machine without a sound device still plays, silently.
+        TGTRACE(TGSOUND, "No sound output could be started; the game runs without sound\n");
+    }
 }
 
 void TGSoundModule::Start() {

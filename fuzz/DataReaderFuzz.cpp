@@ -59,6 +59,9 @@ void Load(TGDataReader& reader, std::vector<Outcome>& out)
         ok = reader.ReadStringCopy("C", copy);
         out.push_back({ok, copy != nullptr ? std::string(copy) : "<null>"});
         TGFree(copy);
+        const char* attribute = "none";
+        ok = reader.ReadStringAttribute("A", attribute);
+        out.push_back({ok, std::string(attribute)});
         float color[4] = {};
         ok = ReadColorElement(reader, "Color", color);
         out.push_back({ok, BytesOf(color)});

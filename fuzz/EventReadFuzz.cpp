@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the readers of events (network and full forms), of objects read by
 // type id (handler objects with their tables, timers) and of handler tables. The first byte picks
-// the reader; bit 2 of it sets the game's network class table.
+// the reader; bit 2 of it sets the game's network class table (whose game connection events are
+// registered).
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "framework/core/TGObjectFactory.h"
 #include "framework/core/TGTimer.h"
 #include "framework/files/TGBufferStream.h"
+#include "net/game/GameConnectionEvent.h"
 #include "platform/DebugOutput.h"
 
 namespace {
@@ -37,6 +39,7 @@ bool Init() {
     // Hostile ids and names are logged; the fuzzer has no use for the text.
     platform::SetDebugOutputSink([](std::string_view) {});
     RegisterEventClasses();
+    RegisterGameEventClasses();
     RegisterHandlerFunction(&Nothing, "FuzzHandler::Nothing");
     RegisterHandlerFunction(&PassOn, "FuzzHandler::PassOn");
     return true;

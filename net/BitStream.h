@@ -50,6 +50,8 @@ public:
     void setMaxSizes(std::uint32_t maxReadBits, std::uint32_t maxWriteBits);
     bool isValid() const { return !error_; }
     void setError() { error_ = true; }
+    // Clears the error flag (a writer that takes back what did not fit).
+    void clearError() { error_ = false; }
     // Position 0, error cleared, string memory emptied.
     void reset();
 
@@ -118,6 +120,8 @@ public:
     bool getString(char out[kMaxStringLength + 1]);
     // The previous string written or read on this stream.
     const char* getStringMemory() const { return stringBuffer_; }
+    // Forgets the previous string, so the next one shares no prefix.
+    void clearStringBuffer() { stringBuffer_[0] = '\0'; }
 
     // --- Packet protection --------------------------------------------------------------------
     // Aligns to a byte, appends the first digestSize bytes of SHA-256 over every byte before, then

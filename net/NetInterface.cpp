@@ -193,20 +193,40 @@ void NetInterface::processDelayedPackets() {
 
 void NetInterface::receivePackets() {
     currentTime_ = getRealMilliseconds();
-    PacketStream stream;
-    SocketAddress from;
-    for (std::uint32_t read = 0; read < kMaxDatagramsPerPass; ++read) {
-        const NetError result = stream.receiveDatagram(socket_, &from);
+    // Datagrams are read in batches: a batch that comes back short means the socket is empty, so
+    // a pass costs no extra call just to learn that nothing more waits.
+    constexpr std::uint32_t kBatch = 8;
+    if (receiveBlock_.empty()) {
+        receiveBlock_.resize(static_cast<std::size_t>(kBatch) * PacketStream::kMaxPacketSize);
+    }
+    Socket::Datagram slots[kBatch];
+    for (std::uint32_t read = 0; read < kMaxDatagramsPerPass;) {
+        const std::uint32_t ask = std::min(kBatch, kMaxDatagramsPerPass - read);
+        for (std::uint32_t i = 0; i < ask; ++i) {
+            slots[i].buffer = receiveBlock_.data() + static_cast<std::size_t>(i) * PacketStream::kMaxPacketSize;
+            slots[i].capacity = PacketStream::kMaxPacketSize;
+        }
+        std::uint32_t received = 0;
+        const NetError result = socket_.recvMany(slots, ask, &received);
         if (result == WouldBlock) {
             break;
         }
         if (result != NoError) {
+            ++read;
             continue;
         }
-        try {
-            processPacket(from, stream);
-        } catch (const std::exception& e) {
-            HNET_LOG("LogNetInterface", "Error while handling a packet from %s: %s", from.toString().c_str(), e.what());
+        for (std::uint32_t i = 0; i < received; ++i) {
+            BitStream stream(slots[i].buffer, slots[i].size, 0);
+            try {
+                processPacket(slots[i].from, stream);
+            } catch (const std::exception& e) {
+                HNET_LOG("LogNetInterface", "Error while handling a packet from %s: %s",
+                         slots[i].from.toString().c_str(), e.what());
+            }
+        }
+        read += received;
+        if (received < ask) {
+            break;
         }
     }
 }

@@ -175,6 +175,7 @@ private:
     std::uint32_t currentTime_ = 0;
     std::uint32_t lastTimeoutCheckTime_ = 0;
     std::vector<DelayedPacket> delayedPackets_;  // sorted by send time
+    std::vector<std::uint8_t> receiveBlock_;     // the buffers of one batch of received datagrams
 };
 
 }  // namespace HNet

@@ -1,12 +1,25 @@
 #include "net/NetObject.h"
 
+#include "net/GhostConnection.h"
+
 namespace HNet {
 
 namespace {
 NetObject* g_dirtyHead = nullptr;
 }
 
-NetObject::~NetObject() { leaveDirtyList(); }
+NetObject::~NetObject() {
+    leaveDirtyList();
+    while (firstGhostRef_ != nullptr) {
+        GhostInfo* info = firstGhostRef_;
+        info->connection->detachObject(info);
+        if (firstGhostRef_ == info) {
+            firstGhostRef_ = info->nextObjectRef;  // never left here by detachObject; a guard only
+        }
+    }
+}
+
+void NetObject::performScopeQuery(GhostConnection* connection) { connection->objectInScope(this); }
 
 void NetObject::leaveDirtyList() {
     if (dirtyMask_ == 0) {

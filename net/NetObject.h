@@ -17,11 +17,13 @@ struct GhostInfo;
 class NetObject : public Object {
 public:
     enum NetFlag : std::uint32_t {
-        Ghostable = 8,  // the object may be ghosted to connections
+        IsGhost = 2,     // a ghost: the local copy of an object of the peer
+        ScopeLocal = 4,  // ghosted only to a connection with a local peer
+        Ghostable = 8,   // the object may be ghosted to connections
     };
 
     NetObject() = default;
-    // Leaves the dirty-object list.
+    // Leaves the dirty-object list; each connection's record of the object is marked for a kill.
     ~NetObject() override;
 
     // ORs bits into the dirty mask; an object whose mask was 0 joins the head of the list of
@@ -62,6 +64,10 @@ public:
         return 0;
     }
     virtual void unpackUpdate(GhostConnection* connection, BitStream* stream) {}
+    // Run for a connection's scope object before each packet: calls objectInScope on the
+    // connection for what the object sees. By default the object itself.
+    virtual void performScopeQuery(GhostConnection* connection);
+    bool isGhost() const { return (netFlags_ & IsGhost) != 0; }
 
 private:
     void leaveDirtyList();

@@ -1,5 +1,7 @@
 #include "net/Socket.h"
 
+#include <algorithm>
+
 #include "net/NetLog.h"
 #include "net/NetPlatform.h"
 #include "platform/net/Winsock.h"
@@ -91,6 +93,37 @@ NetError Socket::sendto(const SocketAddress& address, const std::uint8_t* bytes,
         return error;
     }
     bytesSent_ += count;
+    return NoError;
+}
+
+NetError Socket::recvMany(Datagram* slots, std::uint32_t count, std::uint32_t* received) {
+    *received = 0;
+    if (handle_ < 0) {
+        return UnknownError;
+    }
+    pn::DatagramSlot raw[64];
+    count = std::min<std::uint32_t>(count, 64);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        raw[i].buffer = slots[i].buffer;
+        raw[i].capacity = slots[i].capacity;
+    }
+    const int got = pn::ReceiveMany(handle_, raw, count);
+    if (got < 0) {
+        const NetError error = LastError();
+        if (error != WouldBlock) {
+            HNET_LOG("LogNetBase", "Socket::recvMany - error %d", pn::WSAGetLastError());
+        }
+        return error;
+    }
+    for (int i = 0; i < got; ++i) {
+        slots[i].from = SocketAddress();
+        slots[i].from.transport = IPProtocol;
+        slots[i].from.port = raw[i].from.port;
+        slots[i].from.netNum[0] = raw[i].from.address;
+        slots[i].size = static_cast<std::uint32_t>(std::min<std::size_t>(raw[i].size, slots[i].capacity));
+        bytesReceived_ += slots[i].size;
+    }
+    *received = static_cast<std::uint32_t>(got);
     return NoError;
 }
 

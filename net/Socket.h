@@ -35,6 +35,16 @@ public:
     NetError sendto(const SocketAddress& address, const std::uint8_t* bytes, std::uint32_t count);
     // One datagram of at most `capacity` bytes (a longer one is cut), with its sender.
     NetError recvfrom(SocketAddress* address, std::uint8_t* buffer, std::uint32_t capacity, std::uint32_t* size);
+    // A slot of recvMany: the caller's buffer and capacity; the sender and size read.
+    struct Datagram {
+        std::uint8_t* buffer = nullptr;
+        std::uint32_t capacity = 0;
+        SocketAddress from;
+        std::uint32_t size = 0;
+    };
+    // Up to `count` (at most 64) waiting datagrams in one call, without waiting; `*received` of
+    // them filled. Fewer than `count` means none waits any more; WouldBlock when none waited.
+    NetError recvMany(Datagram* slots, std::uint32_t count, std::uint32_t* received);
 
     std::uint64_t getBytesSent() const { return bytesSent_; }
     std::uint64_t getBytesReceived() const { return bytesReceived_; }

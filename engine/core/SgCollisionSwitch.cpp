@@ -1,5 +1,6 @@
 #include "engine/core/SgCollisionSwitch.h"
 
+#include "engine/core/SgScenePicker.h"
 #include "engine/core/SgViewerStrings.h"
 
 SgCollisionSwitch::SgCollisionSwitch() { SetCollisionOn(true); }
@@ -16,6 +17,14 @@ bool SgCollisionSwitch::TestCollisions(float timeStep, const SgCollisionParticip
 int SgCollisionSwitch::FindCollisions(float timeStep, const SgCollisionParticipant& self,
                                       const SgCollisionParticipant& other) {
     return GetCollisionOn() ? SgNode::FindCollisions(timeStep, self, other) : 0;
+}
+
+bool SgCollisionSwitch::FindIntersections(const SgVector3& origin, const SgVector3& direction,
+                                          SgScenePicker& picker) {
+    if ((picker.observeAppCulled && GetAppCulled()) || !GetCollisionOn()) {
+        return false;
+    }
+    return SgNode::FindIntersections(origin, direction, picker);
 }
 
 SgObject* SgCollisionSwitch::CreateClone() {

@@ -38,6 +38,7 @@
 #include "engine/geometry/SgLines.h"
 #include "engine/geometry/SgLinesData.h"
 #include "engine/geometry/SgPalette.h"
+#include "engine/geometry/SgParticleClasses.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgScreenPolygon.h"
 #include "engine/geometry/SgSkinData.h"
@@ -108,6 +109,7 @@ void RegisterEngineClasses() {
     // The transform loops for this processor, before any geometry is transformed.
     SgSelectVertexRoutines();
     RegisterAnimationClasses();
+    RegisterParticleClasses();
     // The default property of each kind, which bundles hold where no object sets that kind.
     SgProperty::CreateDefaults();
 }

@@ -6,7 +6,9 @@
 
 #include "engine/core/SgDynamicEffect.h"
 #include "engine/core/SgEffectState.h"
+#include "engine/core/SgPickHit.h"
 #include "engine/core/SgPropertyBundle.h"
+#include "engine/core/SgScenePicker.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgVec3.h"
 
@@ -429,6 +431,32 @@ int SgNode::DescendOtherChildren(Descent kind, float timeStep, const SgCollision
         }
     }
     return 0;
+}
+
+// --- Picking ----------------------------------------------------------------------------------------
+
+bool SgNode::FindIntersections(const SgVector3& origin, const SgVector3& direction, SgScenePicker& picker) {
+    if (picker.observeAppCulled && GetAppCulled()) {
+        return false;
+    }
+    if (!RayHitsWorldBound(origin, direction)) {
+        return false;
+    }
+    if (picker.intersectMode == SgScenePicker::BOUND_ONLY && picker.pickMode == SgScenePicker::FIND_FIRST) {
+        picker.AddHit(new SgPickHit(this), true);
+        return true;
+    }
+    bool hit = false;
+    for (std::uint32_t i = 0; i < children_.GetSize(); ++i) {
+        const SgPointer<SgAVObject> child = children_.GetAt(i);
+        if (child && child->FindIntersections(origin, direction, picker)) {
+            hit = true;
+            if (picker.StopsAtFirstHit() && picker.GetHitCount() > 0) {
+                return true;
+            }
+        }
+    }
+    return hit;
 }
 
 // --- Engine object operations -----------------------------------------------------------------------

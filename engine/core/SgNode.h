@@ -105,6 +105,11 @@ public:
     bool TestCollisions(float timeStep, const SgCollisionParticipant& self,
                         const SgCollisionParticipant& other) override;
     int FindCollisions(float timeStep, const SgCollisionParticipant& self, const SgCollisionParticipant& other) override;
+    // Ray pick: false for an app-culled node when the picker skips those, and when the ray misses
+    // the world bound. In bound-only find-first mode the node itself is the hit; otherwise each
+    // child is asked in index order (stopping at the first hit when the picker finds the first
+    // without sorting). True when anything below was hit.
+    bool FindIntersections(const SgVector3& origin, const SgVector3& direction, SgScenePicker& picker) override;
 
     // --- Engine object operations ---
     SgObject* CreateClone() override;

@@ -1,5 +1,7 @@
 #include "engine/core/SgSwitchNode.h"
 
+#include "engine/core/SgPickHit.h"
+#include "engine/core/SgScenePicker.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgViewerStrings.h"
 
@@ -172,6 +174,27 @@ int SgSwitchNode::FindCollisions(float timeStep, const SgCollisionParticipant& s
         return SgNode::FindCollisions(timeStep, self, other);
     }
     return CollideWithChild(true, SelectedChild(), timeStep, self, other);
+}
+
+bool SgSwitchNode::FindIntersections(const SgVector3& origin, const SgVector3& direction, SgScenePicker& picker) {
+    if (!GetUpdateOnlyActive()) {
+        return SgNode::FindIntersections(origin, direction, picker);
+    }
+    if ((picker.observeAppCulled && GetAppCulled()) || !RayHitsWorldBound(origin, direction)) {
+        return false;
+    }
+    if (picker.intersectMode == SgScenePicker::BOUND_ONLY && picker.pickMode == SgScenePicker::FIND_FIRST) {
+        picker.AddHit(new SgPickHit(this), true);
+        return true;
+    }
+    SgAVObject* child = SelectedChild();
+    if (child == nullptr) {
+        return false;
+    }
+    if (picker.StopsAtFirstHit() && picker.GetHitCount() > 0) {
+        return true;
+    }
+    return child->FindIntersections(origin, direction, picker);
 }
 
 // --- Engine object operations -----------------------------------------------------------------------

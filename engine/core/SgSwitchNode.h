@@ -52,6 +52,9 @@ public:
     bool TestCollisions(float timeStep, const SgCollisionParticipant& self,
                         const SgCollisionParticipant& other) override;
     int FindCollisions(float timeStep, const SgCollisionParticipant& self, const SgCollisionParticipant& other) override;
+    // The node's pick, except that below the bound only the active child is asked (none without
+    // one).
+    bool FindIntersections(const SgVector3& origin, const SgVector3& direction, SgScenePicker& picker) override;
 
     // --- Engine object operations ---
     SgObject* CreateClone() override;

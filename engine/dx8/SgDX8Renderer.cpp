@@ -344,6 +344,7 @@ bool SgDX8Renderer::CheckDevice() {
 }
 
 bool SgDX8Renderer::ResetDevice() {
+    screenPolygonRecord_.ReleaseBuffers();
     lightManager_->ReleaseDefaultPool();
     indexBuffers_->ReleaseDefaultPool();
     vertexBuffers_->ReleaseDefaultPool();
@@ -361,6 +362,7 @@ bool SgDX8Renderer::ResetDevice() {
     renderState_->RestoreDefaults();
     pipeline_->RebuildDefaultConfigurations();
     lightManager_->RestoreState();
+    SendCameraTransforms();
     return true;
 }
 
@@ -373,6 +375,8 @@ SgDX8Renderer::~SgDX8Renderer() {
         device_->SetIndices(nullptr, 0);
     }
     pipeline_.reset();
+    geometryRecords_.clear();
+    screenPolygonRecord_.ReleaseBuffers();
     ReleaseBackBufferRecord();
     currentTarget_ = nullptr;
     vertexBuffers_.reset();
@@ -383,36 +387,6 @@ SgDX8Renderer::~SgDX8Renderer() {
     ReleaseInto(device_);
     adapterList_.reset();
     SgDX8Loader::Unload();
-}
-
-void SgDX8Renderer::SetCameraData(const SgVector3& location, const SgVector3& direction, const SgVector3& up,
-                                  const SgVector3& right, const SgViewFrustum& frustum, const Rect& viewport) {
-    cameraLocation_ = location;
-    cameraDirection_ = direction;
-    cameraUp_ = up;
-    cameraRight_ = right;
-    frustum_ = frustum;
-    viewport_ = viewport;
-}
-
-void SgDX8Renderer::DisplayFrame() {
-    if (device_ != nullptr) {
-        device_->Present(nullptr, nullptr, nullptr, nullptr);
-    }
-}
-
-void SgDX8Renderer::ClearBuffer(const Rect* rectangle, std::uint32_t flags) {
-    if (device_ == nullptr || !CheckDevice()) {
-        return;
-    }
-    std::uint32_t clear = 0;
-    if ((flags & kClearColor) != 0)
-        clear |= D3DCLEAR_TARGET;
-    if ((flags & kClearDepth) != 0)
-        clear |= D3DCLEAR_ZBUFFER;
-    if ((flags & kClearStencil) != 0 && (flags_ & kFlagStencil) != 0)
-        clear |= D3DCLEAR_STENCIL;
-    device_->Clear(0, nullptr, clear, backgroundColor_, clearDepth_, clearStencil_);
 }
 
 void SgDX8Renderer::SetBackgroundColor(float red, float green, float blue) {

@@ -2,21 +2,26 @@
 // The engine's renderer over the Direct3D 8 shaped device layer: creation with the device-mode
 // fall-back chain, present parameters and capability checks; reset after a lost device; teardown.
 //
-// Built so far: creation, lost-device reset, teardown, the device description and flags. The frame
-// and draw paths, renderer data of textures and geometry, and screenshots come with the draw
-// paths; their operations are present and do nothing yet.
+// The frame bracket, clear, present, camera, screen-space bracket and back-buffer target, the
+// draw transforms, the packing of geometry into the buffer records and the common draw routine
+// are built. The draws of the engine's geometry kinds reach the common routine through the
+// Draw...Set operations below; renderer data of textures and screenshots are still to come.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/SgRenderer.h"
 #include "engine/core/SgVector3.h"
 #include "engine/core/SgViewFrustum.h"
 #include "engine/dx8/SgDX8AdapterList.h"
+#include "engine/dx8/SgDX8GeometryBufferData.h"
+#include "engine/dx8/SgDX8VertexBufferManager.h"
 #include "platform/d3d8/D3D8.h"
 
 class SgDX8PixelFormat;
+class SgXform;
 class SgDX8RenderState;
 class SgDX8VertexBufferManager;
 class SgDX8IndexBufferManager;
@@ -88,29 +93,106 @@ public:
     const RenderTarget& GetBackBuffer() const { return backBuffer_; }
     SgDX8RenderState* GetRenderStateCache() const { return renderState_.get(); }
 
-    // --- Frame (the draw paths fill these in)
+    SgDX8LightManager* GetLightManager() const { return lightManager_.get(); }
+    SgDX8VertexBufferManager* GetVertexBufferManager() const { return vertexBuffers_.get(); }
+    SgDX8IndexBufferManager* GetIndexBufferManager() const { return indexBuffers_.get(); }
+
+    // --- Frame
+    void BeginFrame(SgCamera* camera) override;
+    void EndFrame() override;
+    bool IsInFrame() const { return inFrame_; }
     void SetCameraData(const SgVector3& location, const SgVector3& direction, const SgVector3& up,
                        const SgVector3& right, const SgViewFrustum& frustum, const Rect& viewport) override;
     void DisplayFrame() override;
     void ClearBuffer(const Rect* rectangle, std::uint32_t flags) override;
-    bool SetRenderTarget(SgRenderedTexture* texture) override { return false; }
+    void BeginScreenSpace() override;
+    void EndScreenSpace() override;
+    bool SetRenderTarget(SgRenderedTexture* texture) override;
     SgPixelData* TakeScreenShot(const Rect* rectangle) override { return nullptr; }
     void SetBackgroundColor(float red, float green, float blue) override;
     void SetDepthClear(float depth) override { clearDepth_ = depth; }
     void SetStencilClear(std::uint32_t stencil) override { clearStencil_ = stencil; }
+    bool GetMirrorProjection() const override;
+    bool SetMirrorProjection(bool mirror) override;
+    bool UseWBuffer(bool use) override;
+    float GetMaxFogValue() const override;
+    void SetMaxFogValue(float value) override;
+    // The camera's viewport in pixels as last set.
+    const platform::d3d8::D3DVIEWPORT8& GetCameraViewport() const { return viewportPixels_; }
 
     bool PrecacheSourceTexture(SgSourceTexture* texture) override { return false; }
     bool CreateRenderedTextureData(SgRenderedTexture* texture) override { return false; }
     void PurgeTextureRendererData(SgTexture* texture) override {}
     bool PurgeAllTextures() override { return true; }
+    void PurgeGeometryData(SgGeometryData* data) override;
+    void PurgeEffectData(SgDynamicEffect* effect) override;
 
-    void DrawTriShape(SgTriShapeData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
-    void DrawTriangles(SgTrianglesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
-    void DrawTriStrip(SgTriStripData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
-    void DrawTriStrips(SgTriStripsData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    // Skinned shapes are deformed in software as they are packed (the device layer reports no
+    // vertex blending), and packed again at every draw.
+    void DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
+                      const SgSphereBound& bound) override;
+    void DrawTriangles(SgTrianglesData* data, SgSkinInstance* skin, const SgXform& world,
+                       const SgSphereBound& bound) override;
+    void DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, const SgXform& world,
+                      const SgSphereBound& bound) override;
+    void DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
+                       const SgSphereBound& bound) override;
     void DrawParticles(SgParticlesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
-    void DrawLines(SgLinesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
-    void DrawScreenPolygon(std::uint32_t, const SgVector3*, const SgTexCoord*, const SgRGBA*) override {}
+    void DrawLines(SgLinesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override;
+    // Skips polygons of fewer than three vertices (they make no triangle).
+    void DrawScreenPolygon(std::uint32_t count, const SgVector3* positions, const SgTexCoord* texCoords,
+                           const SgRGBA* colors) override;
+
+    // --- Geometry as the draws of each kind hand it over
+    // A shape: its arrays, revision and triangles. `key` names the geometry data (its record is
+    // kept under it until PurgeGeometryData). Lists (type 4) use `triangleList` (3 indices per
+    // triangle; none: drawn unindexed); strips (type 5) use `stripLengths` with `stripIndices`.
+    struct ShapeInput {
+        const void* key = nullptr;
+        SgDX8VertexSource source;
+        std::uint16_t revision = 0;
+        std::uint16_t triangleCount = 0;
+        platform::d3d8::D3DPRIMITIVETYPE type = platform::d3d8::D3DPT_TRIANGLELIST;
+        const std::uint16_t* triangleList = nullptr;
+        const std::uint16_t* stripLengths = nullptr;
+        std::uint32_t stripCount = 0;
+        const std::uint16_t* stripIndices = nullptr;
+    };
+    void DrawShapeSet(const ShapeInput& shape, const SgXform& world);
+    // The shape input of an engine geometry data.
+    static ShapeInput ShapeOf(SgGeometryData* data, SgSkinInstance* skin);
+    // Particles: the first `active` of the centres (with sizes, and colours and normals when
+    // given) as camera-facing quads of half-size radius x size, drawn in chunks that 16-bit
+    // indices can address.
+    struct ParticleInput {
+        std::uint32_t active = 0;
+        const SgVector3* centres = nullptr;
+        const float* sizes = nullptr;
+        const SgRGBA* colors = nullptr;
+        const SgVector3* normals = nullptr;
+        float radius = 1.0f;
+    };
+    static constexpr std::uint32_t kParticleChunk = 16384;
+    void DrawParticleSet(const ParticleInput& particles, const SgXform& world);
+    // A polyline: the source's positions (colours and first texture set when given), vertex i
+    // joined to the next when connect[i] is set (the last to the first).
+    void DrawLineSet(const SgDX8VertexSource& source, const std::uint8_t* connect, const SgXform& world);
+
+    // --- Draw transforms and packing
+    // World matrix 0 from an engine transform; the camera vectors in model space follow.
+    void SetWorldTransform(const SgXform& world);
+    platform::d3d8::HRESULT SetWorldMatrixAt(const SgXform& world, std::uint32_t index);
+    static platform::d3d8::D3DMATRIX WorldMatrix(const SgXform& world);
+    const SgVector3& GetModelCameraRight() const { return modelRight_; }
+    const SgVector3& GetModelCameraUp() const { return modelUp_; }
+    // Fills or refreshes the record's buffers from the shape; false when nothing can be drawn.
+    bool PackGeometryBuffers(SgDX8GeometryBufferData& record, const ShapeInput& shape, bool skinned);
+    // The renderer's screen-polygon record with a fresh vertex buffer, or null.
+    SgDX8GeometryBufferData* BuildScreenPolygonRecord(std::uint32_t count, const SgVector3* positions,
+                                                      const float* texCoords, const SgRGBA* colors, float nearValue,
+                                                      float depthRange);
+    // The record kept for a geometry, or null.
+    SgDX8GeometryBufferData* FindGeometryRecord(const void* key) const;
 
 private:
     SgDX8Renderer();
@@ -127,6 +209,13 @@ private:
     bool CheckCaps();
     bool FillTextureFormatTables();
     void BuildDeviceDescription();
+    // The common draw routine: states, transform, lights, packing (through `pack` when given) and
+    // the record's draw calls.
+    template <class Pack>
+    void DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack);
+    void SendCameraTransforms();
+    void UseUntexturedStage();
+    bool CheckDeviceForFrame();
 
     platform::d3d8::IDirect3DDevice8* device_ = nullptr;
     platform::d3d8::WindowHandle deviceWindow_ = nullptr;
@@ -154,15 +243,25 @@ private:
     std::unique_ptr<SgDX8LightManager> lightManager_;
     std::unique_ptr<SgDX8TexturePipelineManager> pipeline_;
 
-    // Camera data as last handed over (the draw paths turn it into device transforms).
+    // Camera data as last handed over and the transforms made from it.
     SgVector3 cameraLocation_;
     SgVector3 cameraDirection_;
     SgVector3 cameraUp_;
     SgVector3 cameraRight_;
+    SgVector3 modelUp_;
+    SgVector3 modelRight_;
     SgViewFrustum frustum_;
     Rect viewport_;
-    [[maybe_unused]] std::uint32_t screenSpaceNesting_ = 0;
-    [[maybe_unused]] float screenSpaceNear_ = 0.1f;
-    [[maybe_unused]] float screenSpaceDepthRange_ = 100.0f;
-    [[maybe_unused]] bool inFrame_ = false;
+    platform::d3d8::D3DVIEWPORT8 viewportPixels_{};
+    platform::d3d8::D3DMATRIX view_{};
+    platform::d3d8::D3DMATRIX projection_{};
+    platform::d3d8::D3DMATRIX screenView_{};
+    platform::d3d8::D3DMATRIX screenProjection_{};
+    platform::d3d8::D3DMATRIX worldMatrix_{};
+    std::uint32_t screenSpaceNesting_ = 0;
+    float screenSpaceNear_ = 0.1f;
+    float screenSpaceDepthRange_ = 100.0f;
+    bool inFrame_ = false;
+    std::unordered_map<const void*, std::unique_ptr<SgDX8GeometryBufferData>> geometryRecords_;
+    SgDX8GeometryBufferData screenPolygonRecord_;
 };

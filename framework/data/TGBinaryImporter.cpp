@@ -225,3 +225,19 @@ bool TGBinaryImporter::ReadStringCopy(const char*, char*& value)
     value = copy;
     return true;
 }
+
+// An attribute is recorded as a string value, always with a text: a record without one comes
+// only from an altered twin.
+bool TGBinaryImporter::ReadStringAttribute(const char* name, const char*& value)
+{
+    const char* text = nullptr;
+    if (!ReadString(name, text)) {
+        return false;
+    }
+    if (text == nullptr) {
+        damaged_ = true;
+        return false;
+    }
+    value = text;
+    return true;
+}

@@ -55,6 +55,7 @@ public:
     // the end of the twin or does not end in a zero byte fails the read.
     bool ReadString(const char* name, const char*& value) override;
     bool ReadStringCopy(const char* name, char*& value) override;
+    bool ReadStringAttribute(const char* name, const char*& value) override;
 
 private:
     // Takes one unit of the count; false (loading the next count) when the run is used up.

@@ -46,6 +46,11 @@ public:
     // success the caller's previous copy is freed first and an element without text gives null;
     // on failure the previous copy stays.
     virtual bool ReadStringCopy(const char* name, char*& value) = 0;
+    // The text of the attribute `name` of the element last entered, kept by the reader until
+    // Close; the cursor does not move, so the element's attributes may be read in any order
+    // before or between the reads of its children. False (value untouched) at the outermost
+    // level or when the element has no such attribute.
+    virtual bool ReadStringAttribute(const char* name, const char*& value) = 0;
 };
 
 // Reads a colour element: enters `name`, reads "R", "G", "B" and "A" with ReadUInt, stores each

@@ -280,6 +280,11 @@ void TGImporter::Replay(TGDataReader& reader) const
                 TGFree(value);
                 break;
             }
+            case Call::STRING_ATTRIBUTE: {
+                const char* value = nullptr;
+                reader.ReadStringAttribute(name, value);
+                break;
+            }
         }
     }
 }
@@ -332,4 +337,10 @@ bool TGImporter::ReadString(const char* name, const char*& value)
 bool TGImporter::ReadStringCopy(const char* name, char*& value)
 {
     return Forward(Call::STRING_COPY, name, nullptr, [&](TGDataReader& r) { return r.ReadStringCopy(name, value); });
+}
+
+bool TGImporter::ReadStringAttribute(const char* name, const char*& value)
+{
+    return Forward(Call::STRING_ATTRIBUTE, name, nullptr,
+                   [&](TGDataReader& r) { return r.ReadStringAttribute(name, value); });
 }

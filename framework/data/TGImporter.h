@@ -60,6 +60,7 @@ public:
     bool ReadFloat(const char* name, float& value) override;
     bool ReadString(const char* name, const char*& value) override;
     bool ReadStringCopy(const char* name, char*& value) override;
+    bool ReadStringAttribute(const char* name, const char*& value) override;
 
     // Most reads of a twin remembered for a change to the XML file; a twin found damaged after
     // more reads is only reported, and its reads fail.
@@ -67,7 +68,7 @@ public:
 
 private:
     // The kinds of call remembered while the twin is read.
-    enum class Call : std::uint8_t { ENTER, LEAVE, ENUM, BOOL, SHORT, INT, UINT, FLOAT, STRING, STRING_COPY };
+    enum class Call : std::uint8_t { ENTER, LEAVE, ENUM, BOOL, SHORT, INT, UINT, FLOAT, STRING, STRING_COPY, STRING_ATTRIBUTE };
     struct RememberedCall {
         Call call;
         std::uint32_t name;   // index in names_, kNoIndex for a null name

@@ -438,6 +438,27 @@ bool TGXMLImporter::ReadString(const char* name, const char*& value)
     return true;
 }
 
+bool TGXMLImporter::ReadStringAttribute(const char* name, const char*& value)
+{
+    tinyxml2::XMLElement* element = stack_.size() >= 2 && stack_[stack_.size() - 2] != nullptr
+                                        ? stack_[stack_.size() - 2]->ToElement()
+                                        : nullptr;
+    const char* text = element != nullptr && name != nullptr ? element->Attribute(name) : nullptr;
+    if (text == nullptr) {
+        EndRun();
+        return false;
+    }
+    value = text;
+    if (converting_) {
+        const std::size_t length = std::strlen(text);
+        const std::int32_t recorded = static_cast<std::int32_t>(length + 1);
+        Record(&recorded, sizeof recorded);
+        Record(text, length + 1);
+    }
+    CountRead();
+    return true;
+}
+
 bool TGXMLImporter::ReadStringCopy(const char* name, char*& value)
 {
     const char* text = nullptr;

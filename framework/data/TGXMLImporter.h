@@ -66,6 +66,7 @@ public:
     bool ReadFloat(const char* name, float& value) override;
     bool ReadString(const char* name, const char*& value) override;
     bool ReadStringCopy(const char* name, char*& value) override;
+    bool ReadStringAttribute(const char* name, const char*& value) override;
 
     // The most attributes that one start tag of the document carries: its '=' signs outside
     // quoted values, comments, CDATA sections, declarations and end tags (never fewer than the

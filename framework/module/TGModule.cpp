@@ -29,10 +29,15 @@ TGModule* TGModule::GetHead() { return g_list.head; }
 TGModule* TGModule::GetTail() { return g_list.tail; }
 
 void TGModule::AddToList(TGModule* module) {
-    // A module alone in the list has no neighbours either; without the head test it would be
-    // appended after itself.
-    if (module == nullptr || module->previous_ != nullptr || module->next_ != nullptr || g_list.head == module) {
+    if (module == nullptr) {
         return;
+    }
+    // Membership is looked up, not read from the module's links: a module that left the list
+    // keeps its old links, and would otherwise never join again (a second application run).
+    for (const TGModule* member = g_list.head; member != nullptr; member = member->next_) {
+        if (member == module) {
+            return;
+        }
     }
     module->previous_ = g_list.tail;
     module->next_ = nullptr;

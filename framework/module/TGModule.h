@@ -58,7 +58,7 @@ public:
     static TGModule* GetHead();
     static TGModule* GetTail();
     // Appends the module at the tail. A null module is ignored, and so is one that is already in
-    // the list (it has a neighbour, or it is the only module).
+    // the list; one that was removed may join again.
     static void AddToList(TGModule* module);
     // Unlinks the module when the list holds it (fixing the head or tail); otherwise nothing. The
     // module's own links are left as they were.

@@ -4,6 +4,12 @@
 #include <string>
 
 #include "audio/SgAudioClasses.h"
+#include "audio/SgSoundSystem.h"
+#include "audio/TGMusic.h"
+#include "audio/TGSoundManager.h"
+#include "audio/TGSoundModule.h"
+#include "audio/VoiceLine.h"
+#include "audio/VoiceManager.h"
 #include "engine/core/SgBufferedFile.h"
 #include "engine/core/SgEngineClasses.h"
 #include "engine/core/SgMessageBox.h"
@@ -19,6 +25,9 @@
 #include "framework/resources/TGResourceModule.h"
 #include "framework/trace/TGTrace.h"
 #include "game/world/Globals.h"
+#include "net/game/GameConnectionEvent.h"
+#include "net/game/HitCounter.h"
+#include "net/game/NetworkModule.h"
 
 namespace {
 
@@ -46,13 +55,17 @@ struct ClientModules {
     TGObjectModule object;
     TGEventModule event;
     TGInputModule input;
-    // UI drawing, network, sound, shared and front-end modules come with their libraries.
+    TGSoundModule sound;
+    // UI drawing, network, shared and front-end modules come with their libraries.
 };
 
 ClientModules& Modules() {
     static ClientModules modules;
     return modules;
 }
+
+// The running mission's voice manager, whose line pauses with the game; null between missions.
+VoiceManager* missionVoices = nullptr;
 
 platform::WindowHandle MainWindow() {
     EngineApplication* application = EngineApplication::GetActive();
@@ -80,12 +93,19 @@ bool ReadCommandFile(std::string& text) {
 
 void RegisterAllClasses() {
     // Front end, screens and game singletons: no stream-loadable classes of their own yet.
+    // The core and animation classes with the animation key kinds.
     RegisterEngineClasses();
-    // Animation: its classes and key kinds register here once the library exists.
     RegisterAudioClasses();
-    // UI toolkit, game world, game objects and network classes register here as they come.
+    // The one sound system exists before the start-up counts the live engine objects, so the
+    // count at exit does not report it as leaked.
+    SgSoundSystem::Get();
     RegisterEventClasses();
+    // UI toolkit classes register here as they come.
     TGInputModule::RegisterEventClasses();
+    // Game world and game object classes register here as they come; then the network's events.
+    RegisterGameEventClasses();
+    // The sound library: its type ids, class handler tables, handler names, manager and music.
+    TGSoundModule::RegisterSoundTypes();
 }
 
 void WriteDefaultSettings(TGConfig& config) {
@@ -135,10 +155,29 @@ bool LoadSettings() {
 GameApplication::Services MakeClientServices() {
     ClientModules& modules = Modules();
     GameApplication::Services services;
-    services.modules = {&modules.debug,      &modules.object,          &modules.event,
-                        &modules.input,      nullptr /* UI drawing */, nullptr /* network */,
-                        nullptr /* sound */, nullptr /* shared */,     nullptr /* front end */};
+    services.modules = {&modules.debug,  &modules.object,          &modules.event,
+                        &modules.input,  nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
+                        &modules.sound,  nullptr /* shared */,     nullptr /* front end */};
     services.resourceModule = &TGResourceModule::Instance();
+    services.setMasterVolume = [](float volume) {
+        TGSoundManager& manager = TGSoundManager::Instance();
+        if (manager.IsStarted()) {
+            manager.SetMasterVolume(volume);
+        }
+    };
+    services.pauseVoiceLine = [](bool pause) {
+        if (missionVoices != nullptr) {
+            missionVoices->PauseCurrentLine(pause);
+        }
+    };
+    services.updateMusic = [](double time) { TGMusic::Instance().Update(static_cast<float>(time)); };
+    // Network, HUD and screen handler names join these, in that order, as their libraries come.
+    services.registerHandlerNames = [] {
+        VoiceLine::RegisterHandlers();
+        VoiceManager::RegisterHandlers();
+    };
+    services.startHitCounter = [] { HitCounter::Instance().Initialize(Globals::Instance().ignoreProxy); };
+    services.stopHitCounter = [] { HitCounter::Instance().Shutdown(); };
     // Until the screens draw, a frame is the cleared window.
     services.renderFrame = [](GameApplication& application) {
         SgRenderer* renderer = application.GetRenderer();
@@ -149,6 +188,8 @@ GameApplication::Services MakeClientServices() {
     };
     return services;
 }
+
+void SetMissionVoiceManager(VoiceManager* voices) { missionVoices = voices; }
 
 std::string JoinCommandLine(int argc, const char* const* argv) {
     std::string text;
@@ -191,7 +232,7 @@ int RunClient(const char* processCommandLine, GameApplication::Services services
     TGResourceModule::Instance().Create(0);
     Globals::Instance().Load("data/globals.xml");
     LoadSettings();
-    // "IgnoreProxy" sets the network module's direct-connection flag here once that module exists.
+    TGNetwork::NetworkModule::SetDirectAccess(Globals::Instance().ignoreProxy);
 
     TGDebugModule::SetMainWindowSource(&MainWindow);
     auto application = std::make_unique<GameApplication>(Globals::Instance().uiWidth, Globals::Instance().uiHeight,
@@ -200,8 +241,11 @@ int RunClient(const char* processCommandLine, GameApplication::Services services
     int exitCode = 0;
     if (!application->CreateMainWindow()) {
         SgMessageBox("Unable to create application", kCaption);
-    } else if (application->Initialize()) {
-        exitCode = application->Run();
+    } else {
+        Modules().sound.SetWindow(application->GetMainWindow());
+        if (application->Initialize()) {
+            exitCode = application->Run();
+        }
     }
     application->Terminate();
     application.reset();

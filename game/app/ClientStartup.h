@@ -8,6 +8,7 @@
 #include "framework/app/GameApplication.h"
 
 class TGConfig;
+class VoiceManager;
 
 // Registers the stream-loadable classes of every library built so far, one call per library, in
 // the order the program's start-up needs. Calling it again changes nothing.
@@ -25,8 +26,13 @@ bool SettingsAreSound(const TGConfig& config, bool fileWasEmpty);
 // the file saved at exit is a sound one). Returns true when the file was loaded as it was.
 bool LoadSettings();
 
-// The services the program's modules give the application today; later subsystems add theirs.
+// The services the program's modules give the application today (the sound module in its slot,
+// master volume, voice-line pause, music step, voice handler names); later subsystems add theirs.
 GameApplication::Services MakeClientServices();
+
+// The voice manager of the running mission (null when none runs): its playing line pauses and
+// resumes with the game. The mission flow sets it for the mission's lifetime.
+void SetMissionVoiceManager(VoiceManager* voices);
 
 // The program entry (after the process's own start): refuses a second application, takes the
 // command line from "./cmdline.txt" when it exists (else `processCommandLine`), creates the

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -157,6 +158,38 @@ int ReceiveFrom(SocketHandle socket, InetAddress* from, void* buffer, std::size_
                 *from = in.sin_family == AF_INET ? FromSockaddr(in) : InetAddress{};
             }
             return static_cast<int>(received);
+        }
+        if (errno != EINTR) {
+            Fail();
+            return -1;
+        }
+    }
+}
+
+int ReceiveMany(SocketHandle socket, DatagramSlot* slots, std::size_t count) {
+    constexpr std::size_t kMaxSlots = 64;
+    count = std::min(count, kMaxSlots);
+    // Only the slots asked for are set up: a pass usually asks for few.
+    mmsghdr messages[kMaxSlots];
+    iovec vectors[kMaxSlots];
+    sockaddr_in senders[kMaxSlots];
+    for (std::size_t i = 0; i < count; ++i) {
+        messages[i] = mmsghdr{};
+        senders[i] = sockaddr_in{};
+        vectors[i] = {slots[i].buffer, slots[i].capacity};
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+        messages[i].msg_hdr.msg_name = &senders[i];
+        messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+    }
+    for (;;) {
+        const int received = ::recvmmsg(socket, messages, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
+        if (received >= 0) {
+            for (int i = 0; i < received; ++i) {
+                slots[i].from = senders[i].sin_family == AF_INET ? FromSockaddr(senders[i]) : InetAddress{};
+                slots[i].size = messages[i].msg_len;
+            }
+            return received;
         }
         if (errno != EINTR) {
             Fail();

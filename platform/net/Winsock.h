@@ -59,6 +59,16 @@ int SendTo(SocketHandle socket, InetAddress to, const void* bytes, std::size_t c
 // sender, or -1 (kErrorWouldBlock when nothing waits on a non-blocking socket). Interrupted calls
 // are retried.
 int ReceiveFrom(SocketHandle socket, InetAddress* from, void* buffer, std::size_t capacity);
+// One datagram slot of ReceiveMany: the caller's buffer and capacity; the sender and size read.
+struct DatagramSlot {
+    void* buffer = nullptr;
+    std::size_t capacity = 0;
+    InetAddress from;
+    std::size_t size = 0;
+};
+// Receives up to `count` waiting datagrams in one call without waiting; returns how many (fewer
+// than `count` means none waits any more), or -1 (kErrorWouldBlock when none waits at all).
+int ReceiveMany(SocketHandle socket, DatagramSlot* slots, std::size_t count);
 
 // inet_addr: a dotted IPv4 text ("a.b.c.d") in host order; false for anything else.
 bool ParseDottedAddress(const char* text, std::uint32_t* address);

@@ -156,4 +156,32 @@ TEST(Socket, WrongTransportsAndInvalidSocketsFail) {
     EXPECT_FALSE(second.isValid());
 }
 
+TEST(SocketBatches, WaitingDatagramsComeInOneBatchWithTheirSendersAndAShortBatchMeansEmpty) {
+    const SocketAddress loopback(HNet::IPProtocol, HNet::Localhost, 0);
+    HNet::Socket receiver(loopback, 32768, 32768, false, true);
+    HNet::Socket sender(loopback, 32768, 32768, false, true);
+    std::uint8_t blocks[4][8] = {};
+    HNet::Socket::Datagram slots[4];
+    for (int i = 0; i < 4; ++i) {
+        slots[i].buffer = blocks[i];
+        slots[i].capacity = 8;
+    }
+    std::uint32_t received = 99;
+    EXPECT_EQ(receiver.recvMany(slots, 4, &received), HNet::WouldBlock);
+    EXPECT_EQ(received, 0u);
+    const std::uint8_t payloads[3][10] = {{1}, {2, 2}, {3, 3, 3, 3, 3, 3, 3, 3, 3, 3}};
+    const std::uint32_t sizes[3] = {1, 2, 10};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(sender.sendto(receiver.getBoundAddress(), payloads[i], sizes[i]), HNet::NoError);
+    }
+    ASSERT_EQ(receiver.recvMany(slots, 4, &received), HNet::NoError);
+    ASSERT_EQ(received, 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(slots[i].from == sender.getBoundAddress()) << i;
+        EXPECT_EQ(slots[i].size, std::min<std::uint32_t>(sizes[i], 8)) << "a longer datagram is cut";
+        EXPECT_EQ(blocks[i][0], payloads[i][0]);
+    }
+    EXPECT_EQ(receiver.recvMany(slots, 4, &received), HNet::WouldBlock);
+}
+
 }  // namespace

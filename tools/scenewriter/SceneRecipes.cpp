@@ -46,6 +46,7 @@
 #include "engine/geometry/SgSourceTexture.h"
 #include "samples/ControllerScenes.h"
 #include "samples/GeometryScenes.h"
+#include "samples/ParticleScenes.h"
 
 namespace {
 
@@ -496,6 +497,8 @@ constexpr SceneRecipe kRecipes[] = {
     {"node-kinds", "a switch, animation, LOD, BSP, billboard, two sort-adjust and a collision-switch node", &BuildNodeKinds},
     {"controllers", "alpha, colour, light colour, flip, visibility, roll, path and look-at controllers on a node tree",
      &halvorn::samples::BuildControllerScene},
+    {"particles", "a fountain with every modifier and both colliders", &halvorn::samples::BuildParticleScene},
+    {"particle-kinds", "camera-facing, rotating and mesh particles", &halvorn::samples::BuildParticleKindsScene},
 };
 
 }  // namespace

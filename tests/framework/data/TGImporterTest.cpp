@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "framework/config/CommandArgumentList.h"
+#include "framework/data/TGBinaryImporter.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "tests/support/ByteBuilder.h"
@@ -268,3 +270,49 @@ TEST_F(ImporterFixture, MalformedTextRecordsGiveWayToTheXmlFile)
 }
 
 }  // namespace
+
+TEST_F(ImporterFixture, AttributesOfTheEnteredElementReadTheSameFromTheTwin)
+{
+    dir_.Write("data/h.xml", "<List Kind=\"top\"><Item Name=\"One\" URL=\"http://h/1\"/><Item Name=\"Two\"/></List>");
+    const std::string full = Base() + "data/h.xml";
+    // Outside any element, attributes in any order, a missing one, the end of the list.
+    auto read = [&] {
+        TGImporter importer;
+        if (!importer.Open(full.c_str())) {
+            return std::string("none");
+        }
+        std::string out = importer.IsReadingTwin() ? "twin" : "xml";
+        auto attribute = [&](const char* name) {
+            const char* value = "-";
+            const bool found = importer.ReadStringAttribute(name, value);
+            out += std::string("|") + (found ? value : "-");
+        };
+        attribute("Kind");
+        importer.EnterElement("List");
+        attribute("Kind");
+        while (importer.EnterElement("Item")) {
+            attribute("URL");
+            attribute("Name");
+            importer.LeaveElement();
+        }
+        return out;
+    };
+    CommandArgumentList::Parse("-ImporterConvertXMLToBinary", true);
+    EXPECT_EQ(read(), "xml|-|top|http://h/1|One|-|Two");
+    CommandArgumentList::Parse("-ReadBinaryOrXML", true);
+    EXPECT_EQ(read(), "twin|-|top|http://h/1|One|-|Two");
+}
+
+TEST(TGBinaryImporterAttributes, ARecordWithoutTextIsADamagedTwin)
+{
+    // Enter, then an attribute whose record holds no text (length 0), which the XML reader never
+    // writes for an attribute.
+    const std::string twin = halvorn::test::ByteBuilder().U16(2).I32(0).U16(0).Chars();
+    TGBinaryImporter binary;
+    ASSERT_TRUE(binary.OpenBytes(std::span(reinterpret_cast<const std::uint8_t*>(twin.data()), twin.size())));
+    ASSERT_TRUE(binary.EnterElement("List"));
+    const char* value = "kept";
+    EXPECT_FALSE(binary.ReadStringAttribute("Name", value));
+    EXPECT_STREQ(value, "kept");
+    EXPECT_TRUE(binary.IsDamaged());
+}

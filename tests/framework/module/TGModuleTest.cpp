@@ -173,6 +173,14 @@ TEST_F(TGModuleTest, RemovingFixesTheNeighboursAndTheEnds) {
     TGModule::RemoveFromList(&c);
     EXPECT_EQ(TGModule::GetHead(), nullptr);
     EXPECT_EQ(TGModule::GetTail(), nullptr);
+    // Removed modules keep their old links, yet join again (an application run after another).
+    TGModule::AddToList(&b);
+    TGModule::AddToList(&a);
+    EXPECT_EQ(Order(), (std::vector<TGModule*>{&b, &a}));
+    EXPECT_EQ(b.GetPrevious(), nullptr);
+    EXPECT_EQ(a.GetNext(), nullptr);
+    TGModule::RemoveFromList(&a);
+    TGModule::RemoveFromList(&b);
     // A module's end takes it out of the list.
     {
         LoggingModule temporary("temporary", log_);

@@ -1,7 +1,8 @@
 // The client run in-process from a sample installation under the offscreen video driver, on a
-// clock that moves a fixed step at every reading: window size, frame pacing, one module step per
-// frame, hidden cursor, focus loss, typed characters, closing, the refused second application, a
-// screenshot, the command line and damaged settings files.
+// clock that moves a fixed step at every reading, with the recording sound library: window size,
+// frame pacing, one module step (the sound module's too) per frame, hidden cursor, focus loss
+// muting the sound, typed characters, closing, the refused second application, a screenshot, the
+// command line, damaged settings files and a machine without sound output.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/TGSoundManager.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "framework/app/EngineApplication.h"
 #include "framework/config/TGConfig.h"
@@ -27,6 +29,7 @@
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
+#include "platform/sound/fake/FakeSoundLibrary.h"
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
@@ -78,6 +81,7 @@ struct RunRecord {
     std::vector<std::uint32_t> framesAtVolume;
     std::vector<double> frameDeltas;
     std::vector<int> moduleStepsPerFrame;
+    std::vector<std::size_t> soundStepsPerFrame;
     std::vector<std::string> messageBoxes;
     int width = 0;
     int height = 0;
@@ -112,6 +116,7 @@ protected:
 
     // Runs the client in `folder` until the script closes it; returns its exit code.
     int Run(const fs::path& folder, const char* commandLine, int closeAtFrame, bool forUpdate = false) {
+        platform::sound::ScopedSoundLibrary sound(sound_);
         ScopedWorkingDir inFolder(folder);
         halvorn::test::ScopedDebugOutput capture([this](std::string_view text) { output_.append(text); });
         halvorn::test::ScopedTraceState trace;
@@ -125,9 +130,16 @@ protected:
             record_.characters.push_back(character);
             return true;
         };
-        services.setMasterVolume = [this](float volume) {
-            record_.volumes.push_back(volume);
+        // The volume the sound manager has after the client's own binding ran.
+        services.setMasterVolume = [this, setMasterVolume = services.setMasterVolume](float volume) {
+            setMasterVolume(volume);
+            record_.volumes.push_back(TGSoundManager::Instance().GetMasterVolume());
             record_.framesAtVolume.push_back(EngineApplication::GetActive()->GetFrameCounter());
+        };
+        // The last start-up step before the loop: what the sound start-up recorded is no frame's.
+        services.registerHandlerNames = [this, registerNames = services.registerHandlerNames] {
+            registerNames();
+            sound_.ClearCalls();
         };
         services.setUpdateResult = [this](bool success, bool failed) {
             record_.updateSuccess = success;
@@ -138,6 +150,9 @@ protected:
             record_.frameDeltas.push_back(application.GetFrameDelta());
             record_.moduleStepsPerFrame.push_back(counting.steps);
             counting.steps = 0;
+            // The sound module's step places the listener once.
+            record_.soundStepsPerFrame.push_back(sound_.CallsStartingWith("Set3DPosition(").size());
+            sound_.ClearCalls();
             if (frame == 1) {
                 platform::GetClientSize(application.GetMainWindow(), &record_.width, &record_.height);
                 record_.cursorShown = platform::IsCursorShown();
@@ -198,6 +213,7 @@ protected:
     }
 
     RunRecord record_;
+    platform::sound::FakeSoundLibrary sound_;
     std::string output_;
     platform::MessageBoxHandler previousBox_;
 };
@@ -224,14 +240,15 @@ TEST_F(ClientRunTest, RunsFromItsInstallationUntilTheWindowCloses) {
         EXPECT_LT(record_.frameDeltas[i], 0.2) << "frame " << i + 1;
     }
     EXPECT_GE(record_.frameDeltas[7], 0.1);
-    // Every started module stepped once per frame.
+    // Every started module stepped once per frame, the sound module among them.
     for (std::size_t i = 0; i < record_.moduleStepsPerFrame.size(); ++i) {
         EXPECT_EQ(record_.moduleStepsPerFrame[i], 1) << "frame " << i + 1;
+        EXPECT_EQ(record_.soundStepsPerFrame[i], 1u) << "frame " << i + 1;
     }
 
     // Characters typed while active reach the hook; Enter as 13, Escape as the key code 10.
     EXPECT_EQ(record_.characters, (std::vector<std::uint32_t>{'a', 0xE9, 13, 10}));
-    // Losing focus mutes and runs no frame until it returns.
+    // Losing focus mutes the sound manager and runs no frame until it returns, which restores it.
     ASSERT_EQ(record_.volumes, (std::vector<float>{0.0f, 1.0f}));
     EXPECT_EQ(record_.framesAtVolume[0], record_.framesAtVolume[1]);
 
@@ -249,7 +266,9 @@ TEST_F(ClientRunTest, RunsFromItsInstallationUntilTheWindowCloses) {
     EXPECT_EQ(saved.GetInt("Sound", "MusicVolume"), 10);
     EXPECT_EQ(saved.GetInt("GameSetting", "ShowWebCam"), 1);
     EXPECT_NE(output_.find("Scenegraph SgRefObject counts:  initial = "), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("is leaking"), std::string::npos) << output_;
     EXPECT_EQ(TGModule::GetHead(), nullptr);
+    EXPECT_FALSE(sound_.IsOutputOpen());
     if (!kSanitized) {
         EXPECT_TRUE(record_.screenshotWritten);
     }
@@ -277,6 +296,22 @@ TEST_F(ClientRunTest, DamagedSettingsGiveTheDefaultsAndTheCommandFileWins) {
     ASSERT_TRUE(config.Load(install.File("config.cfg").c_str()));
     EXPECT_EQ(config.GetInt("Video", "FlightWidth"), 1024);
     EXPECT_EQ(config.GetInt("Video", "ColorDepth"), 32);
+}
+
+TEST_F(ClientRunTest, RunsSilentWithoutASoundOutput) {
+    TempDir install;
+    sound_.quickStartupFails = true;
+
+    EXPECT_EQ(Run(install.Path(), "", 8), 0);
+    EXPECT_GE(record_.frameDeltas.size(), 8u);
+    EXPECT_NE(output_.find("the game runs without sound"), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("is leaking"), std::string::npos) << output_;
+    for (const std::size_t steps : record_.soundStepsPerFrame) {
+        EXPECT_EQ(steps, 0u);
+    }
+    // Nothing to mute: focus changes leave the manager as it was.
+    EXPECT_EQ(record_.volumes, (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_FALSE(sound_.IsOutputOpen());
 }
 
 TEST_F(ClientRunTest, AnAcceptedUpdateStartsTheUpdaterAfterShutDown) {

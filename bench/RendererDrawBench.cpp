@@ -1,0 +1,207 @@
+// The renderer's cost per frame over the device layer: 200 lit shapes of 1,000 triangles each,
+// drawn through SgDX8Renderer (states through the shadow, lights, world transforms, buffer
+// records checked for packing, a camera that moves every frame) against the same triangles drawn
+// straight through the device from one pre-packed buffer, at 1024 x 768 on the same rasteriser.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bench/support/BenchRatio.h"
+#include "engine/core/SgDirectionalLight.h"
+#include "engine/core/SgEffectState.h"
+#include "engine/core/SgMaterialProperty.h"
+#include "engine/core/SgPropertyBundle.h"
+#include "engine/core/SgSphereBound.h"
+#include "engine/core/SgXform.h"
+#include "engine/core/SgZBufferProperty.h"
+#include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/SgTexCoord.h"
+#include "engine/geometry/SgTriShapeData.h"
+#include "framework/trace/TGTrace.h"
+#include "platform/Window.h"
+#include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/D3D8Library.h"
+#include "platform/d3d8/gl/GLBareMesh.h"
+
+namespace {
+
+using namespace platform::d3d8;
+
+constexpr std::uint32_t kWidth = 1024;
+constexpr std::uint32_t kHeight = 768;
+constexpr int kShapes = 200;
+constexpr int kColumns = 25;
+constexpr int kRows = 20;  // 25 x 20 cells of two triangles: 1,000 triangles a shape
+
+// One shape: a small grid facing the camera, 1 x 1 in size.
+SgPointer<SgTriShapeData> MakeShape() {
+    const int vertices = (kColumns + 1) * (kRows + 1);
+    auto v = std::make_unique<SgVector3[]>(vertices);
+    auto n = std::make_unique<SgVector3[]>(vertices);
+    for (int r = 0; r <= kRows; ++r) {
+        for (int c = 0; c <= kColumns; ++c) {
+            v[r * (kColumns + 1) + c] = SgVector3(static_cast<float>(c) / kColumns, static_cast<float>(r) / kRows, 0);
+            n[r * (kColumns + 1) + c] = SgVector3(0, 0, -1);
+        }
+    }
+    auto list = std::make_unique<std::uint16_t[]>(kColumns * kRows * 6);
+    int k = 0;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            const auto at = [](int row, int col) { return static_cast<std::uint16_t>(row * (kColumns + 1) + col); };
+            for (const std::uint16_t i : {at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1), at(r + 1, c)}) {
+                list[k++] = i;
+            }
+        }
+    }
+    return SgPointer<SgTriShapeData>(new SgTriShapeData(static_cast<std::uint16_t>(vertices), std::move(v), std::move(n),
+                                                        nullptr, nullptr, kColumns * kRows * 2, std::move(list)));
+}
+
+// Shape i sits in a 20 x 10 grid in front of the camera.
+SgXform ShapeTransform(int i) {
+    return SgXform(SgMatrix3x3(), SgVector3(static_cast<float>(i % 20) * 1.1f - 11.0f, static_cast<float>(i / 20) * 1.1f - 5.5f, 20.0f),
+                   1.0f);
+}
+
+void MoveCamera(SgDX8Renderer& renderer, std::int64_t frame) {
+    const float x = 0.01f * static_cast<float>(frame % 100);
+    renderer.SetCameraData(SgVector3(x, 0, 0), SgVector3(0, 0, 1), SgVector3(0, 1, 0), SgVector3(1, 0, 0),
+                           SgViewFrustum{-0.5f, 0.5f, 0.375f, -0.375f, 1.0f, 100.0f}, SgRenderer::Rect{});
+}
+
+struct Scene {
+    platform::UniqueWindow window = platform::CreateWindow("", kWidth, kHeight, true);
+    SgPointer<SgDX8Renderer> renderer;
+    SgPointer<SgTriShapeData> shape = MakeShape();
+    SgPointer<SgPropertyBundle> bundle = new SgPropertyBundle;
+    SgPointer<SgEffectState> effects = new SgEffectState;
+    SgPointer<SgDirectionalLight> light = new SgDirectionalLight;
+
+    Scene() {
+        if (window == nullptr) return;
+        platform::d3d8::SelectBackend(nullptr);
+        renderer = SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        auto* z = new SgZBufferProperty;
+        z->SetZBufferTest(true);
+        z->SetZBufferWrite(true);
+        z->SetTestFunction(SgZBufferProperty::TestFunction(3));
+        bundle->ApplyProperty(z);
+        auto* material = new SgMaterialProperty;
+        material->SetDiffuseColor(SgRGB(0.8f, 0.6f, 0.2f));
+        bundle->ApplyProperty(material);
+        light->SetLocalRotation(SgMatrix3x3(0, 0, -1, 0, 1, 0, 1, 0, 0));
+        light->SetDiffuseColor(SgRGB(1, 1, 1));
+        light->Update(0.0f, false);
+        effects->AddEffect(light.Get());
+    }
+};
+
+void BM_RendererFrame(benchmark::State& state) {
+    SgProperty::CreateDefaults();
+    Scene scene;
+    if (scene.renderer.Get() == nullptr) {
+        state.SkipWithError("no OpenGL renderer");
+        return;
+    }
+    SgDX8Renderer& renderer = *scene.renderer;
+    const SgSphereBound bound;
+    std::vector<SgXform> transforms;
+    for (int i = 0; i < kShapes; ++i) transforms.push_back(ShapeTransform(i));
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        MoveCamera(renderer, frame++);
+        renderer.ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        renderer.BeginFrame(nullptr);
+        renderer.SetRenderState(scene.bundle.Get(), scene.effects.Get());
+        for (const SgXform& world : transforms) {
+            renderer.DrawTriShape(scene.shape.Get(), nullptr, world, bound);
+        }
+        renderer.EndFrame();
+        gl::FinishCurrentContext();
+    }
+    renderer.SetRenderState(nullptr, nullptr);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_DeviceFrame(benchmark::State& state) {
+    SgProperty::CreateDefaults();
+    Scene scene;
+    if (scene.renderer.Get() == nullptr) {
+        state.SkipWithError("no OpenGL renderer");
+        return;
+    }
+    // The same device, set up once by hand: one buffer pair packed before the loop.
+    SgDX8Renderer& renderer = *scene.renderer;
+    IDirect3DDevice8* device = renderer.GetDevice();
+    const SgTriShapeData& data = *scene.shape;
+    const std::uint32_t vertices = data.GetVertexCount();
+    const std::uint32_t triangles = data.GetTriangleCount();
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    device->CreateVertexBuffer(vertices * 24, 0, D3DFVF_XYZ | D3DFVF_NORMAL, D3DPOOL_MANAGED, &vb);
+    device->CreateIndexBuffer(triangles * 6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+    std::uint8_t* bytes = nullptr;
+    vb->Lock(0, 0, &bytes, 0);
+    for (std::uint32_t i = 0; i < vertices; ++i) {
+        std::memcpy(bytes + 24 * i, &data.GetVertices()[i], 12);
+        std::memcpy(bytes + 24 * i + 12, &data.GetNormals()[i], 12);
+    }
+    vb->Unlock();
+    ib->Lock(0, 0, &bytes, 0);
+    std::memcpy(bytes, data.GetTriList(), triangles * 6);
+    ib->Unlock();
+    D3DLIGHT8 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 0};
+    light.Direction = {0, 0, 1};
+    D3DMATERIAL8 material;
+    material.Diffuse = {0.8f, 0.6f, 0.2f, 1};
+    std::vector<D3DMATRIX> worlds;
+    for (int i = 0; i < kShapes; ++i) worlds.push_back(SgDX8Renderer::WorldMatrix(ShapeTransform(i)));
+    std::int64_t frame = 0;
+    for (auto _ : state) {
+        MoveCamera(renderer, frame++);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
+        device->BeginScene();
+        device->SetRenderState(D3DRS_LIGHTING, 1);
+        device->SetRenderState(D3DRS_ZENABLE, 1);
+        device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        device->SetRenderState(D3DRS_ZFUNC, 4);
+        device->SetLight(0, &light);
+        device->LightEnable(0, 1);
+        device->SetMaterial(&material);
+        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
+        device->SetStreamSource(0, vb, 24);
+        device->SetIndices(ib, 0);
+        for (const D3DMATRIX& world : worlds) {
+            device->SetTransform(D3DTS_WORLD, &world);
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertices, 0, triangles);
+        }
+        device->EndScene();
+        gl::FinishCurrentContext();
+    }
+    device->LightEnable(0, 0);
+    device->SetStreamSource(0, nullptr, 0);
+    device->SetIndices(nullptr, 0);
+    ib->Release();
+    vb->Release();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TGTrace::Shutdown();
+    constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
+        {"BM_RendererFrame/real_time", "BM_DeviceFrame/real_time", 1.5},
+    }};
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+}

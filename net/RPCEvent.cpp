@@ -1,0 +1,502 @@
+#include "net/RPCEvent.h"
+
+#include <bit>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <utility>
+
+namespace HNet {
+
+namespace {
+
+struct TypeName {
+    const char* name;
+    RPCArgType type;
+};
+
+// Matching order: the first name the text begins with wins.
+constexpr TypeName kTypeNames[] = {
+    {"S8", RPCArgS8},
+    {"U8", RPCArgU8},
+    {"S16", RPCArgS16},
+    {"U16", RPCArgU16},
+    {"S32", RPCArgS32},
+    {"U32", RPCArgU32},
+    {"F32", RPCArgF32},
+    {"SignedInt<", RPCArgSignedInt},
+    {"Int<", RPCArgInt},
+    {"SignedFloat<", RPCArgSignedFloat},
+    {"Float<", RPCArgFloat},
+    {"const char *", RPCArgString},
+    {"RangedU32<", RPCArgRangedU32},
+    {"bool", RPCArgBool},
+    {"StringTableEntryRef", RPCArgStringTableEntryRef},
+    {"StringTableEntry", RPCArgStringTableEntry},
+    {"ByteBufferRef", RPCArgByteBufferRef},
+    {"IPAddressRef", RPCArgIPAddressRef},
+    {"IPAddress", RPCArgIPAddress},
+};
+
+std::map<std::string, std::int32_t>& Constants() {
+    static std::map<std::string, std::int32_t> constants;
+    return constants;
+}
+
+void SkipSpaces(const char*& p) {
+    while (*p == ' ' || *p == '\t') {
+        ++p;
+    }
+}
+
+bool StartsWith(const char* p, const char* prefix) { return std::strncmp(p, prefix, std::strlen(prefix)) == 0; }
+
+// A decimal number (with an optional '-') or a named constant of letters, ':' and '_'.
+bool ParseNumber(const char*& p, std::int64_t* out) {
+    SkipSpaces(p);
+    if (*p == '-' || std::isdigit(static_cast<unsigned char>(*p)) != 0) {
+        const bool negative = *p == '-';
+        if (negative) {
+            ++p;
+        }
+        std::int64_t value = 0;
+        if (std::isdigit(static_cast<unsigned char>(*p)) == 0) {
+            return false;
+        }
+        while (std::isdigit(static_cast<unsigned char>(*p)) != 0) {
+            value = value * 10 + (*p++ - '0');
+            if (value > 0xFFFFFFFFll) {
+                return false;
+            }
+        }
+        *out = negative ? -value : value;
+        SkipSpaces(p);
+        return true;
+    }
+    std::string name;
+    while (std::isalpha(static_cast<unsigned char>(*p)) != 0 || *p == ':' || *p == '_') {
+        name.push_back(*p++);
+    }
+    if (name.empty()) {
+        return false;
+    }
+    const auto found = Constants().find(name);
+    *out = found != Constants().end() ? found->second : 0;
+    SkipSpaces(p);
+    return true;
+}
+
+// Bits for (max - min + 1) values.
+std::uint32_t RangeBits(std::int32_t min, std::int32_t max) {
+    const std::uint64_t count = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min) + 1;
+    std::uint32_t bits = 0;
+    while ((1ull << bits) < count) {
+        ++bits;
+    }
+    return bits;
+}
+
+bool IsStringEntry(RPCArgType type) { return type == RPCArgStringTableEntryRef || type == RPCArgStringTableEntry; }
+
+template <class T>
+const T* Get(const std::vector<std::vector<RPCValue>>& values, std::size_t index) {
+    if (index >= values.size() || values[index].empty()) {
+        return nullptr;
+    }
+    return std::get_if<T>(&values[index].front());
+}
+
+}  // namespace
+
+void registerRPCConstant(const char* name, std::int32_t value) { Constants()[name != nullptr ? name : ""] = value; }
+
+bool RPCMethodDescriptor::parse(const char* signature, RPCMethodDescriptor* out, std::string* error) {
+    RPCMethodDescriptor result;
+    const char* p = signature != nullptr ? signature : "";
+    SkipSpaces(p);
+    if (*p != '(') {
+        *error = "the signature does not start with '('";
+        return false;
+    }
+    ++p;
+    SkipSpaces(p);
+    if (*p == ')') {
+        *out = std::move(result);
+        return true;
+    }
+    while (true) {
+        SkipSpaces(p);
+        Argument argument;
+        if (StartsWith(p, "const Vector<")) {
+            argument.isVector = true;
+            p += std::strlen("const Vector<");
+        } else if (StartsWith(p, "const HNet::Vector<")) {
+            argument.isVector = true;
+            p += std::strlen("const HNet::Vector<");
+        }
+        SkipSpaces(p);
+        if (StartsWith(p, "HNet::")) {
+            p += std::strlen("HNet::");
+        }
+        const TypeName* match = nullptr;
+        for (const TypeName& candidate : kTypeNames) {
+            if (StartsWith(p, candidate.name)) {
+                match = &candidate;
+                break;
+            }
+        }
+        if (match == nullptr) {
+            *error = std::string("unknown argument type at \"") + p + "\"";
+            return false;
+        }
+        argument.type = match->type;
+        p += std::strlen(match->name);
+        switch (argument.type) {
+            case RPCArgSignedInt:
+            case RPCArgInt:
+            case RPCArgSignedFloat:
+            case RPCArgFloat: {
+                std::int64_t bits = 0;
+                const std::int64_t minBits = argument.type == RPCArgSignedInt || argument.type == RPCArgSignedFloat ? 2 : 1;
+                if (!ParseNumber(p, &bits) || *p != '>' || bits < minBits || bits > 32) {
+                    *error = "a bit count outside its range";
+                    return false;
+                }
+                ++p;
+                argument.bitCount = static_cast<std::uint32_t>(bits);
+                break;
+            }
+            case RPCArgRangedU32: {
+                std::int64_t min = 0;
+                std::int64_t max = 0;
+                if (!ParseNumber(p, &min) || *p != ',') {
+                    *error = "a range without its minimum";
+                    return false;
+                }
+                ++p;
+                if (!ParseNumber(p, &max) || *p != '>' || max < min || min < INT32_MIN || max > INT32_MAX) {
+                    *error = "a range whose maximum is below its minimum";
+                    return false;
+                }
+                ++p;
+                argument.rangeMin = static_cast<std::int32_t>(min);
+                argument.rangeMax = static_cast<std::int32_t>(max);
+                break;
+            }
+            default: break;
+        }
+        result.arguments.push_back(argument);
+        // The rest of the argument (a closing '>' of a vector, '&', the name) runs to ',' or ')'.
+        while (*p != '\0' && *p != ',' && *p != ')') {
+            ++p;
+        }
+        if (*p == ')') {
+            break;
+        }
+        if (*p != ',') {
+            *error = "the argument list does not end with ')'";
+            return false;
+        }
+        ++p;
+    }
+    *out = std::move(result);
+    return true;
+}
+
+// --- Typed reads ------------------------------------------------------------------------------
+
+std::int64_t RPCArguments::integer(std::size_t index) const {
+    const std::int64_t* value = Get<std::int64_t>(values_, index);
+    return value != nullptr ? *value : 0;
+}
+
+float RPCArguments::real(std::size_t index) const {
+    const float* value = Get<float>(values_, index);
+    return value != nullptr ? *value : 0.0f;
+}
+
+bool RPCArguments::flag(std::size_t index) const {
+    const bool* value = Get<bool>(values_, index);
+    return value != nullptr && *value;
+}
+
+const std::string& RPCArguments::text(std::size_t index) const {
+    static const std::string empty;
+    const std::string* value = Get<std::string>(values_, index);
+    return value != nullptr ? *value : empty;
+}
+
+ByteBuffer* RPCArguments::buffer(std::size_t index) const {
+    const RefPtr<ByteBuffer>* value = Get<RefPtr<ByteBuffer>>(values_, index);
+    return value != nullptr ? value->get() : nullptr;
+}
+
+const SocketAddress& RPCArguments::address(std::size_t index) const {
+    static const SocketAddress none;
+    const SocketAddress* value = Get<SocketAddress>(values_, index);
+    return value != nullptr ? *value : none;
+}
+
+const StringTableEntry& RPCArguments::entry(std::size_t index) const {
+    static const StringTableEntry none;
+    const StringTableEntry* value = Get<StringTableEntry>(values_, index);
+    return value != nullptr ? *value : none;
+}
+
+// --- The event --------------------------------------------------------------------------------
+
+RPCEvent::RPCEvent(const RPCMethodDescriptor& method, GuaranteeType guarantee, EventDirection direction)
+    : NetEvent(guarantee, direction), method_(method) {}
+
+bool RPCEvent::writeElement(BitStream& out, const RPCMethodDescriptor::Argument& argument, const RPCValue& value) {
+    const std::int64_t* integer = std::get_if<std::int64_t>(&value);
+    const float* real = std::get_if<float>(&value);
+    switch (argument.type) {
+        case RPCArgS8:
+        case RPCArgU8:
+            if (integer == nullptr) return false;
+            out.putInt(static_cast<std::uint32_t>(*integer), 8);
+            return true;
+        case RPCArgS16:
+        case RPCArgU16:
+            if (integer == nullptr) return false;
+            out.putInt(static_cast<std::uint32_t>(*integer), 16);
+            return true;
+        case RPCArgS32:
+        case RPCArgU32:
+            if (integer == nullptr) return false;
+            out.putInt(static_cast<std::uint32_t>(*integer), 32);
+            return true;
+        case RPCArgF32:
+            if (real == nullptr) return false;
+            out.putInt(std::bit_cast<std::uint32_t>(*real), 32);
+            return true;
+        case RPCArgSignedInt:
+            if (integer == nullptr) return false;
+            out.putSignedInt(static_cast<std::int32_t>(*integer), argument.bitCount);
+            return true;
+        case RPCArgInt:
+            if (integer == nullptr) return false;
+            out.putInt(static_cast<std::uint32_t>(*integer), argument.bitCount);
+            return true;
+        case RPCArgSignedFloat:
+            if (real == nullptr) return false;
+            out.putSignedUnitFloat(*real, argument.bitCount);
+            return true;
+        case RPCArgFloat:
+            if (real == nullptr) return false;
+            out.putUnitFloat(*real, argument.bitCount);
+            return true;
+        case RPCArgString: {
+            const std::string* text = std::get_if<std::string>(&value);
+            if (text == nullptr || text->size() > BitStream::kMaxStringLength ||
+                text->find('\0') != std::string::npos) {
+                return false;
+            }
+            out.putString(text->c_str(), BitStream::kMaxStringLength);
+            return true;
+        }
+        case RPCArgRangedU32: {
+            if (integer == nullptr || *integer < argument.rangeMin || *integer > argument.rangeMax) return false;
+            out.putInt(static_cast<std::uint32_t>(*integer - argument.rangeMin),
+                       RangeBits(argument.rangeMin, argument.rangeMax));
+            return true;
+        }
+        case RPCArgBool: {
+            const bool* flag = std::get_if<bool>(&value);
+            if (flag == nullptr) return false;
+            out.putFlag(*flag);
+            return true;
+        }
+        case RPCArgStringTableEntryRef:
+        case RPCArgStringTableEntry: {
+            const StringTableEntry* entry = std::get_if<StringTableEntry>(&value);
+            if (entry == nullptr || stringEntries_.size() >= kMaxStringEntries) return false;
+            stringEntries_.push_back(*entry);
+            return true;
+        }
+        case RPCArgByteBufferRef: {
+            const RefPtr<ByteBuffer>* buffer = std::get_if<RefPtr<ByteBuffer>>(&value);
+            if (buffer == nullptr || !*buffer) return false;
+            return out.putByteBuffer(**buffer);
+        }
+        case RPCArgIPAddressRef:
+        case RPCArgIPAddress: {
+            const SocketAddress* address = std::get_if<SocketAddress>(&value);
+            if (address == nullptr || address->transport != IPProtocol) return false;
+            out.putInt(address->netNum[0], 32);
+            out.putInt(address->port, 16);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool RPCEvent::marshal(const RPCArguments& arguments) {
+    // One scratch stream serves every marshalling (main thread only); the event keeps just the
+    // bytes its arguments took.
+    static BitStream scratch;
+    scratch.reset();
+    argumentBytes_.clear();
+    argumentBits_ = 0;
+    stringEntries_.clear();
+    bool ok = arguments.size() == method_.arguments.size();
+    for (std::size_t i = 0; ok && i < arguments.size(); ++i) {
+        const RPCMethodDescriptor::Argument& argument = method_.arguments[i];
+        const std::vector<RPCValue>& elements = arguments.elements(i);
+        if (argument.isVector) {
+            if (elements.size() > kMaxVectorElements) {
+                ok = false;
+                break;
+            }
+            scratch.putInt(static_cast<std::uint32_t>(elements.size()), 9);
+        } else if (elements.size() != 1) {
+            ok = false;
+            break;
+        }
+        for (const RPCValue& value : elements) {
+            if (!writeElement(scratch, argument, value)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (!ok || !scratch.isValid()) {
+        stringEntries_.clear();
+        return false;
+    }
+    argumentBits_ = scratch.getBitPosition();
+    argumentBytes_.assign(scratch.getBuffer(), scratch.getBuffer() + scratch.getBytePosition());
+    return true;
+}
+
+void RPCEvent::pack(EventConnection* connection, BitStream& stream) {
+    stream.clearStringBuffer();
+    stream.putBits(argumentBits_, argumentBytes_.data());
+    for (const StringTableEntry& entry : stringEntries_) {
+        stream.putString(entry.getString(), BitStream::kMaxStringLength);
+    }
+}
+
+bool RPCEvent::readElement(const RPCMethodDescriptor::Argument& argument, BitStream& stream, RPCValue* value,
+                           std::uint32_t* stringSlots) {
+    switch (argument.type) {
+        case RPCArgS8: *value = static_cast<std::int64_t>(static_cast<std::int8_t>(stream.getInt(8))); break;
+        case RPCArgU8: *value = static_cast<std::int64_t>(stream.getInt(8)); break;
+        case RPCArgS16: *value = static_cast<std::int64_t>(static_cast<std::int16_t>(stream.getInt(16))); break;
+        case RPCArgU16: *value = static_cast<std::int64_t>(stream.getInt(16)); break;
+        case RPCArgS32: *value = static_cast<std::int64_t>(static_cast<std::int32_t>(stream.getInt(32))); break;
+        case RPCArgU32: *value = static_cast<std::int64_t>(stream.getInt(32)); break;
+        case RPCArgF32: *value = std::bit_cast<float>(stream.getInt(32)); break;
+        case RPCArgSignedInt: *value = static_cast<std::int64_t>(stream.getSignedInt(argument.bitCount)); break;
+        case RPCArgInt: *value = static_cast<std::int64_t>(stream.getInt(argument.bitCount)); break;
+        case RPCArgSignedFloat: *value = stream.getSignedUnitFloat(argument.bitCount); break;
+        case RPCArgFloat: *value = stream.getUnitFloat(argument.bitCount); break;
+        case RPCArgString: {
+            char text[BitStream::kMaxStringLength + 1] = {};
+            stream.getString(text);
+            *value = std::string(text);
+            break;
+        }
+        case RPCArgRangedU32: {
+            const std::int64_t raw = stream.getInt(RangeBits(argument.rangeMin, argument.rangeMax));
+            if (raw + argument.rangeMin > argument.rangeMax) {
+                return false;  // past the range: only a made-up packet has that
+            }
+            *value = raw + argument.rangeMin;
+            break;
+        }
+        case RPCArgBool: *value = stream.getFlag(); break;
+        case RPCArgStringTableEntryRef:
+        case RPCArgStringTableEntry:
+            // Read after every other argument; only the slot is taken here.
+            if (*stringSlots >= kMaxStringEntries) {
+                return false;
+            }
+            ++*stringSlots;
+            *value = StringTableEntry();
+            break;
+        case RPCArgByteBufferRef: {
+            RefPtr<ByteBuffer> buffer = new ByteBuffer();
+            if (!stream.getByteBuffer(*buffer)) {
+                return false;
+            }
+            *value = buffer;
+            break;
+        }
+        case RPCArgIPAddressRef:
+        case RPCArgIPAddress: {
+            SocketAddress address;
+            address.transport = IPProtocol;
+            address.netNum[0] = stream.getInt(32);
+            address.port = static_cast<std::uint16_t>(stream.getInt(16));
+            *value = address;
+            break;
+        }
+        default: return false;
+    }
+    return stream.isValid();
+}
+
+void RPCEvent::unpack(EventConnection* connection, BitStream& stream) {
+    argumentsValid_ = false;
+    arguments_ = RPCArguments();
+    stream.clearStringBuffer();
+    std::uint32_t stringSlots = 0;
+    RPCArguments read;
+    for (const RPCMethodDescriptor::Argument& argument : method_.arguments) {
+        std::uint32_t count = 1;
+        if (argument.isVector) {
+            count = stream.getInt(9);
+        }
+        std::vector<RPCValue> elements;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            RPCValue value;
+            if (!readElement(argument, stream, &value, &stringSlots)) {
+                stream.setError();
+                return;
+            }
+            elements.push_back(std::move(value));
+        }
+        read.addVector(std::move(elements));
+    }
+    stream.clearStringBuffer();
+    // The string entries follow, in the order their slots were taken.
+    std::vector<StringTableEntry> strings;
+    strings.reserve(stringSlots);
+    for (std::uint32_t i = 0; i < stringSlots; ++i) {
+        char text[BitStream::kMaxStringLength + 1] = {};
+        if (!stream.getString(text)) {
+            return;
+        }
+        strings.emplace_back(text);
+    }
+    if (!stream.isValid()) {
+        return;
+    }
+    if (stringSlots == 0) {
+        arguments_ = std::move(read);
+    } else {
+        RPCArguments filled;
+        std::size_t next = 0;
+        for (std::size_t a = 0; a < read.size(); ++a) {
+            std::vector<RPCValue> elements = read.elements(a);
+            if (IsStringEntry(method_.arguments[a].type)) {
+                for (RPCValue& element : elements) {
+                    element = strings[next++];
+                }
+            }
+            filled.addVector(std::move(elements));
+        }
+        arguments_ = std::move(filled);
+    }
+    argumentsValid_ = true;
+}
+
+void RPCEvent::process(EventConnection* connection) {
+    if (argumentsValid_ && checkTarget(connection)) {
+        invoke(connection, arguments_);
+    }
+}
+
+}  // namespace HNet

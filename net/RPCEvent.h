@@ -1,0 +1,146 @@
+#pragma once
+// The event form of a remote procedure call. The sending side marshals typed argument values into
+// a bit stream once; the receiving side reads them back against the RPC's parsed signature into
+// typed values, and the RPC class hands them to its handler on the connection (a typed call, never
+// a copy of an argument block taken as a call frame).
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "net/BitStream.h"
+#include "net/ByteBuffer.h"
+#include "net/NetEvent.h"
+#include "net/SocketAddress.h"
+#include "net/StringTable.h"
+
+namespace HNet {
+
+// The argument types of a signature, in the order their names are matched.
+enum RPCArgType : std::uint8_t {
+    RPCArgS8 = 0,
+    RPCArgU8 = 1,
+    RPCArgS16 = 2,
+    RPCArgU16 = 3,
+    RPCArgS32 = 4,
+    RPCArgU32 = 5,
+    RPCArgF32 = 6,
+    RPCArgSignedInt = 7,
+    RPCArgInt = 8,
+    RPCArgSignedFloat = 9,
+    RPCArgFloat = 10,
+    RPCArgString = 11,
+    RPCArgRangedU32 = 12,
+    RPCArgBool = 13,
+    RPCArgStringTableEntryRef = 14,
+    RPCArgStringTableEntry = 15,
+    RPCArgByteBufferRef = 16,
+    RPCArgIPAddressRef = 17,
+    RPCArgIPAddress = 18,
+    RPCArgTypeCount = 19,
+};
+
+// The parsed signature of one RPC, e.g. "(HNet::ByteBufferRef pData)".
+struct RPCMethodDescriptor {
+    struct Argument {
+        bool isVector = false;
+        RPCArgType type = RPCArgS8;
+        std::int32_t rangeMin = 0;   // RangedU32 only
+        std::int32_t rangeMax = 0;
+        std::uint32_t bitCount = 0;  // SignedInt, Int, SignedFloat, Float: 1..32 (SignedInt 2..32)
+    };
+    std::vector<Argument> arguments;
+
+    // Parses "(type name, type name, ...)": spaces skipped, "const Vector<" or "const HNet::Vector<"
+    // marks a vector, "HNet::" is skipped, bit counts and range bounds are decimal numbers or named
+    // constants (registerRPCConstant; 0 when unknown). False with a reason for a text that names
+    // no known type, a bit count outside its range, a range whose maximum is below its minimum,
+    // or a list that does not end with ")".
+    static bool parse(const char* signature, RPCMethodDescriptor* out, std::string* error);
+};
+
+// Makes a name usable as a bit count or range bound in signatures.
+void registerRPCConstant(const char* name, std::int32_t value);
+
+// One argument element. Integers of every width are int64 (a U32 keeps its full value), the three
+// float forms are float, strings std::string, string table entries their entry, byte buffers a
+// counted reference, addresses an IP address.
+using RPCValue = std::variant<std::int64_t, float, bool, std::string, StringTableEntry, RefPtr<ByteBuffer>, SocketAddress>;
+
+// The values of an RPC's arguments: one vector of elements per argument (a plain argument has
+// exactly one element). The typed reads answer a neutral value (0, empty) on a type mismatch.
+class RPCArguments {
+public:
+    RPCArguments() = default;
+    RPCArguments& add(RPCValue value) {
+        values_.push_back({std::move(value)});
+        return *this;
+    }
+    RPCArguments& addVector(std::vector<RPCValue> elements) {
+        values_.push_back(std::move(elements));
+        return *this;
+    }
+    std::size_t size() const { return values_.size(); }
+    const std::vector<RPCValue>& elements(std::size_t index) const { return values_[index]; }
+
+    std::int64_t integer(std::size_t index) const;
+    std::uint32_t u32(std::size_t index) const { return static_cast<std::uint32_t>(integer(index)); }
+    float real(std::size_t index) const;
+    bool flag(std::size_t index) const;
+    const std::string& text(std::size_t index) const;
+    ByteBuffer* buffer(std::size_t index) const;
+    const SocketAddress& address(std::size_t index) const;
+    const StringTableEntry& entry(std::size_t index) const;
+
+private:
+    std::vector<std::vector<RPCValue>> values_;
+};
+
+class RPCEvent : public NetEvent {
+public:
+    // Elements of one vector argument, at most (its count travels in 9 bits).
+    static constexpr std::uint32_t kMaxVectorElements = 511;
+    // String table entries of one RPC, at most.
+    static constexpr std::uint32_t kMaxStringEntries = 1024;
+
+    RPCEvent(const RPCMethodDescriptor& method, GuaranteeType guarantee, EventDirection direction);
+
+    // Writes the arguments' wire forms into the argument bits (string table entries are kept to
+    // be written after everything else). False, with nothing kept, when the values do not match
+    // the signature (count, element types, a vector over 511 elements, a string over 255
+    // characters, a byte buffer over 1023 bytes).
+    bool marshal(const RPCArguments& arguments);
+
+    // The recorded argument bits, then each string entry as a plain string.
+    void pack(EventConnection* connection, BitStream& stream) override;
+    // Reads the arguments against the signature; a malformed block sets the stream's error flag
+    // and the handler is never called.
+    void unpack(EventConnection* connection, BitStream& stream) override;
+    // Calls the handler with the arguments when the connection is of the declaring class.
+    void process(EventConnection* connection) override;
+
+    const RPCArguments& arguments() const { return arguments_; }
+    std::uint32_t argumentBitCount() const { return argumentBits_; }
+
+protected:
+    ~RPCEvent() override = default;
+    // True when the connection is of the class that declares the RPC.
+    virtual bool checkTarget(EventConnection* connection) const = 0;
+    // The typed call of the RPC's handler on the connection.
+    virtual void invoke(EventConnection* connection, const RPCArguments& arguments) = 0;
+
+private:
+    bool writeElement(BitStream& out, const RPCMethodDescriptor::Argument& argument, const RPCValue& value);
+    bool readElement(const RPCMethodDescriptor::Argument& argument, BitStream& stream, RPCValue* value,
+                     std::uint32_t* stringSlots);
+
+    const RPCMethodDescriptor& method_;
+    std::vector<std::uint8_t> argumentBytes_;  // the marshalled argument bits
+    std::uint32_t argumentBits_ = 0;
+    std::vector<StringTableEntry> stringEntries_;
+    RPCArguments arguments_;
+    bool argumentsValid_ = false;
+};
+
+}  // namespace HNet

@@ -1,0 +1,221 @@
+#include "net/RPCEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "net/BitStream.h"
+#include "tests/support/NetLoopback.h"
+
+namespace {
+
+using halvorn::test::BitWriter;
+using HNet::RefPtr;
+using HNet::RPCArguments;
+using HNet::RPCMethodDescriptor;
+using HNet::RPCValue;
+
+RPCMethodDescriptor Parse(const char* signature) {
+    RPCMethodDescriptor d;
+    std::string error;
+    EXPECT_TRUE(RPCMethodDescriptor::parse(signature, &d, &error)) << signature << ": " << error;
+    return d;
+}
+
+// An RPC over any signature; its handler keeps the arguments it was called with.
+class ProbeRPC : public HNet::RPCEvent {
+public:
+    explicit ProbeRPC(const RPCMethodDescriptor& d) : RPCEvent(d, Guaranteed, DirAny) {}
+    bool called = false;
+    RPCArguments got;
+
+protected:
+    bool checkTarget(HNet::EventConnection*) const override { return true; }
+    void invoke(HNet::EventConnection*, const RPCArguments& arguments) override {
+        called = true;
+        got = arguments;
+    }
+};
+
+TEST(RPCSignatures, EveryTypeNameIsRecognisedWithItsBitCountsAndRanges) {
+    HNet::registerRPCConstant("Game::AxisBits", 12);
+    const RPCMethodDescriptor d = Parse(
+        "(S8 a, U8 b, S16 c, U16 d, S32 e, U32 f, F32 g, SignedInt<5> h, Int<3> i, SignedFloat<8> j, Float<6> k, "
+        "const char *l, RangedU32<10, 20> m, bool n, HNet::StringTableEntryRef o, const Vector<U8> &p, "
+        "HNet::ByteBufferRef q, HNet::IPAddressRef r, HNet::IPAddress s, const HNet::Vector<HNet::StringTableEntry> &t, "
+        "Int< Game::AxisBits > u)");
+    ASSERT_EQ(d.arguments.size(), 21u);
+    const HNet::RPCArgType types[] = {
+        HNet::RPCArgS8, HNet::RPCArgU8, HNet::RPCArgS16, HNet::RPCArgU16, HNet::RPCArgS32, HNet::RPCArgU32,
+        HNet::RPCArgF32, HNet::RPCArgSignedInt, HNet::RPCArgInt, HNet::RPCArgSignedFloat, HNet::RPCArgFloat,
+        HNet::RPCArgString, HNet::RPCArgRangedU32, HNet::RPCArgBool, HNet::RPCArgStringTableEntryRef, HNet::RPCArgU8,
+        HNet::RPCArgByteBufferRef, HNet::RPCArgIPAddressRef, HNet::RPCArgIPAddress, HNet::RPCArgStringTableEntry,
+        HNet::RPCArgInt};
+    for (std::size_t i = 0; i < 21; ++i) {
+        EXPECT_EQ(d.arguments[i].type, types[i]) << i;
+        EXPECT_EQ(d.arguments[i].isVector, i == 15 || i == 19) << i;
+    }
+    EXPECT_EQ(d.arguments[7].bitCount, 5u);
+    EXPECT_EQ(d.arguments[9].bitCount, 8u);
+    EXPECT_EQ(d.arguments[12].rangeMin, 10);
+    EXPECT_EQ(d.arguments[12].rangeMax, 20);
+    EXPECT_EQ(d.arguments[20].bitCount, 12u);
+    EXPECT_TRUE(Parse("()").arguments.empty());
+    EXPECT_TRUE(Parse("  ( ) ").arguments.empty());
+}
+
+TEST(RPCSignatures, MalformedSignaturesAreRefused) {
+    for (const char* bad : {"", "U32 x)", "(U32 x", "(Foo x)", "(Int<0> x)", "(Int<33> x)", "(SignedInt<1> x)",
+                            "(RangedU32<5, 2> x)", "(RangedU32<5> x)", "(Int<NoSuchName> x)", "(Int<99999999999> x)"}) {
+        RPCMethodDescriptor d;
+        std::string error;
+        EXPECT_FALSE(RPCMethodDescriptor::parse(bad, &d, &error)) << bad;
+        EXPECT_FALSE(error.empty()) << bad;
+    }
+}
+
+TEST(RPCMarshalling, NumbersAndBuffersTakeTheirWireFormsInOrder) {
+    static const RPCMethodDescriptor d = Parse(
+        "(S8 a, U16 b, U32 c, F32 d, SignedInt<5> e, Int<3> f, Float<4> g, RangedU32<10, 20> h, bool i, "
+        "const Vector<U8> &j, ByteBufferRef k, IPAddress l)");
+    RefPtr<ProbeRPC> rpc = new ProbeRPC(d);
+    HNet::SocketAddress address(HNet::IPProtocol, HNet::Localhost, 28000);
+    RefPtr<HNet::ByteBuffer> buffer = HNet::ByteBuffer::copyOf(std::vector<std::uint8_t>{0xDE, 0xAD});
+    RPCArguments args;
+    args.add(std::int64_t{-2})
+        .add(std::int64_t{0xBEEF})
+        .add(std::int64_t{0xFFFFFFFF})
+        .add(1.5f)
+        .add(std::int64_t{-3})
+        .add(std::int64_t{5})
+        .add(1.0f)
+        .add(std::int64_t{17})
+        .add(true)
+        .addVector({std::int64_t{1}, std::int64_t{2}})
+        .add(buffer)
+        .add(address);
+    ASSERT_TRUE(rpc->marshal(args));
+    HNet::BitStream stream;
+    rpc->pack(nullptr, stream);
+
+    BitWriter expected;
+    expected.Bits(0xFE, 8).Bits(0xBEEF, 16).Bits(0xFFFFFFFF, 32).Bits(std::bit_cast<std::uint32_t>(1.5f), 32);
+    expected.Flag(true).Bits(3, 4);  // sign, then magnitude
+    expected.Bits(5, 3).Bits(15, 4).Bits(7, 4).Flag(true);
+    expected.Bits(2, 9).Bits(1, 8).Bits(2, 8);
+    expected.ByteBufferField(std::vector<std::uint8_t>{0xDE, 0xAD});
+    expected.Bits(0x7F000001, 32).Bits(28000, 16);
+    ASSERT_EQ(stream.getBitPosition(), expected.bitCount());
+    EXPECT_EQ(std::vector<std::uint8_t>(stream.getBuffer(), stream.getBuffer() + stream.getBytePosition()),
+              expected.bytes());
+
+    // And back, through a fresh event of the same RPC.
+    stream.setMaxSizes(stream.getBitPosition(), 0);
+    stream.setBitPosition(0);
+    RefPtr<ProbeRPC> received = new ProbeRPC(d);
+    received->unpack(nullptr, stream);
+    ASSERT_TRUE(stream.isValid());
+    received->process(nullptr);
+    ASSERT_TRUE(received->called);
+    const RPCArguments& got = received->got;
+    EXPECT_EQ(got.integer(0), -2);
+    EXPECT_EQ(got.u32(1), 0xBEEFu);
+    EXPECT_EQ(got.u32(2), 0xFFFFFFFFu);
+    EXPECT_EQ(got.real(3), 1.5f);
+    EXPECT_EQ(got.integer(4), -3);
+    EXPECT_EQ(got.integer(5), 5);
+    EXPECT_EQ(got.real(6), 1.0f);
+    EXPECT_EQ(got.integer(7), 17);
+    EXPECT_TRUE(got.flag(8));
+    ASSERT_EQ(got.elements(9).size(), 2u);
+    EXPECT_EQ(std::get<std::int64_t>(got.elements(9)[1]), 2);
+    ASSERT_NE(got.buffer(10), nullptr);
+    EXPECT_EQ(*got.buffer(10), *buffer);
+    EXPECT_EQ(got.address(11).netNum[0], 0x7F000001u);
+    EXPECT_EQ(got.address(11).port, 28000);
+}
+
+TEST(RPCMarshalling, StringsAndStringEntriesComeBackWhateverTheirPlace) {
+    static const RPCMethodDescriptor d =
+        Parse("(StringTableEntryRef a, const char *b, const Vector<StringTableEntry> &c, const char *d)");
+    RefPtr<ProbeRPC> rpc = new ProbeRPC(d);
+    RPCArguments args;
+    args.add(HNet::StringTableEntry("first entry"))
+        .add(std::string("Hello"))
+        .addVector({HNet::StringTableEntry("vector one"), HNet::StringTableEntry("vector two")})
+        .add(std::string("Help me"));
+    ASSERT_TRUE(rpc->marshal(args));
+    HNet::BitStream stream;
+    stream.putString("something before, sharing nothing");
+    rpc->pack(nullptr, stream);
+    const std::uint32_t end = stream.getBitPosition();
+    stream.setMaxSizes(end, 0);
+    stream.setBitPosition(0);
+    char skip[256];
+    stream.getString(skip);
+    RefPtr<ProbeRPC> received = new ProbeRPC(d);
+    received->unpack(nullptr, stream);
+    ASSERT_TRUE(stream.isValid());
+    EXPECT_EQ(stream.getBitPosition(), end);
+    received->process(nullptr);
+    ASSERT_TRUE(received->called);
+    EXPECT_STREQ(received->got.entry(0).getString(), "first entry");
+    EXPECT_EQ(received->got.text(1), "Hello");
+    ASSERT_EQ(received->got.elements(2).size(), 2u);
+    EXPECT_STREQ(std::get<HNet::StringTableEntry>(received->got.elements(2)[1]).getString(), "vector two");
+    EXPECT_EQ(received->got.text(3), "Help me");
+}
+
+TEST(RPCMarshalling, ValuesThatDoNotFitTheSignatureAreNotMarshalled) {
+    static const RPCMethodDescriptor d = Parse("(RangedU32<10, 20> a, const char *b, const Vector<U8> &c, ByteBufferRef d)");
+    const std::vector<RPCValue> ok = {std::int64_t{1}};
+    const auto buffer = [](std::size_t n) { return RefPtr<HNet::ByteBuffer>(new HNet::ByteBuffer(static_cast<std::uint32_t>(n))); };
+    struct Case {
+        const char* name;
+        RPCArguments args;
+    };
+    const Case cases[] = {
+        {"too few", RPCArguments().add(std::int64_t{10})},
+        {"below the range", RPCArguments().add(std::int64_t{9}).add(std::string("x")).addVector(ok).add(buffer(1))},
+        {"a float for an integer", RPCArguments().add(1.0f).add(std::string("x")).addVector(ok).add(buffer(1))},
+        {"a string of 256", RPCArguments().add(std::int64_t{10}).add(std::string(256, 'a')).addVector(ok).add(buffer(1))},
+        {"512 elements", RPCArguments().add(std::int64_t{10}).add(std::string("x")).addVector(std::vector<RPCValue>(512, std::int64_t{1})).add(buffer(1))},
+        {"a buffer of 1024", RPCArguments().add(std::int64_t{10}).add(std::string("x")).addVector(ok).add(buffer(1024))},
+    };
+    for (const Case& c : cases) {
+        RefPtr<ProbeRPC> rpc = new ProbeRPC(d);
+        EXPECT_FALSE(rpc->marshal(c.args)) << c.name;
+        EXPECT_EQ(rpc->argumentBitCount(), 0u) << c.name;
+    }
+}
+
+TEST(RPCMarshalling, MalformedArgumentsNeverReachTheHandler) {
+    struct Case {
+        const char* name;
+        const char* signature;
+        BitWriter bits;
+    };
+    Case cases[] = {
+        {"range value past its maximum", "(RangedU32<10, 20> a)", BitWriter().Bits(15, 4)},
+        {"buffer longer than the packet", "(ByteBufferRef a)", BitWriter().Bits(1000, 10).Bits(1, 8)},
+        {"vector count past the packet", "(const Vector<U32> &a)", BitWriter().Bits(511, 9).Bits(1, 32)},
+        {"string entries past the packet", "(const Vector<StringTableEntry> &a)", BitWriter().Bits(300, 9)},
+        {"string prefix past the last string", "(const char *a)", BitWriter().Flag(true).Bits(9, 8)},
+        {"nothing at all", "(U32 a)", BitWriter()},
+    };
+    for (Case& c : cases) {
+        const RPCMethodDescriptor d = Parse(c.signature);
+        std::vector<std::uint8_t> bytes = c.bits.bytes();
+        bytes.resize(bytes.size() + 1);
+        HNet::BitStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        stream.setMaxSizes(c.bits.bitCount(), 0);
+        RefPtr<ProbeRPC> rpc = new ProbeRPC(d);
+        rpc->unpack(nullptr, stream);
+        EXPECT_FALSE(stream.isValid()) << c.name;
+        rpc->process(nullptr);
+        EXPECT_FALSE(rpc->called) << c.name;
+    }
+}
+
+}  // namespace

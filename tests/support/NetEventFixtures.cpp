@@ -1,0 +1,130 @@
+#include "tests/support/NetEventFixtures.h"
+
+#include "tests/support/NetLoopback.h"
+
+namespace halvorn::test {
+
+const char* const kTestRPCNames[3] = {
+    "RPC_TestEventConnection_rpcBytesOrdered",
+    "RPC_TestEventConnection_rpcBytesGuaranteed",
+    "RPC_TestEventConnection_rpcBytesUnguaranteed",
+};
+
+namespace {
+
+// One byte-buffer RPC per guarantee class, dispatched to the connection's record of arrivals.
+template <HNet::NetEvent::GuaranteeType G>
+class TestBytesRPC : public HNet::RPCEvent {
+public:
+    static const HNet::RPCMethodDescriptor& descriptor() {
+        static const HNet::RPCMethodDescriptor parsed = [] {
+            HNet::RPCMethodDescriptor d;
+            std::string error;
+            HNet::RPCMethodDescriptor::parse("(HNet::ByteBufferRef pData)", &d, &error);
+            return d;
+        }();
+        return parsed;
+    }
+    TestBytesRPC() : RPCEvent(descriptor(), G, DirAny) {}
+    HNet::NetClassRep* getClassRep() const override { return HNet::NetClassRep::findClass(kTestRPCNames[G]); }
+    void notifyDelivered(HNet::EventConnection* connection, bool madeIt) override {
+        if (auto* target = dynamic_cast<TestEventConnection*>(connection); target != nullptr) {
+            target->reports[G].push_back({tag, madeIt});
+        }
+    }
+    std::uint32_t tag = 0;
+
+protected:
+    bool checkTarget(HNet::EventConnection* connection) const override {
+        return dynamic_cast<TestEventConnection*>(connection) != nullptr;
+    }
+    void invoke(HNet::EventConnection* connection, const HNet::RPCArguments& arguments) override {
+        const HNet::ByteBuffer* buffer = arguments.buffer(0);
+        auto& into = static_cast<TestEventConnection*>(connection)->received[G];
+        into.emplace_back(buffer->bytes().begin(), buffer->bytes().end());
+    }
+};
+
+}  // namespace
+
+void TestEventConnection::Register() {
+    RegisterConnectionClass<TestEventConnection>(kClassName);
+    HNet::GhostConnection::registerClasses();
+    NetPlayerObject::registerClass();
+    if (HNet::NetClassRep::findClass(kTestRPCNames[0]) == nullptr) {
+        using HNet::NetEvent;
+        HNet::NetClassRep::registerClass<TestBytesRPC<NetEvent::GuaranteedOrdered>>(
+            kTestRPCNames[0], HNet::NetClassGroupGameMask, HNet::NetClassTypeEvent, 0);
+        HNet::NetClassRep::registerClass<TestBytesRPC<NetEvent::Guaranteed>>(
+            kTestRPCNames[1], HNet::NetClassGroupGameMask, HNet::NetClassTypeEvent, 0);
+        HNet::NetClassRep::registerClass<TestBytesRPC<NetEvent::Unguaranteed>>(
+            kTestRPCNames[2], HNet::NetClassGroupGameMask, HNet::NetClassTypeEvent, 0);
+        HNet::NetClassRep::initialize();
+    }
+}
+
+HNet::NetClassRep* TestEventConnection::getClassRep() const { return HNet::NetClassRep::findClass(kClassName); }
+
+void TestEventConnection::onHandshakeEnded(std::uint32_t reason, const char* message) {
+    handshakeEnded = true;
+    endReason = reason;
+    endText = message != nullptr ? message : "";
+}
+
+void TestEventConnection::onConnectionEnded(std::uint32_t reason, const char* message) {
+    connectionEnded = true;
+    endReason = reason;
+    endText = message != nullptr ? message : "";
+}
+
+void TestEventConnection::onEstablished() {
+    GhostConnection::onEstablished();
+    established = true;
+    enableGhostTo(true);
+    enableGhostFrom(true);
+    activateGhosting();
+}
+
+bool TestEventConnection::SendBytes(HNet::NetEvent::GuaranteeType guarantee, std::span<const std::uint8_t> bytes,
+                                    std::uint32_t tag) {
+    HNet::RefPtr<HNet::RPCEvent> event;
+    switch (guarantee) {
+        case HNet::NetEvent::GuaranteedOrdered: {
+            auto* e = new TestBytesRPC<HNet::NetEvent::GuaranteedOrdered>();
+            e->tag = tag;
+            event = e;
+            break;
+        }
+        case HNet::NetEvent::Guaranteed: {
+            auto* e = new TestBytesRPC<HNet::NetEvent::Guaranteed>();
+            e->tag = tag;
+            event = e;
+            break;
+        }
+        default: {
+            auto* e = new TestBytesRPC<HNet::NetEvent::Unguaranteed>();
+            e->tag = tag;
+            event = e;
+            break;
+        }
+    }
+    HNet::RefPtr<HNet::ByteBuffer> buffer = HNet::ByteBuffer::copyOf(bytes);
+    return event->marshal(HNet::RPCArguments().add(buffer)) && postNetEvent(event.get());
+}
+
+void TestEventConnection::writePayload(HNet::BitStream& stream, PacketNotify* notify) {
+    if (replacePayload) {
+        const auto write = std::move(replacePayload);
+        replacePayload = nullptr;
+        write(stream);
+        return;
+    }
+    GhostConnection::writePayload(stream, notify);
+}
+
+std::uint32_t EventClassId(const char* name) {
+    const HNet::NetClassRep* rep = HNet::NetClassRep::findClass(name);
+    return rep != nullptr ? static_cast<std::uint32_t>(rep->getClassId(HNet::NetClassGroupGame)) : 0xFFFFFFFFu;
+}
+
+}  // namespace halvorn::test
