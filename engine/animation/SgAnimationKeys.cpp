@@ -909,6 +909,15 @@ bool SgKeyArray::LoadFromStream(SgStream& stream, bool fill) {
     if (!stream.ReadUInt32(type)) {
         return false;
     }
+    return LoadKeys(stream, count, type, fill);
+}
+
+bool SgKeyArray::LoadKeys(SgStream& stream, std::uint32_t count, std::uint32_t type, bool fill) {
+    Clear();
+    if (count == 0) {
+        type_ = type;
+        return true;
+    }
     if (type >= kKeyTypeCount || T::create[KeyKindIndex(content_, type)] == nullptr) {
         return stream.Fail("a key array names an unknown key type");
     }
@@ -938,6 +947,10 @@ void SgKeyArray::SaveToStream(SgStream& stream) const {
         return;
     }
     stream.WriteUInt32(type_);
+    SaveKeys(stream);
+}
+
+void SgKeyArray::SaveKeys(SgStream& stream) const {
     const std::uint32_t kind = KindOf(*this);
     const T::SaveFunction save = kind < kKeyKindCount ? T::save[kind] : nullptr;
     for (const auto& key : keys_) {

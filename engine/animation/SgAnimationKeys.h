@@ -130,7 +130,12 @@ public:
     // type that does not belong to the content, or a short read fails the stream's load (false) and
     // leaves the array empty. `fill` runs the fill step after reading.
     bool LoadFromStream(SgStream& stream, bool fill = true);
+    // The keys alone, for records that store count and type apart from them: `count` keys of
+    // `type`. With a count of 0 the array is empty and keeps `type` as its type word.
+    bool LoadKeys(SgStream& stream, std::uint32_t count, std::uint32_t type, bool fill = true);
     void SaveToStream(SgStream& stream) const;
+    // The keys alone, as LoadKeys reads them.
+    void SaveKeys(SgStream& stream) const;
     // Same content, count and type, and every key equal by its kind's test.
     bool IsEqualTo(const SgKeyArray& other) const;
     // A deep copy, derived fields included.

@@ -1,7 +1,6 @@
 #pragma once
 // Morph targets of a shape: per target a full vertex array and the float keys of its weight over
-// time. Shared by a morpher controller and its clones. (Its scene-file record comes with the
-// geometry morpher.)
+// time. Shared by a morpher controller and its clones.
 
 #include <cstdint>
 #include <vector>
@@ -36,8 +35,17 @@ public:
     void ReplaceTargetKeys(std::uint32_t index, SgKeyArray keys);
     void ReplaceTargetVertices(std::uint32_t index, std::vector<SgVector3> vertices);
 
+    // Record after the SgObject part: target count, vertices per target, relative flag (a byte;
+    // only 1 counts as set), then per target the weight key count and type (both always there),
+    // the keys when the count is non-zero (filled after reading) and vertices-per-target points
+    // (three floats each). Counts the rest of the file cannot hold, and unknown key types, fail
+    // the load.
+    void LoadFromStream(SgStream& stream) override;
+    void SaveToStream(SgStream& stream) override;
     // Equal target and vertex counts, relative flag, vertices and weight keys.
     bool IsEqualTo(const SgObject* other) const override;
+    // The SgObject lines, "--- SgMorphData ---", "m_uiNumTargets" and "m_uiNumVertsPerTarget".
+    void AddViewerStrings(SgViewerStrings& lines) const override;
 
 private:
     std::uint32_t vertsPerTarget_ = 0;

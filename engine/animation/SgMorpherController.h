@@ -49,6 +49,8 @@ protected:
     virtual std::span<SgVector3> GetOutputVertices() = 0;
     // Called when the morph data was replaced.
     virtual void DataChanged() = 0;
+    // A blend was done; the next one waits for the next due update.
+    void ClearNeedsUpdate() { needsUpdate_ = false; }
     // The base copy, then the same data (counted) and the copy's DataChanged.
     void CopyMembersTo(SgMorpherController* copy);
 

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/animation/SgLookAtController.h"
 #include "engine/animation/SgTimeController.h"
 #include "engine/geometry/SgSkinInstance.h"
 #include "engine/core/SgABV.h"
@@ -29,8 +30,12 @@ void SwapSides(SgCollisionRecord& record) {
 
 SgAVObject::SgAVObject() = default;
 
-// Skin instances name their nodes without counting them; they forget a node that goes away.
-SgAVObject::~SgAVObject() { SgSkinInstance::ForgetNode(this); }
+// Skin instances name their nodes without counting them, and look-at controllers their look-at
+// objects; they forget a node that goes away.
+SgAVObject::~SgAVObject() {
+    SgSkinInstance::ForgetNode(this);
+    SgLookAtController::ForgetLookAtObject(this);
+}
 
 void SgAVObject::SetAppCulled(bool culled) {
     flags_ = static_cast<std::uint16_t>(culled ? (flags_ | kAppCulledBit) : (flags_ & ~kAppCulledBit));

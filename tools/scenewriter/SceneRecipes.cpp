@@ -44,6 +44,7 @@
 #include "engine/core/SgVertWeightsExtraData.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgSourceTexture.h"
+#include "samples/ControllerScenes.h"
 #include "samples/GeometryScenes.h"
 #include "samples/ParticleScenes.h"
 
@@ -494,6 +495,8 @@ constexpr SceneRecipe kRecipes[] = {
     {"walk-sequence", "a sequence file: a walk clip whose root moves 2 units per pass, with text keys", &BuildWalkSequence},
     {"keyframes", "Euler, Bezier and TCB keys, a keyframe manager with an inline sequence, colour keys", &BuildKeyframes},
     {"node-kinds", "a switch, animation, LOD, BSP, billboard, two sort-adjust and a collision-switch node", &BuildNodeKinds},
+    {"controllers", "alpha, colour, light colour, flip, visibility, roll, path and look-at controllers on a node tree",
+     &halvorn::samples::BuildControllerScene},
     {"particles", "a fountain with every modifier and both colliders", &halvorn::samples::BuildParticleScene},
     {"particle-kinds", "camera-facing, rotating and mesh particles", &halvorn::samples::BuildParticleKindsScene},
 };
