@@ -1,28 +1,14 @@
 #pragma once
-// Shareable holder of one colour key array (clones share it).
+// Shareable holder of one colour key array (clones share it). Its record holds the type (none or
+// linear) and the colour keys (time, r, g, b, a); no fill step runs after reading.
 
-#include "engine/animation/SgAnimationKeys.h"
-#include "engine/core/SgObject.h"
+#include "engine/animation/SgKeyArrayData.h"
 
-class SgColorData : public SgObject {
-    SG_DECLARE_CLASS(SgColorData, SgObject)
+class SgColorData : public SgKeyArrayData {
+    SG_DECLARE_CLASS(SgColorData, SgKeyArrayData)
 
 public:
-    SgColorData() = default;
+    SgColorData() : SgKeyArrayData(COLOR_KEY, false) {}
 
-    const SgKeyArray& GetKeys() const { return keys_; }
-    std::uint32_t GetNumKeys() const { return keys_.GetCount(); }
-    // Replaces the keys (the old ones freed); an array of another content is ignored.
-    void SetKeys(SgKeyArray keys);
-
-    // Record after the SgObject part: count; when non-zero the type (none or linear) and the colour
-    // keys (time, r, g, b, a). No fill step runs.
-    void LoadFromStream(SgStream& stream) override;
-    void SaveToStream(SgStream& stream) override;
-    bool IsEqualTo(const SgObject* other) const override;
-    // The SgObject lines, "--- SgColorData ---" and "m_uiNumKeys".
-    void AddViewerStrings(SgViewerStrings& lines) const override;
-
-private:
-    SgKeyArray keys_{COLOR_KEY};
+    void SetKeys(SgKeyArray keys) { ReplaceKeys(std::move(keys)); }
 };

@@ -2,30 +2,11 @@
 // Shareable holder of one float key array: the keys of the alpha and roll controllers and the
 // percent keys of a path controller (clones share it).
 
-#include "engine/animation/SgAnimationKeys.h"
-#include "engine/core/SgObject.h"
+#include "engine/animation/SgKeyArrayData.h"
 
-class SgFloatData : public SgObject {
-    SG_DECLARE_CLASS(SgFloatData, SgObject)
+class SgFloatData : public SgKeyArrayData {
+    SG_DECLARE_CLASS(SgFloatData, SgKeyArrayData)
 
 public:
-    SgFloatData() = default;
-
-    const SgKeyArray& GetKeys() const { return keys_; }
-    std::uint32_t GetNumKeys() const { return keys_.GetCount(); }
-    std::uint32_t GetType() const { return keys_.GetType(); }
-    // Replaces the keys (the old ones freed); an array of another content is ignored.
-    void ReplaceKeys(SgKeyArray keys);
-
-    // Record after the SgObject part: count; when non-zero the type and the keys, filled after
-    // reading. An unknown key type fails the load.
-    void LoadFromStream(SgStream& stream) override;
-    void SaveToStream(SgStream& stream) override;
-    // Same count and type, every key equal.
-    bool IsEqualTo(const SgObject* other) const override;
-    // The SgObject lines, "--- SgFloatData ---" and "m_uiNumKeys".
-    void AddViewerStrings(SgViewerStrings& lines) const override;
-
-private:
-    SgKeyArray keys_{FLOAT_KEY};
+    SgFloatData() : SgKeyArrayData(FLOAT_KEY, true) {}
 };
