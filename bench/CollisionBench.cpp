@@ -19,8 +19,8 @@ namespace {
 using halvorn::test::Mesh;
 
 struct Scene {
-    Mesh plate = halvorn::test::MakePlate(100, 10.0f, 0.0f);                       // 20,000 triangles
-    Mesh sphere = halvorn::test::MakeSphere(32, 32, 0.5f, {0.1f, 0.13f, 0.0f});    // 1,984 triangles
+    Mesh plate = halvorn::test::MakePlate(100, 10.0f, 0.0f);                     // 20,000 triangles
+    Mesh sphere = halvorn::test::MakeSphere(32, 32, 0.5f, {0.1f, 0.13f, 0.0f});  // 1,984 triangles
     std::vector<SgVector3> plateWorld = plate.vertices;
     std::vector<SgVector3> sphereWorld = sphere.vertices;
     SgVector3 plateVelocity{0.0f, 0.0f, 0.0f};
@@ -51,8 +51,9 @@ std::uint32_t CountContact(SgCollisionRecord&) {
 
 void BM_OBBTrees(benchmark::State& state) {
     Scene scene;
-    auto sphere = SgOBBRoot::Create(scene.sphere.TriangleCount(), scene.sphere.triangles, scene.sphere.vertices.data(),
-                                    scene.sphereWorld.data(), static_cast<std::uint32_t>(scene.sphere.vertices.size()), 1);
+    auto sphere =
+        SgOBBRoot::Create(scene.sphere.TriangleCount(), scene.sphere.triangles, scene.sphere.vertices.data(),
+                          scene.sphereWorld.data(), static_cast<std::uint32_t>(scene.sphere.vertices.size()), 1);
     auto plate = SgOBBRoot::Create(scene.plate.TriangleCount(), scene.plate.triangles, scene.plate.vertices.data(),
                                    scene.plateWorld.data(), static_cast<std::uint32_t>(scene.plate.vertices.size()), 1);
     SgPointer<SgNode> sphereObject = new SgNode;

@@ -40,7 +40,8 @@ public:
         jpeg_ = base.string() + ".jpg";
         const halvorn::samples::RgbaImage busy = halvorn::samples::MakeBusyPattern(kSide, kSide, 1);
         const halvorn::samples::RgbaImage smooth = halvorn::samples::MakeSmoothPattern(kSide, kSide);
-        if (!halvorn::samples::WriteFileBytes(tga_, halvorn::samples::EncodeTga(busy, {.imageType = 2, .pixelDepth = 24})) ||
+        if (!halvorn::samples::WriteFileBytes(tga_,
+                                              halvorn::samples::EncodeTga(busy, {.imageType = 2, .pixelDepth = 24})) ||
             !halvorn::samples::WriteFileBytes(jpeg_, halvorn::samples::EncodeJpeg(smooth, 90))) {
             tga_.clear();
             jpeg_.clear();

@@ -11,8 +11,8 @@
 #include "bench/support/BenchRatio.h"
 #include "engine/core/SgRandom.h"
 #include "engine/geometry/SgGravity.h"
-#include "engine/geometry/SgParticles.h"
 #include "engine/geometry/SgParticleSystemController.h"
+#include "engine/geometry/SgParticles.h"
 #include "engine/geometry/SgPlanarCollider.h"
 
 namespace {

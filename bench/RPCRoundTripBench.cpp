@@ -89,11 +89,11 @@ void BM_RawUdpPingPong(benchmark::State& state) {
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < kRoundTrips; ++i) {
             a.sendto(toB, payload.data(), kPayloadSize);
-            while (b.recvfrom(&from, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &size) != HNet::NoError) {
-            }
+            while (b.recvfrom(&from, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &size) !=
+                   HNet::NoError) {}
             b.sendto(toA, buffer.data(), size);
-            while (a.recvfrom(&from, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &size) != HNet::NoError) {
-            }
+            while (a.recvfrom(&from, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &size) !=
+                   HNet::NoError) {}
             benchmark::DoNotOptimize(buffer.data());
         }
     }

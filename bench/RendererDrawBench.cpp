@@ -53,19 +53,22 @@ SgPointer<SgTriShapeData> MakeShape() {
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
             const auto at = [](int row, int col) { return static_cast<std::uint16_t>(row * (kColumns + 1) + col); };
-            for (const std::uint16_t i : {at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1), at(r + 1, c)}) {
+            for (const std::uint16_t i :
+                 {at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r, c), at(r + 1, c + 1), at(r + 1, c)}) {
                 list[k++] = i;
             }
         }
     }
-    return SgPointer<SgTriShapeData>(new SgTriShapeData(static_cast<std::uint16_t>(vertices), std::move(v), std::move(n),
-                                                        nullptr, nullptr, kColumns * kRows * 2, std::move(list)));
+    return SgPointer<SgTriShapeData>(new SgTriShapeData(static_cast<std::uint16_t>(vertices), std::move(v),
+                                                        std::move(n), nullptr, nullptr, kColumns * kRows * 2,
+                                                        std::move(list)));
 }
 
 // Shape i sits in a 20 x 10 grid in front of the camera.
 SgXform ShapeTransform(int i) {
-    return SgXform(SgMatrix3x3(), SgVector3(static_cast<float>(i % 20) * 1.1f - 11.0f, static_cast<float>(i / 20) * 1.1f - 5.5f, 20.0f),
-                   1.0f);
+    return SgXform(
+        SgMatrix3x3(),
+        SgVector3(static_cast<float>(i % 20) * 1.1f - 11.0f, static_cast<float>(i / 20) * 1.1f - 5.5f, 20.0f), 1.0f);
 }
 
 void MoveCamera(SgDX8Renderer& renderer, std::int64_t frame) {
@@ -83,7 +86,8 @@ struct Scene {
     SgPointer<SgDirectionalLight> light = new SgDirectionalLight;
 
     Scene() {
-        if (window == nullptr) return;
+        if (window == nullptr)
+            return;
         platform::d3d8::SelectBackend(nullptr);
         renderer = SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
         auto* z = new SgZBufferProperty;
@@ -111,7 +115,8 @@ void BM_RendererFrame(benchmark::State& state) {
     SgDX8Renderer& renderer = *scene.renderer;
     const SgSphereBound bound;
     std::vector<SgXform> transforms;
-    for (int i = 0; i < kShapes; ++i) transforms.push_back(ShapeTransform(i));
+    for (int i = 0; i < kShapes; ++i)
+        transforms.push_back(ShapeTransform(i));
     std::int64_t frame = 0;
     for (auto _ : state) {
         MoveCamera(renderer, frame++);
@@ -162,7 +167,8 @@ void BM_DeviceFrame(benchmark::State& state) {
     D3DMATERIAL8 material;
     material.Diffuse = {0.8f, 0.6f, 0.2f, 1};
     std::vector<D3DMATRIX> worlds;
-    for (int i = 0; i < kShapes; ++i) worlds.push_back(SgDX8Renderer::WorldMatrix(ShapeTransform(i)));
+    for (int i = 0; i < kShapes; ++i)
+        worlds.push_back(SgDX8Renderer::WorldMatrix(ShapeTransform(i)));
     std::int64_t frame = 0;
     for (auto _ : state) {
         MoveCamera(renderer, frame++);

@@ -104,7 +104,8 @@ void BM_LoadScene(benchmark::State& state) {
     }
     state.counters["objects"] = kChains * kChainLength;
     // Counted allocations per load.
-    state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocations"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 // The release alone of the loaded objects.

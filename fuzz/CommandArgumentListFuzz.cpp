@@ -9,8 +9,7 @@
 
 #include "framework/config/CommandArgumentList.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 16) {
         return 0;
     }

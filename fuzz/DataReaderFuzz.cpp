@@ -24,14 +24,12 @@ struct Outcome {
 };
 
 template <typename T>
-std::string BytesOf(const T& value)
-{
+std::string BytesOf(const T& value) {
     return std::string(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 // A loader that tries every kind of read, nested elements and repeated ones.
-void Load(TGDataReader& reader, std::vector<Outcome>& out)
-{
+void Load(TGDataReader& reader, std::vector<Outcome>& out) {
     static const TGEnumEntry kTable[] = {{"Easy", 0}, {"Medium", 1}, {"Hard", 2}, {nullptr, 0}};
     auto values = [&] {
         std::int32_t i = -1;
@@ -84,14 +82,12 @@ void Load(TGDataReader& reader, std::vector<Outcome>& out)
 }  // namespace
 
 // Refused inputs are traced; the messages would only slow the run down.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TGTrace::Shutdown();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) {
         return 0;
     }
@@ -100,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> twin;
     std::vector<Outcome> fromXml;
     {
-        TGBufferStream stream(static_cast<std::int32_t>(bytes.size()), bytes.data(), TGBufferStream::DIRECTION_READ, false);
+        TGBufferStream stream(static_cast<std::int32_t>(bytes.size()), bytes.data(), TGBufferStream::DIRECTION_READ,
+                              false);
         TGXMLImporter xml;
         xml.SetConversion(TGXMLImporter::Conversion::TO_MEMORY, &twin);
         if (xml.OpenStream(stream, nullptr)) {
@@ -114,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Load(binary, fromTwin);
             // Leaving reports differently at the outermost level; every value must agree.
             for (std::size_t i = 0; i < fromXml.size(); ++i) {
-                if (i >= fromTwin.size() || (fromXml[i].ok && !(fromXml[i] == fromTwin[i])) || fromXml[i].ok != fromTwin[i].ok) {
+                if (i >= fromTwin.size() || (fromXml[i].ok && !(fromXml[i] == fromTwin[i])) ||
+                    fromXml[i].ok != fromTwin[i].ok) {
                     std::abort();
                 }
             }

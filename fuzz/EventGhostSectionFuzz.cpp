@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HNet::RefPtr<FuzzGhostConnection> connection = new FuzzGhostConnection();
     {
         std::uint8_t accept[4];
-        const std::uint32_t count = HNet::NetClassRep::getNetClassCount(HNet::NetClassGroupGame, HNet::NetClassTypeEvent);
+        const std::uint32_t count =
+            HNet::NetClassRep::getNetClassCount(HNet::NetClassGroupGame, HNet::NetClassTypeEvent);
         for (int i = 0; i < 4; ++i) {
             accept[i] = static_cast<std::uint8_t>(count >> (8 * i));
         }

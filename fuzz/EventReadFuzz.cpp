@@ -123,11 +123,13 @@ void ReadObjects(std::vector<std::uint8_t>& data) {
     }
     std::vector<std::uint8_t> buffer(70000);
     for (TGObject* object : objects) {
-        TGBufferStream out(static_cast<std::int32_t>(buffer.size()), buffer.data(), TGBufferStream::DIRECTION_WRITE, false);
+        TGBufferStream out(static_cast<std::int32_t>(buffer.size()), buffer.data(), TGBufferStream::DIRECTION_WRITE,
+                           false);
         object->SaveToStream(out);
     }
     for (TGEvent* event : events) {
-        TGBufferStream out(static_cast<std::int32_t>(buffer.size()), buffer.data(), TGBufferStream::DIRECTION_WRITE, false);
+        TGBufferStream out(static_cast<std::int32_t>(buffer.size()), buffer.data(), TGBufferStream::DIRECTION_WRITE,
+                           false);
         event->SaveToStream(out);
         Dispatch(event);
     }
@@ -162,7 +164,8 @@ void ReadTable(std::vector<std::uint8_t>& data) {
     }
     copy.ResolveReferences();
     std::vector<std::uint8_t> second(first.size() + 16);
-    TGBufferStream out2(static_cast<std::int32_t>(second.size()), second.data(), TGBufferStream::DIRECTION_WRITE, false);
+    TGBufferStream out2(static_cast<std::int32_t>(second.size()), second.data(), TGBufferStream::DIRECTION_WRITE,
+                        false);
     if (!copy.SaveToStream(out2)) {
         std::abort();
     }
@@ -189,15 +192,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TGEvent::SetNetworkEventClasses(nullptr, 0);
     }
     switch (mode & 0x03) {
-    case 0:
-        ReadNetworkEvents(bytes);
-        break;
-    case 1:
-        ReadObjects(bytes);
-        break;
-    default:
-        ReadTable(bytes);
-        break;
+        case 0:
+            ReadNetworkEvents(bytes);
+            break;
+        case 1:
+            ReadObjects(bytes);
+            break;
+        default:
+            ReadTable(bytes);
+            break;
     }
     return 0;
 }

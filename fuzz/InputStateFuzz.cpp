@@ -36,7 +36,8 @@ void ReadEvents(std::vector<std::uint8_t>& data) {
         if (object == nullptr) {
             return;
         }
-        TGBufferStream out(static_cast<std::int32_t>(first.size()), first.data(), TGBufferStream::DIRECTION_WRITE, false);
+        TGBufferStream out(static_cast<std::int32_t>(first.size()), first.data(), TGBufferStream::DIRECTION_WRITE,
+                           false);
         object->SaveToStream(out);
         const std::int32_t written = out.Tell();
         delete object;
@@ -45,7 +46,8 @@ void ReadEvents(std::vector<std::uint8_t>& data) {
         if (again == nullptr) {
             std::abort();
         }
-        TGBufferStream out2(static_cast<std::int32_t>(second.size()), second.data(), TGBufferStream::DIRECTION_WRITE, false);
+        TGBufferStream out2(static_cast<std::int32_t>(second.size()), second.data(), TGBufferStream::DIRECTION_WRITE,
+                            false);
         again->SaveToStream(out2);
         delete again;
         // Object ids are drawn afresh on reading, so only the length must agree.

@@ -100,8 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             break;
         }
-        case 1: world.server->processPacket(world.client->getBoundAddress(), stream); break;
-        default: world.client->processPacket(world.server->getBoundAddress(), stream); break;
+        case 1:
+            world.server->processPacket(world.client->getBoundAddress(), stream);
+            break;
+        default:
+            world.client->processPacket(world.server->getBoundAddress(), stream);
+            break;
     }
     world.pump();
     return 0;

@@ -29,12 +29,23 @@ SgPixelLayout Kind(std::uint32_t kind) {
 }
 
 const SgPixelLayout kLayouts[] = {
-    SgPixelLayout::RGB24,    SgPixelLayout::RGBA32,   SgPixelLayout::PAL8,
-    SgPixelLayout::PALA8,    SgPixelLayout::BUMP16,   SgPixelLayout::BUMPLUMA32,
-    SgPixelLayout::XRGB32,   SgPixelLayout::ARGB32,   SgPixelLayout::RGB565,
-    SgPixelLayout::ARGB1555, SgPixelLayout::ARGB4444, SgPixelLayout::XBGR1555,
-    SgPixelLayout::ABGR1555, Kind(SgPixelLayout::kDXT1), Kind(SgPixelLayout::kDXT3),
-    Kind(SgPixelLayout::kDXT5), SgPixelLayout::FromMasks(0xFF0000, 0xFF00, 0xFF, 0, 24),
+    SgPixelLayout::RGB24,
+    SgPixelLayout::RGBA32,
+    SgPixelLayout::PAL8,
+    SgPixelLayout::PALA8,
+    SgPixelLayout::BUMP16,
+    SgPixelLayout::BUMPLUMA32,
+    SgPixelLayout::XRGB32,
+    SgPixelLayout::ARGB32,
+    SgPixelLayout::RGB565,
+    SgPixelLayout::ARGB1555,
+    SgPixelLayout::ARGB4444,
+    SgPixelLayout::XBGR1555,
+    SgPixelLayout::ABGR1555,
+    Kind(SgPixelLayout::kDXT1),
+    Kind(SgPixelLayout::kDXT3),
+    Kind(SgPixelLayout::kDXT5),
+    SgPixelLayout::FromMasks(0xFF0000, 0xFF00, 0xFF, 0, 24),
     SgPixelLayout::FromMasks(0x3FF, 0xFFC00, 0x3FF00000, 0xC0000000, 32),
 };
 constexpr std::size_t kLayoutCount = sizeof kLayouts / sizeof kLayouts[0];

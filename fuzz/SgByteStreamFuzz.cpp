@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/SgMemoryByteStream.h"
 #include "engine/core/SgMatrix3x3.h"
+#include "engine/core/SgMemoryByteStream.h"
 #include "engine/core/SgPlaneEq.h"
 #include "engine/core/SgQuat.h"
 #include "engine/core/SgRGB.h"
@@ -56,13 +56,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 break;
             }
-            case 3: LoadRecord<SgVector3>(stream, 3); break;
-            case 4: LoadRecord<SgRGBA>(stream, 4); break;
-            case 5: LoadRecord<SgMatrix3x3>(stream, 9); break;
-            case 6: LoadRecord<SgXform>(stream, 13); break;
-            case 7: LoadRecord<SgQuat>(stream, 4); break;
-            case 8: LoadRecord<SgSphereBound>(stream, 4); break;
-            default: LoadRecord<SgPlaneEq>(stream, 4); break;
+            case 3:
+                LoadRecord<SgVector3>(stream, 3);
+                break;
+            case 4:
+                LoadRecord<SgRGBA>(stream, 4);
+                break;
+            case 5:
+                LoadRecord<SgMatrix3x3>(stream, 9);
+                break;
+            case 6:
+                LoadRecord<SgXform>(stream, 13);
+                break;
+            case 7:
+                LoadRecord<SgQuat>(stream, 4);
+                break;
+            case 8:
+                LoadRecord<SgSphereBound>(stream, 4);
+                break;
+            default:
+                LoadRecord<SgPlaneEq>(stream, 4);
+                break;
         }
     }
     return 0;

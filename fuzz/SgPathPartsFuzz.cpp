@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (parts.GetDrive().size() + parts.GetDirectory().size() + parts.GetFileName().size() +
-            parts.GetExtension().size() != normalized.size()) {
+            parts.GetExtension().size() !=
+        normalized.size()) {
         std::abort();
     }
 

@@ -16,23 +16,45 @@ namespace {
 // One operation on the stream, chosen by the fuzzer.
 void RunOperation(TGStream& stream, uint8_t operation, FuzzedDataProvider& script) {
     switch (operation % 20) {
-        case 0: stream.ReadInt(); break;
-        case 1: stream.ReadUInt(); break;
-        case 2: stream.ReadShort(); break;
-        case 3: stream.ReadWord(); break;
-        case 4: stream.ReadChar(); break;
-        case 5: stream.ReadBool(); break;
-        case 6: stream.ReadFloat(); break;
-        case 7: stream.ReadDouble(); break;
-        case 8: stream.ReadLong(); break;
-        case 9: stream.ReadLongNoThrow(); break;
+        case 0:
+            stream.ReadInt();
+            break;
+        case 1:
+            stream.ReadUInt();
+            break;
+        case 2:
+            stream.ReadShort();
+            break;
+        case 3:
+            stream.ReadWord();
+            break;
+        case 4:
+            stream.ReadChar();
+            break;
+        case 5:
+            stream.ReadBool();
+            break;
+        case 6:
+            stream.ReadFloat();
+            break;
+        case 7:
+            stream.ReadDouble();
+            break;
+        case 8:
+            stream.ReadLong();
+            break;
+        case 9:
+            stream.ReadLongNoThrow();
+            break;
         case 10: {
             const auto capacity = script.ConsumeIntegralInRange<int32_t>(-2, 300);
             std::vector<char> buffer(static_cast<size_t>(capacity > 0 ? capacity : 1));
             stream.ReadString(capacity > 0 ? buffer.data() : nullptr, capacity);
             break;
         }
-        case 11: TGFree(stream.ReadNewString()); break;
+        case 11:
+            TGFree(stream.ReadNewString());
+            break;
         case 12: {
             const auto capacity = script.ConsumeIntegralInRange<int32_t>(0, 300);
             std::vector<char16_t> buffer(static_cast<size_t>(capacity > 0 ? capacity : 1));
@@ -45,16 +67,28 @@ void RunOperation(TGStream& stream, uint8_t operation, FuzzedDataProvider& scrip
             stream.ReadLine(buffer.data(), capacity, script.ConsumeIntegral<char>());
             break;
         }
-        case 14: stream.ReadNumber(script.ConsumeIntegral<int32_t>()); break;
-        case 15: stream.Seek(script.ConsumeIntegral<int32_t>(), script.ConsumeIntegralInRange<int32_t>(-1, 3)); break;
+        case 14:
+            stream.ReadNumber(script.ConsumeIntegral<int32_t>());
+            break;
+        case 15:
+            stream.Seek(script.ConsumeIntegral<int32_t>(), script.ConsumeIntegralInRange<int32_t>(-1, 3));
+            break;
         case 16: {
             char buffer[64];
             stream.Read(buffer, script.ConsumeIntegralInRange<int32_t>(-4, 64));
             break;
         }
-        case 17: stream.Tell(); stream.GetSize(); stream.IsAtEnd(); break;
-        case 18: stream.ClearError(); break;
-        default: stream.SetStrict(!stream.IsStrict()); break;
+        case 17:
+            stream.Tell();
+            stream.GetSize();
+            stream.IsAtEnd();
+            break;
+        case 18:
+            stream.ClearError();
+            break;
+        default:
+            stream.SetStrict(!stream.IsStrict());
+            break;
     }
 }
 

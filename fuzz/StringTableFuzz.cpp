@@ -12,21 +12,19 @@
 #include "framework/trace/TGTrace.h"
 
 // Refused inputs are traced; the messages would only slow the run down.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TGTrace::Shutdown();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) {
         return 0;
     }
     {
         // No archive is mounted, so every named table is missing and the list read stops there.
-        TGBufferStream list(static_cast<std::int32_t>(size), const_cast<std::uint8_t*>(data), TGBufferStream::DIRECTION_READ,
-                            false);
+        TGBufferStream list(static_cast<std::int32_t>(size), const_cast<std::uint8_t*>(data),
+                            TGBufferStream::DIRECTION_READ, false);
         (void)TGStringTableRegistry::LoadFromStream(list);
         TGStringTableRegistry::ReleaseAll();
     }

@@ -41,8 +41,7 @@ void EmptyScratchFolder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::random_device random;
     ScratchFolder() = fs::temp_directory_path() / ("halvorn-trace-fuzz-" + std::to_string(random()));
     fs::create_directories(ScratchFolder());
@@ -58,8 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 1 << 16) {
         return 0;
     }

@@ -13,8 +13,7 @@
 namespace {
 
 // A loaded string must survive its own save and load unchanged.
-void CheckRoundTrip(const TGString& s)
-{
+void CheckRoundTrip(const TGString& s) {
     std::vector<std::uint8_t> bytes(4 + 2 * static_cast<std::size_t>(s.GetLength()));
     const auto size = static_cast<std::int32_t>(bytes.size());
     TGBufferStream out(size, bytes.data(), TGBufferStream::DIRECTION_WRITE, false);
@@ -28,8 +27,7 @@ void CheckRoundTrip(const TGString& s)
     }
 }
 
-void LoadStrings(std::vector<std::uint8_t>& data)
-{
+void LoadStrings(std::vector<std::uint8_t>& data) {
     TGBufferStream stream(static_cast<std::int32_t>(data.size()), data.data(), TGBufferStream::DIRECTION_READ, false);
     for (int i = 0; i < 64 && !stream.IsAtEnd(); ++i) {
         TGString s("previous");
@@ -58,8 +56,7 @@ void LoadStrings(std::vector<std::uint8_t>& data)
     }
 }
 
-void ReadSettingsLines(std::vector<std::uint8_t>& data)
-{
+void ReadSettingsLines(std::vector<std::uint8_t>& data) {
     TGBufferStream stream(static_cast<std::int32_t>(data.size()), data.data(), TGBufferStream::DIRECTION_READ, false);
     char line[256];
     for (std::size_t i = 0; i <= data.size() && !stream.IsAtEnd(); ++i) {
@@ -70,8 +67,7 @@ void ReadSettingsLines(std::vector<std::uint8_t>& data)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) {
         return 0;
     }

@@ -20,8 +20,7 @@ namespace {
 std::string g_path;
 
 // Reads at most `limit` bytes; a claimed size is not believed beyond what the data give.
-void ReadSome(TGStream& stream, std::int32_t limit)
-{
+void ReadSome(TGStream& stream, std::int32_t limit) {
     char chunk[4096];
     std::int32_t total = 0;
     while (total < limit) {
@@ -36,16 +35,15 @@ void ReadSome(TGStream& stream, std::int32_t limit)
 }  // namespace
 
 // Refused inputs are traced; the messages would only slow the run down.
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TGTrace::Shutdown();
     std::random_device random;
-    g_path = (std::filesystem::temp_directory_path() / ("halvorn-zip-fuzz-" + std::to_string(random()) + ".zip")).string();
+    g_path =
+        (std::filesystem::temp_directory_path() / ("halvorn-zip-fuzz-" + std::to_string(random()) + ".zip")).string();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) {
         return 0;
     }

@@ -368,8 +368,8 @@ void EventConnection::onPacketDelivered(PacketNotify* notify) {
         EventNote* head = deliveredOrderedHead_;
         deliveredOrderedHead_ = head->next;
         ++lastAckedOrderedSequence_;
-        HNET_LOG("LogEventConnection", "EventConnection %s: NotifyDelivered - %d", getRemoteAddress().toString().c_str(),
-                 static_cast<int>(head->sequence));
+        HNET_LOG("LogEventConnection", "EventConnection %s: NotifyDelivered - %d",
+                 getRemoteAddress().toString().c_str(), static_cast<int>(head->sequence));
         head->event->notifyDelivered(this, true);
         delete head;
     }

@@ -11,8 +11,8 @@ namespace HNet {
 // One packet's word on one ghost record: what it carried, so that a loss can put it back.
 struct GhostRef {
     std::uint32_t mask = 0;
-    std::uint32_t flags = 0;  // GhostInfo::Ghosting or GhostInfo::KillingGhost
-    GhostInfo* ghost = nullptr;  // null once the record was released
+    std::uint32_t flags = 0;       // GhostInfo::Ghosting or GhostInfo::KillingGhost
+    GhostInfo* ghost = nullptr;    // null once the record was released
     GhostRef* nextRef = nullptr;   // next in the packet
     GhostRef* newerRef = nullptr;  // the next newer packet's reference to the same record
 };
@@ -330,8 +330,8 @@ NetObject* GhostConnection::getLocalGhost(std::uint32_t index) const {
 }
 
 std::uint32_t GhostConnection::getLocalGhostCount() const {
-    return static_cast<std::uint32_t>(
-        std::count_if(std::begin(localGhosts_), std::end(localGhosts_), [](const RefPtr<NetObject>& g) { return bool(g); }));
+    return static_cast<std::uint32_t>(std::count_if(std::begin(localGhosts_), std::end(localGhosts_),
+                                                    [](const RefPtr<NetObject>& g) { return bool(g); }));
 }
 
 // --- Packets ----------------------------------------------------------------------------------
@@ -407,8 +407,8 @@ void GhostConnection::writeGhostSection(BitStream& stream, GhostPacketNotify* no
         } else if ((info->flags & GhostInfo::KillGhost) != 0) {
             info->priority = 10000.0f;
         } else if (info->updateMask != 0) {
-            info->priority =
-                info->object->getUpdatePriority(scope, info->updateMask, static_cast<std::int32_t>(info->updateSkipCount));
+            info->priority = info->object->getUpdatePriority(scope, info->updateMask,
+                                                             static_cast<std::int32_t>(info->updateSkipCount));
         } else {
             pushToZero(info);
         }
@@ -444,8 +444,9 @@ void GhostConnection::writeGhostSection(BitStream& stream, GhostPacketNotify* no
         if (!kill) {
             if ((info->flags & GhostInfo::NotYetGhosted) != 0) {
                 const NetClassRep* rep = info->object->getClassRep();
-                NetClassRep::writeClassId(stream, classGroup(), NetClassTypeObject,
-                                          static_cast<std::uint32_t>(rep != nullptr ? rep->getClassId(classGroup()) : 0));
+                NetClassRep::writeClassId(
+                    stream, classGroup(), NetClassTypeObject,
+                    static_cast<std::uint32_t>(rep != nullptr ? rep->getClassId(classGroup()) : 0));
             }
             resend = info->object->packUpdate(this, info->updateMask, &stream);
             HNET_LOG("LogGhostConnection", "GhostConnection %s GHOST %d",
@@ -665,7 +666,9 @@ const RPCMethodDescriptor& RPC_GhostConnection_rpcStartGhosting::descriptor() {
     static const RPCMethodDescriptor& d = ParseOnce("(U32 sequence)");
     return d;
 }
-NetClassRep* RPC_GhostConnection_rpcStartGhosting::getClassRep() const { return NetClassRep::findClass(kStartGhostingName); }
+NetClassRep* RPC_GhostConnection_rpcStartGhosting::getClassRep() const {
+    return NetClassRep::findClass(kStartGhostingName);
+}
 bool RPC_GhostConnection_rpcStartGhosting::checkTarget(EventConnection* connection) const {
     return dynamic_cast<GhostConnection*>(connection) != nullptr;
 }
@@ -677,7 +680,9 @@ const RPCMethodDescriptor& RPC_GhostConnection_rpcReadyForNormalGhosts::descript
     static const RPCMethodDescriptor& d = ParseOnce("(U32 sequence)");
     return d;
 }
-NetClassRep* RPC_GhostConnection_rpcReadyForNormalGhosts::getClassRep() const { return NetClassRep::findClass(kReadyName); }
+NetClassRep* RPC_GhostConnection_rpcReadyForNormalGhosts::getClassRep() const {
+    return NetClassRep::findClass(kReadyName);
+}
 bool RPC_GhostConnection_rpcReadyForNormalGhosts::checkTarget(EventConnection* connection) const {
     return dynamic_cast<GhostConnection*>(connection) != nullptr;
 }
@@ -689,7 +694,9 @@ const RPCMethodDescriptor& RPC_GhostConnection_rpcEndGhosting::descriptor() {
     static const RPCMethodDescriptor& d = ParseOnce("()");
     return d;
 }
-NetClassRep* RPC_GhostConnection_rpcEndGhosting::getClassRep() const { return NetClassRep::findClass(kEndGhostingName); }
+NetClassRep* RPC_GhostConnection_rpcEndGhosting::getClassRep() const {
+    return NetClassRep::findClass(kEndGhostingName);
+}
 bool RPC_GhostConnection_rpcEndGhosting::checkTarget(EventConnection* connection) const {
     return dynamic_cast<GhostConnection*>(connection) != nullptr;
 }

@@ -49,9 +49,7 @@ NetConnection::NetConnection() {
     computeNegotiatedRate();
 }
 
-NetConnection::~NetConnection() {
-    flushNotifiesAsDropped();
-}
+NetConnection::~NetConnection() { flushNotifiesAsDropped(); }
 
 void NetConnection::flushNotifiesAsDropped() {
     while (notifyQueueHead_ != nullptr) {
@@ -81,9 +79,7 @@ void NetConnection::disconnect(const char* reason) {
     }
 }
 
-void NetConnection::onEstablished() {
-    typeFlags_ |= params_.isInitiator ? ConnectionToServer : ConnectionToClient;
-}
+void NetConnection::onEstablished() { typeFlags_ |= params_.isInitiator ? ConnectionToServer : ConnectionToClient; }
 
 void NetConnection::writeRequestData(BitStream& stream) {
     stream.putInt(classGroup(), 32);
@@ -212,8 +208,8 @@ void NetConnection::buildPacket(PacketStream& stream, PacketType type) {
         const char* className = rep != nullptr ? rep->getClassName() : "NetConnection";
         HNET_LOG("LogNetConnection", "NetConnection %s: START %s", remoteAddress_.toString().c_str(), className);
         writePayload(stream, notify);
-        HNET_LOG("LogNetConnection", "NetConnection %s: END %s - %d bits", remoteAddress_.toString().c_str(),
-                 className, static_cast<int>(stream.getBitPosition() - start));
+        HNET_LOG("LogNetConnection", "NetConnection %s: END %s - %d bits", remoteAddress_.toString().c_str(), className,
+                 static_cast<int>(stream.getBitPosition() - start));
     }
     if (cipher_) {
         cipher_->setupCounter(lastSendSeq_, lastSeqRecvd_, type, 0);
@@ -258,7 +254,8 @@ void NetConnection::trySend(bool force, std::uint32_t time) {
         if (time - lastUpdateTime_ + sendDelayCredit_ < currentPacketSendPeriod_) {
             return;
         }
-        sendDelayCredit_ = std::min<std::uint32_t>(time - (lastUpdateTime_ + currentPacketSendPeriod_ - sendDelayCredit_), 1000);
+        sendDelayCredit_ =
+            std::min<std::uint32_t>(time - (lastUpdateTime_ + currentPacketSendPeriod_ - sendDelayCredit_), 1000);
     }
     prepareToSend();
     if (!windowFull() && hasDataToSend()) {
@@ -391,8 +388,8 @@ bool NetConnection::readHeader(BitStream& stream, bool* payloadFollows) {
             // Signed, so a send delay larger than the time since sending gives 0, not a wrapped
             // sample of four billion milliseconds.
             const std::int64_t sample = static_cast<std::int64_t>(time - sendTime) - sendDelay;
-            roundTripTime_ = static_cast<float>(0.1 * static_cast<double>(std::max<std::int64_t>(sample, 0)) +
-                                                0.9 * roundTripTime_);
+            roundTripTime_ =
+                static_cast<float>(0.1 * static_cast<double>(std::max<std::int64_t>(sample, 0)) + 0.9 * roundTripTime_);
             lastRecvAckAck_ = lastSeqRecvdAtSend_[s % 32];
         }
     }

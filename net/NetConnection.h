@@ -126,7 +126,7 @@ public:
     // --- Rates and conditions -----------------------------------------------------------------
     // Fixed rates: clears the adaptive bit, stores the local values and renegotiates.
     void setFixedRates(std::uint32_t minPacketSendPeriod, std::uint32_t minPacketRecvPeriod,
-                                std::uint32_t maxSendBandwidth, std::uint32_t maxRecvBandwidth);
+                       std::uint32_t maxSendBandwidth, std::uint32_t maxRecvBandwidth);
     // Adaptive rate: sets the adaptive bit (the next data packet tells the peer).
     void setIsAdaptive();
     bool isAdaptive() const { return (typeFlags_ & (ConnectionAdaptive | ConnectionRemoteAdaptive)) != 0; }

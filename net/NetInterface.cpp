@@ -26,7 +26,8 @@ bool IsPendingState(NetConnection::State state) {
 }  // namespace
 
 NetInterface::NetInterface(const SocketAddress& bindAddress)
-    : socket_(bindAddress, kSocketBufferSize, kSocketBufferSize, true, true), connectionTable_(kInitialTableSize, nullptr) {
+    : socket_(bindAddress, kSocketBufferSize, kSocketBufferSize, true, true),
+      connectionTable_(kInitialTableSize, nullptr) {
     Random::readBytes(randomHashData_, sizeof randomHashData_);
     currentTime_ = getRealMilliseconds();
 }
@@ -164,7 +165,8 @@ void NetInterface::removePendingConnection(NetConnection* connection) {
 // --- Sending ----------------------------------------------------------------------------------
 
 NetError NetInterface::send(const SocketAddress& address, BitStream& stream) {
-    return socket_.sendto(address, stream.getBuffer(), std::min(stream.getBytePosition(), PacketStream::kMaxPacketSize));
+    return socket_.sendto(address, stream.getBuffer(),
+                          std::min(stream.getBytePosition(), PacketStream::kMaxPacketSize));
 }
 
 void NetInterface::sendDelayed(const SocketAddress& address, BitStream& stream, std::uint32_t delay) {
@@ -181,7 +183,8 @@ void NetInterface::sendDelayed(const SocketAddress& address, BitStream& stream, 
 
 void NetInterface::processDelayedPackets() {
     std::size_t sent = 0;
-    while (sent < delayedPackets_.size() && static_cast<std::int32_t>(currentTime_ - delayedPackets_[sent].sendTime) >= 0) {
+    while (sent < delayedPackets_.size() &&
+           static_cast<std::int32_t>(currentTime_ - delayedPackets_[sent].sendTime) >= 0) {
         const DelayedPacket& packet = delayedPackets_[sent];
         socket_.sendto(packet.address, packet.bytes.data(), static_cast<std::uint32_t>(packet.bytes.size()));
         ++sent;
@@ -254,13 +257,26 @@ void NetInterface::processPacket(const SocketAddress& address, BitStream& stream
         return;
     }
     switch (type) {
-        case ConnectChallengeRequest: handleConnectChallengeRequest(address, stream); break;
-        case ConnectChallengeResponse: handleConnectChallengeResponse(address, stream); break;
-        case ConnectRequest: handleConnectRequest(address, stream); break;
-        case ConnectReject: handleConnectReject(address, stream); break;
-        case ConnectAccept: handleConnectAccept(address, stream); break;
-        case Disconnect: handleDisconnect(address, stream); break;
-        default: break;  // arranged connections are never started here
+        case ConnectChallengeRequest:
+            handleConnectChallengeRequest(address, stream);
+            break;
+        case ConnectChallengeResponse:
+            handleConnectChallengeResponse(address, stream);
+            break;
+        case ConnectRequest:
+            handleConnectRequest(address, stream);
+            break;
+        case ConnectReject:
+            handleConnectReject(address, stream);
+            break;
+        case ConnectAccept:
+            handleConnectAccept(address, stream);
+            break;
+        case Disconnect:
+            handleDisconnect(address, stream);
+            break;
+        default:
+            break;  // arranged connections are never started here
     }
 }
 
@@ -323,7 +339,8 @@ void NetInterface::checkTimeouts() {
                                  "Timeout");
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     lastTimeoutCheckTime_ = currentTime_;

@@ -154,8 +154,7 @@ private:
     void sendDisconnectPacket(NetConnection* connection, const char* reason);
     void handleDisconnect(const SocketAddress& address, BitStream& stream);
     // Ends a handshake that can go no further (time-out, refused key, failed accept data).
-    void endHandshake(NetConnection* connection, NetConnection::State state, std::uint32_t reason,
-                      const char* text);
+    void endHandshake(NetConnection* connection, NetConnection::State state, std::uint32_t reason, const char* text);
 
     void processDelayedPackets();
     void checkTimeouts();

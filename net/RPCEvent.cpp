@@ -157,7 +157,8 @@ bool RPCMethodDescriptor::parse(const char* signature, RPCMethodDescriptor* out,
             case RPCArgSignedFloat:
             case RPCArgFloat: {
                 std::int64_t bits = 0;
-                const std::int64_t minBits = argument.type == RPCArgSignedInt || argument.type == RPCArgSignedFloat ? 2 : 1;
+                const std::int64_t minBits =
+                    argument.type == RPCArgSignedInt || argument.type == RPCArgSignedFloat ? 2 : 1;
                 if (!ParseNumber(p, &bits) || *p != '>' || bits < minBits || bits > 32) {
                     *error = "a bit count outside its range";
                     return false;
@@ -183,7 +184,8 @@ bool RPCMethodDescriptor::parse(const char* signature, RPCMethodDescriptor* out,
                 argument.rangeMax = static_cast<std::int32_t>(max);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         result.arguments.push_back(argument);
         // The rest of the argument (a closing '>' of a vector, '&', the name) runs to ',' or ')'.
@@ -254,37 +256,45 @@ bool RPCEvent::writeElement(BitStream& out, const RPCMethodDescriptor::Argument&
     switch (argument.type) {
         case RPCArgS8:
         case RPCArgU8:
-            if (integer == nullptr) return false;
+            if (integer == nullptr)
+                return false;
             out.putInt(static_cast<std::uint32_t>(*integer), 8);
             return true;
         case RPCArgS16:
         case RPCArgU16:
-            if (integer == nullptr) return false;
+            if (integer == nullptr)
+                return false;
             out.putInt(static_cast<std::uint32_t>(*integer), 16);
             return true;
         case RPCArgS32:
         case RPCArgU32:
-            if (integer == nullptr) return false;
+            if (integer == nullptr)
+                return false;
             out.putInt(static_cast<std::uint32_t>(*integer), 32);
             return true;
         case RPCArgF32:
-            if (real == nullptr) return false;
+            if (real == nullptr)
+                return false;
             out.putInt(std::bit_cast<std::uint32_t>(*real), 32);
             return true;
         case RPCArgSignedInt:
-            if (integer == nullptr) return false;
+            if (integer == nullptr)
+                return false;
             out.putSignedInt(static_cast<std::int32_t>(*integer), argument.bitCount);
             return true;
         case RPCArgInt:
-            if (integer == nullptr) return false;
+            if (integer == nullptr)
+                return false;
             out.putInt(static_cast<std::uint32_t>(*integer), argument.bitCount);
             return true;
         case RPCArgSignedFloat:
-            if (real == nullptr) return false;
+            if (real == nullptr)
+                return false;
             out.putSignedUnitFloat(*real, argument.bitCount);
             return true;
         case RPCArgFloat:
-            if (real == nullptr) return false;
+            if (real == nullptr)
+                return false;
             out.putUnitFloat(*real, argument.bitCount);
             return true;
         case RPCArgString: {
@@ -297,38 +307,44 @@ bool RPCEvent::writeElement(BitStream& out, const RPCMethodDescriptor::Argument&
             return true;
         }
         case RPCArgRangedU32: {
-            if (integer == nullptr || *integer < argument.rangeMin || *integer > argument.rangeMax) return false;
+            if (integer == nullptr || *integer < argument.rangeMin || *integer > argument.rangeMax)
+                return false;
             out.putInt(static_cast<std::uint32_t>(*integer - argument.rangeMin),
                        RangeBits(argument.rangeMin, argument.rangeMax));
             return true;
         }
         case RPCArgBool: {
             const bool* flag = std::get_if<bool>(&value);
-            if (flag == nullptr) return false;
+            if (flag == nullptr)
+                return false;
             out.putFlag(*flag);
             return true;
         }
         case RPCArgStringTableEntryRef:
         case RPCArgStringTableEntry: {
             const StringTableEntry* entry = std::get_if<StringTableEntry>(&value);
-            if (entry == nullptr || stringEntries_.size() >= kMaxStringEntries) return false;
+            if (entry == nullptr || stringEntries_.size() >= kMaxStringEntries)
+                return false;
             stringEntries_.push_back(*entry);
             return true;
         }
         case RPCArgByteBufferRef: {
             const RefPtr<ByteBuffer>* buffer = std::get_if<RefPtr<ByteBuffer>>(&value);
-            if (buffer == nullptr || !*buffer) return false;
+            if (buffer == nullptr || !*buffer)
+                return false;
             return out.putByteBuffer(**buffer);
         }
         case RPCArgIPAddressRef:
         case RPCArgIPAddress: {
             const SocketAddress* address = std::get_if<SocketAddress>(&value);
-            if (address == nullptr || address->transport != IPProtocol) return false;
+            if (address == nullptr || address->transport != IPProtocol)
+                return false;
             out.putInt(address->netNum[0], 32);
             out.putInt(address->port, 16);
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -381,17 +397,39 @@ void RPCEvent::pack(EventConnection* connection, BitStream& stream) {
 bool RPCEvent::readElement(const RPCMethodDescriptor::Argument& argument, BitStream& stream, RPCValue* value,
                            std::uint32_t* stringSlots) {
     switch (argument.type) {
-        case RPCArgS8: *value = static_cast<std::int64_t>(static_cast<std::int8_t>(stream.getInt(8))); break;
-        case RPCArgU8: *value = static_cast<std::int64_t>(stream.getInt(8)); break;
-        case RPCArgS16: *value = static_cast<std::int64_t>(static_cast<std::int16_t>(stream.getInt(16))); break;
-        case RPCArgU16: *value = static_cast<std::int64_t>(stream.getInt(16)); break;
-        case RPCArgS32: *value = static_cast<std::int64_t>(static_cast<std::int32_t>(stream.getInt(32))); break;
-        case RPCArgU32: *value = static_cast<std::int64_t>(stream.getInt(32)); break;
-        case RPCArgF32: *value = std::bit_cast<float>(stream.getInt(32)); break;
-        case RPCArgSignedInt: *value = static_cast<std::int64_t>(stream.getSignedInt(argument.bitCount)); break;
-        case RPCArgInt: *value = static_cast<std::int64_t>(stream.getInt(argument.bitCount)); break;
-        case RPCArgSignedFloat: *value = stream.getSignedUnitFloat(argument.bitCount); break;
-        case RPCArgFloat: *value = stream.getUnitFloat(argument.bitCount); break;
+        case RPCArgS8:
+            *value = static_cast<std::int64_t>(static_cast<std::int8_t>(stream.getInt(8)));
+            break;
+        case RPCArgU8:
+            *value = static_cast<std::int64_t>(stream.getInt(8));
+            break;
+        case RPCArgS16:
+            *value = static_cast<std::int64_t>(static_cast<std::int16_t>(stream.getInt(16)));
+            break;
+        case RPCArgU16:
+            *value = static_cast<std::int64_t>(stream.getInt(16));
+            break;
+        case RPCArgS32:
+            *value = static_cast<std::int64_t>(static_cast<std::int32_t>(stream.getInt(32)));
+            break;
+        case RPCArgU32:
+            *value = static_cast<std::int64_t>(stream.getInt(32));
+            break;
+        case RPCArgF32:
+            *value = std::bit_cast<float>(stream.getInt(32));
+            break;
+        case RPCArgSignedInt:
+            *value = static_cast<std::int64_t>(stream.getSignedInt(argument.bitCount));
+            break;
+        case RPCArgInt:
+            *value = static_cast<std::int64_t>(stream.getInt(argument.bitCount));
+            break;
+        case RPCArgSignedFloat:
+            *value = stream.getSignedUnitFloat(argument.bitCount);
+            break;
+        case RPCArgFloat:
+            *value = stream.getUnitFloat(argument.bitCount);
+            break;
         case RPCArgString: {
             char text[BitStream::kMaxStringLength + 1] = {};
             stream.getString(text);
@@ -406,7 +444,9 @@ bool RPCEvent::readElement(const RPCMethodDescriptor::Argument& argument, BitStr
             *value = raw + argument.rangeMin;
             break;
         }
-        case RPCArgBool: *value = stream.getFlag(); break;
+        case RPCArgBool:
+            *value = stream.getFlag();
+            break;
         case RPCArgStringTableEntryRef:
         case RPCArgStringTableEntry:
             // Read after every other argument; only the slot is taken here.
@@ -433,7 +473,8 @@ bool RPCEvent::readElement(const RPCMethodDescriptor::Argument& argument, BitStr
             *value = address;
             break;
         }
-        default: return false;
+        default:
+            return false;
     }
     return stream.isValid();
 }

@@ -46,7 +46,7 @@ struct RPCMethodDescriptor {
     struct Argument {
         bool isVector = false;
         RPCArgType type = RPCArgS8;
-        std::int32_t rangeMin = 0;   // RangedU32 only
+        std::int32_t rangeMin = 0;  // RangedU32 only
         std::int32_t rangeMax = 0;
         std::uint32_t bitCount = 0;  // SignedInt, Int, SignedFloat, Float: 1..32 (SignedInt 2..32)
     };
@@ -66,7 +66,8 @@ void registerRPCConstant(const char* name, std::int32_t value);
 // One argument element. Integers of every width are int64 (a U32 keeps its full value), the three
 // float forms are float, strings std::string, string table entries their entry, byte buffers a
 // counted reference, addresses an IP address.
-using RPCValue = std::variant<std::int64_t, float, bool, std::string, StringTableEntry, RefPtr<ByteBuffer>, SocketAddress>;
+using RPCValue =
+    std::variant<std::int64_t, float, bool, std::string, StringTableEntry, RefPtr<ByteBuffer>, SocketAddress>;
 
 // The values of an RPC's arguments: one vector of elements per argument (a plain argument has
 // exactly one element). The typed reads answer a neutral value (0, empty) on a type mismatch.

@@ -147,8 +147,8 @@ constexpr int kMaxFoldersListed = 256;
 // Matches the elements from `index` on below `resolved`, trying every entry whose name matches an
 // element ignoring case (the spelling as written first, then byte order), so that "Data/a" and
 // "data/b" are both found when both folders exist. True with the whole path in `found`.
-bool MatchEveryElement(const std::string& resolved, const std::vector<std::string>& elements, size_t index,
-                       int& budget, std::string& found) {
+bool MatchEveryElement(const std::string& resolved, const std::vector<std::string>& elements, size_t index, int& budget,
+                       std::string& found) {
     if (index == elements.size()) {
         found = resolved;
         return true;

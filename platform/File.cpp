@@ -88,30 +88,46 @@ void SetLastError(uint32_t code) { t_lastError = code; }
 
 uint32_t ErrorFromErrno(int errnoValue, bool writing) {
     switch (errnoValue) {
-        case 0: return ERROR_SUCCESS;
-        case ENOENT: return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+        case 0:
+            return ERROR_SUCCESS;
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
         case EMFILE:
-        case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+        case ENFILE:
+            return ERROR_TOO_MANY_OPEN_FILES;
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR: return ERROR_ACCESS_DENIED;
-        case EBADF: return ERROR_INVALID_HANDLE;
-        case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-        case EEXIST: return ERROR_FILE_EXISTS;
-        case EINVAL: return ERROR_INVALID_PARAMETER;
+        case EISDIR:
+            return ERROR_ACCESS_DENIED;
+        case EBADF:
+            return ERROR_INVALID_HANDLE;
+        case ENOMEM:
+            return ERROR_NOT_ENOUGH_MEMORY;
+        case EEXIST:
+            return ERROR_FILE_EXISTS;
+        case EINVAL:
+            return ERROR_INVALID_PARAMETER;
         case ENOSPC:
         case EDQUOT:
-        case EFBIG: return ERROR_DISK_FULL;
+        case EFBIG:
+            return ERROR_DISK_FULL;
         case ENAMETOOLONG:
-        case ELOOP: return ERROR_INVALID_NAME;
-        case EIO: return writing ? ERROR_WRITE_FAULT : ERROR_READ_FAULT;
+        case ELOOP:
+            return ERROR_INVALID_NAME;
+        case EIO:
+            return writing ? ERROR_WRITE_FAULT : ERROR_READ_FAULT;
         case EBUSY:
-        case ETXTBSY: return ERROR_SHARING_VIOLATION;
-        case ESPIPE: return ERROR_SEEK;
-        case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-        default: return 31;  // a general failure without a more precise code
+        case ETXTBSY:
+            return ERROR_SHARING_VIOLATION;
+        case ESPIPE:
+            return ERROR_SEEK;
+        case ENOTEMPTY:
+            return ERROR_DIR_NOT_EMPTY;
+        default:
+            return 31;  // a general failure without a more precise code
     }
 }
 
@@ -133,12 +149,25 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, void* 
     bool truncate = false;
     bool create = false;
     switch (disposition) {
-        case CREATE_NEW: create = true; flags |= O_CREAT | O_EXCL; break;
-        case CREATE_ALWAYS: create = true; truncate = true; break;
-        case OPEN_EXISTING: break;
-        case OPEN_ALWAYS: create = true; break;
-        case TRUNCATE_EXISTING: truncate = true; break;
-        default: Fail(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+        case CREATE_NEW:
+            create = true;
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case CREATE_ALWAYS:
+            create = true;
+            truncate = true;
+            break;
+        case OPEN_EXISTING:
+            break;
+        case OPEN_ALWAYS:
+            create = true;
+            break;
+        case TRUNCATE_EXISTING:
+            truncate = true;
+            break;
+        default:
+            Fail(ERROR_INVALID_PARAMETER);
+            return INVALID_HANDLE_VALUE;
     }
     const std::string path = FindPathIgnoringCase(name);
     bool existed = false;

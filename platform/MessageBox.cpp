@@ -33,8 +33,8 @@ bool HasMessageBoxDisplay() {
 }
 
 void WriteMessageBoxText(std::FILE* out, std::string_view text, std::string_view caption) {
-    std::fprintf(out, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
+    std::fprintf(out, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(), static_cast<int>(text.size()),
+                 text.data());
     std::fflush(out);
 }
 

@@ -105,8 +105,8 @@ void BuildControllerScene(SgStream& stream) {
     lamp->SetName("lamp");
     stage->AttachChild(lamp);
     stage->AttachEffect(lamp);
-    Attach(new SgLightColorController(Points({{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {1.0f, 1.0f, 1.0f}}})), lamp,
-           0.0f, 1.0f);
+    Attach(new SgLightColorController(Points({{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {1.0f, 1.0f, 1.0f}}})), lamp, 0.0f,
+           1.0f);
 
     SgNode* screen = Named("screen", stage);
     auto* pictures = new SgTexturingProperty;

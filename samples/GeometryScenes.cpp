@@ -59,9 +59,9 @@ void AddTriShapes(SgNode* root) {
 
 void AddStrips(SgNode* root) {
     // Two triangles side by side, without indices.
-    auto* trianglesData = new SgTrianglesData(
-        6, Array<SgVector3>({{0, 2, 0}, {1, 2, 0}, {1, 3, 0}, {2, 2, 0}, {3, 2, 0}, {3, 3, 0}}), nullptr, nullptr,
-        nullptr, 2);
+    auto* trianglesData =
+        new SgTrianglesData(6, Array<SgVector3>({{0, 2, 0}, {1, 2, 0}, {1, 3, 0}, {2, 2, 0}, {3, 2, 0}, {3, 3, 0}}),
+                            nullptr, nullptr, nullptr, 2);
     auto* triangles = new SgTriangles(trianglesData);
     triangles->SetName("triangles");
     root->AttachChild(triangles);

@@ -94,12 +94,21 @@ void PutTga16(std::vector<std::uint8_t>& out, const Pixel& p) {
 
 void PutTgaColour(std::vector<std::uint8_t>& out, const Pixel& p, std::uint8_t bits) {
     switch (bits) {
-    case 8: out.push_back(p[0]); break;
-    case 15:
-    case 16: PutTga16(out, p); break;
-    case 24: out.insert(out.end(), {p[2], p[1], p[0]}); break;
-    case 32: out.insert(out.end(), {p[2], p[1], p[0], p[3]}); break;
-    default: Require(false, "unsupported TGA colour size");
+        case 8:
+            out.push_back(p[0]);
+            break;
+        case 15:
+        case 16:
+            PutTga16(out, p);
+            break;
+        case 24:
+            out.insert(out.end(), {p[2], p[1], p[0]});
+            break;
+        case 32:
+            out.insert(out.end(), {p[2], p[1], p[0], p[3]});
+            break;
+        default:
+            Require(false, "unsupported TGA colour size");
     }
 }
 
@@ -168,7 +177,9 @@ std::vector<std::uint8_t> EncodeTga(const RgbaImage& image, const TgaOptions& op
     PutU16LE(out, image.width);
     PutU16LE(out, image.height);
     out.push_back(options.pixelDepth);
-    const std::uint8_t alphaBits = (!mapped && options.pixelDepth == 32) ? 8 : (!mapped && options.pixelDepth == 16) ? 1 : 0;
+    const std::uint8_t alphaBits = (!mapped && options.pixelDepth == 32)   ? 8
+                                   : (!mapped && options.pixelDepth == 16) ? 1
+                                                                           : 0;
     out.push_back(static_cast<std::uint8_t>(alphaBits | (options.topDown ? 0x20 : 0)));
     out.insert(out.end(), options.id.begin(), options.id.end());
     for (const Pixel& entry : map) {
@@ -241,7 +252,8 @@ std::vector<std::uint8_t> EncodeBmp(const RgbaImage& image, const BmpOptions& op
     PutU32LE(out, pixelOffset);
     PutU32LE(out, options.infoHeaderSize);
     PutU32LE(out, image.width);
-    PutU32LE(out, options.topDown ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(image.height)) : image.height);
+    PutU32LE(out,
+             options.topDown ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(image.height)) : image.height);
     PutU16LE(out, 1);
     PutU16LE(out, bits);
     PutU32LE(out, 0);
@@ -264,10 +276,18 @@ std::vector<std::uint8_t> EncodeBmp(const RgbaImage& image, const BmpOptions& op
             const std::uint32_t index = paletted ? palette.indices[std::size_t{y} * image.width + x] : 0;
             const Pixel p = PixelAt(image, x, y);
             switch (bits) {
-            case 4: row[x / 2] |= static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : index); break;
-            case 8: row[x] = static_cast<std::uint8_t>(index); break;
-            case 24: std::copy_n(std::array{p[2], p[1], p[0]}.begin(), 3, row.begin() + x * 3); break;
-            default: std::copy_n(std::array{p[2], p[1], p[0], p[3]}.begin(), 4, row.begin() + x * 4); break;
+                case 4:
+                    row[x / 2] |= static_cast<std::uint8_t>(x % 2 == 0 ? index << 4 : index);
+                    break;
+                case 8:
+                    row[x] = static_cast<std::uint8_t>(index);
+                    break;
+                case 24:
+                    std::copy_n(std::array{p[2], p[1], p[0]}.begin(), 3, row.begin() + x * 3);
+                    break;
+                default:
+                    std::copy_n(std::array{p[2], p[1], p[0], p[3]}.begin(), 4, row.begin() + x * 4);
+                    break;
             }
         }
         out.insert(out.end(), row.begin(), row.end());
@@ -651,9 +671,7 @@ struct CompressError {
     std::jmp_buf jump;
 };
 
-void CompressErrorExit(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<CompressError*>(info->err)->jump, 1);
-}
+void CompressErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<CompressError*>(info->err)->jump, 1); }
 
 }  // namespace
 

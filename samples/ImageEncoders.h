@@ -22,9 +22,7 @@ struct RgbaImage {
     RgbaImage(std::uint32_t w, std::uint32_t h) : width(w), height(h), rgba(std::size_t{w} * h * 4, 0) {}
 
     std::uint8_t* At(std::uint32_t x, std::uint32_t y) { return &rgba[(std::size_t{y} * width + x) * 4]; }
-    const std::uint8_t* At(std::uint32_t x, std::uint32_t y) const {
-        return &rgba[(std::size_t{y} * width + x) * 4];
-    }
+    const std::uint8_t* At(std::uint32_t x, std::uint32_t y) const { return &rgba[(std::size_t{y} * width + x) * 4]; }
 };
 
 // --- TGA ------------------------------------------------------------------------------------------
@@ -125,9 +123,9 @@ struct JpegOptions {
     // A one-component picture of the red channel.
     bool grey = false;
     enum class Scans {
-        kBaseline,            // one sequential scan
-        kProgressive,         // libjpeg's usual progressive script
-        kOnePerCoefficient,   // progressive: the DC scan, then one scan per component and coefficient
+        kBaseline,           // one sequential scan
+        kProgressive,        // libjpeg's usual progressive script
+        kOnePerCoefficient,  // progressive: the DC scan, then one scan per component and coefficient
     } scans = Scans::kBaseline;
 };
 

@@ -21,8 +21,8 @@ RgbaImage MakeBusyPattern(std::uint32_t width, std::uint32_t height, std::uint32
 }
 
 RgbaImage MakeRunPattern(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
-    static constexpr std::uint8_t kColours[7][4] = {{200, 30, 40, 255}, {20, 180, 60, 128}, {10, 20, 230, 0},
-                                                    {250, 250, 250, 255}, {0, 0, 0, 255}, {120, 90, 15, 64},
+    static constexpr std::uint8_t kColours[7][4] = {{200, 30, 40, 255},   {20, 180, 60, 128}, {10, 20, 230, 0},
+                                                    {250, 250, 250, 255}, {0, 0, 0, 255},     {120, 90, 15, 64},
                                                     {60, 200, 200, 200}};
     RgbaImage image(width, height);
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -110,8 +110,8 @@ RgbaImage AlphaByColour(RgbaImage image) {
     return Map(std::move(image), [](std::uint8_t* p) { p[3] = static_cast<std::uint8_t>(p[0] ^ 0x5A); });
 }
 
-ImageSample Single(std::string fileName, std::string description, std::vector<std::uint8_t> bytes,
-                   SampleLayout layout, RgbaImage picture) {
+ImageSample Single(std::string fileName, std::string description, std::vector<std::uint8_t> bytes, SampleLayout layout,
+                   RgbaImage picture) {
     ImageSample sample;
     sample.fileName = std::move(fileName);
     sample.description = std::move(description);
@@ -138,8 +138,8 @@ void AddTgaSamples(std::vector<ImageSample>& samples) {
         {.imageType = 1, .pixelDepth = 8, .mapEntrySize = 32, .mapFirst = 10, .topDown = true},
         AlphaByColour(MakePalettePattern(8, 5, 9)), SampleLayout::RGBA32);
     add("tga_t1_idx16_map16.tga", "type 1, 16-bit indices, 16-bit map from entry 300",
-        {.imageType = 1, .pixelDepth = 16, .mapEntrySize = 16, .mapFirst = 300},
-        FiveBits(MakePalettePattern(6, 6, 20)), SampleLayout::RGB24);
+        {.imageType = 1, .pixelDepth = 16, .mapEntrySize = 16, .mapFirst = 300}, FiveBits(MakePalettePattern(6, 6, 20)),
+        SampleLayout::RGB24);
     add("tga_t1_idx8_map8.tga", "type 1, 8-bit indices, grey 8-bit map",
         {.imageType = 1, .pixelDepth = 8, .mapEntrySize = 8}, Grey(MakePalettePattern(5, 4, 6)), SampleLayout::RGB24);
     add("tga_t2_16.tga", "type 2, 16-bit colour", {.imageType = 2, .pixelDepth = 16},
@@ -149,13 +149,13 @@ void AddTgaSamples(std::vector<ImageSample>& samples) {
     add("tga_t2_24.tga", "type 2, 24-bit, bottom-up", {.imageType = 2, .pixelDepth = 24},
         Opaque(MakeBusyPattern(11, 6, 3)), SampleLayout::RGB24);
     add("tga_t2_24_topdown_id.tga", "type 2, 24-bit, top-down, with an image ID",
-        {.imageType = 2, .pixelDepth = 24, .topDown = true, .id = "halvorn sample"},
-        Opaque(MakeBusyPattern(6, 9, 4)), SampleLayout::RGB24);
+        {.imageType = 2, .pixelDepth = 24, .topDown = true, .id = "halvorn sample"}, Opaque(MakeBusyPattern(6, 9, 4)),
+        SampleLayout::RGB24);
     add("tga_t2_24_unused_map.targa", "type 2, 24-bit, a colour map stored before the pixels",
         {.imageType = 2, .pixelDepth = 24, .mapEntrySize = 32, .mapWithTrueColour = true},
         Opaque(MakeBusyPattern(5, 5, 5)), SampleLayout::RGB24);
-    add("tga_t2_32.tga", "type 2, 32-bit with alpha", {.imageType = 2, .pixelDepth = 32},
-        MakeBusyPattern(9, 8, 6), SampleLayout::RGBA32);
+    add("tga_t2_32.tga", "type 2, 32-bit with alpha", {.imageType = 2, .pixelDepth = 32}, MakeBusyPattern(9, 8, 6),
+        SampleLayout::RGBA32);
     add("tga_t3_8.tga", "type 3, 8-bit grey", {.imageType = 3, .pixelDepth = 8}, Grey(MakeBusyPattern(10, 3, 7)),
         SampleLayout::RGB24);
     add("tga_t9_idx8_map24.tga", "type 9, run-length, 8-bit indices, 24-bit map",
@@ -170,8 +170,9 @@ void AddTgaSamples(std::vector<ImageSample>& samples) {
         SampleLayout::RGBA32);
     add("tga_t10_16.tga", "type 10, run-length 16-bit", {.imageType = 10, .pixelDepth = 16},
         FiveBits(MakeRunPattern(17, 4, 5)), SampleLayout::RGB24);
-    add("tga_t11_8_span.tga", "type 11, run-length grey across rows", {.imageType = 11, .pixelDepth = 8, .packetsSpanRows = true},
-        Grey(MakeRunPattern(9, 9, 6)), SampleLayout::RGB24);
+    add("tga_t11_8_span.tga", "type 11, run-length grey across rows",
+        {.imageType = 11, .pixelDepth = 8, .packetsSpanRows = true}, Grey(MakeRunPattern(9, 9, 6)),
+        SampleLayout::RGB24);
 }
 
 void AddBmpSamples(std::vector<ImageSample>& samples) {
@@ -182,7 +183,8 @@ void AddBmpSamples(std::vector<ImageSample>& samples) {
     add("bmp_4.bmp", "4-bit palette, width 5, bottom-up", {.bitsPerPixel = 4}, MakePalettePattern(5, 6, 11),
         SampleLayout::PAL8);
     add("bmp_4_topdown_full_palette.bmp", "4-bit, top-down, colours-used 0 with a full palette",
-        {.bitsPerPixel = 4, .topDown = true, .writeColoursUsed = false}, MakePalettePattern(9, 3, 16), SampleLayout::PAL8);
+        {.bitsPerPixel = 4, .topDown = true, .writeColoursUsed = false}, MakePalettePattern(9, 3, 16),
+        SampleLayout::PAL8);
     add("bmp_8.bmp", "8-bit palette, width 7", {.bitsPerPixel = 8}, MakePalettePattern(7, 5, 40), SampleLayout::PAL8);
     add("bmp_8_v4_gap.bmp", "8-bit, 108-byte info header, a gap before the pixels",
         {.bitsPerPixel = 8, .infoHeaderSize = 108, .gapBeforePixels = 6}, MakePalettePattern(17, 13, 200),
@@ -192,8 +194,8 @@ void AddBmpSamples(std::vector<ImageSample>& samples) {
     add("bmp_24_topdown.bmp", "24-bit, width 1, top-down", {.bitsPerPixel = 24, .topDown = true},
         Opaque(MakeBusyPattern(1, 4, 9)), SampleLayout::RGB24);
     add("bmp_32.bmp", "32-bit with alpha", {.bitsPerPixel = 32}, MakeBusyPattern(6, 5, 10), SampleLayout::RGBA32);
-    add("bmp_32_v5.bmp", "32-bit, 124-byte info header, top-down", {.bitsPerPixel = 32, .topDown = true, .infoHeaderSize = 124},
-        MakeBusyPattern(3, 7, 11), SampleLayout::RGBA32);
+    add("bmp_32_v5.bmp", "32-bit, 124-byte info header, top-down",
+        {.bitsPerPixel = 32, .topDown = true, .infoHeaderSize = 124}, MakeBusyPattern(3, 7, 11), SampleLayout::RGBA32);
 }
 
 void AddSgiSamples(std::vector<ImageSample>& samples) {
@@ -235,7 +237,8 @@ void AddDdsSamples(std::vector<ImageSample>& samples) {
         }
     }
     const Case cases[] = {
-        {"dds_dxt1.dds", "DXT1, one level", DxtFormat::DXT1, Opaque(MakeBusyPattern(16, 8, 20)), false, SampleLayout::DXT1},
+        {"dds_dxt1.dds", "DXT1, one level", DxtFormat::DXT1, Opaque(MakeBusyPattern(16, 8, 20)), false,
+         SampleLayout::DXT1},
         {"dds_dxt1_cutout_mips.dds", "DXT1 with transparent pixels, full chain", DxtFormat::DXT1, cutout, true,
          SampleLayout::DXT1},
         {"dds_dxt3_mips.dds", "DXT3, 64x16 full chain", DxtFormat::DXT3, MakeBusyPattern(64, 16, 21), true,

@@ -71,8 +71,14 @@ void BuildParticleScene(SgStream& stream) {
     gravity->SetStrength(6.0f);
     gravity->AttachToController(controller);
     auto* bomb = new SgParticleBomb;
-    bomb->SetSettings({2.0f, 0.2f, 3.0f, 0.5f, SgParticleBomb::DECAY_LINEAR, SgParticleBomb::SYMMETRY_SPHERICAL,
-                       {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}});
+    bomb->SetSettings({2.0f,
+                       0.2f,
+                       3.0f,
+                       0.5f,
+                       SgParticleBomb::DECAY_LINEAR,
+                       SgParticleBomb::SYMMETRY_SPHERICAL,
+                       {0.0f, 0.0f, 1.0f},
+                       {0.0f, 0.0f, 1.0f}});
     bomb->AttachToController(controller);
     auto* colors = new SgParticleColorModifier;
     colors->SetColorData(new SgColorData);
@@ -103,11 +109,12 @@ void BuildParticleScene(SgStream& stream) {
 void BuildParticleKindsScene(SgStream& stream) {
     auto* root = new SgNode;
     root->SetName("kinds");
-    AddSystem(root, new SgAutoNormalParticles(new SgAutoNormalParticlesData(8, std::make_unique<SgVector3[]>(8), nullptr)),
+    AddSystem(root,
+              new SgAutoNormalParticles(new SgAutoNormalParticlesData(8, std::make_unique<SgVector3[]>(8), nullptr)),
               nullptr);
-    SgParticleSystemController* spinning =
-        AddSystem(root, new SgParticleMeshes(new SgParticleMeshesData(8, std::make_unique<SgVector3[]>(8), nullptr, nullptr)),
-                  nullptr);
+    SgParticleSystemController* spinning = AddSystem(
+        root, new SgParticleMeshes(new SgParticleMeshesData(8, std::make_unique<SgVector3[]>(8), nullptr, nullptr)),
+        nullptr);
     auto* rotation = new SgParticleRotation;
     rotation->SetRandomInitialAxis(true);
     rotation->SetRotationSpeed(3.0f);
@@ -117,9 +124,10 @@ void BuildParticleKindsScene(SgStream& stream) {
     rock->SetName("rock");
     meshes->AddMesh(rock);
     meshes->AttachToController(spinning);
-    AddSystem(root,
-              new SgRotatingParticles(new SgRotatingParticlesData(8, std::make_unique<SgVector3[]>(8), nullptr, nullptr)),
-              nullptr);
+    AddSystem(
+        root,
+        new SgRotatingParticles(new SgRotatingParticlesData(8, std::make_unique<SgVector3[]>(8), nullptr, nullptr)),
+        nullptr);
     Run(root);
     stream.InsertTopObject(root);
 }

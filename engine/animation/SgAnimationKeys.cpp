@@ -693,8 +693,8 @@ void SetColorFunctions(std::uint32_t type) {
     T::isEqual[i] = &ColorEqual;
 }
 
-bool RegisterKind(bool& once, KeyContent content, std::uint32_t type, T::CreateFunction create,
-                  T::SaveFunction save, T::CopyFunction copy) {
+bool RegisterKind(bool& once, KeyContent content, std::uint32_t type, T::CreateFunction create, T::SaveFunction save,
+                  T::CopyFunction copy) {
     if (once) {
         return false;
     }
@@ -764,7 +764,8 @@ Where Locate(float time, const SgKeyArray& keys, std::uint32_t& last, std::uint3
 }
 
 template <class Out>
-void Sample(Out& out, float time, const SgKeyArray& keys, std::uint32_t& lastIndex, const Out& (*valueOf)(const SgAnimationKey&)) {
+void Sample(Out& out, float time, const SgKeyArray& keys, std::uint32_t& lastIndex,
+            const Out& (*valueOf)(const SgAnimationKey&)) {
     std::uint32_t next = 0;
     float t = 0.0f;
     switch (Locate(time, keys, lastIndex, next, t)) {
@@ -837,8 +838,7 @@ bool RegisterRotationKeyLinear() {
 }
 bool RegisterRotationKeyBezier() {
     static bool once = false;
-    return RegisterKind(once, ROTATION_KEY, BEZKEY, &RotationBezierCreate, &RotationSave,
-                        &CopyOf<BezierRotationKey>);
+    return RegisterKind(once, ROTATION_KEY, BEZKEY, &RotationBezierCreate, &RotationSave, &CopyOf<BezierRotationKey>);
 }
 bool RegisterRotationKeyTCB() {
     static bool once = false;

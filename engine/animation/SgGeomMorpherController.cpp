@@ -19,9 +19,7 @@ void SgGeomMorpherController::SetTarget(SgObjectNET* target) {
     DataChanged();
 }
 
-bool SgGeomMorpherController::TargetIsRequiredType() const {
-    return SgDynamicCast<SgGeometry>(GetTarget()) != nullptr;
-}
+bool SgGeomMorpherController::TargetIsRequiredType() const { return SgDynamicCast<SgGeometry>(GetTarget()) != nullptr; }
 
 void SgGeomMorpherController::PostLinkObject() {
     SgMorpherController::PostLinkObject();

@@ -211,8 +211,8 @@ bool SgKeyframeManager::DeactivateSequence(SgKeyframeSequence& sequence) {
     if (const SgKeyframeController* root = sequence.GetController(sequence.rootEntry_);
         root != nullptr && root->GetLastTime() != kNoTime && root->GetFrequency() != 0.0f) {
         // A later activation continues at the key time where this one stopped.
-        sequence.timeOffset = root->GetAccumulatedTime() / root->GetFrequency() + sequence.timeOffset -
-                              root->GetLastTime();
+        sequence.timeOffset =
+            root->GetAccumulatedTime() / root->GetFrequency() + sequence.timeOffset - root->GetLastTime();
     }
     Unbind(sequence);
     return true;
@@ -428,8 +428,8 @@ bool SgKeyframeManager::IsEqualTo(const SgObject* other) const {
             }
             continue;
         }
-        const bool keysEqual = (!a.textKeys_ || !b.textKeys_) ? !a.textKeys_ && !b.textKeys_
-                                                               : a.textKeys_->IsEqualTo(b.textKeys_.Get());
+        const bool keysEqual =
+            (!a.textKeys_ || !b.textKeys_) ? !a.textKeys_ && !b.textKeys_ : a.textKeys_->IsEqualTo(b.textKeys_.Get());
         if (!keysEqual || a.GetEntryCount() != b.GetEntryCount()) {
             return false;
         }

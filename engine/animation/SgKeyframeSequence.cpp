@@ -114,8 +114,8 @@ std::unique_ptr<SgKeyframeSequence> SgKeyframeSequence::LoadFromFile(const char*
 }
 
 std::unique_ptr<SgKeyframeSequence> SgKeyframeSequence::Duplicate(bool suffix) const {
-    auto copy = std::make_unique<SgKeyframeSequence>((name_ + (suffix ? "$" : "")).c_str(),
-                                                     controllers_.GetCapacity(), controllers_.GetGrowBy());
+    auto copy = std::make_unique<SgKeyframeSequence>((name_ + (suffix ? "$" : "")).c_str(), controllers_.GetCapacity(),
+                                                     controllers_.GetGrowBy());
     copy->fileName_ = fileName_;
     copy->objectIndex_ = objectIndex_;
     copy->textKeys_ = textKeys_;

@@ -39,9 +39,7 @@ void SgLightColorController::Update(float time) {
     light->SetSpecularColor(ambient ? black : color);
 }
 
-bool SgLightColorController::TargetIsRequiredType() const {
-    return SgDynamicCast<SgLight>(GetTarget()) != nullptr;
-}
+bool SgLightColorController::TargetIsRequiredType() const { return SgDynamicCast<SgLight>(GetTarget()) != nullptr; }
 
 SgObject* SgLightColorController::CreateClone() {
     auto* copy = new SgLightColorController(data_.Get());

@@ -26,8 +26,7 @@ std::unordered_map<std::uint32_t, std::weak_ptr<SgUVController::Originals>>& Ori
 }
 
 bool Matches(const SgUVController::Originals& o, const SgGeometryData& data) {
-    return o.dataId == data.GetUniqueId() && o.vertexCount == data.GetVertexCount() &&
-           o.sets == data.GetTextureSets();
+    return o.dataId == data.GetUniqueId() && o.vertexCount == data.GetVertexCount() && o.sets == data.GetTextureSets();
 }
 
 std::shared_ptr<SgUVController::Originals> OriginalsOf(const SgGeometryData& data) {

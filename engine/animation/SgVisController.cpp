@@ -20,9 +20,7 @@ void SgVisController::Update(float time) {
     }
 }
 
-bool SgVisController::TargetIsRequiredType() const {
-    return SgDynamicCast<SgAVObject>(GetTarget()) != nullptr;
-}
+bool SgVisController::TargetIsRequiredType() const { return SgDynamicCast<SgAVObject>(GetTarget()) != nullptr; }
 
 SgObject* SgVisController::CreateClone() {
     auto* copy = new SgVisController(data_.Get());

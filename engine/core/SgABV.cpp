@@ -43,10 +43,9 @@ bool SgABV::TestVolumes(float time, const SgABV& first, const SgVector3& firstVe
     return false;
 }
 
-bool SgABV::FindVolumeIntersection(float time, const SgABV& first, const SgVector3& firstVelocity,
-                                   const SgABV& second, const SgVector3& secondVelocity, float& contactTime,
-                                   SgVector3& contactPoint, bool wantNormals, SgVector3& firstNormal,
-                                   SgVector3& secondNormal) {
+bool SgABV::FindVolumeIntersection(float time, const SgABV& first, const SgVector3& firstVelocity, const SgABV& second,
+                                   const SgVector3& secondVelocity, float& contactTime, SgVector3& contactPoint,
+                                   bool wantNormals, SgVector3& firstNormal, SgVector3& secondNormal) {
     const std::uint32_t a = first.GetKind();
     const std::uint32_t b = second.GetKind();
     if (!ValidKind(a) || !ValidKind(b)) {

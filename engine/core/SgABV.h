@@ -53,9 +53,8 @@ public:
                              const SgVector3& p1, const SgVector3& p2, const SgVector3& triangleVelocity);
     static bool FindTriangleIntersection(float time, const SgABV& volume, const SgVector3& volumeVelocity,
                                          const SgVector3& p0, const SgVector3& p1, const SgVector3& p2,
-                                         const SgVector3& triangleVelocity, float& contactTime,
-                                         SgVector3& contactPoint, bool wantNormals, SgVector3& volumeNormal,
-                                         SgVector3& triangleNormal);
+                                         const SgVector3& triangleVelocity, float& contactTime, SgVector3& contactPoint,
+                                         bool wantNormals, SgVector3& volumeNormal, SgVector3& triangleNormal);
     // The vertex hook's volume, or null when no hook is installed.
     static SgABV* CreateFromVertices(std::uint32_t count, const SgVector3* vertices);
     // The world-volume hook's volume, or null when no hook is installed.

@@ -6,7 +6,6 @@
 
 #include "engine/animation/SgLookAtController.h"
 #include "engine/animation/SgTimeController.h"
-#include "engine/geometry/SgSkinInstance.h"
 #include "engine/core/SgABV.h"
 #include "engine/core/SgCamera.h"
 #include "engine/core/SgEffectState.h"
@@ -15,6 +14,7 @@
 #include "engine/core/SgPropertyBundle.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgVec3.h"
+#include "engine/geometry/SgSkinInstance.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ void SgAVObject::SetAppCulled(bool culled) {
 bool SgAVObject::GetAppCulled() const { return (flags_ & kAppCulledBit) != 0; }
 
 void SgAVObject::SetCollisionPropagation(CollisionPropagation mode) {
-    flags_ = static_cast<std::uint16_t>((flags_ & ~kPropagationMask) | ((mode << kPropagationShift) & kPropagationMask));
+    flags_ =
+        static_cast<std::uint16_t>((flags_ & ~kPropagationMask) | ((mode << kPropagationShift) & kPropagationMask));
 }
 
 void SgAVObject::SetParent(SgNode* node) {
@@ -120,14 +121,14 @@ SgPointer<SgPropertyBundle> SgAVObject::GetPropertyState() const { return nullpt
 SgPointer<SgEffectState> SgAVObject::GetEffectState() const { return nullptr; }
 
 void SgAVObject::UpdateProperties() {
-    const SgPointer<SgPropertyBundle> state = parent_ != nullptr ? parent_->BuildPropertyState()
-                                                                 : SgPointer<SgPropertyBundle>(new SgPropertyBundle);
+    const SgPointer<SgPropertyBundle> state =
+        parent_ != nullptr ? parent_->BuildPropertyState() : SgPointer<SgPropertyBundle>(new SgPropertyBundle);
     UpdatePropertiesDownward(state);
 }
 
 SgPointer<SgPropertyBundle> SgAVObject::BuildPropertyState() const {
-    const SgPointer<SgPropertyBundle> state = parent_ != nullptr ? parent_->BuildPropertyState()
-                                                                 : SgPointer<SgPropertyBundle>(new SgPropertyBundle);
+    const SgPointer<SgPropertyBundle> state =
+        parent_ != nullptr ? parent_->BuildPropertyState() : SgPointer<SgPropertyBundle>(new SgPropertyBundle);
     // The bundle is private to this gathering, so it is changed in place.
     return PushLocalProperties(state, false);
 }
@@ -217,8 +218,8 @@ bool SgAVObject::TestCollision(float timeStep, const SgAVObject& other) const {
                                             other.worldVelocity_);
 }
 
-bool SgAVObject::FindCollision(float timeStep, const SgAVObject& other, float& time, SgVector3& point,
-                               bool wantNormals, SgVector3& normal0, SgVector3& normal1) const {
+bool SgAVObject::FindCollision(float timeStep, const SgAVObject& other, float& time, SgVector3& point, bool wantNormals,
+                               SgVector3& normal0, SgVector3& normal1) const {
     if (worldABV_ && other.worldABV_) {
         return SgABV::FindVolumeIntersection(timeStep, *worldABV_, worldVelocity_, *other.worldABV_,
                                              other.worldVelocity_, time, point, wantNormals, normal0, normal1);

@@ -27,10 +27,10 @@ class SgScenePicker;
 // One side of a collision query. The descent through nodes replaces `geometry` by each child it
 // tries and keeps the other three fields.
 struct SgCollisionParticipant {
-    SgAVObject* object = nullptr;    // whose collision callback answers for this side
-    SgAVObject* geometry = nullptr;  // the object tested for this side
-    std::int32_t depth = -1;         // descent limit of this side's collision tree; negative: none
-    std::uint32_t leafThreshold = 1; // build parameter of this side's collision tree
+    SgAVObject* object = nullptr;     // whose collision callback answers for this side
+    SgAVObject* geometry = nullptr;   // the object tested for this side
+    std::int32_t depth = -1;          // descent limit of this side's collision tree; negative: none
+    std::uint32_t leafThreshold = 1;  // build parameter of this side's collision tree
 };
 
 // One contact, handed to the collision callbacks of both objects.
@@ -39,10 +39,10 @@ struct SgCollisionRecord {
     SgAVObject* object1 = nullptr;
     SgAVObject* geometry0 = nullptr;
     SgAVObject* geometry1 = nullptr;
-    float time = 0.0f;    // within the time step
-    SgVector3 point;      // world space
-    SgVector3 normal0;    // surface normal of geometry 0 at the contact
-    SgVector3 normal1;    // surface normal of geometry 1 at the contact
+    float time = 0.0f;  // within the time step
+    SgVector3 point;    // world space
+    SgVector3 normal0;  // surface normal of geometry 0 at the contact
+    SgVector3 normal1;  // surface normal of geometry 1 at the contact
 };
 
 class SgAVObject : public SgObjectNET {
@@ -213,7 +213,8 @@ public:
     }
     // The same descent reporting contacts to the callbacks: 1 when a callback answered non-zero
     // (the search stops), else 0. 0 here.
-    virtual int FindCollisions(float timeStep, const SgCollisionParticipant& self, const SgCollisionParticipant& other) {
+    virtual int FindCollisions(float timeStep, const SgCollisionParticipant& self,
+                               const SgCollisionParticipant& other) {
         return 0;
     }
     // Ray pick; false here.

@@ -27,8 +27,8 @@ public:
         ALPHA_SRCALPHASAT = 10,
     };
     static constexpr const char* kAlphaFunctionNames[] = {
-        "ALPHA_ONE",      "ALPHA_ZERO",        "ALPHA_SRCCOLOR", "ALPHA_INVSRCCOLOR",
-        "ALPHA_DESTCOLOR", "ALPHA_INVDESTCOLOR", "ALPHA_SRCALPHA", "ALPHA_INVSRCALPHA",
+        "ALPHA_ONE",       "ALPHA_ZERO",         "ALPHA_SRCCOLOR",    "ALPHA_INVSRCCOLOR",
+        "ALPHA_DESTCOLOR", "ALPHA_INVDESTCOLOR", "ALPHA_SRCALPHA",    "ALPHA_INVSRCALPHA",
         "ALPHA_DESTALPHA", "ALPHA_INVDESTALPHA", "ALPHA_SRCALPHASAT",
     };
     // Flags of a new property: blending off, ALPHA_SRCALPHA, ALPHA_INVSRCALPHA, test off,

@@ -20,9 +20,8 @@ void SgBillboardNode::SetMode(std::uint16_t mode) {
 
 bool SgBillboardNode::HasAnyChild() const { return GetChildCount() != 0; }
 
-SgMatrix3x3 SgBillboardNode::FacingRotation(const SgXform& world, const SgVector3& location,
-                                            const SgVector3& direction, const SgVector3& up,
-                                            const SgVector3& right) const {
+SgMatrix3x3 SgBillboardNode::FacingRotation(const SgXform& world, const SgVector3& location, const SgVector3& direction,
+                                            const SgVector3& up, const SgVector3& right) const {
     SgMatrix3x3 turn = SgMatrix3x3::IDENTITY;
     const SgMatrix3x3& r = world.rotation;
     switch (GetMode()) {
@@ -73,9 +72,8 @@ SgMatrix3x3 SgBillboardNode::FacingRotation(const SgXform& world, const SgVector
 void SgBillboardNode::FaceCamera(const SgCamera& camera) {
     // The world transform is recomputed here because only now is the camera known.
     ComputeWorldTransform();
-    const SgMatrix3x3 turn =
-        FacingRotation(GetWorldTransform(), camera.GetWorldLocation(), camera.GetWorldDirection(),
-                       camera.GetWorldUp(), camera.GetWorldRight());
+    const SgMatrix3x3 turn = FacingRotation(GetWorldTransform(), camera.GetWorldLocation(), camera.GetWorldDirection(),
+                                            camera.GetWorldUp(), camera.GetWorldRight());
     WorldTransform().rotation = GetWorldRotation() * turn;
     for (std::uint32_t i = 0; i < GetArrayCount(); ++i) {
         if (const SgPointer<SgAVObject> child = GetAt(i)) {

@@ -31,8 +31,8 @@ bool SgByteStream::ReadFloat(float& value) {
         value = 0.0f;
         return false;
     }
-    const std::uint32_t bits = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                               std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+    const std::uint32_t bits = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+                               std::uint32_t{bytes[3]} << 24;
     value = std::bit_cast<float>(bits);
     return true;
 }

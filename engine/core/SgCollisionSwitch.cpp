@@ -19,8 +19,7 @@ int SgCollisionSwitch::FindCollisions(float timeStep, const SgCollisionParticipa
     return GetCollisionOn() ? SgNode::FindCollisions(timeStep, self, other) : 0;
 }
 
-bool SgCollisionSwitch::FindIntersections(const SgVector3& origin, const SgVector3& direction,
-                                          SgScenePicker& picker) {
+bool SgCollisionSwitch::FindIntersections(const SgVector3& origin, const SgVector3& direction, SgScenePicker& picker) {
     if ((picker.observeAppCulled && GetAppCulled()) || !GetCollisionOn()) {
         return false;
     }

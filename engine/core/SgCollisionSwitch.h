@@ -19,7 +19,8 @@ public:
     // False / 0 while the switch is off; the node's descent otherwise.
     bool TestCollisions(float timeStep, const SgCollisionParticipant& self,
                         const SgCollisionParticipant& other) override;
-    int FindCollisions(float timeStep, const SgCollisionParticipant& self, const SgCollisionParticipant& other) override;
+    int FindCollisions(float timeStep, const SgCollisionParticipant& self,
+                       const SgCollisionParticipant& other) override;
     // False for an app-culled node when the picker skips those, and while the switch is off; the
     // node's pick otherwise.
     bool FindIntersections(const SgVector3& origin, const SgVector3& direction, SgScenePicker& picker) override;

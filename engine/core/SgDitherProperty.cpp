@@ -7,7 +7,8 @@ SgObject* SgDitherProperty::CreateClone() {
 }
 
 bool SgDitherProperty::IsEqualTo(const SgObject* other) const {
-    return SgObjectNET::IsEqualTo(other) && GetDithering() == static_cast<const SgDitherProperty*>(other)->GetDithering();
+    return SgObjectNET::IsEqualTo(other) &&
+           GetDithering() == static_cast<const SgDitherProperty*>(other)->GetDithering();
 }
 
 void SgDitherProperty::AddViewerStrings(SgViewerStrings& lines) const {

@@ -17,10 +17,9 @@ constexpr std::uint32_t kFogMap = 3;
 std::int32_t SortKey(const SgDynamicEffect* effect) { return static_cast<std::int32_t>(effect->GetIndex()); }
 
 bool SameEffects(std::span<const SgPointer<SgDynamicEffect>> a, std::span<const SgPointer<SgDynamicEffect>> b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const SgPointer<SgDynamicEffect>& x, const SgPointer<SgDynamicEffect>& y) {
-                          return x.Get() == y.Get();
-                      });
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](const SgPointer<SgDynamicEffect>& x, const SgPointer<SgDynamicEffect>& y) { return x.Get() == y.Get(); });
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ public:
     // With update only active clear every child is tested; else the current one only.
     bool TestCollisions(float timeStep, const SgCollisionParticipant& self,
                         const SgCollisionParticipant& other) override;
-    int FindCollisions(float timeStep, const SgCollisionParticipant& self, const SgCollisionParticipant& other) override;
+    int FindCollisions(float timeStep, const SgCollisionParticipant& self,
+                       const SgCollisionParticipant& other) override;
 
     SgObject* CreateClone() override;
     // Record after the switch node part: centre (3 floats, from 3.3.0.1 on), range count, then

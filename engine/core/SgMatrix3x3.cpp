@@ -20,8 +20,8 @@ constexpr int EIGEN_MAX_ITERATIONS = 32;
 template <class Stream>
 bool LoadFields(Stream& stream, SgMatrix3x3& matrix) {
     auto& m = matrix.m;
-    return SgReadFloatFields(stream, {&m[0][0], &m[0][1], &m[0][2], &m[1][0], &m[1][1], &m[1][2], &m[2][0], &m[2][1],
-                                      &m[2][2]});
+    return SgReadFloatFields(
+        stream, {&m[0][0], &m[0][1], &m[0][2], &m[1][0], &m[1][1], &m[1][2], &m[2][0], &m[2][1], &m[2][2]});
 }
 
 template <class Stream>
@@ -326,8 +326,8 @@ std::string SgMatrix3x3::ViewerString(std::string_view name) const {
     const char* format = "%.*s = ((%g,%g,%g),(%g,%g,%g),(%g,%g,%g))";
     const int nameLength = static_cast<int>(name.size());
     const auto print = [&](char* out, std::size_t size) {
-        return std::snprintf(out, size, format, nameLength, name.data(), m[0][0], m[0][1], m[0][2], m[1][0],
-                             m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+        return std::snprintf(out, size, format, nameLength, name.data(), m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
+                             m[1][2], m[2][0], m[2][1], m[2][2]);
     };
     std::string text(static_cast<std::size_t>(print(nullptr, 0)), '\0');
     print(text.data(), text.size() + 1);

@@ -234,13 +234,13 @@ void SgNode::ApplyTransform(const SgMatrix3x3& rotation, const SgVector3& transl
     }
 }
 
-#define SG_NODE_FORWARD(Operation, Parameters, Arguments)                    \
-    void SgNode::Operation Parameters {                                      \
-        for (std::uint32_t i = 0; i < children_.GetSize(); ++i) {            \
-            if (SgAVObject* child = children_.GetAt(i).Get()) {              \
-                child->Operation Arguments;                                  \
-            }                                                                \
-        }                                                                    \
+#define SG_NODE_FORWARD(Operation, Parameters, Arguments)         \
+    void SgNode::Operation Parameters {                           \
+        for (std::uint32_t i = 0; i < children_.GetSize(); ++i) { \
+            if (SgAVObject* child = children_.GetAt(i).Get()) {   \
+                child->Operation Arguments;                       \
+            }                                                     \
+        }                                                         \
     }
 
 SG_NODE_FORWARD(CreateWorldVertices, (), ())

@@ -104,7 +104,8 @@ public:
     // Descent of a collision query by the propagation modes of the two sides.
     bool TestCollisions(float timeStep, const SgCollisionParticipant& self,
                         const SgCollisionParticipant& other) override;
-    int FindCollisions(float timeStep, const SgCollisionParticipant& self, const SgCollisionParticipant& other) override;
+    int FindCollisions(float timeStep, const SgCollisionParticipant& self,
+                       const SgCollisionParticipant& other) override;
     // Ray pick: false for an app-culled node when the picker skips those, and when the ray misses
     // the world bound. In bound-only find-first mode the node itself is the hit; otherwise each
     // child is asked in index order (stopping at the first hit when the picker finds the first

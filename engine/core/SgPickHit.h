@@ -23,12 +23,12 @@ public:
 
     // A second counted reference: the shape's model data when a shape made the hit.
     SgPointer<SgObject> data;
-    SgVector3 point;         // model or world space, as the picker's coordinate mode asks
-    float distance = 0.0f;   // ray parameter; equal on the world and the model-space ray
+    SgVector3 point;        // model or world space, as the picker's coordinate mode asks
+    float distance = 0.0f;  // ray parameter; equal on the world and the model-space ray
     std::uint16_t triangle = 0;
     std::uint16_t corners[3] = {0, 0, 0};
     float texCoord[2] = {0.0f, 0.0f};
-    SgVector3 normal;        // unit length when asked for, else zero
+    SgVector3 normal;  // unit length when asked for, else zero
     SgRGBA color{1.0f, 1.0f, 1.0f, 1.0f};
 
 private:

@@ -14,7 +14,9 @@ public:
     SgPointer(const SgPointer& other) : object_(other.object_) { Acquire(object_); }
     SgPointer(SgPointer&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     template <class U>
-    SgPointer(const SgPointer<U>& other) : object_(other.Get()) { Acquire(object_); }
+    SgPointer(const SgPointer<U>& other) : object_(other.Get()) {
+        Acquire(object_);
+    }
     // Releases the held reference; the object is deleted when it was the last one.
     ~SgPointer() { Release(object_); }
 

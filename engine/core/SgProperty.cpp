@@ -29,18 +29,18 @@ SgProperty* Make() {
 
 // One maker per type number.
 constexpr std::array<MakeDefault, SgProperty::kTypeCount> kDefaultMakers = {
-    &Make<SgAlphaProperty>,            // 0
-    &Make<SgDitherProperty>,           // 1
-    &Make<SgFogProperty>,              // 2
-    &Make<SgMaterialProperty>,         // 3
-    &Make<SgRendererSpecificProperty>, // 4
-    &Make<SgShadeProperty>,            // 5
-    &Make<SgSpecularProperty>,         // 6
-    &Make<SgStencilProperty>,          // 7
-    &Make<SgTexturingProperty>,        // 8
-    &Make<SgVertexColorProperty>,      // 9
-    &Make<SgWireframeProperty>,        // 10
-    &Make<SgZBufferProperty>,          // 11
+    &Make<SgAlphaProperty>,             // 0
+    &Make<SgDitherProperty>,            // 1
+    &Make<SgFogProperty>,               // 2
+    &Make<SgMaterialProperty>,          // 3
+    &Make<SgRendererSpecificProperty>,  // 4
+    &Make<SgShadeProperty>,             // 5
+    &Make<SgSpecularProperty>,          // 6
+    &Make<SgStencilProperty>,           // 7
+    &Make<SgTexturingProperty>,         // 8
+    &Make<SgVertexColorProperty>,       // 9
+    &Make<SgWireframeProperty>,         // 10
+    &Make<SgZBufferProperty>,           // 11
 };
 
 // Plain pointers, each holding one reference: the defaults are released by ReleaseDefaults, never

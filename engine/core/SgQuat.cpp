@@ -21,7 +21,6 @@ bool SaveFields(Stream& stream, const SgQuat& q) {
     return SgWriteFloatFields(stream, {q.w, q.x, q.y, q.z});
 }
 
-
 // Below this sine the angle is taken as 0 (or pi): the interpolation and log factors fall back.
 constexpr float SINE_EPSILON = 0.001f;
 constexpr float AXIS_EPSILON = 0.001f;

@@ -60,7 +60,7 @@ public:
     bool useOBBTrees = false;       // shapes in the OBB mode pick through their trees
     bool wantTexCoords = false;
     bool wantNormals = false;
-    bool smoothNormals = false;     // blend the vertex normals instead of the face normal
+    bool smoothNormals = false;  // blend the vertex normals instead of the face normal
     bool wantColors = false;
 
 private:

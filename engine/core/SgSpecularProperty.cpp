@@ -7,7 +7,8 @@ SgObject* SgSpecularProperty::CreateClone() {
 }
 
 bool SgSpecularProperty::IsEqualTo(const SgObject* other) const {
-    return SgObjectNET::IsEqualTo(other) && GetSpecular() == static_cast<const SgSpecularProperty*>(other)->GetSpecular();
+    return SgObjectNET::IsEqualTo(other) &&
+           GetSpecular() == static_cast<const SgSpecularProperty*>(other)->GetSpecular();
 }
 
 void SgSpecularProperty::AddViewerStrings(SgViewerStrings& lines) const {

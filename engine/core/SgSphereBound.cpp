@@ -23,7 +23,6 @@ bool SaveFields(Stream& stream, const SgSphereBound& s) {
     return SgWriteFloatFields(stream, {s.center.x, s.center.y, s.center.z, s.radius});
 }
 
-
 constexpr float CENTER_EPSILON = 1e-6f;
 
 // The quantities both moving-contact tests decide on.
@@ -80,12 +79,18 @@ void SgSphereBound::ComputeFromPoints(std::span<const SgVector3> points) {
     SgVector3 low = points[0];
     SgVector3 high = points[0];
     for (const SgVector3& p : points.subspan(1)) {
-        if (p.x < low.x) low.x = p.x;
-        if (p.x > high.x) high.x = p.x;
-        if (p.y < low.y) low.y = p.y;
-        if (p.y > high.y) high.y = p.y;
-        if (p.z < low.z) low.z = p.z;
-        if (p.z > high.z) high.z = p.z;
+        if (p.x < low.x)
+            low.x = p.x;
+        if (p.x > high.x)
+            high.x = p.x;
+        if (p.y < low.y)
+            low.y = p.y;
+        if (p.y > high.y)
+            high.y = p.y;
+        if (p.z < low.z)
+            low.z = p.z;
+        if (p.z > high.z)
+            high.z = p.z;
     }
     center = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
     float largest = 0.0f;

@@ -80,7 +80,7 @@ bool SgStream::Fail(std::string_view detail) {
     if (!failed_) {
         failed_ = true;
         SetResult(kErrorCannotLoad, fileName_.empty() ? "cannot load file" : fileName_ + " cannot load file",
-                 std::string(detail));
+                  std::string(detail));
     }
     return false;
 }
@@ -269,15 +269,15 @@ bool SgStream::ReadClassName() {
     }
     // Read into a buffer kept across records, so that a class name costs no allocation.
     std::string& name = className_;
-    const std::size_t stored = length > 0 ? std::min<std::size_t>(static_cast<std::size_t>(length), kMaxClassNameLength)
-                                          : 0;
+    const std::size_t stored =
+        length > 0 ? std::min<std::size_t>(static_cast<std::size_t>(length), kMaxClassNameLength) : 0;
     name.resize(stored);
     if (!ReadBytes(name.data(), stored)) {
         return false;
     }
     if (static_cast<std::size_t>(std::max(length, 0)) > kMaxClassNameLength) {
         SetResult(kErrorNoCreateFunction, "cannot find create function " + name,
-                 "a class name is longer than 255 characters");
+                  "a class name is longer than 255 characters");
         failed_ = true;
         return false;
     }
@@ -784,4 +784,3 @@ bool SgStream::SaveTo(SgByteStream& output) {
     version_ = 0;
     return ok;
 }
-

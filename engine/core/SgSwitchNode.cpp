@@ -8,7 +8,8 @@
 SgSwitchNode::SgSwitchNode() { SetFlags(static_cast<std::uint16_t>(GetFlags() | kUpdateOnlyActiveBit)); }
 
 void SgSwitchNode::SetUpdateOnlyActive(bool on) {
-    SetFlags(static_cast<std::uint16_t>(on ? (GetFlags() | kUpdateOnlyActiveBit) : (GetFlags() & ~kUpdateOnlyActiveBit)));
+    SetFlags(
+        static_cast<std::uint16_t>(on ? (GetFlags() | kUpdateOnlyActiveBit) : (GetFlags() & ~kUpdateOnlyActiveBit)));
 }
 
 SgAVObject* SgSwitchNode::SelectedChild() const {

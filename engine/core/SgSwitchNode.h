@@ -51,7 +51,8 @@ public:
     // The other side is tested against the active child only.
     bool TestCollisions(float timeStep, const SgCollisionParticipant& self,
                         const SgCollisionParticipant& other) override;
-    int FindCollisions(float timeStep, const SgCollisionParticipant& self, const SgCollisionParticipant& other) override;
+    int FindCollisions(float timeStep, const SgCollisionParticipant& self,
+                       const SgCollisionParticipant& other) override;
     // The node's pick, except that below the bound only the active child is asked (none without
     // one).
     bool FindIntersections(const SgVector3& origin, const SgVector3& direction, SgScenePicker& picker) override;

@@ -60,8 +60,7 @@ public:
 
     // A map with `bucketCount` buckets (a count of 0 is taken as 1).
     explicit SgTMap(std::uint32_t bucketCount = DEFAULT_BUCKETS)
-        : bucketCount_(bucketCount == 0 ? 1 : bucketCount),
-          buckets_(std::make_unique<Entry*[]>(bucketCount_)) {}
+        : bucketCount_(bucketCount == 0 ? 1 : bucketCount), buckets_(std::make_unique<Entry*[]>(bucketCount_)) {}
     ~SgTMap() { RemoveAll(); }
     SgTMap(const SgTMap&) = delete;
     SgTMap& operator=(const SgTMap&) = delete;

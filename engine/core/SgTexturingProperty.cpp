@@ -101,9 +101,7 @@ bool SgTexturingProperty::Map::FieldsEqual(const Map& other) const {
            firstFlag_ == other.firstFlag_ && secondFlag_ == other.secondFlag_;
 }
 
-bool SgTexturingProperty::Map::IsEqualTo(const Map& other) const {
-    return !other.IsBumpMap() && FieldsEqual(other);
-}
+bool SgTexturingProperty::Map::IsEqualTo(const Map& other) const { return !other.IsBumpMap() && FieldsEqual(other); }
 
 void SgTexturingProperty::Map::AddViewerStrings(SgViewerStrings& lines) const {
     lines.push_back(SgViewerStringPointer("m_spTexture ", texture_.Get()));
@@ -182,8 +180,8 @@ bool SgTexturingProperty::StoreMap(std::uint32_t slot, std::unique_ptr<Map> map)
     }
     if (slot >= maps_.GetCapacity()) {
         const std::uint64_t doubled = std::uint64_t{maps_.GetCapacity()} * 2;
-        maps_.SetCapacity(static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            std::max<std::uint64_t>(doubled, std::uint64_t{slot} + 1), 0xFFFFFFFFu)));
+        maps_.SetCapacity(static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(std::max<std::uint64_t>(doubled, std::uint64_t{slot} + 1), 0xFFFFFFFFu)));
     }
     maps_.SetAt(slot, std::move(map));
     return true;

@@ -5,7 +5,8 @@
 #include "engine/core/SgStream.h"
 
 void SgVertWeightsExtraData::SetWeights(std::span<const float> weights) {
-    weights_.assign(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(weights.size(), 0xFFFF)));
+    weights_.assign(weights.begin(),
+                    weights.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(weights.size(), 0xFFFF)));
 }
 
 SgObject* SgVertWeightsExtraData::CreateClone() {

@@ -39,7 +39,9 @@ std::string SgViewerStringU8(const char* name, std::uint8_t value) {
 
 std::string SgViewerStringI16(const char* name, std::int16_t value) { return Format("%s = %hd", OrEmpty(name), value); }
 
-std::string SgViewerStringU16(const char* name, std::uint16_t value) { return Format("%s = %hu", OrEmpty(name), value); }
+std::string SgViewerStringU16(const char* name, std::uint16_t value) {
+    return Format("%s = %hu", OrEmpty(name), value);
+}
 
 std::string SgViewerStringI32(const char* name, std::int32_t value) {
     return Format("%s = %d", OrEmpty(name), static_cast<int>(value));
@@ -53,7 +55,9 @@ std::string SgViewerStringFloat(const char* name, float value) {
     return Format("%s = %g", OrEmpty(name), static_cast<double>(value));
 }
 
-std::string SgViewerStringPointer(const char* name, const void* value) { return Format("%s = %p", OrEmpty(name), value); }
+std::string SgViewerStringPointer(const char* name, const void* value) {
+    return Format("%s = %p", OrEmpty(name), value);
+}
 
 std::string SgViewerStringText(const char* name, const char* value) {
     return value != nullptr ? Format("%s = %s", OrEmpty(name), value) : Format("%s = NULL", OrEmpty(name));

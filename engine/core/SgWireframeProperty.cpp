@@ -7,7 +7,8 @@ SgObject* SgWireframeProperty::CreateClone() {
 }
 
 bool SgWireframeProperty::IsEqualTo(const SgObject* other) const {
-    return SgObjectNET::IsEqualTo(other) && GetWireframe() == static_cast<const SgWireframeProperty*>(other)->GetWireframe();
+    return SgObjectNET::IsEqualTo(other) &&
+           GetWireframe() == static_cast<const SgWireframeProperty*>(other)->GetWireframe();
 }
 
 void SgWireframeProperty::AddViewerStrings(SgViewerStrings& lines) const {

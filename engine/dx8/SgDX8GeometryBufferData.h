@@ -40,6 +40,6 @@ struct SgDX8GeometryBufferData {
     platform::d3d8::D3DPRIMITIVETYPE primitiveType = platform::d3d8::D3DPT_TRIANGLELIST;
     std::uint32_t primitiveCount = 0;
     std::uint32_t drawCallCount = 1;
-    std::vector<std::uint16_t> stripLengths;  // empty: none
+    std::vector<std::uint16_t> stripLengths;   // empty: none
     const std::uint16_t* indexList = nullptr;  // not owned: the geometry data's
 };

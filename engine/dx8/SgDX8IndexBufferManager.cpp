@@ -62,8 +62,7 @@ IDirect3DIndexBuffer8* SgDX8IndexBufferManager::CreateIndexBuffer(std::uint32_t 
 
 IDirect3DIndexBuffer8* SgDX8IndexBufferManager::PackBuffer(const std::uint16_t* indices,
                                                            IDirect3DIndexBuffer8* existing, std::uint32_t count,
-                                                           std::uint32_t& sizeOut, std::uint32_t usage,
-                                                           D3DPOOL pool) {
+                                                           std::uint32_t& sizeOut, std::uint32_t usage, D3DPOOL pool) {
     if (device_ == nullptr || indices == nullptr) {
         return nullptr;
     }
@@ -119,10 +118,9 @@ IDirect3DIndexBuffer8* SgDX8IndexBufferManager::ResizeTempPointConnectivity(std:
         return nullptr;
     }
     for (std::uint32_t k = 0; k < points; ++k) {
-        const std::uint16_t quad[6] = {
-            static_cast<std::uint16_t>(4 * k),     static_cast<std::uint16_t>(4 * k + 1),
-            static_cast<std::uint16_t>(4 * k + 2), static_cast<std::uint16_t>(4 * k),
-            static_cast<std::uint16_t>(4 * k + 2), static_cast<std::uint16_t>(4 * k + 3)};
+        const std::uint16_t quad[6] = {static_cast<std::uint16_t>(4 * k),     static_cast<std::uint16_t>(4 * k + 1),
+                                       static_cast<std::uint16_t>(4 * k + 2), static_cast<std::uint16_t>(4 * k),
+                                       static_cast<std::uint16_t>(4 * k + 2), static_cast<std::uint16_t>(4 * k + 3)};
         std::memcpy(data + 12 * k, quad, sizeof quad);
     }
     points_->Unlock();

@@ -27,8 +27,8 @@ public:
     // new buffer releases it).
     platform::d3d8::IDirect3DIndexBuffer8* PackBuffer(const std::uint16_t* indices,
                                                       platform::d3d8::IDirect3DIndexBuffer8* existing,
-                                                      std::uint32_t count, std::uint32_t& sizeOut,
-                                                      std::uint32_t usage, platform::d3d8::D3DPOOL pool);
+                                                      std::uint32_t count, std::uint32_t& sizeOut, std::uint32_t usage,
+                                                      platform::d3d8::D3DPOOL pool);
     // The kept quad buffer for `points` points (two triangles 4k, 4k+1, 4k+2 / 4k, 4k+2, 4k+3 each);
     // a kept buffer that fits is refilled only when `refill` is set. Owned by the manager; null for
     // no points or on failure.

@@ -31,7 +31,9 @@ D3DVECTOR Vector(const SgVector3& v) { return D3DVECTOR{v.x, v.y, v.z}; }
 D3DLIGHT8 SgDX8LightManager::Convert(const SgLight& light) {
     D3DLIGHT8 d;
     const float dimmer = light.GetDimmer();
-    const auto scaled = [dimmer](const SgRGB& c) { return D3DCOLORVALUE{c.r * dimmer, c.g * dimmer, c.b * dimmer, 0.0f}; };
+    const auto scaled = [dimmer](const SgRGB& c) {
+        return D3DCOLORVALUE{c.r * dimmer, c.g * dimmer, c.b * dimmer, 0.0f};
+    };
     d.Diffuse = scaled(light.GetDiffuseColor());
     d.Specular = scaled(light.GetSpecularColor());
     d.Ambient = scaled(light.GetAmbientColor());
@@ -136,8 +138,8 @@ void SgDX8LightManager::SetState(const SgEffectState* effects, const SgTexturing
             enabled_.push_back(e->GetIndex());
         }
     }
-    renderState_->SetRenderState(D3DRS_AMBIENT, 0xFF000000u | ColorByte(ambient[0]) << 16 |
-                                                    ColorByte(ambient[1]) << 8 | ColorByte(ambient[2]));
+    renderState_->SetRenderState(
+        D3DRS_AMBIENT, 0xFF000000u | ColorByte(ambient[0]) << 16 | ColorByte(ambient[1]) << 8 | ColorByte(ambient[2]));
 }
 
 void SgDX8LightManager::BeginFrame() {

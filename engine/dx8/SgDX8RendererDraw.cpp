@@ -293,8 +293,7 @@ bool SgDX8Renderer::PackGeometryBuffers(SgDX8GeometryBufferData& record, const S
         record.vertexBufferWord = 0;
         record.indexBufferWord = 0;
         record.vertexBuffer = vertexBuffers_->PackShape(shape.source, nullptr, record.vertexBufferWord, true,
-                                                        D3DPOOL_MANAGED, 0, &record.vertexStride,
-                                                        &record.vertexFormat);
+                                                        D3DPOOL_MANAGED, 0, &record.vertexStride, &record.vertexFormat);
         if (indexList != nullptr) {
             record.indexBuffer =
                 indexBuffers_->PackBuffer(indexList, nullptr, m, record.indexBufferWord, 0, D3DPOOL_MANAGED);
@@ -308,9 +307,9 @@ bool SgDX8Renderer::PackGeometryBuffers(SgDX8GeometryBufferData& record, const S
         const bool reuseIndices =
             reuseVertices && indexList != nullptr && record.indexBuffer != nullptr && record.indexCount >= m;
         if (!reuseVertices || skinned) {
-            IDirect3DVertexBuffer8* buffer = vertexBuffers_->PackShape(
-                shape.source, record.vertexBuffer, record.vertexBufferWord, !reuseVertices, D3DPOOL_MANAGED, 0,
-                &record.vertexStride, &record.vertexFormat);
+            IDirect3DVertexBuffer8* buffer =
+                vertexBuffers_->PackShape(shape.source, record.vertexBuffer, record.vertexBufferWord, !reuseVertices,
+                                          D3DPOOL_MANAGED, 0, &record.vertexStride, &record.vertexFormat);
             if (buffer != nullptr && buffer != record.vertexBuffer) {
                 if (record.vertexBuffer != nullptr) {
                     record.vertexBuffer->Release();
@@ -320,8 +319,8 @@ bool SgDX8Renderer::PackGeometryBuffers(SgDX8GeometryBufferData& record, const S
             }
         }
         if (indexList != nullptr && !reuseIndices) {
-            IDirect3DIndexBuffer8* buffer = indexBuffers_->PackBuffer(indexList, record.indexBuffer, m,
-                                                                      record.indexBufferWord, 0, D3DPOOL_MANAGED);
+            IDirect3DIndexBuffer8* buffer =
+                indexBuffers_->PackBuffer(indexList, record.indexBuffer, m, record.indexBufferWord, 0, D3DPOOL_MANAGED);
             if (buffer != nullptr && buffer != record.indexBuffer) {
                 if (record.indexBuffer != nullptr) {
                     record.indexBuffer->Release();
@@ -380,8 +379,7 @@ void SgDX8Renderer::UseUntexturedStage() {
 }
 
 template <class Pack>
-void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData,
-                               Pack&& pack) {
+void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack) {
     const bool lighting = (record.flags & SgDX8GeometryBufferData::kFinal) != 0
                               ? (record.vertexFormat & D3DFVF_NORMAL) != 0
                               : normalsInData;
@@ -570,7 +568,8 @@ void SgDX8Renderer::DrawLineSet(const SgDX8VertexSource& source, const std::uint
         fvf |= D3DFVF_TEX1;
         stride += 8;
     }
-    IDirect3DVertexBuffer8* vertices = vertexBuffers_->GetDynamicBuffer(n * stride, kDynamicUsage, fvf, D3DPOOL_DEFAULT);
+    IDirect3DVertexBuffer8* vertices =
+        vertexBuffers_->GetDynamicBuffer(n * stride, kDynamicUsage, fvf, D3DPOOL_DEFAULT);
     std::uint8_t* data = nullptr;
     if (vertices == nullptr || Failed(vertices->Lock(0, n * stride, &data, 0))) {
         return;
@@ -626,7 +625,8 @@ void SgDX8Renderer::DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, con
         return;
     }
     if (shape.triangleList == nullptr) {
-        shape.triangleCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(shape.triangleCount, data->GetVertexCount() / 3));
+        shape.triangleCount =
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(shape.triangleCount, data->GetVertexCount() / 3));
     }
     DrawShapeSet(shape, world);
 }

@@ -7,8 +7,8 @@
 #include "engine/core/SgRGBA.h"
 #include "engine/core/SgVector3.h"
 #include "engine/dx8/SgDX8ErrorName.h"
-#include "engine/geometry/SgSkinInstance.h"
 #include "engine/dx8/SgDX8Trace.h"
+#include "engine/geometry/SgSkinInstance.h"
 
 using namespace platform::d3d8;
 
@@ -81,11 +81,11 @@ void SgDX8VertexBufferManager::Empty(Cache& cache) {
 }
 
 IDirect3DVertexBuffer8* SgDX8VertexBufferManager::CreateVertexBuffer(std::uint32_t length, std::uint32_t usage,
-                                                                    std::uint32_t fvf, D3DPOOL pool,
-                                                                    D3DVERTEXBUFFER_DESC* desc) {
+                                                                     std::uint32_t fvf, D3DPOOL pool,
+                                                                     D3DVERTEXBUFFER_DESC* desc) {
     IDirect3DVertexBuffer8* buffer = nullptr;
-    const HRESULT result = device_ != nullptr ? device_->CreateVertexBuffer(length, usage, fvf, pool, &buffer)
-                                              : D3DERR_INVALIDCALL;
+    const HRESULT result =
+        device_ != nullptr ? device_->CreateVertexBuffer(length, usage, fvf, pool, &buffer) : D3DERR_INVALIDCALL;
     if (Failed(result) || buffer == nullptr) {
         std::string text = "SgDX8VertexBufferManager::CreateVertexBuffer FAILED\n    ";
         text += GetD3DErrorName(result);
@@ -99,9 +99,9 @@ IDirect3DVertexBuffer8* SgDX8VertexBufferManager::CreateVertexBuffer(std::uint32
 }
 
 IDirect3DVertexBuffer8* SgDX8VertexBufferManager::PackShape(const SgDX8VertexSource& source,
-                                                           IDirect3DVertexBuffer8* old, std::uint32_t& sizeWord,
-                                                           bool newBuffer, D3DPOOL pool, std::uint32_t usage,
-                                                           std::uint32_t* strideOut, std::uint32_t* fvfOut) {
+                                                            IDirect3DVertexBuffer8* old, std::uint32_t& sizeWord,
+                                                            bool newBuffer, D3DPOOL pool, std::uint32_t usage,
+                                                            std::uint32_t* strideOut, std::uint32_t* fvfOut) {
     if (device_ == nullptr || source.positions == nullptr || source.vertexCount == 0) {
         return nullptr;
     }
@@ -146,11 +146,10 @@ IDirect3DVertexBuffer8* SgDX8VertexBufferManager::PackShape(const SgDX8VertexSou
                 std::memset(data + i * layout.stride + layout.normalOffset, 0, 12);
             }
         }
-        source.skin->DeformVertices(source.positions, source.normals, source.vertexCount,
-                                    reinterpret_cast<SgVector3*>(data),
-                                    source.normals != nullptr ? reinterpret_cast<SgVector3*>(data + layout.normalOffset)
-                                                              : nullptr,
-                                    layout.stride);
+        source.skin->DeformVertices(
+            source.positions, source.normals, source.vertexCount, reinterpret_cast<SgVector3*>(data),
+            source.normals != nullptr ? reinterpret_cast<SgVector3*>(data + layout.normalOffset) : nullptr,
+            layout.stride);
         if (buffer == old) {
             // Colours and texture coordinates of a reused buffer are still in place.
             return Succeeded(buffer->Unlock()) ? buffer : nullptr;
@@ -186,7 +185,7 @@ IDirect3DVertexBuffer8* SgDX8VertexBufferManager::PackShape(const SgDX8VertexSou
 }
 
 IDirect3DVertexBuffer8* SgDX8VertexBufferManager::GetDynamicBuffer(std::uint32_t length, std::uint32_t usage,
-                                                                  std::uint32_t fvf, D3DPOOL pool) {
+                                                                   std::uint32_t fvf, D3DPOOL pool) {
     if (device_ == nullptr || pool > D3DPOOL_SYSTEMMEM) {
         return nullptr;
     }
@@ -205,9 +204,9 @@ IDirect3DVertexBuffer8* SgDX8VertexBufferManager::GetDynamicBuffer(std::uint32_t
 }
 
 IDirect3DVertexBuffer8* SgDX8VertexBufferManager::PackScreenPolygon(std::uint32_t count, const SgVector3* positions,
-                                                                   const float* texCoords, const SgRGBA* colors,
-                                                                   float nearValue, float depthRange,
-                                                                   std::uint32_t& strideOut, std::uint32_t& fvfOut) {
+                                                                    const float* texCoords, const SgRGBA* colors,
+                                                                    float nearValue, float depthRange,
+                                                                    std::uint32_t& strideOut, std::uint32_t& fvfOut) {
     if (count == 0 || positions == nullptr) {
         return nullptr;
     }

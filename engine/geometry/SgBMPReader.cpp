@@ -27,7 +27,7 @@ std::optional<SgBMPReader::Header> SgBMPReader::ReadHeaderFields(SgReaderByteSou
                           source.ReadU32LE(header.pixelOffset) && source.ReadU32LE(header.infoSize) &&
                           source.ReadI32LE(width) && source.ReadI32LE(height) && source.Skip(2) &&  // planes
                           source.ReadU16LE(header.bitsPerPixel) && source.ReadU32LE(compression) &&
-                          source.Skip(12) &&  // image size, two resolutions
+                          source.Skip(12) &&                                       // image size, two resolutions
                           source.ReadU32LE(header.coloursUsed) && source.Skip(4);  // important colours
     if (!complete) {
         return RefuseHeader("the header ends early");
@@ -43,14 +43,22 @@ std::optional<SgBMPReader::Header> SgBMPReader::ReadHeaderFields(SgReaderByteSou
     }
     switch (header.bitsPerPixel) {
         case 4:
-        case 8: header.layout = SgPixelLayout::PAL8; break;
-        case 24: header.layout = SgPixelLayout::RGB24; break;
-        case 32: header.layout = SgPixelLayout::RGBA32; break;
-        default: return RefuseHeader(std::to_string(header.bitsPerPixel) + " bits per pixel are not read");
+        case 8:
+            header.layout = SgPixelLayout::PAL8;
+            break;
+        case 24:
+            header.layout = SgPixelLayout::RGB24;
+            break;
+        case 32:
+            header.layout = SgPixelLayout::RGBA32;
+            break;
+        default:
+            return RefuseHeader(std::to_string(header.bitsPerPixel) + " bits per pixel are not read");
     }
     header.bottomUp = height >= 0;
     const std::int64_t rows = height < 0 ? -std::int64_t{height} : std::int64_t{height};
-    if (width <= 0 || !SgReaderSupport::SidesAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(rows))) {
+    if (width <= 0 ||
+        !SgReaderSupport::SidesAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(rows))) {
         return RefuseHeader("the size " + std::to_string(width) + "x" + std::to_string(height) + " is refused");
     }
     header.width = static_cast<std::uint32_t>(width);
@@ -126,9 +134,15 @@ SgPointer<SgPixelData> SgBMPReader::ReadFile(SgByteStream& input, SgPixelData* r
                     to[x] = x % 2 == 0 ? from[x / 2] >> 4 : from[x / 2] & 0x0F;
                 }
                 break;
-            case 8: std::memcpy(to, from, width); break;
-            case 24: SgReaderSupport::SwapRedAndBlue24(from, to, width); break;
-            default: SgReaderSupport::SwapRedAndBlue32(from, to, width); break;
+            case 8:
+                std::memcpy(to, from, width);
+                break;
+            case 24:
+                SgReaderSupport::SwapRedAndBlue24(from, to, width);
+                break;
+            default:
+                SgReaderSupport::SwapRedAndBlue32(from, to, width);
+                break;
         }
     }
     return result;

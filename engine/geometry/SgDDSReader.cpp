@@ -34,10 +34,9 @@ std::optional<SgDDSReader::Header> SgDDSReader::ReadHeaderFields(SgReaderByteSou
     std::uint32_t magic = 0, flags = 0, scratch = 0, mipCount = 0, formatFlags = 0, code = 0, caps1 = 0, caps2 = 0;
     const bool complete = source.ReadU32LE(magic) && source.Skip(4) &&  // header size
                           source.ReadU32LE(flags) && source.ReadU32LE(header.height) &&
-                          source.ReadU32LE(header.width) && source.Skip(4) &&  // pitch or linear size
-                          source.ReadU32LE(scratch) &&                        // depth
-                          source.ReadU32LE(mipCount) && source.Skip(44) &&
-                          source.Skip(4) &&  // pixel-format size
+                          source.ReadU32LE(header.width) && source.Skip(4) &&                 // pitch or linear size
+                          source.ReadU32LE(scratch) &&                                        // depth
+                          source.ReadU32LE(mipCount) && source.Skip(44) && source.Skip(4) &&  // pixel-format size
                           source.ReadU32LE(formatFlags) && source.ReadU32LE(code) &&
                           source.Skip(20) &&  // bit count and four masks
                           source.ReadU32LE(caps1) && source.ReadU32LE(caps2) && source.Skip(12);
@@ -57,10 +56,17 @@ std::optional<SgDDSReader::Header> SgDDSReader::ReadHeaderFields(SgReaderByteSou
         return RefuseHeader("the pixel format has no four-character code");
     }
     switch (code) {
-        case FourCC("DXT1"): header.layout.SetStandard(SgPixelLayout::kDXT1); break;
-        case FourCC("DXT3"): header.layout.SetStandard(SgPixelLayout::kDXT3); break;
-        case FourCC("DXT5"): header.layout.SetStandard(SgPixelLayout::kDXT5); break;
-        default: return RefuseHeader("only DXT1, DXT3 and DXT5 are read");
+        case FourCC("DXT1"):
+            header.layout.SetStandard(SgPixelLayout::kDXT1);
+            break;
+        case FourCC("DXT3"):
+            header.layout.SetStandard(SgPixelLayout::kDXT3);
+            break;
+        case FourCC("DXT5"):
+            header.layout.SetStandard(SgPixelLayout::kDXT5);
+            break;
+        default:
+            return RefuseHeader("only DXT1, DXT3 and DXT5 are read");
     }
     if ((caps1 & kCapsRefused) != 0) {
         return RefuseHeader("the caps are not those of a texture");
@@ -70,7 +76,7 @@ std::optional<SgDDSReader::Header> SgDDSReader::ReadHeaderFields(SgReaderByteSou
     }
     if (!SgReaderSupport::SidesAllowed(header.width, header.height)) {
         return RefuseHeader("the size " + std::to_string(header.width) + "x" + std::to_string(header.height) +
-                      " is refused");
+                            " is refused");
     }
     if ((caps1 & kCapsComplex) != 0 && (caps1 & kCapsMipmap) != 0 && mipCount != 1) {
         // A count of 0 asks for the full chain, which is one level when a side is not a power of
@@ -82,7 +88,7 @@ std::optional<SgDDSReader::Header> SgDDSReader::ReadHeaderFields(SgReaderByteSou
     const std::uint32_t chain = static_cast<std::uint32_t>(std::bit_width(std::max(header.width, header.height)));
     if (header.levelCount > chain) {
         return RefuseHeader("the mipmap count " + std::to_string(mipCount) + " exceeds the chain of " +
-                      std::to_string(chain));
+                            std::to_string(chain));
     }
     return header;
 }

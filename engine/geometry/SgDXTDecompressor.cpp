@@ -22,7 +22,8 @@ bool IsDXTKind(std::uint32_t kind) {
 
 SgDXTDecompressor::SgDXTDecompressor() {
     for (std::uint32_t byte = 0; byte < 256; ++byte) {
-        nibbleAlpha_[byte] = {static_cast<std::uint8_t>((byte & 0x0F) * 17), static_cast<std::uint8_t>((byte >> 4) * 17)};
+        nibbleAlpha_[byte] = {static_cast<std::uint8_t>((byte & 0x0F) * 17),
+                              static_cast<std::uint8_t>((byte >> 4) * 17)};
     }
 }
 
@@ -91,7 +92,9 @@ void SgDXTDecompressor::DecodeInterpolatedAlpha(const std::uint8_t* block, Block
 
 void SgDXTDecompressor::DecodeBlock(std::uint32_t kind, const std::uint8_t* block, Block& pixels) const {
     switch (kind) {
-        case SgPixelLayout::kDXT1: DecodeColorBlock(block, false, pixels); break;
+        case SgPixelLayout::kDXT1:
+            DecodeColorBlock(block, false, pixels);
+            break;
         case SgPixelLayout::kDXT3:
             DecodeColorBlock(block + 8, true, pixels);
             DecodeExplicitAlpha(block, pixels);
@@ -100,7 +103,9 @@ void SgDXTDecompressor::DecodeBlock(std::uint32_t kind, const std::uint8_t* bloc
             DecodeColorBlock(block + 8, true, pixels);
             DecodeInterpolatedAlpha(block, pixels);
             break;
-        default: pixels = Block{}; break;
+        default:
+            pixels = Block{};
+            break;
     }
 }
 

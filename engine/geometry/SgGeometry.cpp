@@ -142,9 +142,8 @@ void SgGeometry::ApplyTransform(const SgMatrix3x3& rotation, const SgVector3& tr
         const SgVector3 moved = rotation * t + translation - t;
         offset = l.Transpose() * moved * (s != 0.0f ? 1.0f / s : 0.0f);
     }
-    const std::uint16_t count = data_->GetActiveVertexCount() < data_->GetVertexCount()
-                                    ? data_->GetActiveVertexCount()
-                                    : data_->GetVertexCount();
+    const std::uint16_t count = data_->GetActiveVertexCount() < data_->GetVertexCount() ? data_->GetActiveVertexCount()
+                                                                                        : data_->GetVertexCount();
     if (SgVector3* vertices = data_->GetVertices()) {
         for (std::uint32_t i = 0; i < count; ++i) {
             vertices[i] = q * vertices[i] + offset;
@@ -181,7 +180,9 @@ void SgGeometry::UpdateWorldBound() {
     WorldBound().SetTransformed(GetModelBound(), GetWorldTransform());
 }
 
-void SgGeometry::UpdatePropertiesDownward(SgPropertyBundle* state) { propertyState_ = PushLocalProperties(state, true); }
+void SgGeometry::UpdatePropertiesDownward(SgPropertyBundle* state) {
+    propertyState_ = PushLocalProperties(state, true);
+}
 
 void SgGeometry::UpdateEffectsDownward(SgEffectState* state) {
     if (state == nullptr) {

@@ -64,8 +64,8 @@ SgTexCoord* SgGeometryData::TexCoordsOfSet(std::uint16_t set) const {
     return texCoords_.get() + static_cast<std::size_t>(set) * vertexCount_;
 }
 
-void SgGeometryData::ReplaceArrays(std::uint16_t vertexCount, SgVector3* vertices, SgVector3* normals,
-                                   SgRGBA* colors, SgTexCoord* texCoords) {
+void SgGeometryData::ReplaceArrays(std::uint16_t vertexCount, SgVector3* vertices, SgVector3* normals, SgRGBA* colors,
+                                   SgTexCoord* texCoords) {
     Replace(vertices_, vertices);
     Replace(normals_, normals);
     Replace(colors_, colors);
@@ -111,8 +111,7 @@ void SgGeometryData::LoadFromStream(SgStream& stream) {
     if (present && !SgGeometryStream::ReadArray(stream, vertexCount_, vertices_)) {
         return;
     }
-    if (!ReadPresence(stream, present) ||
-        (present && !SgGeometryStream::ReadArray(stream, vertexCount_, normals_))) {
+    if (!ReadPresence(stream, present) || (present && !SgGeometryStream::ReadArray(stream, vertexCount_, normals_))) {
         return;
     }
     if (!bound_.LoadFromStream(stream) || !ReadPresence(stream, present) ||

@@ -112,8 +112,8 @@ bool SgImageLoader::CanConvert(const SgPixelLayout& source, const SgPixelLayout&
     return source == destination;
 }
 
-SgPointer<SgPixelData> SgImageLoader::Convert(SgPixelData& source, const SgPixelLayout& destination,
-                                              SgPixelData* reuse, bool makeMipmaps) {
+SgPointer<SgPixelData> SgImageLoader::Convert(SgPixelData& source, const SgPixelLayout& destination, SgPixelData* reuse,
+                                              bool makeMipmaps) {
     if (!(source.GetLayout() == destination)) {
         return nullptr;
     }

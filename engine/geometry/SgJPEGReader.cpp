@@ -50,9 +50,7 @@ bool SgJPEGReader::CanRead(std::string_view extension) const {
     return ExtensionIs(extension, ".jpg") || ExtensionIs(extension, ".jpeg");
 }
 
-std::uint32_t SgJPEGReader::NextPowerOfTwo(std::uint32_t value) {
-    return value == 0 ? 0 : std::bit_ceil(value);
-}
+std::uint32_t SgJPEGReader::NextPowerOfTwo(std::uint32_t value) { return value == 0 ? 0 : std::bit_ceil(value); }
 
 std::uint32_t SgJPEGReader::GetWarningCount() const {
     return static_cast<std::uint32_t>(decoder_->errors.GetWarningCount());

@@ -119,8 +119,8 @@ bool PlaneInterval(const SgVector3& p, const SgVector3& q, const SgVector3& n, f
 // The first point of the interval that lies in triangle y (barycentric weights are linear along
 // it): the latest of the moments at which each weight negative at the start becomes 0.
 bool EdgeAgainstTriangle(const SgVector3& p, const SgVector3& q, const SgVector3& y0, const SgVector3& y1,
-                         const SgVector3& y2, const SgVector3& n,
-                         float c, const SgVector3& motion, float timeStep, Event& hit) {
+                         const SgVector3& y2, const SgVector3& n, float c, const SgVector3& motion, float timeStep,
+                         Event& hit) {
     Event start;
     Event end;
     if (!PlaneInterval(p, q, n, c, motion, timeStep, start, end)) {
@@ -244,8 +244,8 @@ bool SgOBBLeaf::FindIntersections(const SgVector3& origin, const SgVector3& dire
     float distance = 0.0f;
     float u = 0.0f;
     float v = 0.0f;
-    if (!SgRayTriangleIntersect(origin, direction, Corner(0), Corner(1), Corner(2), picker.cullBackFaces,
-                                point, distance, u, v)) {
+    if (!SgRayTriangleIntersect(origin, direction, Corner(0), Corner(1), Corner(2), picker.cullBackFaces, point,
+                                distance, u, v)) {
         return false;
     }
     found = true;

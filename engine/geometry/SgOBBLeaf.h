@@ -31,8 +31,8 @@ public:
 private:
     // The earliest time at which an edge of triangle x, moving by `motion` over [0, timeStep],
     // meets triangle y held still; `time` must hold the best so far and is only lowered.
-    static bool EdgesAgainstTriangle(const SgOBBLeaf& x, const SgOBBLeaf& y, const SgVector3& motion,
-                                     float timeStep, float& time, SgVector3& point);
+    static bool EdgesAgainstTriangle(const SgOBBLeaf& x, const SgOBBLeaf& y, const SgVector3& motion, float timeStep,
+                                     float& time, SgVector3& point);
 
     std::uint16_t corners_[3] = {0, 0, 0};  // vertex indices
     std::uint16_t triangle_ = 0;

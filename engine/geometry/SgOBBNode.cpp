@@ -121,8 +121,8 @@ void SgOBBNode::FitBox(const SgOBBBuildInput& build, std::uint32_t first, std::u
 }
 
 void SgOBBNode::Partition(const SgOBBBuildInput& build, std::uint32_t first, std::uint32_t last,
-                          std::span<const std::uint32_t> input, std::span<std::uint32_t> output,
-                          std::uint32_t level, std::uint32_t& end, std::uint32_t& start) const {
+                          std::span<const std::uint32_t> input, std::span<std::uint32_t> output, std::uint32_t level,
+                          std::uint32_t& end, std::uint32_t& start) const {
     const std::uint32_t mid = first + (last - first) / 2;
     if (level < kMaxGeometricLevels) {
         for (const SgVector3& axis : box_.modelAxes) {

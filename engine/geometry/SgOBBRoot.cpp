@@ -44,8 +44,7 @@ std::unique_ptr<SgOBBRoot> SgOBBRoot::Create(std::uint16_t triangleCount, std::s
         std::vector<std::uint32_t> input(triangleCount);
         std::vector<std::uint32_t> output(triangleCount);
         std::iota(input.begin(), input.end(), 0u);
-        holder->root_ =
-            std::make_unique<SgOBBNode>(holder.get(), build, 0, triangleCount - 1u, input, output, 0);
+        holder->root_ = std::make_unique<SgOBBNode>(holder.get(), build, 0, triangleCount - 1u, input, output, 0);
     }
     return holder;
 }

@@ -44,7 +44,9 @@ SgVector3 Support(const SgOBBox& box, const SgVector3& center, const SgVector3& 
     return point;
 }
 
-const SgVector3& VelocityOf(const SgOBBox& box) { return box.owner != nullptr ? box.owner->GetVelocity() : SgVector3::ZERO; }
+const SgVector3& VelocityOf(const SgOBBox& box) {
+    return box.owner != nullptr ? box.owner->GetVelocity() : SgVector3::ZERO;
+}
 float TimeStepOf(const SgOBBox& box) { return box.owner != nullptr ? box.owner->GetTimeStep() : 0.0f; }
 
 }  // namespace

@@ -15,8 +15,7 @@ bool SgParticleBomb::ApplyToParticle(float time, SgParticleRecord& particle) {
     const SgParticlesData* data = GetData();
     const float s = std::max(b.startTime, particle.lastUpdate);
     const float e = std::min(b.startTime + b.duration, time);
-    if (data != nullptr && data->GetVertices() != nullptr && e > s &&
-        (b.decayType == DECAY_NONE || b.decay > 0.0f)) {
+    if (data != nullptr && data->GetVertices() != nullptr && e > s && (b.decayType == DECAY_NONE || b.decay > 0.0f)) {
         const float window = e - s;
         const SgVector3 d = data->GetVertices()[particle.vertexIndex] - b.position;
         const float length = SgParticleMath::Length(d);

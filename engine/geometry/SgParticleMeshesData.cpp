@@ -20,8 +20,7 @@ std::unique_ptr<T[]> CopyOf(const T* source, std::uint16_t count) {
 
 SgParticleMeshesData::SgParticleMeshesData() : node_(new SgNode) {}
 
-SgParticleMeshesData::SgParticleMeshesData(std::uint16_t vertexCount, Vectors vertices, Vectors normals,
-                                           Colors colors)
+SgParticleMeshesData::SgParticleMeshesData(std::uint16_t vertexCount, Vectors vertices, Vectors normals, Colors colors)
     : SgRotatingParticlesData(vertexCount, std::move(vertices), std::move(normals), std::move(colors)),
       node_(new SgNode) {}
 
@@ -84,8 +83,7 @@ void SgParticleMeshesData::RemoveParticle(std::uint16_t index) {
 
 SgParticlesData* SgParticleMeshesData::CopyParticleData() const {
     const std::uint16_t n = GetVertexCount();
-    auto* copy = new SgParticleMeshesData(n, CopyOf(GetVertices(), n), CopyOf(GetNormals(), n),
-                                          CopyOf(GetColors(), n));
+    auto* copy = new SgParticleMeshesData(n, CopyOf(GetVertices(), n), CopyOf(GetNormals(), n), CopyOf(GetColors(), n));
     CopyRotatingFieldsTo(copy);
     // The node is cloned with its meshes, one by one (inside a clone operation too).
     copy->node_ = node_ ? static_cast<SgNode*>(node_->Clone()) : nullptr;

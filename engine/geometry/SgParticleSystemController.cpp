@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::uint32_t kStaticBoundVersion = 0x0303000F;  // 3.3.0.15
-constexpr float kPreRollStep = 0.033333335f;                // 1/30 s
+constexpr float kPreRollStep = 0.033333335f;               // 1/30 s
 constexpr float kPi = 3.1415927f;
 constexpr float kInvRandMax = 3.051851e-05f;  // 1/32767
 
@@ -33,7 +33,7 @@ SgMatrix3x3 RotationFromZ(const SgVector3& u) {
     const float ky = u.x / s;
     const float c = u.z;
     const float t = 1.0f - c;
-    return SgMatrix3x3(c + t * kx * kx, t * kx * ky, s * ky,  //
+    return SgMatrix3x3(c + t * kx * kx, t * kx * ky, s * ky,   //
                        t * kx * ky, c + t * ky * ky, -s * kx,  //
                        -s * ky, s * kx, c);
 }
@@ -434,8 +434,7 @@ void SgParticleSystemController::ComputeStaticBound() {
         return;
     }
     const std::uint32_t limit = StepBudget(kMaxBoundSamples);
-    const std::uint32_t count =
-        range < static_cast<float>(limit - 1) ? 1u + static_cast<std::uint32_t>(range) : limit;
+    const std::uint32_t count = range < static_cast<float>(limit - 1) ? 1u + static_cast<std::uint32_t>(range) : limit;
     const bool savedReset = resetPending_;
     staticBound_ = false;
     std::vector<SgSphereBound> samples;
@@ -642,8 +641,8 @@ bool SgParticleSystemController::RegisterForSave(SgStream& stream) {
     if (!SgTimeController::RegisterForSave(stream)) {
         return false;
     }
-    for (SgObject* object : {companion_.Get(), static_cast<SgObject*>(modifiers_.Get()),
-                             static_cast<SgObject*>(colliders_.Get())}) {
+    for (SgObject* object :
+         {companion_.Get(), static_cast<SgObject*>(modifiers_.Get()), static_cast<SgObject*>(colliders_.Get())}) {
         if (object != nullptr) {
             object->RegisterForSave(stream);
         }
@@ -654,8 +653,8 @@ bool SgParticleSystemController::RegisterForSave(SgStream& stream) {
 void SgParticleSystemController::SaveToStream(SgStream& stream) {
     SgTimeController::SaveToStream(stream);
     const Parameters& p = params_;
-    for (float f : {p.speed, p.speedVariation, p.declination, p.declinationVariation, p.planarAngle,
-                    p.planarAngleVariation}) {
+    for (float f :
+         {p.speed, p.speedVariation, p.declination, p.declinationVariation, p.planarAngle, p.planarAngleVariation}) {
         stream.WriteFloat(f);
     }
     p.initialNormal.SaveToStream(stream);

@@ -23,13 +23,13 @@ class SgParticles;
 
 // One particle slot's state (40 bytes in the scene file, in this order).
 struct SgParticleRecord {
-    SgVector3 velocity;                      // units per second, in the particle shape's model space
+    SgVector3 velocity;  // units per second, in the particle shape's model space
     SgVector3 rotationAxis{1.0f, 0.0f, 0.0f};
-    float age = 0.0f;                        // seconds lived
-    float lifeSpan = 0.0f;                   // age at which the particle dies
-    float lastUpdate = 0.0f;                 // controller time of the last move
-    std::uint16_t generation = 0;            // 0 emitted, parent + 1 spawned
-    std::uint16_t vertexIndex = 0;           // slot in the data's arrays
+    float age = 0.0f;               // seconds lived
+    float lifeSpan = 0.0f;          // age at which the particle dies
+    float lastUpdate = 0.0f;        // controller time of the last move
+    std::uint16_t generation = 0;   // 0 emitted, parent + 1 spawned
+    std::uint16_t vertexIndex = 0;  // slot in the data's arrays
 
     bool operator==(const SgParticleRecord&) const = default;
 };

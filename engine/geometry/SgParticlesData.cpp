@@ -27,8 +27,7 @@ std::unique_ptr<T[]> CopyArray(const T* source, std::uint16_t count) {
 }  // namespace
 
 SgParticlesData::SgParticlesData(std::uint16_t vertexCount, Vectors vertices, Vectors normals, Colors colors)
-    : SgTriBasedGeomData(vertexCount, std::move(vertices), std::move(normals), std::move(colors), nullptr,
-                         vertexCount),
+    : SgTriBasedGeomData(vertexCount, std::move(vertices), std::move(normals), std::move(colors), nullptr, vertexCount),
       active_(vertexCount),
       sizes_(OnesArray(vertexCount)) {}
 
@@ -63,8 +62,8 @@ void SgParticlesData::RemoveParticle(std::uint16_t index) {
 
 SgParticlesData* SgParticlesData::CopyParticleData() const {
     const std::uint16_t n = GetVertexCount();
-    auto* copy = new SgParticlesData(n, CopyArray(GetVertices(), n), CopyArray(GetNormals(), n),
-                                     CopyArray(GetColors(), n));
+    auto* copy =
+        new SgParticlesData(n, CopyArray(GetVertices(), n), CopyArray(GetNormals(), n), CopyArray(GetColors(), n));
     CopyParticleFieldsTo(copy);
     return copy;
 }

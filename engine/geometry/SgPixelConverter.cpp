@@ -62,9 +62,9 @@ bool Is24BitByteOrder(const SgPixelLayout& layout) {
 bool RedFirst(const SgPixelLayout& layout) { return layout.GetMask(0) == 0x000000FF; }
 
 std::uint32_t ReadWord(const std::uint8_t* p, std::uint32_t bytes) {
-    return bytes == 2 ? std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8
-                      : std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                            std::uint32_t{p[3]} << 24;
+    return bytes == 2
+               ? std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8
+               : std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 void WriteWord(std::uint8_t* p, std::uint32_t bytes, std::uint32_t word) {
     p[0] = static_cast<std::uint8_t>(word);
@@ -155,8 +155,10 @@ public:
 private:
     Quad Fetch(const std::uint8_t* p) const {
         switch (route_.source) {
-            case SourceKind::kRGB24: return {p[0], p[1], p[2], 255};
-            case SourceKind::kRGBA32: return {p[0], p[1], p[2], p[3]};
+            case SourceKind::kRGB24:
+                return {p[0], p[1], p[2], 255};
+            case SourceKind::kRGBA32:
+                return {p[0], p[1], p[2], p[3]};
             case SourceKind::kPalette: {
                 const SgPalette::Entry e = palette_->GetEntry(p[0]);
                 return {e.red, e.green, e.blue, 255};
@@ -170,8 +172,8 @@ private:
             case SourceKind::kPacked: {
                 const std::uint32_t word = ReadWord(p, srcBytes_);
                 const auto& ch = srcExpansion_.channels;
-                const bool ownAlpha = route_.source == SourceKind::kBumpLuma ||
-                                      (route_.source == SourceKind::kPacked && srcHasAlpha_);
+                const bool ownAlpha =
+                    route_.source == SourceKind::kBumpLuma || (route_.source == SourceKind::kPacked && srcHasAlpha_);
                 return {ch[0].Unpack(word), ch[1].Unpack(word), ch[2].Unpack(word),
                         ownAlpha ? ch[3].Unpack(word) : std::uint8_t{255}};
             }
@@ -286,7 +288,8 @@ bool BuildMipLevel(SgPixelData& data, std::uint32_t level) {
     const std::uint32_t height = data.GetHeight(level);
     const std::span<const std::uint8_t> above = data.GetLevelPixels(level - 1);
     const std::span<std::uint8_t> below = data.GetLevelPixels(level);
-    if (above.size() < std::uint64_t{srcWidth} * srcHeight * bytes || below.size() < std::uint64_t{width} * height * bytes) {
+    if (above.size() < std::uint64_t{srcWidth} * srcHeight * bytes ||
+        below.size() < std::uint64_t{width} * height * bytes) {
         return false;
     }
     const std::uint8_t* src = above.data();

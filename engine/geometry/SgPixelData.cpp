@@ -26,8 +26,10 @@ std::uint32_t UncompressedBytesPerPixel(const SgPixelLayout& layout) {
         case 8:
         case 16:
         case 24:
-        case 32: return layout.GetBitsPerPixel() / 8;
-        default: return 0;
+        case 32:
+            return layout.GetBitsPerPixel() / 8;
+        default:
+            return 0;
     }
 }
 
@@ -142,8 +144,7 @@ std::span<const std::uint8_t> SgPixelData::GetLevelPixels(std::uint32_t level) c
 }
 
 std::uint8_t* SgPixelData::GetPixelAddress(std::uint32_t x, std::uint32_t y, std::uint32_t level) {
-    if (layout_.IsCompressed() || level >= levels_.size() || x >= levels_[level].width ||
-        y >= levels_[level].height) {
+    if (layout_.IsCompressed() || level >= levels_.size() || x >= levels_[level].width || y >= levels_[level].height) {
         return nullptr;
     }
     const std::span<std::uint8_t> bytes = GetLevelPixels(level);

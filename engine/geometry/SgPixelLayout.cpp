@@ -6,17 +6,34 @@ void SgPixelLayout::SetPalettised(bool withAlpha) { *this = withAlpha ? PALA8 : 
 
 void SgPixelLayout::SetStandard(std::uint32_t kind) {
     switch (kind) {
-        case kTrueColor: *this = RGB24; break;
-        case kTrueColorAlpha: *this = RGBA32; break;
-        case kPalette: *this = PAL8; break;
-        case kPaletteAlpha: *this = PALA8; break;
-        case kBump: *this = BUMP16; break;
-        case kBumpLuma: *this = BUMPLUMA32; break;
+        case kTrueColor:
+            *this = RGB24;
+            break;
+        case kTrueColorAlpha:
+            *this = RGBA32;
+            break;
+        case kPalette:
+            *this = PAL8;
+            break;
+        case kPaletteAlpha:
+            *this = PALA8;
+            break;
+        case kBump:
+            *this = BUMP16;
+            break;
+        case kBumpLuma:
+            *this = BUMPLUMA32;
+            break;
         case kDXT1:
         case kDXT3:
-        case kDXT5: *this = SgPixelLayout(kind, 0, 0, 0, 0, 0); break;
-        case kPacked24: *this = SgPixelLayout(kind, 0, 0, 0, 0, 24); break;
-        default: break;
+        case kDXT5:
+            *this = SgPixelLayout(kind, 0, 0, 0, 0, 0);
+            break;
+        case kPacked24:
+            *this = SgPixelLayout(kind, 0, 0, 0, 0, 24);
+            break;
+        default:
+            break;
     }
 }
 

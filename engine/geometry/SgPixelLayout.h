@@ -66,9 +66,7 @@ public:
     void SetStandard(std::uint32_t kind);
 
     // Two layouts are the same exactly when both key words are equal.
-    constexpr bool operator==(const SgPixelLayout& other) const {
-        return keyA_ == other.keyA_ && keyB_ == other.keyB_;
-    }
+    constexpr bool operator==(const SgPixelLayout& other) const { return keyA_ == other.keyA_ && keyB_ == other.keyB_; }
 
     std::uint32_t GetKind() const { return kind_; }
     // Bit mask of channel 0 to 3 (red, green, blue, alpha); 0 for an index above 3.
@@ -85,7 +83,9 @@ public:
     std::uint32_t GetChannelWidth(std::uint32_t channel) const {
         return channel < 4 ? (keyA_ >> (8 + 6 * channel)) & 0x3F : 0;
     }
-    std::uint32_t GetChannelShift(std::uint32_t channel) const { return channel < 4 ? (keyB_ >> (5 * channel)) & 0x1F : 0; }
+    std::uint32_t GetChannelShift(std::uint32_t channel) const {
+        return channel < 4 ? (keyB_ >> (5 * channel)) & 0x1F : 0;
+    }
     // True when the key words are those that kind, masks and bits give (always so for layouts
     // made here; a layout read from a file may disagree).
     bool HasConsistentKeys() const;
@@ -111,11 +111,16 @@ private:
     }
     static constexpr std::uint32_t SizeCode(std::uint32_t bits) {
         switch (bits) {
-            case 8: return 1;
-            case 16: return 2;
-            case 24: return 3;
-            case 32: return 4;
-            default: return 0;
+            case 8:
+                return 1;
+            case 16:
+                return 2;
+            case 24:
+                return 3;
+            case 32:
+                return 4;
+            default:
+                return 0;
         }
     }
     constexpr void PackKeys() {

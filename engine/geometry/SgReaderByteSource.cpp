@@ -59,8 +59,9 @@ bool SgReaderByteSource::ReadU16LE(std::uint16_t& value) {
 bool SgReaderByteSource::ReadU32LE(std::uint32_t& value) {
     std::uint8_t b[4] = {};
     const bool ok = Read(b, 4);
-    value = ok ? (std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24)
-               : 0;
+    value =
+        ok ? (std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24)
+           : 0;
     return ok;
 }
 
@@ -81,8 +82,9 @@ bool SgReaderByteSource::ReadU16BE(std::uint16_t& value) {
 bool SgReaderByteSource::ReadU32BE(std::uint32_t& value) {
     std::uint8_t b[4] = {};
     const bool ok = Read(b, 4);
-    value = ok ? (std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | std::uint32_t{b[3]})
-               : 0;
+    value =
+        ok ? (std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | std::uint32_t{b[3]})
+           : 0;
     return ok;
 }
 
@@ -102,7 +104,8 @@ std::uint64_t SgReaderByteSource::ReadBlock(std::uint64_t count, Block& block) {
         std::size_t filled = 0;
         while (filled < want) {
             const std::uint32_t got =
-                input_.IsGood() ? input_.Read(block.data() + have + filled, static_cast<std::uint32_t>(want - filled)) : 0;
+                input_.IsGood() ? input_.Read(block.data() + have + filled, static_cast<std::uint32_t>(want - filled))
+                                : 0;
             if (got == 0) {
                 exhausted_ = true;
                 break;

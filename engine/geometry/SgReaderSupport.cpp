@@ -53,7 +53,7 @@ void SwapRedAndBlue24Words(const std::uint8_t* from, std::uint8_t* to, std::size
 // written is the next pixel's first, which the next step writes again, so a step is taken only
 // while sixteen bytes remain in both buffers.
 __attribute__((target("ssse3"))) void SwapRedAndBlue24Shuffle(const std::uint8_t* from, std::uint8_t* to,
-                                                               std::size_t count) {
+                                                              std::size_t count) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     std::size_t i = 0;
     for (; (i + 5) * 3 + 1 <= count * 3; i += 5, from += 15, to += 15) {

@@ -4,8 +4,8 @@
 
 #include "engine/core/SgRenderer.h"
 
-SgPointer<SgRenderedTexture> SgRenderedTexture::Create(std::uint32_t width, std::uint32_t height,
-                                                       SgRenderer* renderer, const FormatPreferences& preferences) {
+SgPointer<SgRenderedTexture> SgRenderedTexture::Create(std::uint32_t width, std::uint32_t height, SgRenderer* renderer,
+                                                       const FormatPreferences& preferences) {
     if (renderer == nullptr || !std::has_single_bit(width) || !std::has_single_bit(height)) {
         return nullptr;
     }

@@ -40,8 +40,8 @@ void SgRotatingParticlesData::RemoveParticle(std::uint16_t index) {
 
 SgParticlesData* SgRotatingParticlesData::CopyParticleData() const {
     const std::uint16_t n = GetVertexCount();
-    auto* copy = new SgRotatingParticlesData(n, CopyOf(GetVertices(), n), CopyOf(GetNormals(), n),
-                                             CopyOf(GetColors(), n));
+    auto* copy =
+        new SgRotatingParticlesData(n, CopyOf(GetVertices(), n), CopyOf(GetNormals(), n), CopyOf(GetColors(), n));
     CopyRotatingFieldsTo(copy);
     return copy;
 }

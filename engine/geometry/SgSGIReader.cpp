@@ -34,8 +34,7 @@ std::optional<SgSGIReader::Header> SgSGIReader::ReadHeaderFields(SgReaderByteSou
     std::uint16_t magic = 0, width = 0, height = 0;
     const bool complete = source.ReadU16BE(magic) && source.ReadByte(header.runLength) &&
                           source.ReadByte(header.bytesPerChannel) && source.Skip(2) &&  // dimension
-                          source.ReadU16BE(width) && source.ReadU16BE(height) &&
-                          source.ReadU16BE(header.channels) &&
+                          source.ReadU16BE(width) && source.ReadU16BE(height) && source.ReadU16BE(header.channels) &&
                           source.Skip(kHeaderSize - 12);  // value range, name, colour-map id, filler
     if (!complete) {
         return RefuseHeader("the header ends early");

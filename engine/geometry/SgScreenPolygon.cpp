@@ -144,7 +144,7 @@ void SgScreenPolygon::AddViewerStrings(SgViewerStrings& lines) const {
     lines.push_back(SgViewerStringPointer("m_pColor", colors_.get()));
     for (std::uint32_t type = 0; type < SgPropertyBundle::kSlotCount; ++type) {
         const SgProperty* property = bundle_->GetProperty(type);
-        lines.push_back(SgViewerStringPointer(property != nullptr ? property->GetClassInfo().GetName() : "(none)",
-                                              property));
+        lines.push_back(
+            SgViewerStringPointer(property != nullptr ? property->GetClassInfo().GetName() : "(none)", property));
     }
 }

@@ -97,8 +97,8 @@ bool LimitTriangleBones(std::vector<BoneList>& lists, const Corners& corners, st
         std::uint32_t added = 0;
         for (const std::uint16_t corner : corners.v) {
             for (const BonePair& pair : lists[corner]) {
-                auto it = std::find_if(entries.begin(), entries.end(),
-                                       [&](const Entry& e) { return e.bone == pair.first; });
+                auto it =
+                    std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.bone == pair.first; });
                 if (it == entries.end()) {
                     entries.push_back({pair.first, pair.second, added++});
                 } else if (pair.second > it->weight) {

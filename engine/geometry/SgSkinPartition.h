@@ -17,12 +17,12 @@ class SgSkinPartition : public SgObject {
 
 public:
     struct Partition {
-        std::vector<std::uint16_t> bones;        // indices into the skin data's bones, ascending
-        std::vector<float> weights;              // vertexCount x bonesPerVertex, vertex by vertex
-        std::vector<std::uint16_t> vertexMap;    // partition vertex -> mesh vertex
-        std::vector<std::uint8_t> boneIndices;   // vertexCount x bonesPerVertex (when present)
+        std::vector<std::uint16_t> bones;       // indices into the skin data's bones, ascending
+        std::vector<float> weights;             // vertexCount x bonesPerVertex, vertex by vertex
+        std::vector<std::uint16_t> vertexMap;   // partition vertex -> mesh vertex
+        std::vector<std::uint8_t> boneIndices;  // vertexCount x bonesPerVertex (when present)
         bool hasBoneIndices = false;
-        std::vector<std::uint16_t> triangles;    // 3 per triangle, or the strips back to back
+        std::vector<std::uint16_t> triangles;  // 3 per triangle, or the strips back to back
         std::vector<std::uint16_t> stripLengths;
         std::uint16_t vertexCount = 0;
         std::uint16_t triangleCount = 0;

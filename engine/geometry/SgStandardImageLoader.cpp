@@ -15,8 +15,10 @@ bool IsTrueColorOrBump(const SgPixelLayout& layout) {
         case SgPixelLayout::kTrueColor:
         case SgPixelLayout::kTrueColorAlpha:
         case SgPixelLayout::kBump:
-        case SgPixelLayout::kBumpLuma: return true;
-        default: return false;
+        case SgPixelLayout::kBumpLuma:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -112,11 +114,16 @@ std::optional<SgPixelLayout> SgStandardImageLoader::GetFileLayout(const SgTextur
                                                                   bool alphaWanted) const {
     const bool withAlpha = alphaWanted && preferences.alpha != 0;
     switch (preferences.pixelLayout) {
-        case 0: return withAlpha ? SgPixelLayout::PALA8 : SgPixelLayout::PAL8;
-        case 1: return withAlpha ? SgPixelLayout::ABGR1555 : SgPixelLayout::XBGR1555;
-        case 2: return SgPixelLayout::RGBA32;
-        case 5: return withAlpha ? SgPixelLayout::RGBA32 : SgPixelLayout::RGB24;
-        default: return std::nullopt;
+        case 0:
+            return withAlpha ? SgPixelLayout::PALA8 : SgPixelLayout::PAL8;
+        case 1:
+            return withAlpha ? SgPixelLayout::ABGR1555 : SgPixelLayout::XBGR1555;
+        case 2:
+            return SgPixelLayout::RGBA32;
+        case 5:
+            return withAlpha ? SgPixelLayout::RGBA32 : SgPixelLayout::RGB24;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -14,12 +14,17 @@ constexpr std::uint32_t kMapLimit = 16383;
 
 std::uint32_t BytesForBits(std::uint32_t bits) {
     switch (bits) {
-        case 8: return 1;
+        case 8:
+            return 1;
         case 15:
-        case 16: return 2;
-        case 24: return 3;
-        case 32: return 4;
-        default: return 0;
+        case 16:
+            return 2;
+        case 24:
+            return 3;
+        case 32:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -44,21 +49,28 @@ std::optional<SgTGAReader::Header> SgTGAReader::ReadHeaderFields(SgReaderByteSou
                           source.ReadByte(header.imageType) && source.ReadU16LE(header.mapFirst) &&
                           source.ReadU16LE(header.mapLength) && source.ReadByte(header.mapEntryBits) &&
                           source.Skip(4) &&  // x and y origin
-                          source.ReadU16LE(width) && source.ReadU16LE(height) &&
-                          source.ReadByte(header.pixelDepth) && source.ReadByte(header.descriptor) &&
-                          source.Skip(header.idLength);
+                          source.ReadU16LE(width) && source.ReadU16LE(height) && source.ReadByte(header.pixelDepth) &&
+                          source.ReadByte(header.descriptor) && source.Skip(header.idLength);
     if (!complete) {
         return RefuseHeader("the header ends early");
     }
     header.bottomUp = (header.descriptor & kDescriptorTopDown) == 0;
     switch (header.imageType) {
-        case 1: header.colourMapped = true; break;
+        case 1:
+            header.colourMapped = true;
+            break;
         case 2:
-        case 3: break;
-        case 9: header.colourMapped = header.runLength = true; break;
+        case 3:
+            break;
+        case 9:
+            header.colourMapped = header.runLength = true;
+            break;
         case 10:
-        case 11: header.runLength = true; break;
-        default: return RefuseHeader("image type " + std::to_string(header.imageType) + " is not read");
+        case 11:
+            header.runLength = true;
+            break;
+        default:
+            return RefuseHeader("image type " + std::to_string(header.imageType) + " is not read");
     }
     header.filePixelBytes = BytesForBits(header.pixelDepth);
     if (header.filePixelBytes == 0) {
@@ -112,10 +124,19 @@ bool SgTGAReader::ReadColourMap(SgReaderByteSource& source, const Header& header
         const std::uint8_t* s = stored.data() + std::size_t{i} * entryBytes;
         Colour& c = map[i];
         switch (entryBytes) {
-            case 1: c = {s[0], s[0], s[0], 255}; break;
-            case 2: Expand16(s[0], s[1], c.data()); c[3] = 255; break;
-            case 3: c = {s[2], s[1], s[0], 255}; break;
-            default: c = {s[2], s[1], s[0], s[3]}; break;
+            case 1:
+                c = {s[0], s[0], s[0], 255};
+                break;
+            case 2:
+                Expand16(s[0], s[1], c.data());
+                c[3] = 255;
+                break;
+            case 3:
+                c = {s[2], s[1], s[0], 255};
+                break;
+            default:
+                c = {s[2], s[1], s[0], s[3]};
+                break;
         }
     }
     return true;
@@ -154,9 +175,9 @@ bool SgTGAReader::ExpandRunLength(SgReaderByteSource& source, std::uint64_t pixe
 
 bool SgTGAReader::ReadFilePixels(SgReaderByteSource& source, const Header& header, SgReaderByteSource::Block& pixels) {
     const std::uint64_t count = std::uint64_t{header.width} * header.height;
-    const bool complete = header.runLength ? ExpandRunLength(source, count, header.filePixelBytes, pixels)
-                                           : source.ReadBlock(count * header.filePixelBytes, pixels) ==
-                                                 count * header.filePixelBytes;
+    const bool complete =
+        header.runLength ? ExpandRunLength(source, count, header.filePixelBytes, pixels)
+                         : source.ReadBlock(count * header.filePixelBytes, pixels) == count * header.filePixelBytes;
     if (!complete) {
         Refuse("the pixel data ends early");
     }
@@ -189,8 +210,12 @@ void SgTGAReader::ConvertRow(const Header& header, std::span<const Colour> map, 
                 Expand16(from[2 * x], from[2 * x + 1], to);
             }
             break;
-        case 3: SgReaderSupport::SwapRedAndBlue24(from, to, width); break;
-        default: SgReaderSupport::SwapRedAndBlue32(from, to, width); break;
+        case 3:
+            SgReaderSupport::SwapRedAndBlue24(from, to, width);
+            break;
+        default:
+            SgReaderSupport::SwapRedAndBlue32(from, to, width);
+            break;
     }
 }
 

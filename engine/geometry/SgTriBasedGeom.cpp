@@ -11,8 +11,8 @@
 #include "engine/geometry/SgRayTriangleIntersect.h"
 #include "engine/geometry/SgTriIntersector.h"
 
-void SgTriBasedGeom::Corners(const SgVector3* vertices, std::uint16_t index, const SgVector3*& p0,
-                             const SgVector3*& p1, const SgVector3*& p2) const {
+void SgTriBasedGeom::Corners(const SgVector3* vertices, std::uint16_t index, const SgVector3*& p0, const SgVector3*& p1,
+                             const SgVector3*& p2) const {
     p0 = p1 = p2 = nullptr;
     const SgTriBasedGeomData* data = GetTriData();
     if (vertices == nullptr || data == nullptr || index >= data->GetTriangleCount()) {
@@ -45,7 +45,6 @@ void SgTriBasedGeom::AddViewerStrings(SgViewerStrings& lines) const {
     lines.push_back(SgViewerHeaderString(kClassInfo.GetName()));
     lines.push_back(SgViewerStringPointer("m_pkOBBRoot", obbRoot_.get()));
 }
-
 
 // --- Collision tree -----------------------------------------------------------------------------
 
@@ -203,8 +202,7 @@ int SgTriBasedGeom::BoundAnswer(Query query, float timeStep, const SgCollisionPa
     return InvokeCollisionCallbacks(record) ? 1 : 0;
 }
 
-SgCollisionRecord SgTriBasedGeom::MakeRecord(const SgCollisionParticipant& self,
-                                             const SgCollisionParticipant& other) {
+SgCollisionRecord SgTriBasedGeom::MakeRecord(const SgCollisionParticipant& self, const SgCollisionParticipant& other) {
     SgCollisionRecord record;
     record.object0 = self.object;
     record.object1 = other.object;
@@ -226,9 +224,8 @@ void SgTriBasedGeom::EnsureModelVolume(SgTriBasedGeom& shape) {
     }
 }
 
-int SgTriBasedGeom::TrianglesAgainstVolume(Query query, float timeStep, SgTriBasedGeom& shape,
-                                           SgAVObject& holder, const SgCollisionParticipant& self,
-                                           const SgCollisionParticipant& other) {
+int SgTriBasedGeom::TrianglesAgainstVolume(Query query, float timeStep, SgTriBasedGeom& shape, SgAVObject& holder,
+                                           const SgCollisionParticipant& self, const SgCollisionParticipant& other) {
     // The world volume follows the model volume; a holder with neither touches no triangle.
     if (holder.GetModelABV() == nullptr && holder.GetWorldABV() == nullptr) {
         return 0;
@@ -318,8 +315,7 @@ int SgTriBasedGeom::Trees(Query query, float timeStep, SgTriBasedGeom& shape, co
     if (query == Query::Test) {
         return obbRoot_->TestCollision(*shape.obbRoot_, self.depth, other.depth) ? 1 : 0;
     }
-    return obbRoot_->FindCollision(*shape.obbRoot_, self.object, other.object, this, &shape, self.depth,
-                                   other.depth)
+    return obbRoot_->FindCollision(*shape.obbRoot_, self.object, other.object, this, &shape, self.depth, other.depth)
                ? 1
                : 0;
 }

@@ -26,7 +26,8 @@ void SgTriBasedGeomData::AddViewerStrings(SgViewerStrings& lines) const {
 bool SgTriBasedGeomData::CheckIndices(SgStream& stream, const std::uint16_t* indices, std::uint64_t count) const {
     for (std::uint64_t i = 0; i < count; ++i) {
         if (indices[i] >= GetVertexCount()) {
-            return stream.Fail(std::string(GetClassInfo().GetName()) + ": a vertex index is not below the vertex count");
+            return stream.Fail(std::string(GetClassInfo().GetName()) +
+                               ": a vertex index is not below the vertex count");
         }
     }
     return true;

@@ -9,10 +9,9 @@ class SgTriBasedGeomData : public SgGeometryData {
 
 public:
     SgTriBasedGeomData() = default;
-    SgTriBasedGeomData(std::uint16_t vertexCount, Vectors vertices, Vectors normals, Colors colors,
-                       TexCoords texCoords, std::uint16_t triangleCount)
-        : SgGeometryData(vertexCount, std::move(vertices), std::move(normals), std::move(colors),
-                         std::move(texCoords)),
+    SgTriBasedGeomData(std::uint16_t vertexCount, Vectors vertices, Vectors normals, Colors colors, TexCoords texCoords,
+                       std::uint16_t triangleCount)
+        : SgGeometryData(vertexCount, std::move(vertices), std::move(normals), std::move(colors), std::move(texCoords)),
           triangleCount_(triangleCount) {}
 
     std::uint16_t GetTriangleCount() const { return triangleCount_; }

@@ -23,9 +23,12 @@ void MinMax3(const float v[3], float& lo, float& hi) {
 
 void Sort3(const float v[3], float sorted[3], int order[3]) {
     int i0 = 0, i1 = 1, i2 = 2;
-    if (v[i1] < v[i0]) std::swap(i0, i1);
-    if (v[i2] < v[i1]) std::swap(i1, i2);
-    if (v[i1] < v[i0]) std::swap(i0, i1);
+    if (v[i1] < v[i0])
+        std::swap(i0, i1);
+    if (v[i2] < v[i1])
+        std::swap(i1, i2);
+    if (v[i1] < v[i0])
+        std::swap(i0, i1);
     order[0] = i0;
     order[1] = i1;
     order[2] = i2;
@@ -45,8 +48,7 @@ bool InsideFace(const SgVector3& p, const SgVector3& e0, const SgVector3& e1, co
 }  // namespace
 
 void SgTriIntersector::Init(const SgVector3* a0, const SgVector3* a1, const SgVector3* a2, const SgVector3* velocityA,
-                            const SgVector3* b0, const SgVector3* b1, const SgVector3* b2,
-                            const SgVector3* velocityB) {
+                            const SgVector3* b0, const SgVector3* b1, const SgVector3* b2, const SgVector3* velocityB) {
     a_[0] = a0;
     a_[1] = a1;
     a_[2] = a2;

@@ -22,8 +22,7 @@ public:
     // False when an axis separates them; otherwise the first contact time (0 when they touch at
     // the start), a contact point at that time and, when `wantNormals`, both unit face normals
     // (a degenerate triangle's normal is the zero vector).
-    bool Find(float timeStep, float& time, SgVector3& point, bool wantNormals, SgVector3& normalA,
-              SgVector3& normalB);
+    bool Find(float timeStep, float& time, SgVector3& point, bool wantNormals, SgVector3& normalA, SgVector3& normalB);
 
 private:
     // The projections of both triangles on one axis, and B's speed along it.

@@ -1,8 +1,8 @@
 #include "engine/geometry/SgTriShape.h"
 
 SgTriShape::SgTriShape(std::uint16_t vertexCount, SgGeometryData::Vectors vertices, SgGeometryData::Vectors normals,
-                       SgGeometryData::Colors colors, SgGeometryData::TexCoords texCoords,
-                       std::uint16_t triangleCount, std::unique_ptr<std::uint16_t[]> triangleList)
+                       SgGeometryData::Colors colors, SgGeometryData::TexCoords texCoords, std::uint16_t triangleCount,
+                       std::unique_ptr<std::uint16_t[]> triangleList)
     : SgTriBasedGeom(new SgTriShapeData(vertexCount, std::move(vertices), std::move(normals), std::move(colors),
                                         std::move(texCoords), triangleCount, std::move(triangleList))) {}
 

@@ -9,8 +9,8 @@
 SgTriShapeData::SgTriShapeData(std::uint16_t vertexCount, Vectors vertices, Vectors normals, Colors colors,
                                TexCoords texCoords, std::uint16_t triangleCount,
                                std::unique_ptr<std::uint16_t[]> triangleList)
-    : SgTriBasedGeomData(vertexCount, std::move(vertices), std::move(normals), std::move(colors),
-                         std::move(texCoords), triangleCount),
+    : SgTriBasedGeomData(vertexCount, std::move(vertices), std::move(normals), std::move(colors), std::move(texCoords),
+                         triangleCount),
       triListLength_(3u * triangleCount),
       triList_(std::move(triangleList)) {
     if (!triList_) {
@@ -41,8 +41,8 @@ void SgTriShapeData::BuildVertexNormals() {
     AllocateNormals(true);
     const std::uint32_t triangles =
         std::min<std::uint32_t>({GetActiveTriangleCount(), GetTriangleCount(), triListLength_ / 3});
-    SgBuildTriangleListNormals(GetVertices(), GetVertexCount(), GetNormals(), triList_.get(), triangles,
-                               groups_.get(), groupCount_, GetActiveVertexCount());
+    SgBuildTriangleListNormals(GetVertices(), GetVertexCount(), GetNormals(), triList_.get(), triangles, groups_.get(),
+                               groupCount_, GetActiveVertexCount());
     IncrementRevision();
 }
 

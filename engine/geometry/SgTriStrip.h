@@ -1,8 +1,8 @@
 #pragma once
 // A shape of one triangle strip over its vertices in order; the statistics count its active triangles and vertices.
 
-#include "engine/geometry/SgTriStripData.h"
 #include "engine/geometry/SgTriBasedGeom.h"
+#include "engine/geometry/SgTriStripData.h"
 
 class SgTriStrip : public SgTriBasedGeom {
     SG_DECLARE_CLASS(SgTriStrip, SgTriBasedGeom)

@@ -8,8 +8,8 @@
 
 SgTriStripData::SgTriStripData(std::uint16_t vertexCount, Vectors vertices, Vectors normals, Colors colors,
                                TexCoords texCoords, std::uint16_t triangleCount)
-    : SgTriBasedGeomData(vertexCount, std::move(vertices), std::move(normals), std::move(colors),
-                         std::move(texCoords), triangleCount),
+    : SgTriBasedGeomData(vertexCount, std::move(vertices), std::move(normals), std::move(colors), std::move(texCoords),
+                         triangleCount),
       activeTriangles_(triangleCount) {}
 
 void SgTriStripData::SetActiveVertexCount(std::uint16_t count) {

@@ -1,8 +1,8 @@
 #pragma once
 // A shape of several indexed triangle strips; the statistics count all its triangles and vertices.
 
-#include "engine/geometry/SgTriStripsData.h"
 #include "engine/geometry/SgTriBasedGeom.h"
+#include "engine/geometry/SgTriStripsData.h"
 
 class SgTriStrips : public SgTriBasedGeom {
     SG_DECLARE_CLASS(SgTriStrips, SgTriBasedGeom)

@@ -22,8 +22,8 @@ StripWalk g_walk;
 SgTriStripsData::SgTriStripsData(std::uint16_t vertexCount, Vectors vertices, Vectors normals, Colors colors,
                                  TexCoords texCoords, std::uint16_t triangleCount, std::uint16_t stripCount,
                                  std::unique_ptr<std::uint16_t[]> lengths, std::unique_ptr<std::uint16_t[]> lists)
-    : SgTriBasedGeomData(vertexCount, std::move(vertices), std::move(normals), std::move(colors),
-                         std::move(texCoords), triangleCount),
+    : SgTriBasedGeomData(vertexCount, std::move(vertices), std::move(normals), std::move(colors), std::move(texCoords),
+                         triangleCount),
       stripCount_(stripCount),
       lengths_(std::move(lengths)),
       lists_(std::move(lists)) {}

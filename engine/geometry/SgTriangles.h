@@ -1,8 +1,8 @@
 #pragma once
 // A non-indexed triangle list shape; the statistics count its active triangles and vertices.
 
-#include "engine/geometry/SgTrianglesData.h"
 #include "engine/geometry/SgTriBasedGeom.h"
+#include "engine/geometry/SgTrianglesData.h"
 
 class SgTriangles : public SgTriBasedGeom {
     SG_DECLARE_CLASS(SgTriangles, SgTriBasedGeom)

@@ -90,8 +90,7 @@ Rows RowsOf(const SgMatrix3x3& r, float scale) {
 
 }  // namespace
 
-void SgTransformPointsFast(std::uint16_t count, const SgVector3* source, SgVector3* destination,
-                           const SgXform& xform) {
+void SgTransformPointsFast(std::uint16_t count, const SgVector3* source, SgVector3* destination, const SgXform& xform) {
     TransformFast(count, source, destination, RowsOf(xform.rotation, xform.scale), xform.translation);
 }
 

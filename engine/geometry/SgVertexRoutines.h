@@ -24,10 +24,8 @@ void SgTransformPointsGeneric(std::uint16_t count, const SgVector3* source, SgVe
 void SgTransformVectorsGeneric(std::uint16_t count, const SgVector3* source, SgVector3* destination,
                                const SgXform& xform);
 // The scale is folded into the rotation once, and four elements go through each loop pass.
-void SgTransformPointsFast(std::uint16_t count, const SgVector3* source, SgVector3* destination,
-                           const SgXform& xform);
-void SgTransformVectorsFast(std::uint16_t count, const SgVector3* source, SgVector3* destination,
-                            const SgXform& xform);
+void SgTransformPointsFast(std::uint16_t count, const SgVector3* source, SgVector3* destination, const SgXform& xform);
+void SgTransformVectorsFast(std::uint16_t count, const SgVector3* source, SgVector3* destination, const SgXform& xform);
 
 // Processor level 0..6 of the probe (0: no identification; 1: none of the tested features; 2: MMX
 // without conditional moves; 3: conditional moves without MMX; 4: both; 5: both and SSE; 6:

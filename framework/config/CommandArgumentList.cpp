@@ -15,16 +15,14 @@ namespace {
 // The list frees its words when the program ends, so that nothing is left behind.
 struct WordList {
     TGTArray<char*> words;
-    ~WordList()
-    {
+    ~WordList() {
         for (std::uint32_t i = 0; i < words.GetEnd(); ++i) {
             TGFree(words.GetAt(i));
         }
     }
 };
 
-TGTArray<char*>& Words()
-{
+TGTArray<char*>& Words() {
     static WordList list;
     return list.words;
 }
@@ -32,8 +30,7 @@ TGTArray<char*>& Words()
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The file's lines without their comments, each followed by one blank.
-std::string CollectLines(const std::vector<char>& bytes)
-{
+std::string CollectLines(const std::vector<char>& bytes) {
     std::string collected;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -56,8 +53,7 @@ std::string CollectLines(const std::vector<char>& bytes)
 
 }  // namespace
 
-void CommandArgumentList::LoadFile(const char* name)
-{
+void CommandArgumentList::LoadFile(const char* name) {
     char path[TGPlatform::kMaxPath + 1];
     if (!TGPlatform::Instance().BuildPath(path, name)) {
         return;
@@ -82,8 +78,7 @@ void CommandArgumentList::LoadFile(const char* name)
     Parse(CollectLines(bytes).c_str(), false);
 }
 
-void CommandArgumentList::Parse(const char* text, bool clearFirst)
-{
+void CommandArgumentList::Parse(const char* text, bool clearFirst) {
     if (clearFirst) {
         Clear();
     }
@@ -120,8 +115,7 @@ void CommandArgumentList::Parse(const char* text, bool clearFirst)
     }
 }
 
-void CommandArgumentList::Append(const char* word)
-{
+void CommandArgumentList::Append(const char* word) {
     if (word == nullptr) {
         return;
     }
@@ -131,8 +125,7 @@ void CommandArgumentList::Append(const char* word)
     }
 }
 
-bool CommandArgumentList::MatchSwitch(const char* word, const char* name)
-{
+bool CommandArgumentList::MatchSwitch(const char* word, const char* name) {
     if (word == nullptr || word[0] != '-') {
         return false;
     }
@@ -149,8 +142,7 @@ bool CommandArgumentList::MatchSwitch(const char* word, const char* name)
     return rest[i] == name[i];
 }
 
-bool CommandArgumentList::HasSwitch(const char* name)
-{
+bool CommandArgumentList::HasSwitch(const char* name) {
     TGTArray<char*>& words = Words();
     for (std::uint32_t i = 0; i < words.GetEnd(); ++i) {
         if (MatchSwitch(words.GetAt(i), name)) {
@@ -160,8 +152,7 @@ bool CommandArgumentList::HasSwitch(const char* name)
     return false;
 }
 
-void CommandArgumentList::Clear()
-{
+void CommandArgumentList::Clear() {
     TGTArray<char*>& words = Words();
     for (std::uint32_t i = 0; i < words.GetEnd(); ++i) {
         TGFree(words.GetAt(i));
@@ -171,8 +162,7 @@ void CommandArgumentList::Clear()
 
 std::uint32_t CommandArgumentList::GetCount() { return Words().GetCount(); }
 
-const char* CommandArgumentList::GetAt(std::uint32_t index)
-{
+const char* CommandArgumentList::GetAt(std::uint32_t index) {
     TGTArray<char*>& words = Words();
     return index < words.GetEnd() ? words.GetAt(index) : nullptr;
 }

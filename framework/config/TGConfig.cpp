@@ -39,8 +39,7 @@ struct ParsedLine {
 
 // --- Numbers -------------------------------------------------------------------------------------
 
-std::int32_t ParseInt(const std::string& text)
-{
+std::int32_t ParseInt(const std::string& text) {
     // Digits up to the first other character; none gives 0; values beyond 32 bits are clamped.
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
     if (value > INT32_MAX) {
@@ -52,8 +51,7 @@ std::int32_t ParseInt(const std::string& text)
     return static_cast<std::int32_t>(value);
 }
 
-float ParseReal(const std::string& text)
-{
+float ParseReal(const std::string& text) {
     const double value = std::strtod(text.c_str(), nullptr);
     if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
         return value > 0 ? HUGE_VALF : -HUGE_VALF;
@@ -61,15 +59,13 @@ float ParseReal(const std::string& text)
     return static_cast<float>(value);
 }
 
-std::string FormatInt(std::int32_t value)
-{
+std::string FormatInt(std::int32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
     return text;
 }
 
-std::string FormatReal(float value)
-{
+std::string FormatReal(float value) {
     // "%f" of the largest float needs 46 characters.
     char text[64];
     std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
@@ -80,8 +76,7 @@ std::string FormatReal(float value)
 
 // The value bytes of a plain line: up to the first pair of zero bytes (the line counts as followed
 // by zeros), then blanks trimmed at both ends.
-std::string ExtractValue(std::string_view bytes)
-{
+std::string ExtractValue(std::string_view bytes) {
     std::size_t end = bytes.size();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const bool nextIsZero = i + 1 >= bytes.size() || bytes[i + 1] == '\0';
@@ -100,8 +95,7 @@ std::string ExtractValue(std::string_view bytes)
     return std::string(bytes.substr(begin, end - begin));
 }
 
-std::u16string WideFromBytes(const std::string& bytes)
-{
+std::u16string WideFromBytes(const std::string& bytes) {
     std::u16string text;
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         const auto low = static_cast<unsigned char>(bytes[i]);
@@ -118,8 +112,7 @@ std::u16string WideFromBytes(const std::string& bytes)
 // Reads a line of the plain form. The separators and the section bracket are searched in the text
 // up to the line's first zero byte, so that the characters of a wide text behind its first one
 // never change how the line is read.
-ParsedLine ParsePlainLine(std::string_view line)
-{
+ParsedLine ParsePlainLine(std::string_view line) {
     ParsedLine parsed;
     const std::string_view text = line.substr(0, line.find('\0'));
     if (text.find('[') != std::string_view::npos) {
@@ -135,8 +128,10 @@ ParsedLine ParsePlainLine(std::string_view line)
     static constexpr struct {
         char separator;
         std::uint32_t type;
-    } kSeparators[] = {
-        {'=', TGConfig::TYPE_NARROW}, {'|', TGConfig::TYPE_INT}, {'+', TGConfig::TYPE_REAL}, {'-', TGConfig::TYPE_WIDE}};
+    } kSeparators[] = {{'=', TGConfig::TYPE_NARROW},
+                       {'|', TGConfig::TYPE_INT},
+                       {'+', TGConfig::TYPE_REAL},
+                       {'-', TGConfig::TYPE_WIDE}};
     for (const auto& s : kSeparators) {
         const std::size_t at = text.find(s.separator);
         if (at == std::string_view::npos) {
@@ -148,10 +143,18 @@ ParsedLine ParsePlainLine(std::string_view line)
         entry.type = s.type;
         const std::string value = ExtractValue(line.substr(at + 1));
         switch (s.type) {
-            case TGConfig::TYPE_NARROW: entry.narrow = value.substr(0, value.find('\0')); break;
-            case TGConfig::TYPE_INT: entry.integer = ParseInt(value); break;
-            case TGConfig::TYPE_REAL: entry.real = ParseReal(value); break;
-            default: entry.wide = WideFromBytes(value); break;
+            case TGConfig::TYPE_NARROW:
+                entry.narrow = value.substr(0, value.find('\0'));
+                break;
+            case TGConfig::TYPE_INT:
+                entry.integer = ParseInt(value);
+                break;
+            case TGConfig::TYPE_REAL:
+                entry.real = ParseReal(value);
+                break;
+            default:
+                entry.wide = WideFromBytes(value);
+                break;
         }
         return parsed;
     }
@@ -160,13 +163,16 @@ ParsedLine ParsePlainLine(std::string_view line)
 
 std::string PlainSectionLine(const std::string& name) { return std::string("[") + name + "]"; }
 
-std::string PlainEntryLine(const LineEntry& entry)
-{
+std::string PlainEntryLine(const LineEntry& entry) {
     switch (entry.type) {
-        case TGConfig::TYPE_REAL: return entry.key + "+" + FormatReal(entry.real);
-        case TGConfig::TYPE_INT: return entry.key + "|" + FormatInt(entry.integer);
-        case TGConfig::TYPE_NARROW: return entry.key + "=" + entry.narrow;
-        default: break;
+        case TGConfig::TYPE_REAL:
+            return entry.key + "+" + FormatReal(entry.real);
+        case TGConfig::TYPE_INT:
+            return entry.key + "|" + FormatInt(entry.integer);
+        case TGConfig::TYPE_NARROW:
+            return entry.key + "=" + entry.narrow;
+        default:
+            break;
     }
     std::string line = entry.key + "-";
     for (const char16_t unit : entry.wide) {
@@ -181,13 +187,11 @@ std::string PlainEntryLine(const LineEntry& entry)
 
 // --- The escaped form ----------------------------------------------------------------------------
 
-bool IsPlainPrintable(unsigned value)
-{
+bool IsPlainPrintable(unsigned value) {
     return value >= 0x20 && value <= 0x7E && value != '\\' && value != '=' && value != '[' && value != ']';
 }
 
-std::string EscapeBytes(std::string_view bytes)
-{
+std::string EscapeBytes(std::string_view bytes) {
     std::string out;
     for (const char c : bytes) {
         const auto value = static_cast<unsigned char>(c);
@@ -202,8 +206,7 @@ std::string EscapeBytes(std::string_view bytes)
     return out;
 }
 
-std::string EscapeWide(std::u16string_view text)
-{
+std::string EscapeWide(std::u16string_view text) {
     std::string out;
     for (const char16_t unit : text) {
         if (IsPlainPrintable(unit)) {
@@ -217,8 +220,7 @@ std::string EscapeWide(std::u16string_view text)
     return out;
 }
 
-std::optional<unsigned> ParseHex(std::string_view text)
-{
+std::optional<unsigned> ParseHex(std::string_view text) {
     unsigned value = 0;
     for (const char c : text) {
         unsigned digit = 0;
@@ -239,8 +241,7 @@ std::optional<unsigned> ParseHex(std::string_view text)
 // Undoes EscapeWide (wide) or EscapeBytes (narrow): "\xHH" and, for wide text, "\uHHHH". Other
 // backslash sequences, zero characters, and (in wide text) raw bytes outside ASCII are refused.
 template <typename Char>
-std::optional<std::basic_string<Char>> Unescape(std::string_view text)
-{
+std::optional<std::basic_string<Char>> Unescape(std::string_view text) {
     constexpr bool kWide = sizeof(Char) == 2;
     std::basic_string<Char> out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -272,19 +273,21 @@ std::optional<std::basic_string<Char>> Unescape(std::string_view text)
 
 std::string EscapedSectionLine(const std::string& name) { return std::string{kMarker, 'S'} + EscapeBytes(name); }
 
-std::string EscapedEntryLine(const LineEntry& entry)
-{
+std::string EscapedEntryLine(const LineEntry& entry) {
     std::string line{kMarker};
     switch (entry.type) {
-        case TGConfig::TYPE_REAL: return line + "R" + EscapeBytes(entry.key) + "=" + FormatReal(entry.real);
-        case TGConfig::TYPE_INT: return line + "I" + EscapeBytes(entry.key) + "=" + FormatInt(entry.integer);
-        case TGConfig::TYPE_NARROW: return line + "N" + EscapeBytes(entry.key) + "=" + EscapeBytes(entry.narrow);
-        default: return line + "W" + EscapeBytes(entry.key) + "=" + EscapeWide(entry.wide);
+        case TGConfig::TYPE_REAL:
+            return line + "R" + EscapeBytes(entry.key) + "=" + FormatReal(entry.real);
+        case TGConfig::TYPE_INT:
+            return line + "I" + EscapeBytes(entry.key) + "=" + FormatInt(entry.integer);
+        case TGConfig::TYPE_NARROW:
+            return line + "N" + EscapeBytes(entry.key) + "=" + EscapeBytes(entry.narrow);
+        default:
+            return line + "W" + EscapeBytes(entry.key) + "=" + EscapeWide(entry.wide);
     }
 }
 
-bool IsDecimal(const std::string& text)
-{
+bool IsDecimal(const std::string& text) {
     std::size_t i = text.starts_with('-') ? 1 : 0;
     if (i >= text.size()) {
         return false;
@@ -298,8 +301,7 @@ bool IsDecimal(const std::string& text)
 }
 
 // Reads a line of the escaped form; a malformed one is skipped (and reported by the caller).
-std::optional<ParsedLine> ParseEscapedLine(std::string_view line)
-{
+std::optional<ParsedLine> ParseEscapedLine(std::string_view line) {
     ParsedLine parsed;
     if (line.size() < 2) {
         return std::nullopt;
@@ -365,7 +367,8 @@ std::optional<ParsedLine> ParseEscapedLine(std::string_view line)
             entry.wide = std::move(*text);
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
     parsed.kind = ParsedLine::ENTRY;
     return parsed;
@@ -375,23 +378,25 @@ std::optional<ParsedLine> ParseEscapedLine(std::string_view line)
 
 bool HasLineBreak(std::string_view line) { return line.find_first_of("\n\r") != std::string_view::npos; }
 
-bool SameEntry(const LineEntry& a, const LineEntry& b)
-{
+bool SameEntry(const LineEntry& a, const LineEntry& b) {
     if (a.key != b.key || a.type != b.type) {
         return false;
     }
     switch (a.type) {
-        case TGConfig::TYPE_INT: return a.integer == b.integer;
-        case TGConfig::TYPE_NARROW: return a.narrow == b.narrow;
-        case TGConfig::TYPE_WIDE: return a.wide == b.wide;
-        default: return FormatReal(a.real) == FormatReal(b.real);
+        case TGConfig::TYPE_INT:
+            return a.integer == b.integer;
+        case TGConfig::TYPE_NARROW:
+            return a.narrow == b.narrow;
+        case TGConfig::TYPE_WIDE:
+            return a.wide == b.wide;
+        default:
+            return FormatReal(a.real) == FormatReal(b.real);
     }
 }
 
 // True when the plain line reads back as the same section (or entry) in a file with or without
 // the header.
-bool PlainSectionHolds(const std::string& name, const std::string& line)
-{
+bool PlainSectionHolds(const std::string& name, const std::string& line) {
     if (HasLineBreak(line)) {
         return false;
     }
@@ -399,8 +404,7 @@ bool PlainSectionHolds(const std::string& name, const std::string& line)
     return parsed.kind == ParsedLine::SECTION && parsed.section == name;
 }
 
-bool PlainEntryHolds(const LineEntry& entry, const std::string& line)
-{
+bool PlainEntryHolds(const LineEntry& entry, const std::string& line) {
     if (HasLineBreak(line) || line.starts_with(kMarker)) {
         return false;
     }
@@ -408,8 +412,7 @@ bool PlainEntryHolds(const LineEntry& entry, const std::string& line)
     return parsed.kind == ParsedLine::ENTRY && SameEntry(parsed.entry, entry);
 }
 
-LineEntry ToLineEntry(const char* key, const TGConfig::Value& value)
-{
+LineEntry ToLineEntry(const char* key, const TGConfig::Value& value) {
     LineEntry entry;
     entry.key = key;
     entry.type = value.type;
@@ -426,8 +429,7 @@ LineEntry ToLineEntry(const char* key, const TGConfig::Value& value)
 
 }  // namespace
 
-TGConfig& TGConfig::Instance()
-{
+TGConfig& TGConfig::Instance() {
     static TGConfig instance;
     return instance;
 }
@@ -436,8 +438,7 @@ TGConfig::TGConfig() = default;
 
 TGConfig::~TGConfig() { Clear(); }
 
-void TGConfig::Clear()
-{
+void TGConfig::Clear() {
     auto position = sections_.GetStartPosition();
     while (position != nullptr) {
         const char* name = nullptr;
@@ -448,16 +449,14 @@ void TGConfig::Clear()
     sections_.RemoveAll();
 }
 
-void TGConfig::FreeValue(Value* value)
-{
+void TGConfig::FreeValue(Value* value) {
     if (value != nullptr) {
         TGFree(value->narrow);
         delete value;
     }
 }
 
-void TGConfig::FreeSection(Section* section)
-{
+void TGConfig::FreeSection(Section* section) {
     if (section == nullptr) {
         return;
     }
@@ -471,8 +470,7 @@ void TGConfig::FreeSection(Section* section)
     delete section;
 }
 
-bool TGConfig::Load(const char* fileName)
-{
+bool TGConfig::Load(const char* fileName) {
     if (fileName == nullptr) {
         return false;
     }
@@ -502,8 +500,7 @@ bool TGConfig::Load(const char* fileName)
     return true;
 }
 
-void TGConfig::Parse(std::span<const std::uint8_t> bytes)
-{
+void TGConfig::Parse(std::span<const std::uint8_t> bytes) {
     const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Section* current = nullptr;
     bool escaped = false;
@@ -532,8 +529,12 @@ void TGConfig::Parse(std::span<const std::uint8_t> bytes)
             parsed = ParsePlainLine(line);
         }
         switch (parsed.kind) {
-            case ParsedLine::SECTION: current = FindOrCreateSection(parsed.section.c_str()); break;
-            case ParsedLine::END_SECTION: current = nullptr; break;
+            case ParsedLine::SECTION:
+                current = FindOrCreateSection(parsed.section.c_str());
+                break;
+            case ParsedLine::END_SECTION:
+                current = nullptr;
+                break;
             case ParsedLine::ENTRY: {
                 if (current == nullptr) {
                     break;
@@ -551,13 +552,13 @@ void TGConfig::Parse(std::span<const std::uint8_t> bytes)
                 StoreValue(current, entry.key.c_str(), value);
                 break;
             }
-            case ParsedLine::SKIP: break;
+            case ParsedLine::SKIP:
+                break;
         }
     }
 }
 
-std::vector<std::uint8_t> TGConfig::Serialize() const
-{
+std::vector<std::uint8_t> TGConfig::Serialize() const {
     // Each line in its plain form and whether that form holds it.
     struct Line {
         std::string plain;
@@ -608,8 +609,7 @@ std::vector<std::uint8_t> TGConfig::Serialize() const
     return std::vector<std::uint8_t>(out.begin(), out.end());
 }
 
-bool TGConfig::Save(const char* fileName) const
-{
+bool TGConfig::Save(const char* fileName) const {
     if (fileName == nullptr) {
         return false;
     }
@@ -625,8 +625,7 @@ bool TGConfig::Save(const char* fileName) const
     return true;
 }
 
-TGConfig::Section* TGConfig::FindSection(const char* name) const
-{
+TGConfig::Section* TGConfig::FindSection(const char* name) const {
     Section* section = nullptr;
     if (name == nullptr || !sections_.Lookup(name, section)) {
         return nullptr;
@@ -634,8 +633,7 @@ TGConfig::Section* TGConfig::FindSection(const char* name) const
     return section;
 }
 
-TGConfig::Section* TGConfig::FindOrCreateSection(const char* name)
-{
+TGConfig::Section* TGConfig::FindOrCreateSection(const char* name) {
     if (name == nullptr) {
         return nullptr;
     }
@@ -651,8 +649,7 @@ TGConfig::Section* TGConfig::FindOrCreateSection(const char* name)
     return section;
 }
 
-const TGConfig::Value* TGConfig::FindValue(const char* section, const char* key) const
-{
+const TGConfig::Value* TGConfig::FindValue(const char* section, const char* key) const {
     const Section* found = FindSection(section);
     Value* value = nullptr;
     if (found == nullptr || key == nullptr || !found->entries.Lookup(key, value)) {
@@ -661,22 +658,19 @@ const TGConfig::Value* TGConfig::FindValue(const char* section, const char* key)
     return value;
 }
 
-std::int32_t TGConfig::GetInt(const char* section, const char* key) const
-{
+std::int32_t TGConfig::GetInt(const char* section, const char* key) const {
     const Value* value = FindValue(section, key);
     return value != nullptr && value->type == TYPE_INT ? value->integer : 0;
 }
 
-const TGString* TGConfig::GetString(const char* section, const char* key) const
-{
+const TGString* TGConfig::GetString(const char* section, const char* key) const {
     const Value* value = FindValue(section, key);
     return value != nullptr && value->type == TYPE_WIDE ? &value->wide : nullptr;
 }
 
 bool TGConfig::HasKey(const char* section, const char* key) const { return FindValue(section, key) != nullptr; }
 
-TGConfig::Value* TGConfig::FindOrCreateValue(const char* section, const char* key)
-{
+TGConfig::Value* TGConfig::FindOrCreateValue(const char* section, const char* key) {
     if (section == nullptr || key == nullptr) {
         return nullptr;
     }
@@ -696,8 +690,7 @@ TGConfig::Value* TGConfig::FindOrCreateValue(const char* section, const char* ke
     return value;
 }
 
-void TGConfig::StoreValue(Section* section, const char* key, Value* value)
-{
+void TGConfig::StoreValue(Section* section, const char* key, Value* value) {
     Value* old = nullptr;
     if (section->entries.Lookup(key, old)) {
         // The entry keeps its place (and the spelling of its key); only its value changes.
@@ -710,8 +703,7 @@ void TGConfig::StoreValue(Section* section, const char* key, Value* value)
     }
 }
 
-void TGConfig::SetInt(const char* section, const char* key, std::int32_t value)
-{
+void TGConfig::SetInt(const char* section, const char* key, std::int32_t value) {
     Value* record = FindOrCreateValue(section, key);
     if (record == nullptr) {
         return;
@@ -723,8 +715,7 @@ void TGConfig::SetInt(const char* section, const char* key, std::int32_t value)
     record->integer = value;
 }
 
-void TGConfig::SetString(const char* section, const char* key, const char16_t* text)
-{
+void TGConfig::SetString(const char* section, const char* key, const char16_t* text) {
     Value* record = FindOrCreateValue(section, key);
     if (record == nullptr) {
         return;
@@ -735,13 +726,11 @@ void TGConfig::SetString(const char* section, const char* key, const char16_t* t
     record->wide = text != nullptr ? text : u"";
 }
 
-void TGConfig::SetString(const char* section, const char* key, const TGString& text)
-{
+void TGConfig::SetString(const char* section, const char* key, const TGString& text) {
     SetString(section, key, text.GetBuffer());
 }
 
-void TGConfig::RemoveKey(const char* section, const char* key)
-{
+void TGConfig::RemoveKey(const char* section, const char* key) {
     Section* found = FindSection(section);
     Value* value = nullptr;
     if (found == nullptr || key == nullptr || !found->entries.Lookup(key, value)) {

@@ -69,20 +69,17 @@ private:
 };
 
 template <typename T>
-TGTArray<T>::TGTArray(std::uint32_t capacity, std::uint16_t growStep) : growStep_(growStep)
-{
+TGTArray<T>::TGTArray(std::uint32_t capacity, std::uint16_t growStep) : growStep_(growStep) {
     Resize(capacity);
 }
 
 template <typename T>
-TGTArray<T>::~TGTArray()
-{
+TGTArray<T>::~TGTArray() {
     delete[] storage_;
 }
 
 template <typename T>
-bool TGTArray<T>::SetAt(std::uint32_t index, T value)
-{
+bool TGTArray<T>::SetAt(std::uint32_t index, T value) {
     if (index >= capacity_) {
         return false;
     }
@@ -106,8 +103,7 @@ bool TGTArray<T>::SetAt(std::uint32_t index, T value)
 }
 
 template <typename T>
-bool TGTArray<T>::SetAtExtend(std::uint32_t index, T value)
-{
+bool TGTArray<T>::SetAtExtend(std::uint32_t index, T value) {
     if (index >= capacity_) {
         const std::uint64_t wanted = std::uint64_t{index} + growStep_;
         if (wanted > std::numeric_limits<std::uint32_t>::max() || !Resize(static_cast<std::uint32_t>(wanted))) {
@@ -118,14 +114,12 @@ bool TGTArray<T>::SetAtExtend(std::uint32_t index, T value)
 }
 
 template <typename T>
-bool TGTArray<T>::Add(T value)
-{
+bool TGTArray<T>::Add(T value) {
     return SetAtExtend(end_, value);
 }
 
 template <typename T>
-bool TGTArray<T>::Resize(std::uint32_t capacity)
-{
+bool TGTArray<T>::Resize(std::uint32_t capacity) {
     if (capacity == capacity_) {
         return true;
     }
@@ -145,8 +139,7 @@ bool TGTArray<T>::Resize(std::uint32_t capacity)
 }
 
 template <typename T>
-T TGTArray<T>::RemoveAt(std::uint32_t index)
-{
+T TGTArray<T>::RemoveAt(std::uint32_t index) {
     if (index >= capacity_) {
         return T{};
     }
@@ -156,14 +149,12 @@ T TGTArray<T>::RemoveAt(std::uint32_t index)
 }
 
 template <typename T>
-T TGTArray<T>::RemoveLast()
-{
+T TGTArray<T>::RemoveLast() {
     return end_ == 0 ? T{} : RemoveAt(end_ - 1);
 }
 
 template <typename T>
-void TGTArray<T>::Compact()
-{
+void TGTArray<T>::Compact() {
     std::uint32_t write = 0;
     for (std::uint32_t read = 0; read < end_; ++read) {
         if (!IsEmpty(storage_[read])) {
@@ -177,8 +168,7 @@ void TGTArray<T>::Compact()
 }
 
 template <typename T>
-void TGTArray<T>::RemoveAll()
-{
+void TGTArray<T>::RemoveAll() {
     std::fill(storage_, storage_ + capacity_, T{});
     lowestEmpty_ = 0;
     used_ = 0;
@@ -186,8 +176,7 @@ void TGTArray<T>::RemoveAll()
 }
 
 template <typename T>
-std::uint32_t TGTArray<T>::FindEmptyFrom(std::uint32_t index) const
-{
+std::uint32_t TGTArray<T>::FindEmptyFrom(std::uint32_t index) const {
     while (index < capacity_ && !IsEmpty(storage_[index])) {
         ++index;
     }
@@ -195,8 +184,7 @@ std::uint32_t TGTArray<T>::FindEmptyFrom(std::uint32_t index) const
 }
 
 template <typename T>
-std::uint32_t TGTArray<T>::FindEndBelow(std::uint32_t end) const
-{
+std::uint32_t TGTArray<T>::FindEndBelow(std::uint32_t end) const {
     while (end > 0 && IsEmpty(storage_[end - 1])) {
         --end;
     }
@@ -204,9 +192,9 @@ std::uint32_t TGTArray<T>::FindEndBelow(std::uint32_t end) const
 }
 
 template <typename T>
-void TGTArray<T>::Recount()
-{
-    used_ = static_cast<std::uint32_t>(std::count_if(storage_, storage_ + capacity_, [](const T& v) { return !IsEmpty(v); }));
+void TGTArray<T>::Recount() {
+    used_ = static_cast<std::uint32_t>(
+        std::count_if(storage_, storage_ + capacity_, [](const T& v) { return !IsEmpty(v); }));
     lowestEmpty_ = FindEmptyFrom(0);
     end_ = FindEndBelow(capacity_);
 }

@@ -63,33 +63,28 @@ private:
 };
 
 template <typename T>
-bool TGTList<T>::AddHead(T value)
-{
+bool TGTList<T>::AddHead(T value) {
     return LinkBefore(head_, value);
 }
 
 template <typename T>
-bool TGTList<T>::AddTail(T value)
-{
+bool TGTList<T>::AddTail(T value) {
     return LinkBefore(nullptr, value);
 }
 
 template <typename T>
-bool TGTList<T>::InsertAt(std::int32_t index, T value)
-{
+bool TGTList<T>::InsertAt(std::int32_t index, T value) {
     return LinkBefore(index <= 0 ? head_ : NodeAt(index), value);
 }
 
 template <typename T>
-T TGTList<T>::GetAt(std::int32_t index) const
-{
+T TGTList<T>::GetAt(std::int32_t index) const {
     const Node* node = NodeAt(index);
     return node != nullptr ? node->value : T{};
 }
 
 template <typename T>
-std::int32_t TGTList<T>::IndexOf(T value) const
-{
+std::int32_t TGTList<T>::IndexOf(T value) const {
     std::int32_t index = 0;
     for (const Node* node = head_; node != nullptr; node = node->next, ++index) {
         if (node->value == value) {
@@ -100,8 +95,7 @@ std::int32_t TGTList<T>::IndexOf(T value) const
 }
 
 template <typename T>
-typename TGTList<T>::Position TGTList<T>::FindPosition(T value) const
-{
+typename TGTList<T>::Position TGTList<T>::FindPosition(T value) const {
     for (Node* node = head_; node != nullptr; node = node->next) {
         if (node->value == value) {
             return node;
@@ -111,8 +105,7 @@ typename TGTList<T>::Position TGTList<T>::FindPosition(T value) const
 }
 
 template <typename T>
-T TGTList<T>::GetNext(Position& position) const
-{
+T TGTList<T>::GetNext(Position& position) const {
     if (position == nullptr) {
         return T{};
     }
@@ -122,8 +115,7 @@ T TGTList<T>::GetNext(Position& position) const
 }
 
 template <typename T>
-T TGTList<T>::SetAtPosition(Position position, T value)
-{
+T TGTList<T>::SetAtPosition(Position position, T value) {
     if (position == nullptr) {
         return T{};
     }
@@ -133,20 +125,17 @@ T TGTList<T>::SetAtPosition(Position position, T value)
 }
 
 template <typename T>
-bool TGTList<T>::Remove(T value)
-{
+bool TGTList<T>::Remove(T value) {
     return RemoveAtPosition(FindPosition(value));
 }
 
 template <typename T>
-bool TGTList<T>::RemoveAt(std::int32_t index)
-{
+bool TGTList<T>::RemoveAt(std::int32_t index) {
     return RemoveAtPosition(NodeAt(index));
 }
 
 template <typename T>
-bool TGTList<T>::RemoveAtPosition(Position position)
-{
+bool TGTList<T>::RemoveAtPosition(Position position) {
     if (position == nullptr) {
         return false;
     }
@@ -158,8 +147,7 @@ bool TGTList<T>::RemoveAtPosition(Position position)
 }
 
 template <typename T>
-void TGTList<T>::RemoveAll()
-{
+void TGTList<T>::RemoveAll() {
     Node* node = head_;
     while (node != nullptr) {
         Node* next = node->next;
@@ -172,8 +160,7 @@ void TGTList<T>::RemoveAll()
 }
 
 template <typename T>
-typename TGTList<T>::Node* TGTList<T>::NodeAt(std::int32_t index) const
-{
+typename TGTList<T>::Node* TGTList<T>::NodeAt(std::int32_t index) const {
     if (index < 0 || index >= count_) {
         return nullptr;
     }
@@ -186,8 +173,7 @@ typename TGTList<T>::Node* TGTList<T>::NodeAt(std::int32_t index) const
 
 // Links a new node in front of successor; a null successor appends at the tail.
 template <typename T>
-bool TGTList<T>::LinkBefore(Node* successor, T value)
-{
+bool TGTList<T>::LinkBefore(Node* successor, T value) {
     Node* node = new (std::nothrow) Node();
     if (node == nullptr) {
         return false;

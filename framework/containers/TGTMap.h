@@ -73,23 +73,19 @@ private:
 };
 
 template <typename K, typename V>
-TGTMap<K, V>::TGTMap(std::uint16_t bucketCount)
-    : bucketCount_(bucketCount < 2 ? std::uint16_t{2} : bucketCount)
-{
+TGTMap<K, V>::TGTMap(std::uint16_t bucketCount) : bucketCount_(bucketCount < 2 ? std::uint16_t{2} : bucketCount) {
     // Without buckets every SetAt fails, which is how the map reports that it could not be built.
     buckets_ = new (std::nothrow) Item*[bucketCount_]();
 }
 
 template <typename K, typename V>
-TGTMap<K, V>::~TGTMap()
-{
+TGTMap<K, V>::~TGTMap() {
     RemoveAll();
     delete[] buckets_;
 }
 
 template <typename K, typename V>
-bool TGTMap<K, V>::SetAt(const K& key, const V& value)
-{
+bool TGTMap<K, V>::SetAt(const K& key, const V& value) {
     const std::uint32_t bucket = Hash(key);
     if (buckets_ == nullptr || bucket >= bucketCount_) {
         return false;
@@ -118,8 +114,7 @@ bool TGTMap<K, V>::SetAt(const K& key, const V& value)
 }
 
 template <typename K, typename V>
-bool TGTMap<K, V>::Lookup(const K& key, V& value) const
-{
+bool TGTMap<K, V>::Lookup(const K& key, V& value) const {
     const std::uint32_t bucket = Hash(key);
     if (buckets_ == nullptr || bucket >= bucketCount_) {
         return false;
@@ -133,8 +128,7 @@ bool TGTMap<K, V>::Lookup(const K& key, V& value) const
 }
 
 template <typename K, typename V>
-bool TGTMap<K, V>::Remove(const K& key)
-{
+bool TGTMap<K, V>::Remove(const K& key) {
     const std::uint32_t bucket = Hash(key);
     if (buckets_ == nullptr || bucket >= bucketCount_) {
         return false;
@@ -152,8 +146,7 @@ bool TGTMap<K, V>::Remove(const K& key)
 }
 
 template <typename K, typename V>
-void TGTMap<K, V>::RemoveAll()
-{
+void TGTMap<K, V>::RemoveAll() {
     if (buckets_ == nullptr) {
         return;
     }
@@ -171,14 +164,12 @@ void TGTMap<K, V>::RemoveAll()
 }
 
 template <typename K, typename V>
-typename TGTMap<K, V>::Position TGTMap<K, V>::GetStartPosition() const
-{
+typename TGTMap<K, V>::Position TGTMap<K, V>::GetStartPosition() const {
     return FirstItemFrom(0);
 }
 
 template <typename K, typename V>
-void TGTMap<K, V>::GetNext(Position& position, K& key, V& value) const
-{
+void TGTMap<K, V>::GetNext(Position& position, K& key, V& value) const {
     if (position == nullptr) {
         return;
     }
@@ -189,34 +180,29 @@ void TGTMap<K, V>::GetNext(Position& position, K& key, V& value) const
 }
 
 template <typename K, typename V>
-std::uint32_t TGTMap<K, V>::Hash(const K& key) const
-{
+std::uint32_t TGTMap<K, V>::Hash(const K& key) const {
     return (KeyBits(key) & 0xFFFFu) % bucketCount_;
 }
 
 template <typename K, typename V>
-bool TGTMap<K, V>::Equal(const K& a, const K& b) const
-{
+bool TGTMap<K, V>::Equal(const K& a, const K& b) const {
     return a == b;
 }
 
 template <typename K, typename V>
-bool TGTMap<K, V>::SetItem(Item& item, const K& key, const V& value)
-{
+bool TGTMap<K, V>::SetItem(Item& item, const K& key, const V& value) {
     item.key = key;
     item.value = value;
     return true;
 }
 
 template <typename K, typename V>
-void TGTMap<K, V>::ClearItem(Item& item)
-{
+void TGTMap<K, V>::ClearItem(Item& item) {
     item.key = K{};
 }
 
 template <typename K, typename V>
-std::uint32_t TGTMap<K, V>::KeyBits(const K& key)
-{
+std::uint32_t TGTMap<K, V>::KeyBits(const K& key) {
     if constexpr (std::is_floating_point_v<K>) {
         // Keys outside the 32-bit range (and NaN) have no integer part to take; they share the
         // bucket of 0 instead of truncating with undefined behaviour.
@@ -234,8 +220,7 @@ std::uint32_t TGTMap<K, V>::KeyBits(const K& key)
 }
 
 template <typename K, typename V>
-typename TGTMap<K, V>::Item** TGTMap<K, V>::FindLink(const K& key, std::uint32_t bucket) const
-{
+typename TGTMap<K, V>::Item** TGTMap<K, V>::FindLink(const K& key, std::uint32_t bucket) const {
     Item** link = &buckets_[bucket];
     while (*link != nullptr && !Equal((*link)->key, key)) {
         link = &(*link)->next;
@@ -244,8 +229,7 @@ typename TGTMap<K, V>::Item** TGTMap<K, V>::FindLink(const K& key, std::uint32_t
 }
 
 template <typename K, typename V>
-const typename TGTMap<K, V>::Item* TGTMap<K, V>::FirstItemFrom(std::uint32_t bucket) const
-{
+const typename TGTMap<K, V>::Item* TGTMap<K, V>::FirstItemFrom(std::uint32_t bucket) const {
     if (buckets_ == nullptr) {
         return nullptr;
     }

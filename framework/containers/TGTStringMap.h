@@ -39,8 +39,7 @@ private:
 };
 
 template <typename V>
-std::uint32_t TGTStringMap<V>::Hash(const char* const& key) const
-{
+std::uint32_t TGTStringMap<V>::Hash(const char* const& key) const {
     if (key == nullptr) {
         return this->GetBucketCount();
     }
@@ -54,8 +53,7 @@ std::uint32_t TGTStringMap<V>::Hash(const char* const& key) const
 }
 
 template <typename V>
-bool TGTStringMap<V>::Equal(const char* const& a, const char* const& b) const
-{
+bool TGTStringMap<V>::Equal(const char* const& a, const char* const& b) const {
     if (a == nullptr || b == nullptr) {
         return false;
     }
@@ -72,8 +70,7 @@ bool TGTStringMap<V>::Equal(const char* const& a, const char* const& b) const
 }
 
 template <typename V>
-bool TGTStringMap<V>::SetItem(typename Base::Item& item, const char* const& key, const V& value)
-{
+bool TGTStringMap<V>::SetItem(typename Base::Item& item, const char* const& key, const V& value) {
     const std::size_t size = std::strlen(key) + 1;
     char* copy = new (std::nothrow) char[size];
     if (copy == nullptr) {
@@ -86,8 +83,7 @@ bool TGTStringMap<V>::SetItem(typename Base::Item& item, const char* const& key,
 }
 
 template <typename V>
-void TGTStringMap<V>::ClearItem(typename Base::Item& item)
-{
+void TGTStringMap<V>::ClearItem(typename Base::Item& item) {
     delete[] item.key;
     item.key = nullptr;
 }

@@ -15,7 +15,9 @@ constexpr std::int32_t kFirstReadChunk = 4096;
 
 TGBufferEvent::~TGBufferEvent() { FreeBuffer(); }
 
-bool TGBufferEvent::SaveToStream(TGStream& stream) const { return TGEvent::SaveToStream(stream) && WriteBuffer(stream); }
+bool TGBufferEvent::SaveToStream(TGStream& stream) const {
+    return TGEvent::SaveToStream(stream) && WriteBuffer(stream);
+}
 
 bool TGBufferEvent::LoadFromStream(TGStream& stream) { return TGEvent::LoadFromStream(stream) && ReadBuffer(stream); }
 
@@ -87,9 +89,9 @@ bool TGBufferEvent::ReadBuffer(TGStream& stream) {
     std::int32_t filled = 0;
     while (filled < size) {
         if (filled == capacity) {
-            const std::int32_t grown = capacity == 0 ? std::min(size, kFirstReadChunk)
-                                                     : static_cast<std::int32_t>(std::min<std::int64_t>(
-                                                           size, std::int64_t{capacity} * 2));
+            const std::int32_t grown =
+                capacity == 0 ? std::min(size, kFirstReadChunk)
+                              : static_cast<std::int32_t>(std::min<std::int64_t>(size, std::int64_t{capacity} * 2));
             auto* larger = static_cast<std::uint8_t*>(TGRealloc(block, static_cast<std::size_t>(grown)));
             if (larger == nullptr) {
                 TGFree(block);

@@ -22,7 +22,9 @@ bool TGCharEvent::ReadFromNetStream(TGStream& stream) {
     return TGEvent::ReadFromNetStream(stream) && ReadValue(stream);
 }
 
-bool TGCharEvent::WriteValue(TGStream& stream) const { return TGStreamValues::WriteU8(stream, static_cast<std::uint8_t>(value_)); }
+bool TGCharEvent::WriteValue(TGStream& stream) const {
+    return TGStreamValues::WriteU8(stream, static_cast<std::uint8_t>(value_));
+}
 
 bool TGCharEvent::ReadValue(TGStream& stream) {
     std::uint8_t value = 0;

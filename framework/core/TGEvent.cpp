@@ -95,12 +95,12 @@ bool WriteClass(TGStream& stream, std::int32_t typeId) {
     }
     const auto index = static_cast<std::uint32_t>(found - classes.begin());
     switch (IndexWidth(classes.size())) {
-    case 1:
-        return TGStreamValues::WriteU8(stream, static_cast<std::uint8_t>(index));
-    case 2:
-        return TGStreamValues::WriteU16(stream, static_cast<std::uint16_t>(index));
-    default:
-        return TGStreamValues::WriteU32(stream, index);
+        case 1:
+            return TGStreamValues::WriteU8(stream, static_cast<std::uint8_t>(index));
+        case 2:
+            return TGStreamValues::WriteU16(stream, static_cast<std::uint16_t>(index));
+        default:
+            return TGStreamValues::WriteU32(stream, index);
     }
 }
 
@@ -112,21 +112,21 @@ bool ReadClass(TGStream& stream, std::int32_t& typeId) {
     std::uint32_t index = 0;
     bool read = false;
     switch (IndexWidth(classes.size())) {
-    case 1: {
-        std::uint8_t narrow = 0;
-        read = TGStreamValues::ReadU8(stream, narrow);
-        index = narrow;
-        break;
-    }
-    case 2: {
-        std::uint16_t narrow = 0;
-        read = TGStreamValues::ReadU16(stream, narrow);
-        index = narrow;
-        break;
-    }
-    default:
-        read = TGStreamValues::ReadU32(stream, index);
-        break;
+        case 1: {
+            std::uint8_t narrow = 0;
+            read = TGStreamValues::ReadU8(stream, narrow);
+            index = narrow;
+            break;
+        }
+        case 2: {
+            std::uint16_t narrow = 0;
+            read = TGStreamValues::ReadU16(stream, narrow);
+            index = narrow;
+            break;
+        }
+        default:
+            read = TGStreamValues::ReadU32(stream, index);
+            break;
     }
     if (!read || index >= classes.size()) {
         return false;

@@ -92,7 +92,9 @@ public:
     std::uint16_t GetFlags() const { return flags_; }
     void SetFlags(std::uint16_t flags) { flags_ = flags; }
     bool HasFlag(std::uint16_t flag) const { return (flags_ & flag) != 0; }
-    void SetFlag(std::uint16_t flag, bool on) { flags_ = static_cast<std::uint16_t>(on ? flags_ | flag : flags_ & ~flag); }
+    void SetFlag(std::uint16_t flag, bool on) {
+        flags_ = static_cast<std::uint16_t>(on ? flags_ | flag : flags_ & ~flag);
+    }
 
     // --- Use count ---
     std::int16_t GetUseCount() const { return useCount_; }

@@ -24,6 +24,4 @@ bool TGFloatEvent::ReadFromNetStream(TGStream& stream) {
 
 bool TGFloatEvent::WriteValue(TGStream& stream) const { return TGStreamValues::WriteF32(stream, value_); }
 
-bool TGFloatEvent::ReadValue(TGStream& stream) {
-    return TGStreamValues::ReadF32(stream, value_);
-}
+bool TGFloatEvent::ReadValue(TGStream& stream) { return TGStreamValues::ReadF32(stream, value_); }

@@ -5,7 +5,9 @@
 #include "framework/core/TGStreamValues.h"
 
 TGHandlerEntry::TGHandlerEntry(TGHandlerFunction function, std::uint32_t flags, TGObject* filter)
-    : flags_(flags), filter_(filter), function_(function),
+    : flags_(flags),
+      filter_(filter),
+      function_(function),
       filterId_(filter != nullptr && filter != AnyObject() ? filter->GetObjectId() : 0) {}
 
 bool TGHandlerEntry::SaveToStream(TGStream& stream) const {

@@ -19,8 +19,8 @@ class TGHandlerEntry final {
 public:
     // Flag bits.
     enum : std::uint32_t {
-        FLAG_MEMBER = 0x1,         // called as a member function of the receiver
-        FLAG_RUNNING = 0x4,        // the function is running
+        FLAG_MEMBER = 0x1,           // called as a member function of the receiver
+        FLAG_RUNNING = 0x4,          // the function is running
         FLAG_FREE_AFTER_CALL = 0x8,  // freed as soon as its running call returns
     };
     // The filter value written for the any-object filter.

@@ -18,12 +18,8 @@ bool TGIntEvent::WriteToNetStream(TGStream& stream) const {
     return TGEvent::WriteToNetStream(stream) && WriteValue(stream);
 }
 
-bool TGIntEvent::ReadFromNetStream(TGStream& stream) {
-    return TGEvent::ReadFromNetStream(stream) && ReadValue(stream);
-}
+bool TGIntEvent::ReadFromNetStream(TGStream& stream) { return TGEvent::ReadFromNetStream(stream) && ReadValue(stream); }
 
 bool TGIntEvent::WriteValue(TGStream& stream) const { return TGStreamValues::WriteI32(stream, value_); }
 
-bool TGIntEvent::ReadValue(TGStream& stream) {
-    return TGStreamValues::ReadI32(stream, value_);
-}
+bool TGIntEvent::ReadValue(TGStream& stream) { return TGStreamValues::ReadI32(stream, value_); }

@@ -24,6 +24,4 @@ bool TGShortEvent::ReadFromNetStream(TGStream& stream) {
 
 bool TGShortEvent::WriteValue(TGStream& stream) const { return TGStreamValues::WriteI16(stream, value_); }
 
-bool TGShortEvent::ReadValue(TGStream& stream) {
-    return TGStreamValues::ReadI16(stream, value_);
-}
+bool TGShortEvent::ReadValue(TGStream& stream) { return TGStreamValues::ReadI16(stream, value_); }

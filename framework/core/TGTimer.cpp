@@ -15,9 +15,7 @@ struct TimerRegistry {
 constinit TimerRegistry g_timers;
 
 // The object of the id when it is still the one given.
-bool StillLive(const TGObject* object) {
-    return object != nullptr && FindObjectById(object->GetObjectId()) == object;
-}
+bool StillLive(const TGObject* object) { return object != nullptr && FindObjectById(object->GetObjectId()) == object; }
 
 }  // namespace
 
@@ -85,7 +83,8 @@ bool TGTimer::LoadFromStream(TGStream& stream) {
 }
 
 bool TGTimer::CanResolveReferences() {
-    return (eventId_ == 0 || FindObjectById(eventId_) != nullptr) && (nextId_ == 0 || FindObjectById(nextId_) != nullptr);
+    return (eventId_ == 0 || FindObjectById(eventId_) != nullptr) &&
+           (nextId_ == 0 || FindObjectById(nextId_) != nullptr);
 }
 
 void TGTimer::ResolveReferences() {

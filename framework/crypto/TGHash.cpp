@@ -12,8 +12,7 @@
 
 namespace {
 
-void RegisterDigests()
-{
+void RegisterDigests() {
     static std::once_flag once;
     std::call_once(once, [] {
         register_hash(&md5_desc);
@@ -27,16 +26,14 @@ hash_state* State(void* state) { return static_cast<hash_state*>(state); }
 
 }  // namespace
 
-TGHash::TGHash()
-{
+TGHash::TGHash() {
     RegisterDigests();
     state_ = TGCalloc(1, sizeof(hash_state));
 }
 
 TGHash::~TGHash() { TGFree(state_); }
 
-bool TGHash::Init(const char* name)
-{
+bool TGHash::Init(const char* name) {
     if (state_ == nullptr || name == nullptr) {
         return false;
     }
@@ -49,16 +46,14 @@ bool TGHash::Init(const char* name)
     return true;
 }
 
-void TGHash::Process(std::span<const std::uint8_t> bytes)
-{
+void TGHash::Process(std::span<const std::uint8_t> bytes) {
     if (index_ < 0 || state_ == nullptr || bytes.empty()) {
         return;
     }
     hash_descriptor[index_].process(State(state_), bytes.data(), bytes.size());
 }
 
-void TGHash::ProcessStream(TGStream* stream, std::int32_t length)
-{
+void TGHash::ProcessStream(TGStream* stream, std::int32_t length) {
     if (stream == nullptr || index_ < 0 || state_ == nullptr || length == 0 || length < -1) {
         return;
     }
@@ -75,16 +70,14 @@ void TGHash::ProcessStream(TGStream* stream, std::int32_t length)
     }
 }
 
-std::int32_t TGHash::GetDigestSize() const
-{
+std::int32_t TGHash::GetDigestSize() const {
     if (index_ < 0 || state_ == nullptr) {
         return -1;
     }
     return static_cast<std::int32_t>(hash_descriptor[index_].hashsize);
 }
 
-bool TGHash::Done(std::uint8_t* out, std::int32_t capacity)
-{
+bool TGHash::Done(std::uint8_t* out, std::int32_t capacity) {
     const std::int32_t size = GetDigestSize();
     if (size < 0 || out == nullptr || capacity < size) {
         return false;

@@ -12,8 +12,7 @@
 
 TGBinaryImporter::~TGBinaryImporter() { Close(); }
 
-bool TGBinaryImporter::Open(const char* name, bool makeTwinName)
-{
+bool TGBinaryImporter::Open(const char* name, bool makeTwinName) {
     Close();
     std::string twin = name != nullptr ? name : "";
     if (makeTwinName && !TGImporter::MakeTwinName(name, twin)) {
@@ -29,8 +28,7 @@ bool TGBinaryImporter::Open(const char* name, bool makeTwinName)
     return opened;
 }
 
-bool TGBinaryImporter::OpenStream(TGStream& stream)
-{
+bool TGBinaryImporter::OpenStream(TGStream& stream) {
     Close();
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[16384];
@@ -53,8 +51,7 @@ bool TGBinaryImporter::OpenStream(TGStream& stream)
     return OpenBytes(bytes);
 }
 
-bool TGBinaryImporter::OpenBytes(std::span<const std::uint8_t> bytes)
-{
+bool TGBinaryImporter::OpenBytes(std::span<const std::uint8_t> bytes) {
     Close();
     data_.assign(bytes.begin(), bytes.end());
     position_ = 0;
@@ -66,8 +63,7 @@ bool TGBinaryImporter::OpenBytes(std::span<const std::uint8_t> bytes)
     return true;
 }
 
-void TGBinaryImporter::Close()
-{
+void TGBinaryImporter::Close() {
     for (char* text : strings_) {
         TGFree(text);
     }
@@ -80,8 +76,7 @@ void TGBinaryImporter::Close()
     damaged_ = false;
 }
 
-bool TGBinaryImporter::ReadBytes(void* out, std::size_t size)
-{
+bool TGBinaryImporter::ReadBytes(void* out, std::size_t size) {
     if (data_.size() - position_ < size) {
         damaged_ = true;
         return false;
@@ -91,8 +86,7 @@ bool TGBinaryImporter::ReadBytes(void* out, std::size_t size)
     return true;
 }
 
-bool TGBinaryImporter::TakeUnit()
-{
+bool TGBinaryImporter::TakeUnit() {
     if (!open_) {
         return false;
     }
@@ -111,13 +105,11 @@ bool TGBinaryImporter::EnterElement(const char*) { return TakeUnit(); }
 
 bool TGBinaryImporter::LeaveElement() { return true; }
 
-bool TGBinaryImporter::ReadEnum(const char* name, std::int32_t& value, const TGEnumEntry*)
-{
+bool TGBinaryImporter::ReadEnum(const char* name, std::int32_t& value, const TGEnumEntry*) {
     return ReadInt(name, value);
 }
 
-bool TGBinaryImporter::ReadBool(const char*, bool& value)
-{
+bool TGBinaryImporter::ReadBool(const char*, bool& value) {
     std::uint8_t byte = 0;
     if (!TakeUnit() || !ReadBytes(&byte, 1)) {
         return false;
@@ -126,8 +118,7 @@ bool TGBinaryImporter::ReadBool(const char*, bool& value)
     return true;
 }
 
-bool TGBinaryImporter::ReadShort(const char*, std::uint16_t& value)
-{
+bool TGBinaryImporter::ReadShort(const char*, std::uint16_t& value) {
     std::uint16_t read = 0;
     if (!TakeUnit() || !ReadBytes(&read, sizeof read)) {
         return false;
@@ -136,8 +127,7 @@ bool TGBinaryImporter::ReadShort(const char*, std::uint16_t& value)
     return true;
 }
 
-bool TGBinaryImporter::ReadInt(const char*, std::int32_t& value)
-{
+bool TGBinaryImporter::ReadInt(const char*, std::int32_t& value) {
     std::int32_t read = 0;
     if (!TakeUnit() || !ReadBytes(&read, sizeof read)) {
         return false;
@@ -146,8 +136,7 @@ bool TGBinaryImporter::ReadInt(const char*, std::int32_t& value)
     return true;
 }
 
-bool TGBinaryImporter::ReadUInt(const char*, std::uint32_t& value)
-{
+bool TGBinaryImporter::ReadUInt(const char*, std::uint32_t& value) {
     std::uint32_t read = 0;
     if (!TakeUnit() || !ReadBytes(&read, sizeof read)) {
         return false;
@@ -156,8 +145,7 @@ bool TGBinaryImporter::ReadUInt(const char*, std::uint32_t& value)
     return true;
 }
 
-bool TGBinaryImporter::ReadFloat(const char*, float& value)
-{
+bool TGBinaryImporter::ReadFloat(const char*, float& value) {
     float read = 0.0f;
     if (!TakeUnit() || !ReadBytes(&read, sizeof read)) {
         return false;
@@ -166,8 +154,7 @@ bool TGBinaryImporter::ReadFloat(const char*, float& value)
     return true;
 }
 
-bool TGBinaryImporter::ReadText(const char*& text, bool& hasText)
-{
+bool TGBinaryImporter::ReadText(const char*& text, bool& hasText) {
     std::int32_t length = 0;
     if (!TakeUnit() || !ReadBytes(&length, sizeof length)) {
         return false;
@@ -191,8 +178,7 @@ bool TGBinaryImporter::ReadText(const char*& text, bool& hasText)
     return true;
 }
 
-bool TGBinaryImporter::ReadString(const char*, const char*& value)
-{
+bool TGBinaryImporter::ReadString(const char*, const char*& value) {
     const char* text = nullptr;
     bool hasText = false;
     if (!ReadText(text, hasText)) {
@@ -210,8 +196,7 @@ bool TGBinaryImporter::ReadString(const char*, const char*& value)
     return true;
 }
 
-bool TGBinaryImporter::ReadStringCopy(const char*, char*& value)
-{
+bool TGBinaryImporter::ReadStringCopy(const char*, char*& value) {
     const char* text = nullptr;
     bool hasText = false;
     if (!ReadText(text, hasText)) {
@@ -228,8 +213,7 @@ bool TGBinaryImporter::ReadStringCopy(const char*, char*& value)
 
 // An attribute is recorded as a string value, always with a text: a record without one comes
 // only from an altered twin.
-bool TGBinaryImporter::ReadStringAttribute(const char* name, const char*& value)
-{
+bool TGBinaryImporter::ReadStringAttribute(const char* name, const char*& value) {
     const char* text = nullptr;
     if (!ReadString(name, text)) {
         return false;

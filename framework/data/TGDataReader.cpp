@@ -1,7 +1,6 @@
 #include "framework/data/TGDataReader.h"
 
-bool ReadColorElement(TGDataReader& reader, const char* name, float (&color)[4])
-{
+bool ReadColorElement(TGDataReader& reader, const char* name, float (&color)[4]) {
     constexpr float kScale = 0.003921569f;  // 1/255 as the stored colours were made with it
     if (!reader.EnterElement(name)) {
         return false;

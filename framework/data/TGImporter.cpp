@@ -24,8 +24,7 @@ std::uint8_t TGImporter::GetReadMode() { return g_readMode; }
 
 void TGImporter::SetReadMode(std::uint8_t mode) { g_readMode = mode; }
 
-bool TGImporter::MakeTwinName(const char* name, std::string& twin)
-{
+bool TGImporter::MakeTwinName(const char* name, std::string& twin) {
     if (name == nullptr) {
         return false;
     }
@@ -46,8 +45,7 @@ bool TGImporter::MakeTwinName(const char* name, std::string& twin)
     return false;
 }
 
-TGImporter::TGImporter()
-{
+TGImporter::TGImporter() {
     if (g_readMode == READ_BINARY_OR_XML) {
         if (CommandArgumentList::HasSwitch("ReadOnlyXML")) {
             g_readMode = READ_XML_ONLY;
@@ -59,8 +57,7 @@ TGImporter::TGImporter()
 
 TGImporter::~TGImporter() { Close(); }
 
-bool TGImporter::ShouldTryTwin(const char* name)
-{
+bool TGImporter::ShouldTryTwin(const char* name) {
     if (g_readMode == READ_XML_ONLY) {
         return false;
     }
@@ -90,8 +87,7 @@ bool TGImporter::ShouldTryTwin(const char* name)
     return !IsEarlierThan(twinTime, xmlTime);
 }
 
-bool TGImporter::Open(const char* name, const char* twinName)
-{
+bool TGImporter::Open(const char* name, const char* twinName) {
     Close();
     name_ = name != nullptr ? name : "";
     hasTwinName_ = twinName != nullptr;
@@ -114,8 +110,7 @@ bool TGImporter::Open(const char* name, const char* twinName)
     return false;
 }
 
-void TGImporter::Close()
-{
+void TGImporter::Close() {
     delete backEnd_;
     backEnd_ = nullptr;
     delete droppedTwin_;
@@ -125,8 +120,7 @@ void TGImporter::Close()
     tooManyCalls_ = false;
 }
 
-void TGImporter::Forget()
-{
+void TGImporter::Forget() {
     calls_.clear();
     calls_.shrink_to_fit();
     names_.clear();
@@ -136,8 +130,7 @@ void TGImporter::Forget()
 }
 
 template <typename Read>
-bool TGImporter::Forward(Call call, const char* name, const TGEnumEntry* table, Read&& read)
-{
+bool TGImporter::Forward(Call call, const char* name, const TGEnumEntry* table, Read&& read) {
     if (backEnd_ == nullptr) {
         return false;
     }
@@ -154,8 +147,7 @@ bool TGImporter::Forward(Call call, const char* name, const TGEnumEntry* table, 
     return ChangeToXml() && read(*backEnd_);
 }
 
-void TGImporter::Remember(Call call, const char* name, const TGEnumEntry* table)
-{
+void TGImporter::Remember(Call call, const char* name, const TGEnumEntry* table) {
     if (tooManyCalls_) {
         return;
     }
@@ -192,14 +184,15 @@ void TGImporter::Remember(Call call, const char* name, const TGEnumEntry* table)
     calls_.push_back(remembered);
 }
 
-bool TGImporter::ChangeToXml()
-{
+bool TGImporter::ChangeToXml() {
     droppedTwin_ = backEnd_;
     backEnd_ = nullptr;
     readingTwin_ = false;
     if (tooManyCalls_) {
-        TGTRACE(TGASSETMANAGER, "TGImporter: the twin of %s ends early or is damaged, after too many reads to go on with the XML file\n",
-                name_.c_str());
+        TGTRACE(
+            TGASSETMANAGER,
+            "TGImporter: the twin of %s ends early or is damaged, after too many reads to go on with the XML file\n",
+            name_.c_str());
         Forget();
         return false;
     }
@@ -217,8 +210,7 @@ bool TGImporter::ChangeToXml()
     return true;
 }
 
-void TGImporter::Replay(TGDataReader& reader) const
-{
+void TGImporter::Replay(TGDataReader& reader) const {
     std::vector<std::vector<TGEnumEntry>> tables;
     for (const std::string& packed : tables_) {
         std::vector<TGEnumEntry>& entries = tables.emplace_back();
@@ -237,8 +229,12 @@ void TGImporter::Replay(TGDataReader& reader) const
     for (const RememberedCall& c : calls_) {
         const char* name = c.name == kNoIndex ? nullptr : names_[c.name].c_str();
         switch (c.call) {
-            case Call::ENTER: reader.EnterElement(name); break;
-            case Call::LEAVE: reader.LeaveElement(); break;
+            case Call::ENTER:
+                reader.EnterElement(name);
+                break;
+            case Call::LEAVE:
+                reader.LeaveElement();
+                break;
             case Call::ENUM: {
                 std::int32_t value = 0;
                 reader.ReadEnum(name, value, c.table == kNoIndex ? nullptr : tables[c.table].data());
@@ -289,58 +285,47 @@ void TGImporter::Replay(TGDataReader& reader) const
     }
 }
 
-bool TGImporter::EnterElement(const char* name)
-{
+bool TGImporter::EnterElement(const char* name) {
     return Forward(Call::ENTER, name, nullptr, [&](TGDataReader& r) { return r.EnterElement(name); });
 }
 
-bool TGImporter::LeaveElement()
-{
+bool TGImporter::LeaveElement() {
     return Forward(Call::LEAVE, nullptr, nullptr, [&](TGDataReader& r) { return r.LeaveElement(); });
 }
 
-bool TGImporter::ReadEnum(const char* name, std::int32_t& value, const TGEnumEntry* table)
-{
+bool TGImporter::ReadEnum(const char* name, std::int32_t& value, const TGEnumEntry* table) {
     return Forward(Call::ENUM, name, table, [&](TGDataReader& r) { return r.ReadEnum(name, value, table); });
 }
 
-bool TGImporter::ReadBool(const char* name, bool& value)
-{
+bool TGImporter::ReadBool(const char* name, bool& value) {
     return Forward(Call::BOOL, name, nullptr, [&](TGDataReader& r) { return r.ReadBool(name, value); });
 }
 
-bool TGImporter::ReadShort(const char* name, std::uint16_t& value)
-{
+bool TGImporter::ReadShort(const char* name, std::uint16_t& value) {
     return Forward(Call::SHORT, name, nullptr, [&](TGDataReader& r) { return r.ReadShort(name, value); });
 }
 
-bool TGImporter::ReadInt(const char* name, std::int32_t& value)
-{
+bool TGImporter::ReadInt(const char* name, std::int32_t& value) {
     return Forward(Call::INT, name, nullptr, [&](TGDataReader& r) { return r.ReadInt(name, value); });
 }
 
-bool TGImporter::ReadUInt(const char* name, std::uint32_t& value)
-{
+bool TGImporter::ReadUInt(const char* name, std::uint32_t& value) {
     return Forward(Call::UINT, name, nullptr, [&](TGDataReader& r) { return r.ReadUInt(name, value); });
 }
 
-bool TGImporter::ReadFloat(const char* name, float& value)
-{
+bool TGImporter::ReadFloat(const char* name, float& value) {
     return Forward(Call::FLOAT, name, nullptr, [&](TGDataReader& r) { return r.ReadFloat(name, value); });
 }
 
-bool TGImporter::ReadString(const char* name, const char*& value)
-{
+bool TGImporter::ReadString(const char* name, const char*& value) {
     return Forward(Call::STRING, name, nullptr, [&](TGDataReader& r) { return r.ReadString(name, value); });
 }
 
-bool TGImporter::ReadStringCopy(const char* name, char*& value)
-{
+bool TGImporter::ReadStringCopy(const char* name, char*& value) {
     return Forward(Call::STRING_COPY, name, nullptr, [&](TGDataReader& r) { return r.ReadStringCopy(name, value); });
 }
 
-bool TGImporter::ReadStringAttribute(const char* name, const char*& value)
-{
+bool TGImporter::ReadStringAttribute(const char* name, const char*& value) {
     return Forward(Call::STRING_ATTRIBUTE, name, nullptr,
                    [&](TGDataReader& r) { return r.ReadStringAttribute(name, value); });
 }

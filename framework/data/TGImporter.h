@@ -68,7 +68,19 @@ public:
 
 private:
     // The kinds of call remembered while the twin is read.
-    enum class Call : std::uint8_t { ENTER, LEAVE, ENUM, BOOL, SHORT, INT, UINT, FLOAT, STRING, STRING_COPY, STRING_ATTRIBUTE };
+    enum class Call : std::uint8_t {
+        ENTER,
+        LEAVE,
+        ENUM,
+        BOOL,
+        SHORT,
+        INT,
+        UINT,
+        FLOAT,
+        STRING,
+        STRING_COPY,
+        STRING_ATTRIBUTE
+    };
     struct RememberedCall {
         Call call;
         std::uint32_t name;   // index in names_, kNoIndex for a null name
@@ -91,7 +103,7 @@ private:
     TGDataReader* backEnd_ = nullptr;
     bool readingTwin_ = false;
     TGDataReader* droppedTwin_ = nullptr;  // kept for the texts it handed out
-    std::string name_;                      // as given to Open, for the change to XML
+    std::string name_;                     // as given to Open, for the change to XML
     std::string twinName_;
     bool hasTwinName_ = false;
     std::vector<RememberedCall> calls_;

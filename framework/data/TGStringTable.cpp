@@ -16,8 +16,7 @@ class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    bool U32(std::uint32_t& value)
-    {
+    bool U32(std::uint32_t& value) {
         if (Left() < 4) {
             return false;
         }
@@ -27,8 +26,7 @@ public:
         return true;
     }
     // A block of `size` bytes; false when the data end first (nothing is allocated then).
-    bool Block(std::uint64_t size, std::span<const std::uint8_t>& block)
-    {
+    bool Block(std::uint64_t size, std::span<const std::uint8_t>& block) {
         if (size > Left()) {
             return false;
         }
@@ -37,8 +35,7 @@ public:
         return true;
     }
     // A block preceded by its size.
-    bool SizedBlock(std::uint64_t unit, std::span<const std::uint8_t>& block)
-    {
+    bool SizedBlock(std::uint64_t unit, std::span<const std::uint8_t>& block) {
         std::uint32_t count = 0;
         return U32(count) && Block(count * unit, block);
     }
@@ -55,8 +52,7 @@ private:
 // would cost the block's size for every record that points near its start.
 class TextBlock {
 public:
-    explicit TextBlock(std::span<const std::uint8_t> block) : block_(block)
-    {
+    explicit TextBlock(std::span<const std::uint8_t> block) : block_(block) {
         for (std::size_t i = block.size(); i > 0; --i) {
             if (block[i - 1] == 0) {
                 end_ = i;
@@ -73,8 +69,7 @@ private:
 };
 
 // True when a zero character ends a text that starts at character `offset` inside the block.
-bool HoldsWideText(std::span<const std::uint8_t> block, std::uint32_t offset, std::u16string& text)
-{
+bool HoldsWideText(std::span<const std::uint8_t> block, std::uint32_t offset, std::u16string& text) {
     const std::size_t characters = block.size() / 2;
     auto at = [&block](std::size_t i) { return static_cast<char16_t>(block[2 * i] | block[2 * i + 1] << 8); };
     std::size_t end = offset;
@@ -95,8 +90,7 @@ const char kEmptyName[] = "";
 
 }  // namespace
 
-std::uint32_t TGStringTable::HashKey(const char* key)
-{
+std::uint32_t TGStringTable::HashKey(const char* key) {
     if (key == nullptr) {
         return 0;
     }
@@ -105,22 +99,19 @@ std::uint32_t TGStringTable::HashKey(const char* key)
     return HashString(lowered.c_str());
 }
 
-const TGStringTable::Entry& TGStringTable::EmptyEntry()
-{
+const TGStringTable::Entry& TGStringTable::EmptyEntry() {
     // Built on first use and deliberately never destroyed: tables may be looked up during exit.
     static const Entry* const kEmpty = new Entry{0, TGString(), 1, nullptr};
     return *kEmpty;
 }
 
-bool TGStringTable::Fail(const char* reason)
-{
+bool TGStringTable::Fail(const char* reason) {
     TGTRACE(TGLOCALIZATION, "TGStringTable: %s is refused: %s\n", fileName_.c_str(), reason);
     Reset();
     return false;
 }
 
-void TGStringTable::Reset()
-{
+void TGStringTable::Reset() {
     version_ = 0;
     format_ = 0;
     entries_.clear();
@@ -129,8 +120,7 @@ void TGStringTable::Reset()
     groupNameBlock_.clear();
 }
 
-bool TGStringTable::Load(const char* fileName)
-{
+bool TGStringTable::Load(const char* fileName) {
     Reset();
     fileName_ = fileName != nullptr ? fileName : "";
     TGArchiveManager& archives = TGArchiveManager::Instance();
@@ -159,8 +149,7 @@ bool TGStringTable::Load(const char* fileName)
     return LoadBytes(bytes, fileName);
 }
 
-bool TGStringTable::LoadBytes(std::span<const std::uint8_t> bytes, const char* name)
-{
+bool TGStringTable::LoadBytes(std::span<const std::uint8_t> bytes, const char* name) {
     Reset();
     fileName_ = name != nullptr ? name : "";
     Reader in(bytes);
@@ -272,8 +261,7 @@ bool TGStringTable::LoadBytes(std::span<const std::uint8_t> bytes, const char* n
     return true;
 }
 
-const TGStringTable::Entry& TGStringTable::Lookup(const char* key) const
-{
+const TGStringTable::Entry& TGStringTable::Lookup(const char* key) const {
     if (key == nullptr) {
         return EmptyEntry();
     }
@@ -283,13 +271,11 @@ const TGStringTable::Entry& TGStringTable::Lookup(const char* key) const
     return place != entries_.end() && place->keyHash == hash ? *place : EmptyEntry();
 }
 
-const char* TGStringTable::GetAudioName(const char* key) const
-{
+const char* TGStringTable::GetAudioName(const char* key) const {
     const Entry& entry = Lookup(key);
     return &entry == &EmptyEntry() ? nullptr : entry.audioName;
 }
 
-const char* TGStringTable::GetAudioGroupName(std::uint16_t group) const
-{
+const char* TGStringTable::GetAudioGroupName(std::uint16_t group) const {
     return group < groupNames_.size() ? groupNames_[group] : nullptr;
 }

@@ -17,22 +17,19 @@ struct Registered {
 // Frees what it still holds when the program ends.
 struct Tables {
     std::vector<Registered> list;
-    ~Tables()
-    {
+    ~Tables() {
         for (const Registered& r : list) {
             delete r.table;
         }
     }
 };
 
-std::vector<Registered>& List()
-{
+std::vector<Registered>& List() {
     static Tables tables;
     return tables.list;
 }
 
-Registered* Find(const TGStringTable* table)
-{
+Registered* Find(const TGStringTable* table) {
     for (Registered& r : List()) {
         if (r.table == table) {
             return &r;
@@ -43,8 +40,7 @@ Registered* Find(const TGStringTable* table)
 
 }  // namespace
 
-TGStringTable* TGStringTableRegistry::Acquire(const char* fileName, bool countUse)
-{
+TGStringTable* TGStringTableRegistry::Acquire(const char* fileName, bool countUse) {
     if (fileName == nullptr) {
         return nullptr;
     }
@@ -65,8 +61,7 @@ TGStringTable* TGStringTableRegistry::Acquire(const char* fileName, bool countUs
     return table;
 }
 
-void TGStringTableRegistry::Release(TGStringTable* table, bool destroy)
-{
+void TGStringTableRegistry::Release(TGStringTable* table, bool destroy) {
     Registered* r = Find(table);
     if (r == nullptr) {
         return;
@@ -79,8 +74,7 @@ void TGStringTableRegistry::Release(TGStringTable* table, bool destroy)
     }
 }
 
-void TGStringTableRegistry::ReleaseAll()
-{
+void TGStringTableRegistry::ReleaseAll() {
     std::vector<Registered>& list = List();
     for (Registered& r : list) {
         r.uses = 0;
@@ -91,14 +85,12 @@ void TGStringTableRegistry::ReleaseAll()
     list.clear();
 }
 
-std::int32_t TGStringTableRegistry::GetUseCount(const TGStringTable* table)
-{
+std::int32_t TGStringTableRegistry::GetUseCount(const TGStringTable* table) {
     const Registered* r = Find(table);
     return r != nullptr ? r->uses : -1;
 }
 
-void TGStringTableRegistry::SetUseCount(TGStringTable* table, std::int32_t count)
-{
+void TGStringTableRegistry::SetUseCount(TGStringTable* table, std::int32_t count) {
     Registered* r = Find(table);
     if (r != nullptr) {
         r->uses = std::max(count, 0);
@@ -107,8 +99,7 @@ void TGStringTableRegistry::SetUseCount(TGStringTable* table, std::int32_t count
 
 std::uint32_t TGStringTableRegistry::GetCount() { return static_cast<std::uint32_t>(List().size()); }
 
-bool TGStringTableRegistry::SaveToStream(TGStream& stream)
-{
+bool TGStringTableRegistry::SaveToStream(TGStream& stream) {
     const std::vector<Registered>& list = List();
     bool ok = stream.WriteInt(static_cast<std::int32_t>(list.size())) == 4;
     for (const Registered& r : list) {
@@ -119,15 +110,15 @@ bool TGStringTableRegistry::SaveToStream(TGStream& stream)
     return ok;
 }
 
-bool TGStringTableRegistry::LoadFromStream(TGStream& stream)
-{
+bool TGStringTableRegistry::LoadFromStream(TGStream& stream) {
     // Plain reads, so that data that end early are a failure here rather than an exception.
     auto readInt = [&stream](std::int32_t& value) {
         std::uint8_t bytes[4];
         if (stream.Read(bytes, 4) != 4) {
             return false;
         }
-        value = static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+        value = static_cast<std::int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
+                                          static_cast<std::uint32_t>(bytes[3]) << 24);
         return true;
     };
     std::int32_t count = 0;

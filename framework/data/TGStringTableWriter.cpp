@@ -4,23 +4,20 @@
 
 namespace {
 
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
 }
 
-void PutBytes(std::vector<std::uint8_t>& out, const std::string& bytes)
-{
+void PutBytes(std::vector<std::uint8_t>& out, const std::string& bytes) {
     out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
 }  // namespace
 
 bool TGStringTableWriter::AddEntry(const std::string& key, const std::u16string& text, const std::string& audioName,
-                                   std::uint8_t group, std::string* reason)
-{
+                                   std::uint8_t group, std::string* reason) {
     auto refuse = [reason](const char* why) {
         if (reason != nullptr) {
             *reason = why;
@@ -46,8 +43,7 @@ bool TGStringTableWriter::AddEntry(const std::string& key, const std::u16string&
     return true;
 }
 
-bool TGStringTableWriter::AddAudioGroup(const std::string& name)
-{
+bool TGStringTableWriter::AddAudioGroup(const std::string& name) {
     if (groups_.size() >= 0xFFFF || name.find('\0') != std::string::npos) {
         return false;
     }
@@ -55,8 +51,7 @@ bool TGStringTableWriter::AddAudioGroup(const std::string& name)
     return true;
 }
 
-std::vector<std::uint8_t> TGStringTableWriter::Build() const
-{
+std::vector<std::uint8_t> TGStringTableWriter::Build() const {
     std::string keys;
     std::u16string texts;
     std::string audio;

@@ -21,8 +21,7 @@
 
 namespace {
 
-std::int32_t ParseInt(const char* text)
-{
+std::int32_t ParseInt(const char* text) {
     const long long value = std::strtoll(text, nullptr, 10);
     if (value > INT32_MAX) {
         return INT32_MAX;
@@ -33,8 +32,7 @@ std::int32_t ParseInt(const char* text)
     return static_cast<std::int32_t>(value);
 }
 
-float ParseFloat(const char* text)
-{
+float ParseFloat(const char* text) {
     const double value = std::strtod(text, nullptr);
     if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
         return value > 0 ? HUGE_VALF : -HUGE_VALF;
@@ -42,15 +40,13 @@ float ParseFloat(const char* text)
     return static_cast<float>(value);
 }
 
-void AppendCount(std::vector<std::uint8_t>& out, std::uint16_t count)
-{
+void AppendCount(std::vector<std::uint8_t>& out, std::uint16_t count) {
     out.push_back(static_cast<std::uint8_t>(count & 0xFF));
     out.push_back(static_cast<std::uint8_t>(count >> 8));
 }
 
 // Reads from the stream's position to its end; false when the data pass the limit.
-bool ReadRest(TGStream& stream, std::string& text)
-{
+bool ReadRest(TGStream& stream, std::string& text) {
     char chunk[16384];
     for (;;) {
         const std::int32_t read = stream.Read(chunk, sizeof chunk);
@@ -64,8 +60,7 @@ bool ReadRest(TGStream& stream, std::string& text)
     }
 }
 
-const char* TextOf(const tinyxml2::XMLElement* element)
-{
+const char* TextOf(const tinyxml2::XMLElement* element) {
     for (const tinyxml2::XMLNode* child = element->FirstChild(); child != nullptr; child = child->NextSibling()) {
         if (child->ToText() != nullptr) {
             return child->Value();
@@ -78,8 +73,7 @@ const char* TextOf(const tinyxml2::XMLElement* element)
 
 TGXMLImporter::~TGXMLImporter() { Close(); }
 
-std::size_t TGXMLImporter::CountMostAttributes(std::string_view text)
-{
+std::size_t TGXMLImporter::CountMostAttributes(std::string_view text) {
     // Markup the parser reads as something other than a start tag, skipped to its end; a form
     // that never ends runs to the end of the text.
     static constexpr struct {
@@ -125,14 +119,12 @@ std::size_t TGXMLImporter::CountMostAttributes(std::string_view text)
     return most;
 }
 
-void TGXMLImporter::SetConversion(Conversion mode, std::vector<std::uint8_t>* memoryTwin)
-{
+void TGXMLImporter::SetConversion(Conversion mode, std::vector<std::uint8_t>* memoryTwin) {
     conversion_ = mode;
     memoryTwin_ = memoryTwin;
 }
 
-bool TGXMLImporter::Open(const char* name, const char* twinName)
-{
+bool TGXMLImporter::Open(const char* name, const char* twinName) {
     Close();
     TGArchiveManager& archives = TGArchiveManager::Instance();
     TGStream* stream = archives.OpenStream(name, TGArchiveManager::MODE_READ);
@@ -144,8 +136,7 @@ bool TGXMLImporter::Open(const char* name, const char* twinName)
     return parsed;
 }
 
-bool TGXMLImporter::OpenStream(TGStream& stream, const char* twinName)
-{
+bool TGXMLImporter::OpenStream(TGStream& stream, const char* twinName) {
     Close();
     std::string text;
     if (!ReadRest(stream, text)) {
@@ -177,8 +168,9 @@ bool TGXMLImporter::OpenStream(TGStream& stream, const char* twinName)
     }
     stack_.push_back(document_->RootElement());
 
-    const bool convert = conversion_ == Conversion::TO_MEMORY ||
-                         (conversion_ == Conversion::FROM_SWITCH && CommandArgumentList::HasSwitch("ImporterConvertXMLToBinary"));
+    const bool convert =
+        conversion_ == Conversion::TO_MEMORY ||
+        (conversion_ == Conversion::FROM_SWITCH && CommandArgumentList::HasSwitch("ImporterConvertXMLToBinary"));
     if (convert) {
         std::string twin;
         if (twinName != nullptr) {
@@ -193,8 +185,7 @@ bool TGXMLImporter::OpenStream(TGStream& stream, const char* twinName)
     return true;
 }
 
-void TGXMLImporter::Close()
-{
+void TGXMLImporter::Close() {
     if (converting_) {
         FinishTwin();
     }
@@ -205,8 +196,7 @@ void TGXMLImporter::Close()
 
 // --- The twin ------------------------------------------------------------------------------------
 
-void TGXMLImporter::StartTwin(const std::string& twinName)
-{
+void TGXMLImporter::StartTwin(const std::string& twinName) {
     converting_ = true;
     twinPath_ = twinName;
     twin_.clear();
@@ -215,8 +205,7 @@ void TGXMLImporter::StartTwin(const std::string& twinName)
     AppendCount(twin_, 0);
 }
 
-void TGXMLImporter::Record(const void* bytes, std::size_t size)
-{
+void TGXMLImporter::Record(const void* bytes, std::size_t size) {
     if (!converting_) {
         return;
     }
@@ -227,8 +216,7 @@ void TGXMLImporter::Record(const void* bytes, std::size_t size)
     }
 }
 
-void TGXMLImporter::CountRead()
-{
+void TGXMLImporter::CountRead() {
     if (!converting_) {
         return;
     }
@@ -240,8 +228,7 @@ void TGXMLImporter::CountRead()
     }
 }
 
-void TGXMLImporter::EndRun()
-{
+void TGXMLImporter::EndRun() {
     if (!converting_) {
         return;
     }
@@ -252,8 +239,7 @@ void TGXMLImporter::EndRun()
     AppendCount(twin_, 0);
 }
 
-void TGXMLImporter::FinishTwin()
-{
+void TGXMLImporter::FinishTwin() {
     EndRun();
     converting_ = false;
     if (conversion_ == Conversion::TO_MEMORY) {
@@ -272,8 +258,7 @@ void TGXMLImporter::FinishTwin()
 
 // --- Reading -------------------------------------------------------------------------------------
 
-tinyxml2::XMLElement* TGXMLImporter::FindAtCursor(const char* name) const
-{
+tinyxml2::XMLElement* TGXMLImporter::FindAtCursor(const char* name) const {
     if (name == nullptr || stack_.empty() || stack_.back() == nullptr) {
         return nullptr;
     }
@@ -285,8 +270,7 @@ tinyxml2::XMLElement* TGXMLImporter::FindAtCursor(const char* name) const
     return cursor->NextSiblingElement(name);
 }
 
-bool TGXMLImporter::EnterElement(const char* name)
-{
+bool TGXMLImporter::EnterElement(const char* name) {
     tinyxml2::XMLElement* element = FindAtCursor(name);
     if (element == nullptr) {
         EndRun();
@@ -298,8 +282,7 @@ bool TGXMLImporter::EnterElement(const char* name)
     return true;
 }
 
-bool TGXMLImporter::LeaveElement()
-{
+bool TGXMLImporter::LeaveElement() {
     if (stack_.size() < 2) {
         return false;
     }
@@ -309,8 +292,7 @@ bool TGXMLImporter::LeaveElement()
     return true;
 }
 
-bool TGXMLImporter::LookUpValue(const char* name, const char*& text)
-{
+bool TGXMLImporter::LookUpValue(const char* name, const char*& text) {
     tinyxml2::XMLElement* element = FindAtCursor(name);
     if (element == nullptr) {
         EndRun();
@@ -321,8 +303,7 @@ bool TGXMLImporter::LookUpValue(const char* name, const char*& text)
     return true;
 }
 
-bool TGXMLImporter::LookUpText(const char* name, const char*& text)
-{
+bool TGXMLImporter::LookUpText(const char* name, const char*& text) {
     if (!LookUpValue(name, text)) {
         return false;
     }
@@ -333,8 +314,7 @@ bool TGXMLImporter::LookUpText(const char* name, const char*& text)
     return true;
 }
 
-bool TGXMLImporter::ReadEnum(const char* name, std::int32_t& value, const TGEnumEntry* table)
-{
+bool TGXMLImporter::ReadEnum(const char* name, std::int32_t& value, const TGEnumEntry* table) {
     const char* text = nullptr;
     if (!LookUpText(name, text)) {
         return false;
@@ -351,8 +331,7 @@ bool TGXMLImporter::ReadEnum(const char* name, std::int32_t& value, const TGEnum
     return false;
 }
 
-bool TGXMLImporter::ReadBool(const char* name, bool& value)
-{
+bool TGXMLImporter::ReadBool(const char* name, bool& value) {
     const char* text = nullptr;
     if (!LookUpText(name, text)) {
         return false;
@@ -370,8 +349,7 @@ bool TGXMLImporter::ReadBool(const char* name, bool& value)
     return true;
 }
 
-bool TGXMLImporter::ReadShort(const char* name, std::uint16_t& value)
-{
+bool TGXMLImporter::ReadShort(const char* name, std::uint16_t& value) {
     const char* text = nullptr;
     if (!LookUpText(name, text)) {
         return false;
@@ -382,8 +360,7 @@ bool TGXMLImporter::ReadShort(const char* name, std::uint16_t& value)
     return true;
 }
 
-bool TGXMLImporter::ReadInt(const char* name, std::int32_t& value)
-{
+bool TGXMLImporter::ReadInt(const char* name, std::int32_t& value) {
     const char* text = nullptr;
     if (!LookUpText(name, text)) {
         return false;
@@ -394,8 +371,7 @@ bool TGXMLImporter::ReadInt(const char* name, std::int32_t& value)
     return true;
 }
 
-bool TGXMLImporter::ReadUInt(const char* name, std::uint32_t& value)
-{
+bool TGXMLImporter::ReadUInt(const char* name, std::uint32_t& value) {
     const char* text = nullptr;
     if (!LookUpText(name, text)) {
         return false;
@@ -406,8 +382,7 @@ bool TGXMLImporter::ReadUInt(const char* name, std::uint32_t& value)
     return true;
 }
 
-bool TGXMLImporter::ReadFloat(const char* name, float& value)
-{
+bool TGXMLImporter::ReadFloat(const char* name, float& value) {
     const char* text = nullptr;
     if (!LookUpText(name, text)) {
         return false;
@@ -418,8 +393,7 @@ bool TGXMLImporter::ReadFloat(const char* name, float& value)
     return true;
 }
 
-bool TGXMLImporter::ReadString(const char* name, const char*& value)
-{
+bool TGXMLImporter::ReadString(const char* name, const char*& value) {
     const char* text = nullptr;
     if (!LookUpValue(name, text)) {
         return false;
@@ -438,11 +412,9 @@ bool TGXMLImporter::ReadString(const char* name, const char*& value)
     return true;
 }
 
-bool TGXMLImporter::ReadStringAttribute(const char* name, const char*& value)
-{
-    tinyxml2::XMLElement* element = stack_.size() >= 2 && stack_[stack_.size() - 2] != nullptr
-                                        ? stack_[stack_.size() - 2]->ToElement()
-                                        : nullptr;
+bool TGXMLImporter::ReadStringAttribute(const char* name, const char*& value) {
+    tinyxml2::XMLElement* element =
+        stack_.size() >= 2 && stack_[stack_.size() - 2] != nullptr ? stack_[stack_.size() - 2]->ToElement() : nullptr;
     const char* text = element != nullptr && name != nullptr ? element->Attribute(name) : nullptr;
     if (text == nullptr) {
         EndRun();
@@ -459,8 +431,7 @@ bool TGXMLImporter::ReadStringAttribute(const char* name, const char*& value)
     return true;
 }
 
-bool TGXMLImporter::ReadStringCopy(const char* name, char*& value)
-{
+bool TGXMLImporter::ReadStringCopy(const char* name, char*& value) {
     const char* text = nullptr;
     if (!ReadString(name, text)) {
         return false;

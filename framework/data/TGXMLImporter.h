@@ -34,7 +34,7 @@ public:
     enum class Conversion {
         FROM_SWITCH,  // when "ImporterConvertXMLToBinary" is in the argument list (the default)
         OFF,
-        TO_MEMORY,    // into a caller's byte vector instead of a file
+        TO_MEMORY,  // into a caller's byte vector instead of a file
     };
 
     TGXMLImporter() = default;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-TGAsyncFileManager& TGAsyncFileManager::Instance()
-{
+TGAsyncFileManager& TGAsyncFileManager::Instance() {
     static TGAsyncFileManager instance;
     return instance;
 }
@@ -12,8 +11,7 @@ TGAsyncFileManager::TGAsyncFileManager() = default;
 
 TGAsyncFileManager::~TGAsyncFileManager() = default;
 
-std::int32_t TGAsyncFileManager::OpenFile(const char* path)
-{
+std::int32_t TGAsyncFileManager::OpenFile(const char* path) {
     for (std::int32_t slot = 0; slot < kFileSlots; ++slot) {
         FileSlot& file = files_[slot];
         if (file.file.IsOpen()) {
@@ -33,13 +31,11 @@ std::int32_t TGAsyncFileManager::OpenFile(const char* path)
     return -1;
 }
 
-std::int32_t TGAsyncFileManager::GetFileSize(std::int32_t fileSlot) const
-{
+std::int32_t TGAsyncFileManager::GetFileSize(std::int32_t fileSlot) const {
     return fileSlot >= 0 && fileSlot < kFileSlots ? files_[fileSlot].size : -1;
 }
 
-bool TGAsyncFileManager::ReleaseFile(std::int32_t fileSlot)
-{
+bool TGAsyncFileManager::ReleaseFile(std::int32_t fileSlot) {
     if (fileSlot < 0 || fileSlot >= kFileSlots) {
         return false;
     }
@@ -54,8 +50,7 @@ bool TGAsyncFileManager::ReleaseFile(std::int32_t fileSlot)
 }
 
 std::int32_t TGAsyncFileManager::Enqueue(std::int32_t fileSlot, std::int32_t offset, std::int32_t length, void* buffer,
-                                         void* callerValue)
-{
+                                         void* callerValue) {
     if (fileSlot < 0 || fileSlot >= kFileSlots || (buffer == nullptr && length > 0)) {
         return -1;
     }
@@ -75,8 +70,7 @@ std::int32_t TGAsyncFileManager::Enqueue(std::int32_t fileSlot, std::int32_t off
     return index;
 }
 
-void TGAsyncFileManager::Cancel(std::int32_t request)
-{
+void TGAsyncFileManager::Cancel(std::int32_t request) {
     if (!ValidRequest(request)) {
         return;
     }
@@ -90,8 +84,7 @@ void TGAsyncFileManager::Cancel(std::int32_t request)
     }
 }
 
-void TGAsyncFileManager::Step()
-{
+void TGAsyncFileManager::Step() {
     if (active_ >= 0) {
         ReadPiece(requests_[active_]);
         return;
@@ -99,8 +92,7 @@ void TGAsyncFileManager::Step()
     StartNext();
 }
 
-void TGAsyncFileManager::StartNext()
-{
+void TGAsyncFileManager::StartNext() {
     // Requests are taken in the order they were queued; cancelled ones are passed over.
     for (std::int32_t tries = 0; tries < kRequestSlots; ++tries) {
         Request& request = requests_[readIndex_];
@@ -128,8 +120,7 @@ void TGAsyncFileManager::StartNext()
     }
 }
 
-void TGAsyncFileManager::ReadPiece(Request& request)
-{
+void TGAsyncFileManager::ReadPiece(Request& request) {
     const std::int32_t remaining = request.length - request.done;
     if (remaining <= 0) {
         request.state = REQUEST_FINISHED;
@@ -152,17 +143,14 @@ void TGAsyncFileManager::ReadPiece(Request& request)
     }
 }
 
-std::int32_t TGAsyncFileManager::GetRequestState(std::int32_t request) const
-{
+std::int32_t TGAsyncFileManager::GetRequestState(std::int32_t request) const {
     return ValidRequest(request) ? requests_[request].state : REQUEST_FREE;
 }
 
-std::int32_t TGAsyncFileManager::GetBytesRead(std::int32_t request) const
-{
+std::int32_t TGAsyncFileManager::GetBytesRead(std::int32_t request) const {
     return ValidRequest(request) ? requests_[request].done : 0;
 }
 
-void* TGAsyncFileManager::GetCallerValue(std::int32_t request) const
-{
+void* TGAsyncFileManager::GetCallerValue(std::int32_t request) const {
     return ValidRequest(request) ? requests_[request].callerValue : nullptr;
 }

@@ -45,7 +45,8 @@ public:
     // next slot still holds a queued or reading request), the slot is out of range or bytes are
     // asked for without a buffer. The offset
     // is clamped to the file's size and the length to the bytes after it.
-    std::int32_t Enqueue(std::int32_t fileSlot, std::int32_t offset, std::int32_t length, void* buffer, void* callerValue);
+    std::int32_t Enqueue(std::int32_t fileSlot, std::int32_t offset, std::int32_t length, void* buffer,
+                         void* callerValue);
     // Ends a queued or reading request at once, without further writes to its buffer.
     void Cancel(std::int32_t request);
 

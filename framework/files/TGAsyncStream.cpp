@@ -4,8 +4,7 @@
 
 TGAsyncStream::TGAsyncStream(const char* name) : TGBufferStream(0, nullptr, DIRECTION_READ, false) { SetName(name); }
 
-bool TGAsyncStream::Allocate(std::int32_t size)
-{
+bool TGAsyncStream::Allocate(std::int32_t size) {
     if (size < 0) {
         loadState_ = LOAD_FAILED;
         return false;

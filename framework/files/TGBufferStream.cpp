@@ -225,8 +225,12 @@ bool TGBufferStream::Seek(int32_t offset, int32_t origin) {
 bool TGBufferStream::SeekAlone(int32_t offset, int32_t origin) {
     int64_t target = 0;
     switch (origin) {
-        case ORIGIN_BEGIN: target = offset; break;
-        case ORIGIN_CURRENT: target = static_cast<int64_t>(position_) + offset; break;
+        case ORIGIN_BEGIN:
+            target = offset;
+            break;
+        case ORIGIN_CURRENT:
+            target = static_cast<int64_t>(position_) + offset;
+            break;
         case ORIGIN_END:
             // Counted back from the end; 0 reaches the end itself.
             if (offset < 0 || offset > dataEnd_) {
@@ -234,7 +238,8 @@ bool TGBufferStream::SeekAlone(int32_t offset, int32_t origin) {
             }
             position_ = dataEnd_ - offset;
             return true;
-        default: return false;
+        default:
+            return false;
     }
     if (target < 0 || target > static_cast<int64_t>(dataEnd_) - 1) {
         return false;
@@ -258,15 +263,20 @@ bool TGBufferStream::SeekThroughInner(int32_t offset, int32_t origin) {
     TGStream* inner = GetInner();
     bool sought = false;
     switch (origin) {
-        case ORIGIN_BEGIN: sought = inner->Seek(offset, ORIGIN_BEGIN); break;
+        case ORIGIN_BEGIN:
+            sought = inner->Seek(offset, ORIGIN_BEGIN);
+            break;
         case ORIGIN_CURRENT: {
             // The inner stream stands at the end of the buffered window.
             const int64_t distance = static_cast<int64_t>(offset) - BytesBuffered();
             sought = distance >= INT32_MIN && inner->Seek(static_cast<int32_t>(distance), ORIGIN_CURRENT);
             break;
         }
-        case ORIGIN_END: sought = inner->Seek(offset, ORIGIN_END); break;
-        default: return false;
+        case ORIGIN_END:
+            sought = inner->Seek(offset, ORIGIN_END);
+            break;
+        default:
+            return false;
     }
     if (!sought) {
         return false;

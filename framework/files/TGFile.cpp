@@ -15,20 +15,34 @@ struct ErrorNameEntry {
 };
 
 constexpr ErrorNameEntry kErrorNames[] = {
-    {1, "Incorrect Function"},      {2, "File Not Found"},
-    {3, "Path Not Found"},          {4, "Too Many Open Files"},
-    {5, "Access Denied"},           {6, "Invalid Handle"},
-    {15, "Invalid Drive"},          {22, "Bad Command"},
-    {23, "Data Error"},             {24, "Bad Length"},
-    {25, "Error Seek"},             {29, "Write Fault"},
-    {30, "Read Fault"},             {32, "Sharing Violation"},
-    {33, "Lock Violation"},         {36, "Sharing Buffer Exceeded"},
-    {38, "Handle EOF"},             {39, "Handle Disk Full"},
-    {80, "File Exists"},            {82, "Cannot Make"},
-    {110, "Open Failed"},           {111, "Buffer Overflow"},
-    {112, "Disk Full"},             {113, "No More Search Handles"},
-    {114, "Invalid Target Handle"}, {123, "Invalid Name"},
-    {131, "Error Negative Seek"},   {183, "Already Exists"},
+    {1, "Incorrect Function"},
+    {2, "File Not Found"},
+    {3, "Path Not Found"},
+    {4, "Too Many Open Files"},
+    {5, "Access Denied"},
+    {6, "Invalid Handle"},
+    {15, "Invalid Drive"},
+    {22, "Bad Command"},
+    {23, "Data Error"},
+    {24, "Bad Length"},
+    {25, "Error Seek"},
+    {29, "Write Fault"},
+    {30, "Read Fault"},
+    {32, "Sharing Violation"},
+    {33, "Lock Violation"},
+    {36, "Sharing Buffer Exceeded"},
+    {38, "Handle EOF"},
+    {39, "Handle Disk Full"},
+    {80, "File Exists"},
+    {82, "Cannot Make"},
+    {110, "Open Failed"},
+    {111, "Buffer Overflow"},
+    {112, "Disk Full"},
+    {113, "No More Search Handles"},
+    {114, "Invalid Target Handle"},
+    {123, "Invalid Name"},
+    {131, "Error Negative Seek"},
+    {183, "Already Exists"},
 };
 
 char* CopyText(const char* text) {
@@ -79,10 +93,20 @@ bool TGFile::Open(const char* name, uint32_t mode, uint32_t flags) {
     uint32_t access = 0;
     uint32_t disposition = 0;
     switch (mode) {
-        case MODE_READ: access = platform::GENERIC_READ; disposition = platform::OPEN_EXISTING; break;
-        case MODE_WRITE: access = platform::GENERIC_WRITE; disposition = platform::CREATE_ALWAYS; break;
-        case MODE_APPEND: access = platform::GENERIC_WRITE; disposition = platform::OPEN_ALWAYS; break;
-        default: return false;
+        case MODE_READ:
+            access = platform::GENERIC_READ;
+            disposition = platform::OPEN_EXISTING;
+            break;
+        case MODE_WRITE:
+            access = platform::GENERIC_WRITE;
+            disposition = platform::CREATE_ALWAYS;
+            break;
+        case MODE_APPEND:
+            access = platform::GENERIC_WRITE;
+            disposition = platform::OPEN_ALWAYS;
+            break;
+        default:
+            return false;
     }
     if (name != nullptr) {
         TGFree(name_);
@@ -233,10 +257,17 @@ int32_t TGFile::Tell() {
 bool TGFile::Seek(int32_t offset, int32_t origin) {
     uint32_t method = 0;
     switch (origin) {
-        case ORIGIN_BEGIN: method = platform::FILE_BEGIN; break;
-        case ORIGIN_CURRENT: method = platform::FILE_CURRENT; break;
-        case ORIGIN_END: method = platform::FILE_END; break;
-        default: return false;
+        case ORIGIN_BEGIN:
+            method = platform::FILE_BEGIN;
+            break;
+        case ORIGIN_CURRENT:
+            method = platform::FILE_CURRENT;
+            break;
+        case ORIGIN_END:
+            method = platform::FILE_END;
+            break;
+        default:
+            return false;
     }
     platform::SetLastError(0);
     if (platform::SetFilePointer(handle_, offset, nullptr, method) != platform::INVALID_SET_FILE_POINTER ||
@@ -272,8 +303,8 @@ bool GetFileTime(const char* name, TGFileTime* out) {
     }
     platform::FILETIME written{};
     platform::SYSTEMTIME utc{};
-    const bool ok = platform::GetFileTime(handle, nullptr, nullptr, &written) &&
-                    platform::FileTimeToSystemTime(&written, &utc);
+    const bool ok =
+        platform::GetFileTime(handle, nullptr, nullptr, &written) && platform::FileTimeToSystemTime(&written, &utc);
     platform::CloseHandle(handle);
     if (!ok) {
         return false;

@@ -19,9 +19,9 @@ public:
         STATE_END_OF_DATA = 2,      // a read ran out of data
         STATE_SEEK_FAILED = 4,
         STATE_OUT_OF_MEMORY = 5,
-        STATE_OVERFLOW = 6,         // null buffer, text longer than its buffer, write past a full buffer
-        STATE_FILE_ERROR = 7,       // open failed, or a file read or write came up short
-        STATE_SEEK_PAST_DATA = 9,   // the data ended before a seek target was reached
+        STATE_OVERFLOW = 6,        // null buffer, text longer than its buffer, write past a full buffer
+        STATE_FILE_ERROR = 7,      // open failed, or a file read or write came up short
+        STATE_SEEK_PAST_DATA = 9,  // the data ended before a seek target was reached
     };
 
     // Seek origins.
@@ -89,25 +89,25 @@ public:
     // Little-endian copies of their bytes. Reads marked strict throw ReadFailed
     // when the strict flag is set and the value comes up short; otherwise a short read gives 0.
     // Writes return the bytes written.
-    virtual uint16_t ReadWord();                 // strict
+    virtual uint16_t ReadWord();  // strict
     virtual int32_t WriteWord(uint16_t value);
-    virtual uint32_t ReadLongNoThrow();          // never throws; 0 when short
+    virtual uint32_t ReadLongNoThrow();  // never throws; 0 when short
     virtual int32_t WriteLong(uint32_t value);
-    virtual bool ReadBool();                     // strict (one byte, non-zero is true)
+    virtual bool ReadBool();  // strict (one byte, non-zero is true)
     virtual int32_t WriteBool(bool value);
-    virtual char ReadChar();                     // strict
+    virtual char ReadChar();  // strict
     virtual int32_t WriteChar(char value);
-    virtual int16_t ReadShort();                 // strict
+    virtual int16_t ReadShort();  // strict
     virtual int32_t WriteShort(int16_t value);
-    virtual int32_t ReadInt();                   // strict
+    virtual int32_t ReadInt();  // strict
     virtual int32_t WriteInt(int32_t value);
-    virtual uint32_t ReadUInt();                 // strict
+    virtual uint32_t ReadUInt();  // strict
     virtual int32_t WriteUInt(uint32_t value);
-    virtual float ReadFloat();                   // strict
+    virtual float ReadFloat();  // strict
     virtual int32_t WriteFloat(float value);
-    virtual double ReadDouble();                 // strict
+    virtual double ReadDouble();  // strict
     virtual int32_t WriteDouble(double value);
-    virtual int32_t ReadLong();                  // strict
+    virtual int32_t ReadLong();  // strict
     virtual int32_t WriteLong(int32_t value);
 
     // --- Position and state ---

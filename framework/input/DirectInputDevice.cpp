@@ -13,8 +13,8 @@ namespace {
 constexpr std::uint32_t kAxisOffsets[DirectInputDevice::AXIS_COUNT] = {
     DIJOFS_X, DIJOFS_Y, DIJOFS_Z, DIJOFS_RX, DIJOFS_RY, DIJOFS_RZ, DIJOFS_SLIDER(0), DIJOFS_SLIDER(1)};
 constexpr std::uint32_t kAxisFlags[DirectInputDevice::AXIS_COUNT] = {
-    DirectInputDevice::PRESENT_X,  DirectInputDevice::PRESENT_Y,  DirectInputDevice::PRESENT_Z,
-    DirectInputDevice::PRESENT_RX, DirectInputDevice::PRESENT_RY, DirectInputDevice::PRESENT_RZ,
+    DirectInputDevice::PRESENT_X,       DirectInputDevice::PRESENT_Y,      DirectInputDevice::PRESENT_Z,
+    DirectInputDevice::PRESENT_RX,      DirectInputDevice::PRESENT_RY,     DirectInputDevice::PRESENT_RZ,
     DirectInputDevice::PRESENT_SLIDER0, DirectInputDevice::PRESENT_SLIDER1};
 
 // The controllers of the whole program (main thread only).

@@ -8,7 +8,9 @@ bool TGGamepadEvent::SaveToStream(TGStream& stream) const {
     return TGIEvent::SaveToStream(stream) && WritePayload(stream);
 }
 
-bool TGGamepadEvent::LoadFromStream(TGStream& stream) { return TGIEvent::LoadFromStream(stream) && ReadPayload(stream); }
+bool TGGamepadEvent::LoadFromStream(TGStream& stream) {
+    return TGIEvent::LoadFromStream(stream) && ReadPayload(stream);
+}
 
 bool TGGamepadEvent::CopyFrom(const TGEvent& other) {
     if (!other.IsA(TYPE_ID) || !TGIEvent::CopyFrom(other)) {

@@ -53,14 +53,14 @@ bool UsesBaseLayer(std::uint16_t scanCode) {
 
 std::uint16_t PseudoKeyOf(std::int32_t button) {
     switch (button) {
-    case TGInputManager::BUTTON_LEFT:
-        return TGInputManager::KEY_MOUSE_LEFT;
-    case TGInputManager::BUTTON_RIGHT:
-        return TGInputManager::KEY_MOUSE_RIGHT;
-    case TGInputManager::BUTTON_MIDDLE:
-        return TGInputManager::KEY_MOUSE_MIDDLE;
-    default:
-        return 0;
+        case TGInputManager::BUTTON_LEFT:
+            return TGInputManager::KEY_MOUSE_LEFT;
+        case TGInputManager::BUTTON_RIGHT:
+            return TGInputManager::KEY_MOUSE_RIGHT;
+        case TGInputManager::BUTTON_MIDDLE:
+            return TGInputManager::KEY_MOUSE_MIDDLE;
+        default:
+            return 0;
     }
 }
 
@@ -389,41 +389,41 @@ void TGInputManager::SyncMouseButtons() {
 void TGInputManager::HandleMouseRecord(const DIDEVICEOBJECTDATA& record) {
     const auto value = static_cast<std::int32_t>(record.dwData);
     switch (record.dwOfs) {
-    case DIMOFS_X: {
-        const float dx = static_cast<float>(value) / static_cast<float>(boundsWidth_);
-        MouseEvent(BUTTON_NONE, dx, 0.0f, MOUSE_MOVE);
-        movementX_ += dx;
-        break;
-    }
-    case DIMOFS_Y: {
-        const float dy = static_cast<float>(value) / static_cast<float>(boundsHeight_);
-        MouseEvent(BUTTON_NONE, 0.0f, dy, MOUSE_MOVE);
-        movementY_ += dy;
-        break;
-    }
-    case DIMOFS_Z:
-        if (value != 0) {
-            const std::uint16_t key = value > 0 ? KEY_WHEEL_FORWARD : KEY_WHEEL_BACK;
-            HandleKey(key, 0, KEY_DOWN);
-            HandleKey(key, 0, KEY_UP);
-            HandleKey(key, 0, KEY_TYPE);
+        case DIMOFS_X: {
+            const float dx = static_cast<float>(value) / static_cast<float>(boundsWidth_);
+            MouseEvent(BUTTON_NONE, dx, 0.0f, MOUSE_MOVE);
+            movementX_ += dx;
+            break;
         }
-        break;
-    case DIMOFS_BUTTON0:
-    case DIMOFS_BUTTON1:
-    case DIMOFS_BUTTON2: {
-        const std::size_t b = record.dwOfs - DIMOFS_BUTTON0;
-        const bool down = (record.dwData & 0x80) != 0;
-        const auto button = static_cast<std::int32_t>(b + 1);
-        if (down && !buttonsDown_[b]) {
-            MouseEvent(button, 0.0f, 0.0f, MOUSE_DOWN);
-        } else if (!down && buttonsDown_[b]) {
-            MouseEvent(button, 0.0f, 0.0f, MOUSE_UP);
+        case DIMOFS_Y: {
+            const float dy = static_cast<float>(value) / static_cast<float>(boundsHeight_);
+            MouseEvent(BUTTON_NONE, 0.0f, dy, MOUSE_MOVE);
+            movementY_ += dy;
+            break;
         }
-        break;
-    }
-    default:
-        break;
+        case DIMOFS_Z:
+            if (value != 0) {
+                const std::uint16_t key = value > 0 ? KEY_WHEEL_FORWARD : KEY_WHEEL_BACK;
+                HandleKey(key, 0, KEY_DOWN);
+                HandleKey(key, 0, KEY_UP);
+                HandleKey(key, 0, KEY_TYPE);
+            }
+            break;
+        case DIMOFS_BUTTON0:
+        case DIMOFS_BUTTON1:
+        case DIMOFS_BUTTON2: {
+            const std::size_t b = record.dwOfs - DIMOFS_BUTTON0;
+            const bool down = (record.dwData & 0x80) != 0;
+            const auto button = static_cast<std::int32_t>(b + 1);
+            if (down && !buttonsDown_[b]) {
+                MouseEvent(button, 0.0f, 0.0f, MOUSE_DOWN);
+            } else if (!down && buttonsDown_[b]) {
+                MouseEvent(button, 0.0f, 0.0f, MOUSE_UP);
+            }
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -453,7 +453,8 @@ void TGInputManager::PollController(int slot) {
         if (!device->HasAxis(axis)) {
             continue;
         }
-        const float value = static_cast<float>(device->GetAxis(axis)) / static_cast<float>(device->GetAxisMaximum(axis));
+        const float value =
+            static_cast<float>(device->GetAxis(axis)) / static_cast<float>(device->GetAxisMaximum(axis));
         if (value != record.axes[a]) {
             PostGamepadEvent(value, controller, kAxisCodes[a], TGGamepadEvent::STATE_VALUE);
             record.axes[a] = value;
@@ -505,8 +506,8 @@ void TGInputManager::UpdateGlide() {
         return;
     }
     glide_.elapsed = std::min(glide_.elapsed + static_cast<float>(step), glide_.duration);
-    const float s = glide_.duration > 0.0f ? std::sin(glide_.elapsed / glide_.duration * std::numbers::pi_v<float> / 2.0f)
-                                           : 1.0f;
+    const float s =
+        glide_.duration > 0.0f ? std::sin(glide_.elapsed / glide_.duration * std::numbers::pi_v<float> / 2.0f) : 1.0f;
     // The glide's own placement passes the guard that keeps the mouse out while it runs.
     ApplyMouse(BUTTON_NONE, glide_.startX + (glide_.endX - glide_.startX) * s,
                glide_.startY + (glide_.endY - glide_.startY) * s, MOUSE_SET);

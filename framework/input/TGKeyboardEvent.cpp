@@ -8,7 +8,9 @@ bool TGKeyboardEvent::SaveToStream(TGStream& stream) const {
     return TGIEvent::SaveToStream(stream) && WritePayload(stream);
 }
 
-bool TGKeyboardEvent::LoadFromStream(TGStream& stream) { return TGIEvent::LoadFromStream(stream) && ReadPayload(stream); }
+bool TGKeyboardEvent::LoadFromStream(TGStream& stream) {
+    return TGIEvent::LoadFromStream(stream) && ReadPayload(stream);
+}
 
 bool TGKeyboardEvent::CopyFrom(const TGEvent& other) {
     if (!other.IsA(TYPE_ID) || !TGIEvent::CopyFrom(other)) {

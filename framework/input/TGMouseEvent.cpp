@@ -2,7 +2,9 @@
 
 #include "framework/core/TGStreamValues.h"
 
-bool TGMouseEvent::SaveToStream(TGStream& stream) const { return TGIEvent::SaveToStream(stream) && WritePayload(stream); }
+bool TGMouseEvent::SaveToStream(TGStream& stream) const {
+    return TGIEvent::SaveToStream(stream) && WritePayload(stream);
+}
 
 bool TGMouseEvent::LoadFromStream(TGStream& stream) { return TGIEvent::LoadFromStream(stream) && ReadPayload(stream); }
 
@@ -20,7 +22,9 @@ bool TGMouseEvent::WriteToNetStream(TGStream& stream) const {
     return TGIEvent::WriteToNetStream(stream) && WritePayload(stream);
 }
 
-bool TGMouseEvent::ReadFromNetStream(TGStream& stream) { return TGIEvent::ReadFromNetStream(stream) && ReadPayload(stream); }
+bool TGMouseEvent::ReadFromNetStream(TGStream& stream) {
+    return TGIEvent::ReadFromNetStream(stream) && ReadPayload(stream);
+}
 
 bool TGMouseEvent::WritePayload(TGStream& stream) const {
     return TGStreamValues::WriteF32(stream, x_) && TGStreamValues::WriteF32(stream, y_);

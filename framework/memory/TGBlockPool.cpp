@@ -21,7 +21,9 @@ std::size_t StrideFor(std::size_t elementSize) {
 }  // namespace
 
 TGBlockPool::TGBlockPool(std::size_t elementSize, std::size_t elementsPerBlock)
-    : elementSize_(elementSize), stride_(StrideFor(elementSize)), elementsPerBlock_(elementsPerBlock > 0 ? elementsPerBlock : 1) {}
+    : elementSize_(elementSize),
+      stride_(StrideFor(elementSize)),
+      elementsPerBlock_(elementsPerBlock > 0 ? elementsPerBlock : 1) {}
 
 TGBlockPool::~TGBlockPool() {
     for (std::size_t i = 0; i < blockCount_; ++i) {

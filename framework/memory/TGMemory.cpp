@@ -33,14 +33,10 @@ constexpr std::size_t kSmallestAlignment = 16;
 
 void RaisePeak(std::uint64_t inUse) {
     std::uint64_t peak = g_stats.peakBytesInUse.load(std::memory_order_relaxed);
-    while (inUse > peak &&
-           !g_stats.peakBytesInUse.compare_exchange_weak(peak, inUse, std::memory_order_relaxed)) {
-    }
+    while (inUse > peak && !g_stats.peakBytesInUse.compare_exchange_weak(peak, inUse, std::memory_order_relaxed)) {}
 }
 
-void AddInUse(std::size_t bytes) {
-    RaisePeak(g_stats.bytesInUse.fetch_add(bytes, std::memory_order_relaxed) + bytes);
-}
+void AddInUse(std::size_t bytes) { RaisePeak(g_stats.bytesInUse.fetch_add(bytes, std::memory_order_relaxed) + bytes); }
 
 void RemoveInUse(std::size_t bytes) { g_stats.bytesInUse.fetch_sub(bytes, std::memory_order_relaxed); }
 
@@ -88,7 +84,7 @@ TGTimeValue TicksToTime(std::uint64_t ticks) {
 
 std::uint32_t Capped(std::uint64_t bytes) {
     return bytes > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
-                                                              : static_cast<std::uint32_t>(bytes);
+                                                             : static_cast<std::uint32_t>(bytes);
 }
 
 template <typename Allocate>

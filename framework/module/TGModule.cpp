@@ -11,12 +11,12 @@ constinit ModuleList g_list;
 
 bool PassesFilter(bool bitSet, TGModule::Filter filter) {
     switch (filter) {
-    case TGModule::SET:
-        return bitSet;
-    case TGModule::CLEAR:
-        return !bitSet;
-    default:
-        return true;
+        case TGModule::SET:
+            return bitSet;
+        case TGModule::CLEAR:
+            return !bitSet;
+        default:
+            return true;
     }
 }
 

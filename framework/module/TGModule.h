@@ -69,7 +69,8 @@ public:
     // may append modules or remove the one it runs on.
     static void ForEachForward(Operation operation, Filter started, Filter enabled);
     static void ForEachBackward(Operation operation, Filter started, Filter enabled);
-    static void ForEachForwardWithArg(OperationWithArg operation, std::int32_t argument, Filter started, Filter enabled);
+    static void ForEachForwardWithArg(OperationWithArg operation, std::int32_t argument, Filter started,
+                                      Filter enabled);
 
     // --- The passes ---
     // Create(argument) on every module, head to tail.

@@ -79,8 +79,8 @@ TGTimeValue TGPlatform::GetTime() const {
     const auto ticks = static_cast<std::uint64_t>(count > 0 ? count : 0);
     const auto perSecond = static_cast<std::uint64_t>(frequency);
     const std::uint64_t seconds = ticks / perSecond;
-    const auto microseconds = static_cast<unsigned __int128>(ticks - seconds * perSecond) *
-                              TGTimeValue::kMicrosecondsPerSecond / perSecond;
+    const auto microseconds =
+        static_cast<unsigned __int128>(ticks - seconds * perSecond) * TGTimeValue::kMicrosecondsPerSecond / perSecond;
     return {static_cast<std::uint32_t>(microseconds), static_cast<std::uint32_t>(seconds)};
 }
 
@@ -143,17 +143,17 @@ bool TGPlatform::LocalizePath(const char* path, std::span<char> out) const {
     }
     const std::string_view rest = full.substr(base.size());
     const std::string_view region(regionFolder_);
-    const bool alreadyLocalized = rest.size() > region.size() && platform::EqualsIgnoringAsciiCase(rest.substr(0, region.size()), region) &&
+    const bool alreadyLocalized = rest.size() > region.size() &&
+                                  platform::EqualsIgnoringAsciiCase(rest.substr(0, region.size()), region) &&
                                   (rest[region.size()] == '/' || rest[region.size()] == '\\');
-    if (alreadyLocalized || TGDataName::HasParentElement(rest) || base.size() + region.size() + 1 + rest.size() > kMaxPath) {
+    if (alreadyLocalized || TGDataName::HasParentElement(rest) ||
+        base.size() + region.size() + 1 + rest.size() > kMaxPath) {
         return false;
     }
     return Compose(out, base, {region, "/", rest});
 }
 
-void TGPlatform::NormalizePath(char* path) {
-    TGDataName::NormalizeInPlace(path);
-}
+void TGPlatform::NormalizePath(char* path) { TGDataName::NormalizeInPlace(path); }
 
 bool TGPlatform::HasFocus() const { return platform::WindowHasFocus(mainWindow_); }
 

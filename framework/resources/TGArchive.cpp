@@ -12,8 +12,7 @@
 #include "platform/Directory.h"
 
 TGArchive::TGArchive(const char* name, bool folder, const char* baseFolder)
-    : prefix_(baseFolder != nullptr ? baseFolder : "")
-{
+    : prefix_(baseFolder != nullptr ? baseFolder : "") {
     const std::string given = name != nullptr ? name : "";
     if (folder || given.empty()) {
         flags_ = FLAG_FOLDER;
@@ -27,15 +26,13 @@ TGArchive::TGArchive(const char* name, bool folder, const char* baseFolder)
     ReadIndex();
 }
 
-TGArchive::~TGArchive()
-{
+TGArchive::~TGArchive() {
     for (const TGStream* stream : openStreams_) {
         delete stream;
     }
 }
 
-void TGArchive::ReadIndex()
-{
+void TGArchive::ReadIndex() {
     zlib_filefunc_def functions;
     TGZipFileFunctions::Fill(&functions);
     unzFile zip = unzOpen2(fileName_.c_str(), &functions);
@@ -84,8 +81,7 @@ void TGArchive::ReadIndex()
     }
 }
 
-std::string TGArchive::FindLooseFile(const std::string& name) const
-{
+std::string TGArchive::FindLooseFile(const std::string& name) const {
     if (!IsFolder() || HasFailed()) {
         return {};
     }
@@ -110,8 +106,7 @@ std::string TGArchive::FindLooseFile(const std::string& name) const
     return usable(name);
 }
 
-std::vector<std::string> TGArchive::GetEntryNames() const
-{
+std::vector<std::string> TGArchive::GetEntryNames() const {
     std::vector<std::string> names;
     names.reserve(entries_.size());
     for (const auto& entry : entries_) {
@@ -120,8 +115,7 @@ std::vector<std::string> TGArchive::GetEntryNames() const
     return names;
 }
 
-bool TGArchive::Holds(const std::string& name) const
-{
+bool TGArchive::Holds(const std::string& name) const {
     if (HasFailed()) {
         return false;
     }
@@ -131,8 +125,7 @@ bool TGArchive::Holds(const std::string& name) const
     return name.starts_with(prefix_) && entries_.count(name.substr(prefix_.size())) != 0;
 }
 
-TGStream* TGArchive::Open(const std::string& name)
-{
+TGStream* TGArchive::Open(const std::string& name) {
     if (HasFailed()) {
         return nullptr;
     }
@@ -167,8 +160,7 @@ TGStream* TGArchive::Open(const std::string& name)
     return stream;
 }
 
-bool TGArchive::CloseStream(TGStream* stream)
-{
+bool TGArchive::CloseStream(TGStream* stream) {
     if (openStreams_.erase(stream) == 0) {
         return false;
     }

@@ -22,8 +22,7 @@ constexpr std::int32_t kMaxAsyncEntrySize = 64 << 20;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::vector<std::string> ReadArchiveList(const std::string& path)
-{
+std::vector<std::string> ReadArchiveList(const std::string& path) {
     std::vector<std::string> lines;
     TGFile file;
     if (!file.Open(path.c_str(), TGFile::MODE_READ, 0)) {
@@ -62,8 +61,7 @@ std::vector<std::string> ReadArchiveList(const std::string& path)
 
 }  // namespace
 
-TGArchiveManager& TGArchiveManager::Instance()
-{
+TGArchiveManager& TGArchiveManager::Instance() {
     static TGArchiveManager instance;
     return instance;
 }
@@ -72,8 +70,7 @@ TGArchiveManager::TGArchiveManager() = default;
 
 TGArchiveManager::~TGArchiveManager() { Shutdown(); }
 
-void TGArchiveManager::MountArchives()
-{
+void TGArchiveManager::MountArchives() {
     Shutdown();
     baseFolder_ = TGPlatform::Instance().GetBaseDirectory();
     for (const std::string& line : ReadArchiveList(baseFolder_ + kArchiveList)) {
@@ -81,7 +78,8 @@ void TGArchiveManager::MountArchives()
         // a link to a zip elsewhere is not mounted.
         const TGDataName dataName(line);
         if (!dataName.IsValid() || !dataName.ResolveDataPath(baseFolder_)) {
-            TGTRACE(TGASSETMANAGER, "TGArchiveManager: archive \"%s\" lies outside the installation folder\n", line.c_str());
+            TGTRACE(TGASSETMANAGER, "TGArchiveManager: archive \"%s\" lies outside the installation folder\n",
+                    line.c_str());
             continue;
         }
         const std::string path = baseFolder_ + TGDataName::Normalize(line);
@@ -97,8 +95,7 @@ void TGArchiveManager::MountArchives()
     Mount("", true);
 }
 
-bool TGArchiveManager::Mount(const char* name, bool folder)
-{
+bool TGArchiveManager::Mount(const char* name, bool folder) {
     auto* archive = new TGArchive(name, folder, baseFolder_.c_str());
     if (archive->HasFailed()) {
         delete archive;
@@ -120,8 +117,7 @@ bool TGArchiveManager::Mount(const char* name, bool folder)
     return true;
 }
 
-void TGArchiveManager::Shutdown()
-{
+void TGArchiveManager::Shutdown() {
     for (AsyncEntry& entry : asyncQueue_) {
         TGAsyncFileManager::Instance().Cancel(entry.request);
         TGAsyncFileManager::Instance().ReleaseFile(entry.fileSlot);
@@ -134,18 +130,13 @@ void TGArchiveManager::Shutdown()
     }
 }
 
-TGArchive* TGArchiveManager::GetArchive(std::int32_t slot) const
-{
+TGArchive* TGArchiveManager::GetArchive(std::int32_t slot) const {
     return slot >= 0 && slot < kSlotCount ? slots_[slot] : nullptr;
 }
 
-std::string TGArchiveManager::Normalize(const char* name) const
-{
-    return TGDataName::Normalize(name, baseFolder_);
-}
+std::string TGArchiveManager::Normalize(const char* name) const { return TGDataName::Normalize(name, baseFolder_); }
 
-TGStream* TGArchiveManager::OpenStream(const char* name, std::int32_t mode, bool async)
-{
+TGStream* TGArchiveManager::OpenStream(const char* name, std::int32_t mode, bool async) {
     if (name == nullptr || *name == '\0') {
         return nullptr;
     }
@@ -166,8 +157,7 @@ TGStream* TGArchiveManager::OpenStream(const char* name, std::int32_t mode, bool
     return nullptr;
 }
 
-TGStream* TGArchiveManager::OpenForReading(const std::string& name, bool async)
-{
+TGStream* TGArchiveManager::OpenForReading(const std::string& name, bool async) {
     if (!TGDataName::IsConfined(name, baseFolder_)) {
         TGTRACE(TGASSETMANAGER, "TGArchiveManager: \"%s\" lies outside the installation folder\n", name.c_str());
         return nullptr;
@@ -193,8 +183,7 @@ TGStream* TGArchiveManager::OpenForReading(const std::string& name, bool async)
     return nullptr;
 }
 
-TGStream* TGArchiveManager::OpenForWriting(const char* name, std::int32_t mode)
-{
+TGStream* TGArchiveManager::OpenForWriting(const char* name, std::int32_t mode) {
     if (!TGDataName::IsConfined(name, baseFolder_) || !TGDataName::ResolvesInside(name, baseFolder_)) {
         TGTRACE(TGASSETMANAGER, "TGArchiveManager: \"%s\" lies outside the installation folder\n", name);
         return nullptr;
@@ -207,8 +196,7 @@ TGStream* TGArchiveManager::OpenForWriting(const char* name, std::int32_t mode)
     return new TGBufferStream(file, kWriteBufferSize, TGBufferStream::DIRECTION_WRITE);
 }
 
-bool TGArchiveManager::Exists(const char* name, bool* loose)
-{
+bool TGArchiveManager::Exists(const char* name, bool* loose) {
     if (name == nullptr || *name == '\0') {
         return false;
     }
@@ -233,8 +221,7 @@ bool TGArchiveManager::Exists(const char* name, bool* loose)
     return false;
 }
 
-std::string TGArchiveManager::FindLooseFile(const char* name)
-{
+std::string TGArchiveManager::FindLooseFile(const char* name) {
     if (name == nullptr || slots_[0] == nullptr) {
         return {};
     }
@@ -252,8 +239,7 @@ std::string TGArchiveManager::FindLooseFile(const char* name)
     return slots_[0]->FindLooseFile(normalized);
 }
 
-bool TGArchiveManager::CloseStream(TGStream* stream)
-{
+bool TGArchiveManager::CloseStream(TGStream* stream) {
     if (stream == nullptr) {
         return false;
     }
@@ -267,8 +253,7 @@ bool TGArchiveManager::CloseStream(TGStream* stream)
     return true;
 }
 
-void TGArchiveManager::DropAsync(const TGStream* stream)
-{
+void TGArchiveManager::DropAsync(const TGStream* stream) {
     for (auto it = asyncQueue_.begin(); it != asyncQueue_.end(); ++it) {
         if (it->stream == stream) {
             TGAsyncFileManager::Instance().Cancel(it->request);
@@ -279,16 +264,14 @@ void TGArchiveManager::DropAsync(const TGStream* stream)
     }
 }
 
-void TGArchiveManager::StepAsync()
-{
+void TGArchiveManager::StepAsync() {
     for (auto it = asyncQueue_.begin(); it != asyncQueue_.end();) {
         const bool ended = it->request < 0 ? StartAsync(*it) : FinishAsync(*it);
         it = ended ? asyncQueue_.erase(it) : it + 1;
     }
 }
 
-bool TGArchiveManager::StartAsync(AsyncEntry& entry)
-{
+bool TGArchiveManager::StartAsync(AsyncEntry& entry) {
     TGAsyncStream& stream = *entry.stream;
     TGArchive* archive = GetArchive(entry.archiveSlot);
     if (archive == nullptr) {
@@ -334,15 +317,14 @@ bool TGArchiveManager::StartAsync(AsyncEntry& entry)
     return false;  // a full ring is tried again at the next step
 }
 
-bool TGArchiveManager::FinishAsync(AsyncEntry& entry)
-{
+bool TGArchiveManager::FinishAsync(AsyncEntry& entry) {
     TGAsyncFileManager& reader = TGAsyncFileManager::Instance();
     const std::int32_t state = reader.GetRequestState(entry.request);
     if (state != TGAsyncFileManager::REQUEST_FINISHED && state != TGAsyncFileManager::REQUEST_FAILED) {
         return false;
     }
-    const bool complete =
-        state == TGAsyncFileManager::REQUEST_FINISHED && reader.GetBytesRead(entry.request) == entry.stream->GetDataSize();
+    const bool complete = state == TGAsyncFileManager::REQUEST_FINISHED &&
+                          reader.GetBytesRead(entry.request) == entry.stream->GetDataSize();
     reader.ReleaseFile(entry.fileSlot);
     entry.stream->SetLoadState(complete ? TGAsyncStream::LOAD_FINISHED : TGAsyncStream::LOAD_FAILED);
     return true;

@@ -12,8 +12,7 @@
 
 namespace fs = std::filesystem;
 
-bool TGInstallFolder::MakeParentFolders(std::string_view path, std::string_view base)
-{
+bool TGInstallFolder::MakeParentFolders(std::string_view path, std::string_view base) {
     if (!TGDataName::IsConfined(path, base)) {
         return false;
     }
@@ -45,8 +44,7 @@ bool TGInstallFolder::MakeParentFolders(std::string_view path, std::string_view 
     return TGDataName::ResolvesInside(built.string(), base);
 }
 
-bool TGInstallFolder::ReplaceFile(const char* path, std::span<const std::uint8_t> bytes)
-{
+bool TGInstallFolder::ReplaceFile(const char* path, std::span<const std::uint8_t> bytes) {
     if (path == nullptr || *path == '\0') {
         return false;
     }

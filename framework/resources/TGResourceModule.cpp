@@ -8,14 +8,12 @@
 #include "framework/files/TGAsyncFileManager.h"
 #include "framework/resources/TGArchiveManager.h"
 
-TGResourceModule& TGResourceModule::Instance()
-{
+TGResourceModule& TGResourceModule::Instance() {
     static TGResourceModule instance;
     return instance;
 }
 
-bool TGResourceModule::Lock(std::int32_t timeoutMs)
-{
+bool TGResourceModule::Lock(std::int32_t timeoutMs) {
     std::mutex& mutex = TGArchiveManager::Instance().GetParseMutex();
     if (timeoutMs < 0) {
         mutex.lock();
@@ -35,21 +33,18 @@ bool TGResourceModule::Lock(std::int32_t timeoutMs)
 
 void TGResourceModule::Unlock() { TGArchiveManager::Instance().GetParseMutex().unlock(); }
 
-void TGResourceModule::Create(std::int32_t argument)
-{
+void TGResourceModule::Create(std::int32_t argument) {
     if (argument == 0) {
         TGArchiveManager::Instance().MountArchives();
     }
 }
 
-void TGResourceModule::OnIdle()
-{
+void TGResourceModule::OnIdle() {
     TGAsyncFileManager::Instance().Step();
     TGArchiveManager::Instance().StepAsync();
 }
 
-void TGResourceModule::Stop()
-{
+void TGResourceModule::Stop() {
     TGStringTableRegistry::ReleaseAll();
     TGModule::Stop();
 }

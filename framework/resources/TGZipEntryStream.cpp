@@ -14,15 +14,13 @@ unzFile AsZip(void* zip) { return static_cast<unzFile>(zip); }
 }  // namespace
 
 TGZipEntryStream::TGZipEntryStream(const char* archivePath, const Location& location, const char* name)
-    : archivePath_(archivePath != nullptr ? archivePath : ""), location_(location)
-{
+    : archivePath_(archivePath != nullptr ? archivePath : ""), location_(location) {
     SetName(name);
 }
 
 TGZipEntryStream::~TGZipEntryStream() { Close(); }
 
-bool TGZipEntryStream::Open()
-{
+bool TGZipEntryStream::Open() {
     Close();
     zlib_filefunc_def functions;
     TGZipFileFunctions::Fill(&functions);
@@ -36,8 +34,7 @@ bool TGZipEntryStream::Open()
     return true;
 }
 
-bool TGZipEntryStream::OpenEntry()
-{
+bool TGZipEntryStream::OpenEntry() {
     unz_file_pos position;
     position.pos_in_zip_directory = location_.directoryOffset;
     position.num_of_file = location_.fileNumber;
@@ -55,14 +52,14 @@ bool TGZipEntryStream::OpenEntry()
     return unzOpenCurrentFile(AsZip(zip_)) == UNZ_OK;
 }
 
-bool TGZipEntryStream::FillBuffer()
-{
+bool TGZipEntryStream::FillBuffer() {
     const std::int32_t next = bufferStart_ + fill_;
     const auto size = static_cast<std::int32_t>(location_.size);
     if (zip_ == nullptr || next >= size || damaged_) {
         return false;
     }
-    const int read = unzReadCurrentFile(AsZip(zip_), buffer_.data(), static_cast<unsigned>(std::min(kBufferSize, size - next)));
+    const int read =
+        unzReadCurrentFile(AsZip(zip_), buffer_.data(), static_cast<unsigned>(std::min(kBufferSize, size - next)));
     if (read < 0) {
         SetError(STATE_FILE_ERROR);
         return false;
@@ -85,8 +82,7 @@ bool TGZipEntryStream::FillBuffer()
     return true;
 }
 
-int32_t TGZipEntryStream::Read(void* buffer, int32_t count)
-{
+int32_t TGZipEntryStream::Read(void* buffer, int32_t count) {
     if (zip_ == nullptr || buffer == nullptr || count <= 0) {
         return 0;
     }
@@ -104,8 +100,7 @@ int32_t TGZipEntryStream::Read(void* buffer, int32_t count)
     return done;
 }
 
-int32_t TGZipEntryStream::Write(const void*, int32_t)
-{
+int32_t TGZipEntryStream::Write(const void*, int32_t) {
     SetError(STATE_WRONG_DIRECTION);
     return 0;
 }
@@ -116,19 +111,24 @@ bool TGZipEntryStream::IsAtEnd() { return zip_ == nullptr || Tell() >= static_ca
 
 int32_t TGZipEntryStream::Tell() { return bufferStart_ + position_; }
 
-bool TGZipEntryStream::Seek(int32_t offset, int32_t origin)
-{
+bool TGZipEntryStream::Seek(int32_t offset, int32_t origin) {
     const auto size = static_cast<std::int64_t>(location_.size);
     std::int64_t target = 0;
     bool valid = zip_ != nullptr;
     switch (origin) {
-        case ORIGIN_BEGIN: target = offset; break;
-        case ORIGIN_CURRENT: target = static_cast<std::int64_t>(Tell()) + offset; break;
+        case ORIGIN_BEGIN:
+            target = offset;
+            break;
+        case ORIGIN_CURRENT:
+            target = static_cast<std::int64_t>(Tell()) + offset;
+            break;
         case ORIGIN_END:
             target = size - offset;
             valid = valid && offset >= 0 && offset <= size;
             break;
-        default: valid = false; break;
+        default:
+            valid = false;
+            break;
     }
     if (origin != ORIGIN_END && (target < 0 || target >= size)) {
         valid = false;
@@ -161,8 +161,7 @@ bool TGZipEntryStream::Seek(int32_t offset, int32_t origin)
     return true;
 }
 
-void TGZipEntryStream::Close()
-{
+void TGZipEntryStream::Close() {
     if (zip_ != nullptr) {
         unzCloseCurrentFile(AsZip(zip_));
         unzClose(AsZip(zip_));

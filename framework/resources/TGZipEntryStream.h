@@ -65,7 +65,7 @@ private:
     std::vector<std::uint8_t> buffer_;
     std::int32_t bufferStart_ = 0;  // offset in the entry of buffer_[0]
     std::int32_t fill_ = 0;
-    std::int32_t position_ = 0;  // index in buffer_ of the next byte
+    std::int32_t position_ = 0;      // index in buffer_ of the next byte
     std::uint32_t expectedCrc_ = 0;  // the entry's CRC-32 as the archive records it
     std::uint32_t crc_ = 0;          // CRC-32 of the bytes decompressed since the entry was opened
     bool damaged_ = false;           // the checksum did not match

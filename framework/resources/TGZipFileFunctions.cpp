@@ -11,10 +11,10 @@ namespace {
 
 TGStream* AsStream(voidpf stream) { return static_cast<TGStream*>(stream); }
 
-voidpf ZCALLBACK OpenFile(voidpf, const char* name, int mode)
-{
+voidpf ZCALLBACK OpenFile(voidpf, const char* name, int mode) {
     std::uint32_t fileMode = 0;
-    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ || (mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0) {
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ ||
+        (mode & ZLIB_FILEFUNC_MODE_EXISTING) != 0) {
         fileMode = TGFile::MODE_READ;
     } else if ((mode & ZLIB_FILEFUNC_MODE_CREATE) != 0) {
         fileMode = TGFile::MODE_WRITE;
@@ -34,8 +34,7 @@ voidpf ZCALLBACK OpenFile(voidpf, const char* name, int mode)
     return new TGBufferStream(file, TGZipFileFunctions::kBufferSize, TGBufferStream::DIRECTION_READ);
 }
 
-uLong ZCALLBACK ReadFile(voidpf, voidpf stream, void* buffer, uLong size)
-{
+uLong ZCALLBACK ReadFile(voidpf, voidpf stream, void* buffer, uLong size) {
     if (stream == nullptr || size > static_cast<uLong>(INT32_MAX)) {
         return 0;
     }
@@ -43,8 +42,7 @@ uLong ZCALLBACK ReadFile(voidpf, voidpf stream, void* buffer, uLong size)
     return read > 0 ? static_cast<uLong>(read) : 0;
 }
 
-uLong ZCALLBACK WriteFile(voidpf, voidpf stream, const void* buffer, uLong size)
-{
+uLong ZCALLBACK WriteFile(voidpf, voidpf stream, const void* buffer, uLong size) {
     if (stream == nullptr || size > static_cast<uLong>(INT32_MAX)) {
         return 0;
     }
@@ -54,17 +52,23 @@ uLong ZCALLBACK WriteFile(voidpf, voidpf stream, const void* buffer, uLong size)
 
 long ZCALLBACK TellFile(voidpf, voidpf stream) { return stream == nullptr ? -1 : AsStream(stream)->Tell(); }
 
-long ZCALLBACK SeekFile(voidpf, voidpf stream, uLong offset, int origin)
-{
+long ZCALLBACK SeekFile(voidpf, voidpf stream, uLong offset, int origin) {
     if (stream == nullptr || offset > static_cast<uLong>(INT32_MAX)) {
         return -1;
     }
     std::int32_t streamOrigin = 0;
     switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET: streamOrigin = TGStream::ORIGIN_BEGIN; break;
-        case ZLIB_FILEFUNC_SEEK_CUR: streamOrigin = TGStream::ORIGIN_CURRENT; break;
-        case ZLIB_FILEFUNC_SEEK_END: streamOrigin = TGStream::ORIGIN_END; break;
-        default: return -1;
+        case ZLIB_FILEFUNC_SEEK_SET:
+            streamOrigin = TGStream::ORIGIN_BEGIN;
+            break;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            streamOrigin = TGStream::ORIGIN_CURRENT;
+            break;
+        case ZLIB_FILEFUNC_SEEK_END:
+            streamOrigin = TGStream::ORIGIN_END;
+            break;
+        default:
+            return -1;
     }
     TGStream* s = AsStream(stream);
     if (s->Seek(static_cast<std::int32_t>(offset), streamOrigin)) {
@@ -74,8 +78,7 @@ long ZCALLBACK SeekFile(voidpf, voidpf stream, uLong offset, int origin)
     return error != 0 ? error : -1;
 }
 
-int ZCALLBACK CloseFile(voidpf, voidpf stream)
-{
+int ZCALLBACK CloseFile(voidpf, voidpf stream) {
     if (stream == nullptr) {
         return -1;
     }
@@ -87,8 +90,7 @@ int ZCALLBACK TestError(voidpf, voidpf stream) { return stream == nullptr ? -1 :
 
 }  // namespace
 
-void TGZipFileFunctions::Fill(zlib_filefunc_def_s* functions)
-{
+void TGZipFileFunctions::Fill(zlib_filefunc_def_s* functions) {
     functions->zopen_file = OpenFile;
     functions->zread_file = ReadFile;
     functions->zwrite_file = WriteFile;

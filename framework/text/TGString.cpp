@@ -23,22 +23,15 @@ constexpr std::int32_t kMaxLength = std::numeric_limits<std::int32_t>::max() - 1
 // Characters that LoadFromStream takes before it first has to grow its buffer.
 constexpr std::int64_t kFirstLoadChunk = 4096;
 
-std::size_t BytesFor(std::int32_t length)
-{
-    return (static_cast<std::size_t>(length) + 1) * sizeof(char16_t);
-}
+std::size_t BytesFor(std::int32_t length) { return (static_cast<std::size_t>(length) + 1) * sizeof(char16_t); }
 
 // Length of a zero-terminated wide text, or -1 when it is too long for a TGString.
-std::int32_t WideLength(const char16_t* text)
-{
+std::int32_t WideLength(const char16_t* text) {
     const std::size_t length = std::char_traits<char16_t>::length(text);
     return length > static_cast<std::size_t>(kMaxLength) ? -1 : static_cast<std::int32_t>(length);
 }
 
-char16_t FoldCase(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c;
-}
+char16_t FoldCase(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + (u'a' - u'A')) : c; }
 
 struct FreeBlock {
     void operator()(char16_t* block) const { TGFree(block); }
@@ -47,10 +40,7 @@ struct FreeBlock {
 // Sets the stream's strict flag for a scope and restores the previous setting on every exit.
 class StrictScope {
 public:
-    explicit StrictScope(TGStream& stream) : stream_(stream), previous_(stream.IsStrict())
-    {
-        stream_.SetStrict(true);
-    }
+    explicit StrictScope(TGStream& stream) : stream_(stream), previous_(stream.IsStrict()) { stream_.SetStrict(true); }
     ~StrictScope() { stream_.SetStrict(previous_); }
     StrictScope(const StrictScope&) = delete;
     StrictScope& operator=(const StrictScope&) = delete;
@@ -64,8 +54,7 @@ private:
 
 TGString::TGString() : chars_(gEmpty) {}
 
-TGString::TGString(const char* text) : chars_(gEmpty)
-{
+TGString::TGString(const char* text) : chars_(gEmpty) {
     if (text == nullptr) {
         chars_ = nullptr;
         return;
@@ -86,38 +75,25 @@ TGString::TGString(const char* text) : chars_(gEmpty)
     length_ = static_cast<std::int32_t>(length);
 }
 
-TGString::TGString(const char16_t* text) : chars_(gEmpty)
-{
-    *this = text;
-}
+TGString::TGString(const char16_t* text) : chars_(gEmpty) { *this = text; }
 
-TGString::TGString(const TGString& other) : chars_(gEmpty)
-{
-    *this = other;
-}
+TGString::TGString(const TGString& other) : chars_(gEmpty) { *this = other; }
 
-TGString::TGString(TGString&& other) noexcept
-    : chars_(other.chars_), narrow_(other.narrow_), length_(other.length_)
-{
+TGString::TGString(TGString&& other) noexcept : chars_(other.chars_), narrow_(other.narrow_), length_(other.length_) {
     other.chars_ = gEmpty;
     other.narrow_ = nullptr;
     other.length_ = 0;
 }
 
-TGString::~TGString()
-{
-    Release();
-}
+TGString::~TGString() { Release(); }
 
-TGString& TGString::operator=(const char* text)
-{
+TGString& TGString::operator=(const char* text) {
     // Built aside first: the text may be this string's own narrow copy.
     *this = TGString(text);
     return *this;
 }
 
-TGString& TGString::operator=(const char16_t* text)
-{
+TGString& TGString::operator=(const char16_t* text) {
     if (text == chars_) {
         return *this;
     }
@@ -136,8 +112,7 @@ TGString& TGString::operator=(const char16_t* text)
     return *this;
 }
 
-TGString& TGString::operator=(const TGString& other)
-{
+TGString& TGString::operator=(const TGString& other) {
     if (this == &other) {
         return *this;
     }
@@ -151,8 +126,7 @@ TGString& TGString::operator=(const TGString& other)
     return *this;
 }
 
-TGString& TGString::operator=(TGString&& other) noexcept
-{
+TGString& TGString::operator=(TGString&& other) noexcept {
     if (this != &other) {
         Release();
         chars_ = other.chars_;
@@ -165,20 +139,17 @@ TGString& TGString::operator=(TGString&& other) noexcept
     return *this;
 }
 
-void TGString::Clear()
-{
+void TGString::Clear() {
     Release();
     chars_ = gEmpty;
     length_ = 0;
 }
 
-bool TGString::AppendString(const TGString& other)
-{
+bool TGString::AppendString(const TGString& other) {
     return other.chars_ == nullptr || AppendCharacters(other.chars_, other.length_);
 }
 
-bool TGString::AppendNarrow(const char* text)
-{
+bool TGString::AppendNarrow(const char* text) {
     if (text == nullptr || *text == 0) {
         return true;
     }
@@ -190,8 +161,7 @@ bool TGString::AppendNarrow(const char* text)
     return AppendString(wide);
 }
 
-bool TGString::AppendWide(const char16_t* text)
-{
+bool TGString::AppendWide(const char16_t* text) {
     if (text == nullptr) {
         return true;
     }
@@ -203,14 +173,13 @@ bool TGString::AppendWide(const char16_t* text)
     return AppendCharacters(text, length);
 }
 
-bool TGString::InsertAt(std::int32_t index, char16_t c)
-{
+bool TGString::InsertAt(std::int32_t index, char16_t c) {
     if (index < 0 || index > length_ || length_ >= kMaxLength) {
         return false;
     }
     const std::int32_t newLength = length_ + 1;
-    void* block = (chars_ == nullptr || IsShared()) ? TGMalloc(BytesFor(newLength))
-                                                     : TGRealloc(chars_, BytesFor(newLength));
+    void* block =
+        (chars_ == nullptr || IsShared()) ? TGMalloc(BytesFor(newLength)) : TGRealloc(chars_, BytesFor(newLength));
     if (block == nullptr) {
         return false;
     }
@@ -223,13 +192,11 @@ bool TGString::InsertAt(std::int32_t index, char16_t c)
     return true;
 }
 
-bool TGString::InsertNarrowAt(std::int32_t index, char c)
-{
+bool TGString::InsertNarrowAt(std::int32_t index, char c) {
     return InsertAt(index, static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(c))));
 }
 
-void TGString::TruncateBy(std::int32_t n)
-{
+void TGString::TruncateBy(std::int32_t n) {
     if (n <= 0 || chars_ == nullptr) {
         return;
     }
@@ -247,13 +214,11 @@ void TGString::TruncateBy(std::int32_t n)
     length_ = newLength;
 }
 
-char16_t TGString::GetAt(std::int32_t index) const
-{
+char16_t TGString::GetAt(std::int32_t index) const {
     return (index < 0 || index >= length_) ? char16_t{0} : chars_[index];
 }
 
-void TGString::ToLower()
-{
+void TGString::ToLower() {
     if (length_ == 0) {
         return;
     }
@@ -263,8 +228,7 @@ void TGString::ToLower()
     }
 }
 
-int TGString::Compare(const TGString& other, bool caseSensitive) const
-{
+int TGString::Compare(const TGString& other, bool caseSensitive) const {
     const std::int32_t common = std::min(length_, other.length_);
     for (std::int32_t i = 0; i < common; ++i) {
         const char16_t a = caseSensitive ? chars_[i] : FoldCase(chars_[i]);
@@ -276,8 +240,7 @@ int TGString::Compare(const TGString& other, bool caseSensitive) const
     return length_ < other.length_ ? -1 : (length_ > other.length_ ? 1 : 0);
 }
 
-const char* TGString::GetNarrow() const
-{
+const char* TGString::GetNarrow() const {
     if (narrow_ != nullptr) {
         return narrow_;
     }
@@ -293,13 +256,9 @@ const char* TGString::GetNarrow() const
     return narrow_;
 }
 
-TGString TGString::Prefix(std::int32_t n) const
-{
-    return Substring(0, n);
-}
+TGString TGString::Prefix(std::int32_t n) const { return Substring(0, n); }
 
-TGString TGString::Suffix(std::int32_t n) const
-{
+TGString TGString::Suffix(std::int32_t n) const {
     if (n <= 0) {
         return TGString();
     }
@@ -307,8 +266,7 @@ TGString TGString::Suffix(std::int32_t n) const
     return Substring(length_ - count, count);
 }
 
-TGString TGString::Substring(std::int32_t start, std::int32_t count) const
-{
+TGString TGString::Substring(std::int32_t start, std::int32_t count) const {
     TGString result;
     if (start < 0 || start >= length_ || count <= 0) {
         return result;
@@ -317,8 +275,7 @@ TGString TGString::Substring(std::int32_t start, std::int32_t count) const
     return result;
 }
 
-bool TGString::SaveToStream(TGStream& stream) const
-{
+bool TGString::SaveToStream(TGStream& stream) const {
     std::int64_t written = stream.WriteInt(length_);
     for (std::int32_t i = 0; i < length_; ++i) {
         written += stream.WriteWord(chars_[i]);
@@ -326,8 +283,7 @@ bool TGString::SaveToStream(TGStream& stream) const
     return written == 4 + 2 * static_cast<std::int64_t>(length_);
 }
 
-bool TGString::LoadFromStream(TGStream& stream)
-{
+bool TGString::LoadFromStream(TGStream& stream) {
     const StrictScope strict(stream);
     Clear();
     try {
@@ -341,19 +297,14 @@ bool TGString::LoadFromStream(TGStream& stream)
     }
 }
 
-bool TGString::IsShared() const
-{
-    return chars_ == gEmpty;
-}
+bool TGString::IsShared() const { return chars_ == gEmpty; }
 
-void TGString::DropNarrow() const
-{
+void TGString::DropNarrow() const {
     delete[] narrow_;
     narrow_ = nullptr;
 }
 
-void TGString::Release()
-{
+void TGString::Release() {
     DropNarrow();
     if (chars_ != nullptr && !IsShared()) {
         TGFree(chars_);
@@ -362,8 +313,7 @@ void TGString::Release()
 
 // Replaces the contents with count characters of text, which may lie inside this string's own
 // buffer: the new buffer is filled before the old one is freed.
-bool TGString::AssignCharacters(const char16_t* text, std::int32_t count)
-{
+bool TGString::AssignCharacters(const char16_t* text, std::int32_t count) {
     char16_t* fresh = gEmpty;
     if (count > 0) {
         fresh = static_cast<char16_t*>(TGMalloc(BytesFor(count)));
@@ -380,8 +330,7 @@ bool TGString::AssignCharacters(const char16_t* text, std::int32_t count)
     return true;
 }
 
-bool TGString::AppendCharacters(const char16_t* text, std::int32_t count)
-{
+bool TGString::AppendCharacters(const char16_t* text, std::int32_t count) {
     if (count == 0) {
         return true;
     }
@@ -415,8 +364,7 @@ bool TGString::AppendCharacters(const char16_t* text, std::int32_t count)
 // Reads length characters into a new buffer. The buffer grows (doubling) only as characters
 // arrive, so a length field that promises more than the data hold costs at most twice the memory
 // of the data before the short read ends the load. The final buffer is exactly length + 1.
-bool TGString::ReadCharacters(TGStream& stream, std::int32_t length)
-{
+bool TGString::ReadCharacters(TGStream& stream, std::int32_t length) {
     std::unique_ptr<char16_t, FreeBlock> block;
     std::int32_t capacity = 0;
     for (std::int32_t i = 0; i < length; ++i) {

@@ -6,8 +6,7 @@
 #include "framework/files/TGStream.h"
 #include "framework/memory/TGMemory.h"
 
-char* StringDuplicate(const char* text)
-{
+char* StringDuplicate(const char* text) {
     if (text == nullptr) {
         return nullptr;
     }
@@ -19,8 +18,7 @@ char* StringDuplicate(const char* text)
     return copy;
 }
 
-char16_t* WideStringDuplicate(const char16_t* text)
-{
+char16_t* WideStringDuplicate(const char16_t* text) {
     if (text == nullptr) {
         return nullptr;
     }
@@ -32,8 +30,7 @@ char16_t* WideStringDuplicate(const char16_t* text)
     return copy;
 }
 
-std::int32_t ReadLine(TGStream& stream, char* buffer, std::int32_t capacity)
-{
+std::int32_t ReadLine(TGStream& stream, char* buffer, std::int32_t capacity) {
     if (buffer == nullptr || capacity < 1) {
         return 0;
     }
@@ -50,8 +47,7 @@ std::int32_t ReadLine(TGStream& stream, char* buffer, std::int32_t capacity)
     return stored;
 }
 
-char* TrimCopy(char* text, std::size_t capacity)
-{
+char* TrimCopy(char* text, std::size_t capacity) {
     if (text == nullptr) {
         return nullptr;
     }

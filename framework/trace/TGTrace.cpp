@@ -10,12 +10,11 @@
 namespace {
 
 constexpr const char* kCategoryNames[32] = {
-    "TGCRITICAL", "TGOBJECT",    "TGEVENT",        "TGANIMATION",    "TGSYSTEM",   "TGUI",
-    "TGASSETMANAGER", "TGCOMMUNICATION", "TGPYTHON", "TGSOUND",     "TGINPUT",    "TGSEQUENCE",
-    "TGLOCALIZATION", "TGCONTROLLER", nullptr,      nullptr,        "GAME_GENERAL", "AI",
-    "MISSION",    "GAME_INTERFACE", "AI_STATUS",   "EDITOR",         "COLLISION",  "INPUT",
-    "MODEL",      "LOGIC",       nullptr,          nullptr,          nullptr,      nullptr,
-    nullptr,      nullptr,
+    "TGCRITICAL",      "TGOBJECT",  "TGEVENT",      "TGANIMATION", "TGSYSTEM",   "TGUI",           "TGASSETMANAGER",
+    "TGCOMMUNICATION", "TGPYTHON",  "TGSOUND",      "TGINPUT",     "TGSEQUENCE", "TGLOCALIZATION", "TGCONTROLLER",
+    nullptr,           nullptr,     "GAME_GENERAL", "AI",          "MISSION",    "GAME_INTERFACE", "AI_STATUS",
+    "EDITOR",          "COLLISION", "INPUT",        "MODEL",       "LOGIC",      nullptr,          nullptr,
+    nullptr,           nullptr,     nullptr,        nullptr,
 };
 
 constexpr size_t kMaxPrefix = 255;

@@ -104,7 +104,8 @@ void TGTraceState::OpenLogFile() {
     char path[kPathCapacity];
     // A link planted at the log's name would make tracing overwrite whatever it points to, so
     // the log is never opened through one; that refusal goes to the debugger output instead.
-    if (TGPlatform::Instance().BuildPath(path, logName_) && !logFile_.Open(path, TGFile::MODE_WRITE, TGFile::FLAG_NO_LINK) &&
+    if (TGPlatform::Instance().BuildPath(path, logName_) &&
+        !logFile_.Open(path, TGFile::MODE_WRITE, TGFile::FLAG_NO_LINK) &&
         logFile_.GetErrorCode() == platform::ERROR_INVALID_NAME) {
         platform::OutputDebugStringA("TGTrace: the log file is a link and is not written\n");
     }

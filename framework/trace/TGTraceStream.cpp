@@ -21,7 +21,7 @@ constexpr int32_t kLineCapacity = 1024;
 struct TraceStreamState {
     std::mutex mutex;
     std::vector<std::unique_ptr<TGTraceOutput>> outputs;
-    TGTStringMap<int> shownTypes;    // 37 buckets, names compared ignoring case
+    TGTStringMap<int> shownTypes;  // 37 buckets, names compared ignoring case
     TGTStringMap<int> excludedTypes;
 };
 

@@ -155,9 +155,9 @@ bool LoadSettings() {
 GameApplication::Services MakeClientServices() {
     ClientModules& modules = Modules();
     GameApplication::Services services;
-    services.modules = {&modules.debug,  &modules.object,          &modules.event,
-                        &modules.input,  nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
-                        &modules.sound,  nullptr /* shared */,     nullptr /* front end */};
+    services.modules = {&modules.debug, &modules.object,          &modules.event,
+                        &modules.input, nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
+                        &modules.sound, nullptr /* shared */,     nullptr /* front end */};
     services.resourceModule = &TGResourceModule::Instance();
     services.setMasterVolume = [](float volume) {
         TGSoundManager& manager = TGSoundManager::Instance();

@@ -57,7 +57,7 @@ private:
     std::unordered_map<std::string, std::string> urls_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::int64_t wakeCount_ = 0;          // the semaphore's count; guarded by mutex_
+    std::int64_t wakeCount_ = 0;            // the semaphore's count; guarded by mutex_
     std::deque<const std::string*> queue_;  // texts of urls_; guarded by mutex_
     std::atomic<bool> stop_{false};
     std::thread worker_;

@@ -111,16 +111,16 @@ void InetConnection::Service() {
     }
     for (Report report : reports) {
         switch (report) {
-        case Report::CONNECTED:
-            if (connected_ != nullptr) {
-                connected_(1, connectedContext_);
-            }
-            break;
-        case Report::ERROR:
-            if (error_ != nullptr) {
-                error_(0, errorContext_);
-            }
-            break;
+            case Report::CONNECTED:
+                if (connected_ != nullptr) {
+                    connected_(1, connectedContext_);
+                }
+                break;
+            case Report::ERROR:
+                if (error_ != nullptr) {
+                    error_(0, errorContext_);
+                }
+                break;
         }
     }
 }

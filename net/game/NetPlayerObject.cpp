@@ -29,7 +29,7 @@ HNet::NetClassRep* NetPlayerObject::registerClass() {
         return found;
     }
     HNet::NetClassRep* rep = HNet::NetClassRep::registerClass<NetPlayerObject>(kClassName, HNet::NetClassGroupGameMask,
-                                                                                 HNet::NetClassTypeObject, 0);
+                                                                               HNet::NetClassTypeObject, 0);
     HNet::NetClassRep::initialize();
     return rep;
 }

@@ -91,7 +91,8 @@ public:
     void performScopeQuery(HNet::GhostConnection* connection) override;
     // Time (16 bits), then each group behind a flag: axes (two 16-bit signed unit floats), the
     // switches (a flag each), the difficulty (2 bits). Answers 0: nothing left to send.
-    std::uint32_t packUpdate(HNet::GhostConnection* connection, std::uint32_t updateMask, HNet::BitStream* stream) override;
+    std::uint32_t packUpdate(HNet::GhostConnection* connection, std::uint32_t updateMask,
+                             HNet::BitStream* stream) override;
     void unpackUpdate(HNet::GhostConnection* connection, HNet::BitStream* stream) override;
 
 protected:

@@ -101,7 +101,8 @@ HRESULT Device::SetProperty(DIPROPERTY property, const DIPROPHEADER* header) {
         return DI_OK;
     }
     if (property == DIPROP_RANGE) {
-        if (!HeaderFits(header, sizeof(DIPROPRANGE)) || (header->dwHow != DIPH_DEVICE && header->dwHow != DIPH_BYOFFSET)) {
+        if (!HeaderFits(header, sizeof(DIPROPRANGE)) ||
+            (header->dwHow != DIPH_DEVICE && header->dwHow != DIPH_BYOFFSET)) {
             return DIERR_INVALIDPARAM;
         }
         const DIPROPRANGE& range = *reinterpret_cast<const DIPROPRANGE*>(header);

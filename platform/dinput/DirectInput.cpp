@@ -106,7 +106,8 @@ public:
         }
         const auto wants = [deviceType](std::uint32_t type) { return deviceType == 0 || deviceType == type; };
         if (wants(DIDEVTYPE_KEYBOARD)) {
-            const DIDEVICEINSTANCE info = MakeInstance(GUID_SysKeyboard, GUID_SysKeyboard, DIDEVTYPE_KEYBOARD, "Keyboard");
+            const DIDEVICEINSTANCE info =
+                MakeInstance(GUID_SysKeyboard, GUID_SysKeyboard, DIDEVTYPE_KEYBOARD, "Keyboard");
             if (callback(&info, reference) == DIENUM_STOP) {
                 return DI_OK;
             }
@@ -124,8 +125,8 @@ public:
                 if (id < 0) {
                     continue;
                 }
-                const DIDEVICEINSTANCE info =
-                    MakeInstance(ControllerGuid(id), kControllerProduct, DIDEVTYPE_JOYSTICK, SDL_JoystickNameForIndex(i));
+                const DIDEVICEINSTANCE info = MakeInstance(ControllerGuid(id), kControllerProduct, DIDEVTYPE_JOYSTICK,
+                                                           SDL_JoystickNameForIndex(i));
                 if (callback(&info, reference) == DIENUM_STOP) {
                     break;
                 }

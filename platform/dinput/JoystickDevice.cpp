@@ -9,7 +9,7 @@ namespace platform::dinput {
 
 namespace {
 
-constexpr const char* kAxisNames[JoystickDevice::kMaxAxes] = {"X Axis",     "Y Axis",     "Z Axis",  "X Rotation",
+constexpr const char* kAxisNames[JoystickDevice::kMaxAxes] = {"X Axis",     "Y Axis",     "Z Axis", "X Rotation",
                                                               "Y Rotation", "Z Rotation", "Slider", "Slider 2"};
 
 int DeviceIndexOf(SDL_JoystickID instanceId) {
@@ -49,24 +49,24 @@ JoystickDevice::~JoystickDevice() {
 
 std::uint32_t JoystickDevice::PovFromHat(std::uint8_t hat) {
     switch (hat) {
-    case SDL_HAT_UP:
-        return 0;
-    case SDL_HAT_RIGHTUP:
-        return 4500;
-    case SDL_HAT_RIGHT:
-        return 9000;
-    case SDL_HAT_RIGHTDOWN:
-        return 13500;
-    case SDL_HAT_DOWN:
-        return 18000;
-    case SDL_HAT_LEFTDOWN:
-        return 22500;
-    case SDL_HAT_LEFT:
-        return 27000;
-    case SDL_HAT_LEFTUP:
-        return 31500;
-    default:
-        return 0xFFFFFFFFu;
+        case SDL_HAT_UP:
+            return 0;
+        case SDL_HAT_RIGHTUP:
+            return 4500;
+        case SDL_HAT_RIGHT:
+            return 9000;
+        case SDL_HAT_RIGHTDOWN:
+            return 13500;
+        case SDL_HAT_DOWN:
+            return 18000;
+        case SDL_HAT_LEFTDOWN:
+            return 22500;
+        case SDL_HAT_LEFT:
+            return 27000;
+        case SDL_HAT_LEFTUP:
+            return 31500;
+        default:
+            return 0xFFFFFFFFu;
     }
 }
 
@@ -88,32 +88,33 @@ int JoystickDevice::AxisAt(std::uint32_t offset) const {
 
 void JoystickDevice::OnInput(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_JOYAXISMOTION:
-        if (event.jaxis.which == instanceId_ && event.jaxis.axis < axes_) {
-            AddRecord(static_cast<std::uint32_t>(event.jaxis.axis) * 4,
-                      static_cast<std::uint32_t>(Scale(event.jaxis.axis, event.jaxis.value)), event.jaxis.timestamp,
-                      NextSequence());
-        }
-        break;
-    case SDL_JOYHATMOTION:
-        if (event.jhat.which == instanceId_ && event.jhat.hat < povs_) {
-            AddRecord(DIJOFS_POV(event.jhat.hat), PovFromHat(event.jhat.value), event.jhat.timestamp, NextSequence());
-        }
-        break;
-    case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP:
-        if (event.jbutton.which == instanceId_ && event.jbutton.button < buttons_) {
-            AddRecord(DIJOFS_BUTTON(event.jbutton.button), event.jbutton.state == SDL_PRESSED ? 0x80u : 0u,
-                      event.jbutton.timestamp, NextSequence());
-        }
-        break;
-    case SDL_JOYDEVICEREMOVED:
-        if (event.jdevice.which == instanceId_ && IsAcquired()) {
-            LoseAcquisition();
-        }
-        break;
-    default:
-        break;
+        case SDL_JOYAXISMOTION:
+            if (event.jaxis.which == instanceId_ && event.jaxis.axis < axes_) {
+                AddRecord(static_cast<std::uint32_t>(event.jaxis.axis) * 4,
+                          static_cast<std::uint32_t>(Scale(event.jaxis.axis, event.jaxis.value)), event.jaxis.timestamp,
+                          NextSequence());
+            }
+            break;
+        case SDL_JOYHATMOTION:
+            if (event.jhat.which == instanceId_ && event.jhat.hat < povs_) {
+                AddRecord(DIJOFS_POV(event.jhat.hat), PovFromHat(event.jhat.value), event.jhat.timestamp,
+                          NextSequence());
+            }
+            break;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            if (event.jbutton.which == instanceId_ && event.jbutton.button < buttons_) {
+                AddRecord(DIJOFS_BUTTON(event.jbutton.button), event.jbutton.state == SDL_PRESSED ? 0x80u : 0u,
+                          event.jbutton.timestamp, NextSequence());
+            }
+            break;
+        case SDL_JOYDEVICEREMOVED:
+            if (event.jdevice.which == instanceId_ && IsAcquired()) {
+                LoseAcquisition();
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -179,7 +180,9 @@ HRESULT JoystickDevice::GetRange(DIPROPRANGE& range) const {
     return DI_OK;
 }
 
-bool JoystickDevice::IsAttached() const { return joystick_ != nullptr && SDL_JoystickGetAttached(joystick_) == SDL_TRUE; }
+bool JoystickDevice::IsAttached() const {
+    return joystick_ != nullptr && SDL_JoystickGetAttached(joystick_) == SDL_TRUE;
+}
 
 HRESULT JoystickDevice::PollInput() {
     SDL_JoystickUpdate();

@@ -33,7 +33,8 @@ bool KeyboardDevice::FindObject(std::uint32_t offset, DIDEVICEOBJECTINSTANCE& in
         return false;
     }
     info.dwType = DIDFT_PSHBUTTON;
-    const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(SdlScancodeFromKeyCode(static_cast<std::uint8_t>(offset))));
+    const char* name =
+        SDL_GetScancodeName(static_cast<SDL_Scancode>(SdlScancodeFromKeyCode(static_cast<std::uint8_t>(offset))));
     SDL_strlcpy(info.tszName, name, sizeof(info.tszName));
     return true;
 }

@@ -12,16 +12,16 @@ namespace {
 // right, middle, first side button. The second side button has no place in the state.
 int ButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT:
-        return 0;
-    case SDL_BUTTON_RIGHT:
-        return 1;
-    case SDL_BUTTON_MIDDLE:
-        return 2;
-    case SDL_BUTTON_X1:
-        return 3;
-    default:
-        return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -31,34 +31,35 @@ MouseDevice::MouseDevice() : Device(c_dfDIMouse, SdlUse::kEvents) {}
 
 void MouseDevice::OnInput(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_MOUSEMOTION: {
-        if (ConsumeWarpMotion(event.motion.windowID, event.motion.x, event.motion.y)) {
-            return;
+        case SDL_MOUSEMOTION: {
+            if (ConsumeWarpMotion(event.motion.windowID, event.motion.x, event.motion.y)) {
+                return;
+            }
+            const std::uint32_t sequence = NextSequence();
+            Move(DIMOFS_X, 0, event.motion.xrel, event.motion.timestamp, sequence);
+            Move(DIMOFS_Y, 1, event.motion.yrel, event.motion.timestamp, sequence);
+            break;
         }
-        const std::uint32_t sequence = NextSequence();
-        Move(DIMOFS_X, 0, event.motion.xrel, event.motion.timestamp, sequence);
-        Move(DIMOFS_Y, 1, event.motion.yrel, event.motion.timestamp, sequence);
-        break;
-    }
-    case SDL_MOUSEWHEEL: {
-        const std::int32_t notches =
-            event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        Move(DIMOFS_Z, 2, notches * kWheelNotch, event.wheel.timestamp, NextSequence());
-        break;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        const int index = ButtonIndex(event.button.button);
-        if (index < 0) {
-            return;
+        case SDL_MOUSEWHEEL: {
+            const std::int32_t notches =
+                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            Move(DIMOFS_Z, 2, notches * kWheelNotch, event.wheel.timestamp, NextSequence());
+            break;
         }
-        const std::uint8_t value = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0x00;
-        buttons_[static_cast<std::size_t>(index)] = value;
-        AddRecord(DIMOFS_BUTTON0 + static_cast<std::uint32_t>(index), value, event.button.timestamp, NextSequence());
-        break;
-    }
-    default:
-        break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int index = ButtonIndex(event.button.button);
+            if (index < 0) {
+                return;
+            }
+            const std::uint8_t value = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0x00;
+            buttons_[static_cast<std::size_t>(index)] = value;
+            AddRecord(DIMOFS_BUTTON0 + static_cast<std::uint32_t>(index), value, event.button.timestamp,
+                      NextSequence());
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -69,8 +70,8 @@ void MouseDevice::Move(std::uint32_t offset, std::size_t axis, std::int32_t delt
     }
     // Wrapping keeps the sums defined however long the mouse moves one way; differences of
     // wrapped sums are still the movement.
-    position_[axis] = static_cast<std::int32_t>(static_cast<std::uint32_t>(position_[axis]) +
-                                                static_cast<std::uint32_t>(delta));
+    position_[axis] =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(position_[axis]) + static_cast<std::uint32_t>(delta));
     const std::int32_t value = AxisMode() == DIPROPAXISMODE_REL ? delta : position_[axis];
     AddRecord(offset, static_cast<std::uint32_t>(value), time, sequence);
 }

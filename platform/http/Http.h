@@ -26,7 +26,7 @@ struct Session {
 struct Request {
     std::string url;  // http or https only
     bool post = false;
-    std::string body;  // the POST data
+    std::string body;                  // the POST data
     std::vector<std::string> headers;  // "Name: value" lines
     // Asks every cache on the way for a fresh answer ("Cache-Control: no-cache", "Pragma: no-cache").
     bool reload = false;
@@ -40,9 +40,9 @@ struct Request {
 };
 
 struct Result {
-    bool ok = false;       // the exchange completed (whatever the status code)
-    bool aborted = false;  // ended by the request's abort flag
-    int error = 0;         // the library's result code; 0 when ok
+    bool ok = false;                  // the exchange completed (whatever the status code)
+    bool aborted = false;             // ended by the request's abort flag
+    int error = 0;                    // the library's result code; 0 when ok
     std::int32_t status = 0;          // the server's status code, 0 without an answer
     std::int64_t contentLength = -1;  // the answer's "Content-Length", -1 when it had none
     std::string effectiveUrl;         // the last URL fetched (after redirects)

@@ -95,7 +95,8 @@ TEST(EventSequences, SevenBitSequencesWidenToTheNearestValueAtOrAboveTheNextOne)
     };
     const Case cases[] = {{2, 126, 130}, {127, 126, 127}, {126, 126, 126}, {0, 0, 0}, {5, 130, 133}, {1, 255, 257}};
     for (const Case& c : cases) {
-        EXPECT_EQ(HNet::EventConnection::widenSequence(c.received, c.next), c.widened) << c.received << " vs " << c.next;
+        EXPECT_EQ(HNet::EventConnection::widenSequence(c.received, c.next), c.widened)
+            << c.received << " vs " << c.next;
     }
 }
 
@@ -205,11 +206,21 @@ TEST(EventPackets, MalformedEventSectionsEndTheConnectionWithAReason) {
     };
     const Case cases[] = {
         {"class id past the shared count", [](BitWriter& w) { w.Flag(true).Bits(7, 3); }},
-        {"buffer longer than the packet", [](BitWriter& w) { w.Flag(true).Bits(EventClassId(kTestRPCNames[1]), 3).Bits(900, 10).Bits(0xAB, 8); }},
+        {"buffer longer than the packet",
+         [](BitWriter& w) { w.Flag(true).Bits(EventClassId(kTestRPCNames[1]), 3).Bits(900, 10).Bits(0xAB, 8); }},
         {"packet ends inside the unordered section", [](BitWriter& w) { w.Flag(true); }},
         {"packet ends before the ordered section", [](BitWriter& w) { w.Flag(false); }},
-        {"packet ends inside an ordered sequence", [](BitWriter& w) { w.Flag(false).Flag(true).Flag(false).Bits(3, 4); }},
-        {"RPC whose arguments run past the packet", [](BitWriter& w) { w.Flag(false).Flag(true).Flag(false).Bits(0, 7).Bits(EventClassId("RPC_GhostConnection_rpcStartGhosting"), 3).Bits(1, 20); }},
+        {"packet ends inside an ordered sequence",
+         [](BitWriter& w) { w.Flag(false).Flag(true).Flag(false).Bits(3, 4); }},
+        {"RPC whose arguments run past the packet",
+         [](BitWriter& w) {
+             w.Flag(false)
+                 .Flag(true)
+                 .Flag(false)
+                 .Bits(0, 7)
+                 .Bits(EventClassId("RPC_GhostConnection_rpcStartGhosting"), 3)
+                 .Bits(1, 20);
+         }},
     };
     for (const Case& c : cases) {
         RefPtr<TestEventConnection> connection = HandConnection();
@@ -294,7 +305,10 @@ TEST(EventDelivery, AMalformedPacketFromThePeerEndsTheConnectionWithItsReason) {
     RefPtr<TestEventConnection> client;
     RefPtr<TestEventConnection> server;
     ASSERT_TRUE(pair.ConnectAndEstablish(&client, &server));
-    server->replacePayload = [](HNet::BitStream& stream) { stream.putFlag(true); stream.putInt(7, 3); };
+    server->replacePayload = [](HNet::BitStream& stream) {
+        stream.putFlag(true);
+        stream.putInt(7, 3);
+    };
     ASSERT_TRUE(server->SendBytes(NetEvent::Guaranteed, Numbered(1), 1));  // so that a packet goes
     ASSERT_TRUE(pair.PumpUntil([&] { return client->connectionEnded; }));
     EXPECT_EQ(client->endReason, HNet::NetConnection::ReasonError);

@@ -56,7 +56,8 @@ BitWriter& NewPlayerGhost(BitWriter& w, std::uint32_t index, std::uint32_t index
 TEST(GhostPackets, ANewGhostIsMadeFromItsClassIdAndAKillRemovesIt) {
     RefPtr<TestEventConnection> connection = HandConnection();
     std::vector<NetPlayerObject*> added;
-    connection->playerObjectCallbacks().ghostAdded = [](HNet::GhostConnection*, NetPlayerObject* object, void* context) {
+    connection->playerObjectCallbacks().ghostAdded = [](HNet::GhostConnection*, NetPlayerObject* object,
+                                                        void* context) {
         static_cast<std::vector<NetPlayerObject*>*>(context)->push_back(object);
     };
     connection->playerObjectCallbacks().ghostAddedContext = &added;
@@ -79,27 +80,33 @@ TEST(GhostPackets, MalformedGhostSectionsEndTheConnectionWithInvalidPacket) {
         std::function<BitWriter()> bits;
     };
     const Case cases[] = {
-        {"ghost index 16", [] {
+        {"ghost index 16",
+         [] {
              BitWriter w = GhostSection(5);
              return NewPlayerGhost(w, 16, 5).Flag(false);
          }},
-        {"ghost index 1000 in the widest index", [] {
+        {"ghost index 1000 in the widest index",
+         [] {
              BitWriter w = GhostSection(10);
              return NewPlayerGhost(w, 1000, 10).Flag(false);
          }},
-        {"kill of an empty slot", [] {
+        {"kill of an empty slot",
+         [] {
              BitWriter w = GhostSection(3);
              return w.Flag(true).Bits(2, 3).Flag(true).Flag(false);
          }},
-        {"update of an absent ghost (no such class)", [] {
+        {"update of an absent ghost (no such class)",
+         [] {
              BitWriter w = GhostSection(3);
              return w.Flag(true).Bits(2, 3).Flag(false).Bits(1, 1).Bits(0, 20).Flag(false);
          }},
-        {"packet ends inside a ghost", [] {
+        {"packet ends inside a ghost",
+         [] {
              BitWriter w = GhostSection(3);
              return w.Flag(true).Bits(2, 3).Flag(false).Bits(0, 1).Bits(0, 7);
          }},
-        {"packet ends before the list ends", [] {
+        {"packet ends before the list ends",
+         [] {
              BitWriter w = GhostSection(3);
              return NewPlayerGhost(w, 1, 3);
          }},
@@ -169,7 +176,8 @@ TEST_P(PlayerGhosting, APlayerObjectInScopeAppearsFollowsItsChangesAndGoesAtRese
     RefPtr<TestEventConnection> client = pair.Connect<TestEventConnection>();
     client->getConnectionParameters().debugObjectSizes = GetParam().diagnostics;
     ASSERT_TRUE(pair.PumpUntil([&] { return client->isEstablished() && pair.server->getConnectionCount() == 1; }));
-    RefPtr<TestEventConnection> server = dynamic_cast<TestEventConnection*>(pair.server->findConnection(pair.clientAddress()));
+    RefPtr<TestEventConnection> server =
+        dynamic_cast<TestEventConnection*>(pair.server->findConnection(pair.clientAddress()));
     ASSERT_TRUE(server);
     ASSERT_EQ(server->getConnectionParameters().debugObjectSizes, GetParam().diagnostics);
     halvorn::test::SimulateConditions(*client, *server, GetParam().loss, GetParam().latency);
@@ -248,7 +256,8 @@ TEST(GhostScope, SixteenObjectsAreGhostedAndASeventeenthWaitsForAFreeRecord) {
     // The first object leaves scope: its ghost is killed and the seventeenth takes the record.
     scope.objects.erase(scope.objects.begin());
     ASSERT_TRUE(pair.PumpUntil([&] { return client->findGhostInfo(scope.objects[15].get()) != nullptr; }, 5000));
-    ASSERT_TRUE(pair.PumpUntil([&] { return arrivals.ghosts.size() == 17 && server->getLocalGhostCount() == 16; }, 5000));
+    ASSERT_TRUE(
+        pair.PumpUntil([&] { return arrivals.ghosts.size() == 17 && server->getLocalGhostCount() == 16; }, 5000));
     EXPECT_TRUE(client->isEstablished() && server->isEstablished());
 }
 
@@ -284,10 +293,10 @@ TEST(GhostDelivery, AMalformedGhostSectionFromThePeerEndsTheConnection) {
         stream.putFlag(false);
         stream.putFlag(false);
         stream.putFlag(true);
-        stream.putInt(2, 3);        // five-bit indices
+        stream.putInt(2, 3);  // five-bit indices
         stream.putFlag(true);
-        stream.putInt(20, 5);       // ghost index 20
-        stream.putFlag(true);       // a kill
+        stream.putInt(20, 5);  // ghost index 20
+        stream.putFlag(true);  // a kill
         stream.putFlag(false);
     };
     ASSERT_TRUE(server->SendBytes(HNet::NetEvent::Guaranteed, std::vector<std::uint8_t>{1}, 1));

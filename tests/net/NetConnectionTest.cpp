@@ -81,8 +81,8 @@ TEST(ConnectionPackets, EncryptedDataUnderTwentyPercentLossNotifiesExactlyWhatAr
     ASSERT_TRUE(e.client->hasCipher() && e.server->hasCipher());
     halvorn::test::SimulateConditions(*e.client, *e.server, 0.2f, 0);
     e.client->limit = e.server->limit = 0xFFFFFFFFu;
-    ASSERT_TRUE(e.pair.PumpUntil([&] { return e.client->notified() >= 10000 && e.server->notified() >= 10000; },
-                                 40000, 100));
+    ASSERT_TRUE(
+        e.pair.PumpUntil([&] { return e.client->notified() >= 10000 && e.server->notified() >= 10000; }, 40000, 100));
     EXPECT_TRUE(e.client->isEstablished() && e.server->isEstablished());
     ExpectNotificationsMatch(*e.client, *e.server);
     ExpectNotificationsMatch(*e.server, *e.client);
@@ -149,12 +149,9 @@ TEST(ConnectionPackets, HeaderSequenceWideningAndRefusedHeaders) {
         bool accepted;
     };
     const Case cases[] = {
-        {"ping 31 ahead", 1, 31, 0, 0, true},
-        {"ping 32 ahead", 1, 32, 0, 0, false},
-        {"ack of nothing new", 2, 0, 0, 0, true},
-        {"ack byte count 5", 2, 1, 0, 5, false},
-        {"ack byte count 7", 2, 1, 0, 7, false},
-        {"packet type 3", 3, 1, 0, 0, false},
+        {"ping 31 ahead", 1, 31, 0, 0, true},          {"ping 32 ahead", 1, 32, 0, 0, false},
+        {"ack of nothing new", 2, 0, 0, 0, true},      {"ack byte count 5", 2, 1, 0, 5, false},
+        {"ack byte count 7", 2, 1, 0, 7, false},       {"packet type 3", 3, 1, 0, 0, false},
         {"ack past the last send", 2, 1, 1, 0, false},
     };
     for (const Case& c : cases) {

@@ -173,8 +173,8 @@ TEST(Handshake, HandBuiltChallengeResponseAndAcceptAreReadByTheClient) {
     EXPECT_STREQ(name, LoopbackConnection::kClassName);
     BitReader tail(request);
     tail.Skip(names.getBitPosition());
-    EXPECT_EQ(tail.Bits(32), 0u);            // class group
-    EXPECT_EQ(tail.Bits(32), 0xFFFFFFFFu);   // its checksum
+    EXPECT_EQ(tail.Bits(32), 0u);           // class group
+    EXPECT_EQ(tail.Bits(32), 0xFFFFFFFFu);  // its checksum
     EXPECT_EQ(request.size(), (tail.position() + 7) / 8);
     EXPECT_FALSE(tail.overrun);
 
@@ -292,14 +292,14 @@ TEST(Handshake, ClientRefusesChallengesAndUnknownOrMalformedPacketsChangeNothing
     ASSERT_TRUE(pair.ConnectAndEstablish(&clientSide, &serverSide));
     RawPeer stranger;
     const std::vector<std::vector<std::uint8_t>> junk = {
-        {0x80, 1, 2, 3, 4, 5, 6, 7},                   // a connection packet from an unknown address
-        {0},                                           // a challenge request cut short
-        BitWriter().Bits(0, 8).Bytes(Nonce8(1)).Flag(true).Flag(false).bytes(),  // a whole challenge request
+        {0x80, 1, 2, 3, 4, 5, 6, 7},  // a connection packet from an unknown address
+        {0},                          // a challenge request cut short
+        BitWriter().Bits(0, 8).Bytes(Nonce8(1)).Flag(true).Flag(false).bytes(),         // a whole challenge request
         BitWriter().Bits(2, 8).Bytes(Nonce8(1)).Bytes(Nonce8(2)).Bits(99, 32).bytes(),  // wrong identity token
-        {4, 1, 2},                                     // a short accept
-        {5, 1, 2, 3},                                  // a short disconnect
-        {3},                                           // an empty reject
-        {200, 1, 2, 3},                                // an info packet
+        {4, 1, 2},                                                                      // a short accept
+        {5, 1, 2, 3},                                                                   // a short disconnect
+        {3},                                                                            // an empty reject
+        {200, 1, 2, 3},                                                                 // an info packet
     };
     for (const auto& packet : junk) {
         stranger.Send(pair.clientAddress(), packet);
@@ -391,8 +391,9 @@ TEST(Handshake, ServerRejectsAWrongPuzzleSolutionWithPuzzle) {
     NetLoopbackPair pair({.puzzleDifficulty = 20});
     RawPeer peer;
     const std::vector<std::uint8_t> nonce = Nonce8(0x50);
-    peer.Send(pair.serverAddress(),
-              BitWriter().Bits(HNet::NetInterface::ConnectChallengeRequest, 8).Bytes(nonce).Flag(false).Flag(false).bytes());
+    peer.Send(
+        pair.serverAddress(),
+        BitWriter().Bits(HNet::NetInterface::ConnectChallengeRequest, 8).Bytes(nonce).Flag(false).Flag(false).bytes());
     const std::vector<std::uint8_t> response = PumpForDatagram(pair, peer);
     BitReader r(response);
     r.Skip(8 + 64);
@@ -409,7 +410,8 @@ TEST(Handshake, ServerRejectsAWrongPuzzleSolutionWithPuzzle) {
     }
     BitWriter request;
     request.Bits(HNet::NetInterface::ConnectRequest, 8).Bytes(nonce).Bytes(serverNonce).Bits(identity, 32);
-    request.Bits(20, 32).Bits(wrong, 32).Flag(false).Flag(false).Bits(1, 32).PlainString(LoopbackConnection::kClassName);
+    request.Bits(20, 32).Bits(wrong, 32).Flag(false).Flag(false).Bits(1, 32).PlainString(
+        LoopbackConnection::kClassName);
     request.Bits(0, 32).Bits(0xFFFFFFFFu, 32);
     peer.Send(pair.serverAddress(), request.bytes());
     std::vector<std::uint8_t> reject = PumpForDatagram(pair, peer);

@@ -43,15 +43,31 @@ TEST(RPCSignatures, EveryTypeNameIsRecognisedWithItsBitCountsAndRanges) {
     const RPCMethodDescriptor d = Parse(
         "(S8 a, U8 b, S16 c, U16 d, S32 e, U32 f, F32 g, SignedInt<5> h, Int<3> i, SignedFloat<8> j, Float<6> k, "
         "const char *l, RangedU32<10, 20> m, bool n, HNet::StringTableEntryRef o, const Vector<U8> &p, "
-        "HNet::ByteBufferRef q, HNet::IPAddressRef r, HNet::IPAddress s, const HNet::Vector<HNet::StringTableEntry> &t, "
+        "HNet::ByteBufferRef q, HNet::IPAddressRef r, HNet::IPAddress s, const HNet::Vector<HNet::StringTableEntry> "
+        "&t, "
         "Int< Game::AxisBits > u)");
     ASSERT_EQ(d.arguments.size(), 21u);
-    const HNet::RPCArgType types[] = {
-        HNet::RPCArgS8, HNet::RPCArgU8, HNet::RPCArgS16, HNet::RPCArgU16, HNet::RPCArgS32, HNet::RPCArgU32,
-        HNet::RPCArgF32, HNet::RPCArgSignedInt, HNet::RPCArgInt, HNet::RPCArgSignedFloat, HNet::RPCArgFloat,
-        HNet::RPCArgString, HNet::RPCArgRangedU32, HNet::RPCArgBool, HNet::RPCArgStringTableEntryRef, HNet::RPCArgU8,
-        HNet::RPCArgByteBufferRef, HNet::RPCArgIPAddressRef, HNet::RPCArgIPAddress, HNet::RPCArgStringTableEntry,
-        HNet::RPCArgInt};
+    const HNet::RPCArgType types[] = {HNet::RPCArgS8,
+                                      HNet::RPCArgU8,
+                                      HNet::RPCArgS16,
+                                      HNet::RPCArgU16,
+                                      HNet::RPCArgS32,
+                                      HNet::RPCArgU32,
+                                      HNet::RPCArgF32,
+                                      HNet::RPCArgSignedInt,
+                                      HNet::RPCArgInt,
+                                      HNet::RPCArgSignedFloat,
+                                      HNet::RPCArgFloat,
+                                      HNet::RPCArgString,
+                                      HNet::RPCArgRangedU32,
+                                      HNet::RPCArgBool,
+                                      HNet::RPCArgStringTableEntryRef,
+                                      HNet::RPCArgU8,
+                                      HNet::RPCArgByteBufferRef,
+                                      HNet::RPCArgIPAddressRef,
+                                      HNet::RPCArgIPAddress,
+                                      HNet::RPCArgStringTableEntry,
+                                      HNet::RPCArgInt};
     for (std::size_t i = 0; i < 21; ++i) {
         EXPECT_EQ(d.arguments[i].type, types[i]) << i;
         EXPECT_EQ(d.arguments[i].isVector, i == 15 || i == 19) << i;
@@ -168,9 +184,12 @@ TEST(RPCMarshalling, StringsAndStringEntriesComeBackWhateverTheirPlace) {
 }
 
 TEST(RPCMarshalling, ValuesThatDoNotFitTheSignatureAreNotMarshalled) {
-    static const RPCMethodDescriptor d = Parse("(RangedU32<10, 20> a, const char *b, const Vector<U8> &c, ByteBufferRef d)");
+    static const RPCMethodDescriptor d =
+        Parse("(RangedU32<10, 20> a, const char *b, const Vector<U8> &c, ByteBufferRef d)");
     const std::vector<RPCValue> ok = {std::int64_t{1}};
-    const auto buffer = [](std::size_t n) { return RefPtr<HNet::ByteBuffer>(new HNet::ByteBuffer(static_cast<std::uint32_t>(n))); };
+    const auto buffer = [](std::size_t n) {
+        return RefPtr<HNet::ByteBuffer>(new HNet::ByteBuffer(static_cast<std::uint32_t>(n)));
+    };
     struct Case {
         const char* name;
         RPCArguments args;
@@ -179,9 +198,15 @@ TEST(RPCMarshalling, ValuesThatDoNotFitTheSignatureAreNotMarshalled) {
         {"too few", RPCArguments().add(std::int64_t{10})},
         {"below the range", RPCArguments().add(std::int64_t{9}).add(std::string("x")).addVector(ok).add(buffer(1))},
         {"a float for an integer", RPCArguments().add(1.0f).add(std::string("x")).addVector(ok).add(buffer(1))},
-        {"a string of 256", RPCArguments().add(std::int64_t{10}).add(std::string(256, 'a')).addVector(ok).add(buffer(1))},
-        {"512 elements", RPCArguments().add(std::int64_t{10}).add(std::string("x")).addVector(std::vector<RPCValue>(512, std::int64_t{1})).add(buffer(1))},
-        {"a buffer of 1024", RPCArguments().add(std::int64_t{10}).add(std::string("x")).addVector(ok).add(buffer(1024))},
+        {"a string of 256",
+         RPCArguments().add(std::int64_t{10}).add(std::string(256, 'a')).addVector(ok).add(buffer(1))},
+        {"512 elements", RPCArguments()
+                             .add(std::int64_t{10})
+                             .add(std::string("x"))
+                             .addVector(std::vector<RPCValue>(512, std::int64_t{1}))
+                             .add(buffer(1))},
+        {"a buffer of 1024",
+         RPCArguments().add(std::int64_t{10}).add(std::string("x")).addVector(ok).add(buffer(1024))},
     };
     for (const Case& c : cases) {
         RefPtr<ProbeRPC> rpc = new ProbeRPC(d);

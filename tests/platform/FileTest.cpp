@@ -113,8 +113,8 @@ TEST(PlatformFile, NamesMatchIgnoringCaseAndAcceptBackslashes) {
     const TempDir temp;
     temp.Write("Data/Sub/Mixed.TXT", "found");
     const std::string root = temp.Path().string();
-    for (const std::string& name : {root + "/Data/Sub/Mixed.TXT", root + "/data/sub/mixed.txt",
-                                    root + "/DATA\\SUB\\MIXED.txt"}) {
+    for (const std::string& name :
+         {root + "/Data/Sub/Mixed.TXT", root + "/data/sub/mixed.txt", root + "/DATA\\SUB\\MIXED.txt"}) {
         SCOPED_TRACE(name);
         const ScopedHandle handle(Open(name, GENERIC_READ, OPEN_EXISTING));
         ASSERT_NE(handle.get(), INVALID_HANDLE_VALUE);
@@ -217,13 +217,20 @@ TEST(PlatformFile, ErrnoValuesMapToTheirWin32Codes) {
         uint32_t code;
     };
     const Case cases[] = {
-        {0, false, ERROR_SUCCESS},          {ENOENT, false, ERROR_FILE_NOT_FOUND},
-        {ENOTDIR, false, ERROR_PATH_NOT_FOUND}, {EMFILE, false, ERROR_TOO_MANY_OPEN_FILES},
-        {EACCES, false, ERROR_ACCESS_DENIED}, {EPERM, false, ERROR_ACCESS_DENIED},
-        {EROFS, true, ERROR_ACCESS_DENIED},  {EBADF, false, ERROR_INVALID_HANDLE},
-        {EEXIST, false, ERROR_FILE_EXISTS},  {ENOSPC, true, ERROR_DISK_FULL},
-        {ENAMETOOLONG, false, ERROR_INVALID_NAME}, {EIO, false, ERROR_READ_FAULT},
-        {EIO, true, ERROR_WRITE_FAULT},      {ENOTEMPTY, false, ERROR_DIR_NOT_EMPTY},
+        {0, false, ERROR_SUCCESS},
+        {ENOENT, false, ERROR_FILE_NOT_FOUND},
+        {ENOTDIR, false, ERROR_PATH_NOT_FOUND},
+        {EMFILE, false, ERROR_TOO_MANY_OPEN_FILES},
+        {EACCES, false, ERROR_ACCESS_DENIED},
+        {EPERM, false, ERROR_ACCESS_DENIED},
+        {EROFS, true, ERROR_ACCESS_DENIED},
+        {EBADF, false, ERROR_INVALID_HANDLE},
+        {EEXIST, false, ERROR_FILE_EXISTS},
+        {ENOSPC, true, ERROR_DISK_FULL},
+        {ENAMETOOLONG, false, ERROR_INVALID_NAME},
+        {EIO, false, ERROR_READ_FAULT},
+        {EIO, true, ERROR_WRITE_FAULT},
+        {ENOTEMPTY, false, ERROR_DIR_NOT_EMPTY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::strerror(c.errnoValue));
@@ -283,7 +290,8 @@ TEST(PlatformFile, LastWriteTimeOfAnOpenFile) {
 TEST(PlatformFile, WriteThroughFilesKeepEveryWrite) {
     const TempDir temp;
     const std::string name = temp.File("through.log");
-    const ScopedHandle handle(Open(name, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH));
+    const ScopedHandle handle(
+        Open(name, GENERIC_WRITE, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH));
     ASSERT_NE(handle.get(), INVALID_HANDLE_VALUE);
     uint32_t written = 0;
     ASSERT_TRUE(WriteFile(handle.get(), "line\n", 5, &written, nullptr));

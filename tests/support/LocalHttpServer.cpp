@@ -147,7 +147,8 @@ void LocalHttpServer::Handle(int connection) {
         request.path = first.substr(space1 + 1, space2 - space1 - 1);
         while (lineEnd != std::string::npos && lineEnd < head.size()) {
             const std::size_t next = head.find("\r\n", lineEnd + 2);
-            const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
+            const std::string line =
+                head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
             const std::size_t colon = line.find(':');
             if (colon != std::string::npos) {
                 std::string value = line.substr(colon + 1);

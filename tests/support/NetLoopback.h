@@ -87,7 +87,8 @@ public:
     template <class T = LoopbackConnection>
     bool ConnectAndEstablish(HNet::RefPtr<T>* clientSide, HNet::RefPtr<T>* serverSide, bool requestKeyExchange = true) {
         *clientSide = Connect<T>(requestKeyExchange);
-        const bool done = PumpUntil([&] { return (*clientSide)->isEstablished() && server->getConnectionCount() == 1; });
+        const bool done =
+            PumpUntil([&] { return (*clientSide)->isEstablished() && server->getConnectionCount() == 1; });
         if (done) {
             *serverSide = dynamic_cast<T*>(server->findConnection(clientAddress()));
         }

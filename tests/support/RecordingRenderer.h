@@ -148,19 +148,24 @@ public:
         RecordFrame("begin");
     }
     void EndFrame() override { RecordFrame("end"); }
-    void DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+    void DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
+                      const SgSphereBound& bound) override {
         RecordDraw("DrawTriShape", world, bound, data, skin);
     }
-    void DrawTriangles(SgTrianglesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+    void DrawTriangles(SgTrianglesData* data, SgSkinInstance* skin, const SgXform& world,
+                       const SgSphereBound& bound) override {
         RecordDraw("DrawTriangles", world, bound, data, skin);
     }
-    void DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+    void DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, const SgXform& world,
+                      const SgSphereBound& bound) override {
         RecordDraw("DrawTriStrip", world, bound, data, skin);
     }
-    void DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+    void DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
+                       const SgSphereBound& bound) override {
         RecordDraw("DrawTriStrips", world, bound, data, skin);
     }
-    void DrawParticles(SgParticlesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
+    void DrawParticles(SgParticlesData* data, SgSkinInstance* skin, const SgXform& world,
+                       const SgSphereBound& bound) override {
         RecordDraw("DrawParticles", world, bound, data, skin);
     }
     void DrawLines(SgLinesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override {
@@ -181,8 +186,8 @@ private:
         frameCalls_.back().operation = operation;
         return frameCalls_.back();
     }
-    FrameCall& RecordDraw(const char* operation, const SgXform& world, const SgSphereBound& bound,
-                          const void* data, const SgSkinInstance* skin) {
+    FrameCall& RecordDraw(const char* operation, const SgXform& world, const SgSphereBound& bound, const void* data,
+                          const SgSkinInstance* skin) {
         FrameCall& call = RecordFrame(operation);
         call.data = data;
         call.skin = skin;

@@ -4,8 +4,7 @@
 
 namespace halvorn::test {
 
-bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries, bool compress)
-{
+bool WriteZip(const std::string& path, const std::vector<ZipEntry>& entries, bool compress) {
     zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
     if (zip == nullptr) {
         return false;

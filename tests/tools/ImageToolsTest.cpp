@@ -11,9 +11,9 @@
 
 #include "engine/geometry/SgJPEGReader.h"
 #include "engine/geometry/SgStandardImageLoader.h"
+#include "samples/ImageSamples.h"
 #include "tests/engine/geometry/ImageReaderTestSupport.h"
 #include "tests/support/EngineTest.h"
-#include "samples/ImageSamples.h"
 #include "tests/support/TempDir.h"
 #include "tools/imagedump/ImageDump.cpp"
 #include "tools/imagegen/ImageGen.cpp"
@@ -22,8 +22,8 @@ namespace {
 
 using halvorn::samples::ImageSample;
 using halvorn::samples::RgbaImage;
-using halvorn::test::SameImage;
 using halvorn::samples::SampleLayout;
+using halvorn::test::SameImage;
 using halvorn::test::TempDir;
 using halvorn::test::ToRgba;
 
@@ -43,12 +43,21 @@ protected:
     static SgPixelLayout LayoutOf(SampleLayout layout) {
         SgPixelLayout result;
         switch (layout) {
-            case SampleLayout::RGB24: return SgPixelLayout::RGB24;
-            case SampleLayout::RGBA32: return SgPixelLayout::RGBA32;
-            case SampleLayout::PAL8: return SgPixelLayout::PAL8;
-            case SampleLayout::DXT1: result.SetStandard(SgPixelLayout::kDXT1); break;
-            case SampleLayout::DXT3: result.SetStandard(SgPixelLayout::kDXT3); break;
-            case SampleLayout::DXT5: result.SetStandard(SgPixelLayout::kDXT5); break;
+            case SampleLayout::RGB24:
+                return SgPixelLayout::RGB24;
+            case SampleLayout::RGBA32:
+                return SgPixelLayout::RGBA32;
+            case SampleLayout::PAL8:
+                return SgPixelLayout::PAL8;
+            case SampleLayout::DXT1:
+                result.SetStandard(SgPixelLayout::kDXT1);
+                break;
+            case SampleLayout::DXT3:
+                result.SetStandard(SgPixelLayout::kDXT3);
+                break;
+            case SampleLayout::DXT5:
+                result.SetStandard(SgPixelLayout::kDXT5);
+                break;
         }
         return result;
     }

@@ -67,8 +67,12 @@ TEST_F(SceneToolsTest, DumpListsTheTopLevelObjectsOfAGeneratedFile) {
     const std::string path = dir.File("chain.scn");
     ASSERT_TRUE(writer.Save(path.c_str()));
     const std::vector<std::string> expected = {
-        path + ": 1 top-level objects", "top-level object 0: SgExtraData", "--- SgObject ---", "m_uiRefCount = 1",
-        "--- SgExtraData ---",          "m_uiSize = 9",
+        path + ": 1 top-level objects",
+        "top-level object 0: SgExtraData",
+        "--- SgObject ---",
+        "m_uiRefCount = 1",
+        "--- SgExtraData ---",
+        "m_uiSize = 9",
     };
     EXPECT_EQ(DumpLines(path), expected);
 }

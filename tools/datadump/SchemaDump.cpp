@@ -8,8 +8,7 @@ namespace {
 
 const char* const kValueKinds[] = {"int", "uint", "short", "float", "bool", "string", "copy", "color", "enum"};
 
-bool IsValueKind(const std::string& kind)
-{
+bool IsValueKind(const std::string& kind) {
     for (const char* k : kValueKinds) {
         if (kind == k) {
             return true;
@@ -18,8 +17,7 @@ bool IsValueKind(const std::string& kind)
     return false;
 }
 
-std::vector<std::string> Split(const std::string& text, char separator)
-{
+std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
@@ -32,8 +30,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
 }
 
-void Indent(std::FILE* out, int depth)
-{
+void Indent(std::FILE* out, int depth) {
     for (int i = 0; i < depth; ++i) {
         std::fputs("  ", out);
     }
@@ -41,8 +38,7 @@ void Indent(std::FILE* out, int depth)
 
 }  // namespace
 
-bool SchemaDump::Parse(const std::vector<std::string>& words, std::string& reason)
-{
+bool SchemaDump::Parse(const std::vector<std::string>& words, std::string& reason) {
     steps_.clear();
     std::vector<std::size_t> open;
     for (const std::string& word : words) {
@@ -107,8 +103,7 @@ bool SchemaDump::Parse(const std::vector<std::string>& words, std::string& reaso
 
 void SchemaDump::Run(TGDataReader& reader, std::FILE* out) const { RunRange(reader, out, 0, steps_.size(), 0); }
 
-void SchemaDump::RunRange(TGDataReader& reader, std::FILE* out, std::size_t first, std::size_t last, int depth) const
-{
+void SchemaDump::RunRange(TGDataReader& reader, std::FILE* out, std::size_t first, std::size_t last, int depth) const {
     for (std::size_t i = first; i < last; ++i) {
         const Step& step = steps_[i];
         if (step.kind == "enter") {
@@ -138,8 +133,7 @@ void SchemaDump::RunRange(TGDataReader& reader, std::FILE* out, std::size_t firs
     }
 }
 
-void SchemaDump::RunValue(TGDataReader& reader, std::FILE* out, const Step& step, int depth) const
-{
+void SchemaDump::RunValue(TGDataReader& reader, std::FILE* out, const Step& step, int depth) const {
     const char* name = step.name.c_str();
     Indent(out, depth);
     std::fprintf(out, "%s %s", step.kind.c_str(), name);

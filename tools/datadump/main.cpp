@@ -17,12 +17,12 @@
 #include "framework/resources/TGArchiveManager.h"
 #include "tools/datadump/SchemaDump.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: datadump <data name> <step>...\n"
-                             "steps: enter:Name leave each:Name ... end int:Name uint:Name short:Name float:Name\n"
-                             "       bool:Name string:Name copy:Name color:Name enum:Name=Text,Text,...\n");
+        std::fprintf(stderr,
+                     "usage: datadump <data name> <step>...\n"
+                     "steps: enter:Name leave each:Name ... end int:Name uint:Name short:Name float:Name\n"
+                     "       bool:Name string:Name copy:Name color:Name enum:Name=Text,Text,...\n");
         return 2;
     }
     SchemaDump schema;

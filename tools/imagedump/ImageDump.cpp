@@ -19,10 +19,12 @@ struct NamedLayout {
 };
 
 const NamedLayout kStandardLayouts[] = {
-    {"RGB24", SgPixelLayout::RGB24},       {"RGBA32", SgPixelLayout::RGBA32},     {"PAL8", SgPixelLayout::PAL8},
-    {"PALA8", SgPixelLayout::PALA8},       {"BUMP16", SgPixelLayout::BUMP16},     {"BUMPLUMA32", SgPixelLayout::BUMPLUMA32},
-    {"XRGB32", SgPixelLayout::XRGB32},     {"ARGB32", SgPixelLayout::ARGB32},     {"RGB565", SgPixelLayout::RGB565},
-    {"ARGB1555", SgPixelLayout::ARGB1555}, {"ARGB4444", SgPixelLayout::ARGB4444}, {"XBGR1555", SgPixelLayout::XBGR1555},
+    {"RGB24", SgPixelLayout::RGB24},       {"RGBA32", SgPixelLayout::RGBA32},
+    {"PAL8", SgPixelLayout::PAL8},         {"PALA8", SgPixelLayout::PALA8},
+    {"BUMP16", SgPixelLayout::BUMP16},     {"BUMPLUMA32", SgPixelLayout::BUMPLUMA32},
+    {"XRGB32", SgPixelLayout::XRGB32},     {"ARGB32", SgPixelLayout::ARGB32},
+    {"RGB565", SgPixelLayout::RGB565},     {"ARGB1555", SgPixelLayout::ARGB1555},
+    {"ARGB4444", SgPixelLayout::ARGB4444}, {"XBGR1555", SgPixelLayout::XBGR1555},
     {"ABGR1555", SgPixelLayout::ABGR1555},
 };
 
@@ -33,10 +35,14 @@ std::string LayoutName(const SgPixelLayout& layout) {
         }
     }
     switch (layout.GetKind()) {
-        case SgPixelLayout::kDXT1: return "DXT1";
-        case SgPixelLayout::kDXT3: return "DXT3";
-        case SgPixelLayout::kDXT5: return "DXT5";
-        default: return "kind " + std::to_string(layout.GetKind());
+        case SgPixelLayout::kDXT1:
+            return "DXT1";
+        case SgPixelLayout::kDXT3:
+            return "DXT3";
+        case SgPixelLayout::kDXT5:
+            return "DXT5";
+        default:
+            return "kind " + std::to_string(layout.GetKind());
     }
 }
 
@@ -100,8 +106,8 @@ int DumpImage(const std::string& path, const ImageDumpOptions& options, std::ost
     out << "levels: " << data->GetLevelCount() << "\n";
     for (std::uint32_t i = 0; i < data->GetLevelCount(); ++i) {
         const auto bytes = data->GetLevelPixels(i);
-        out << "level " << i << ": " << data->GetWidth(i) << "x" << data->GetHeight(i) << ", "
-            << bytes.size() << " bytes, checksum " << Hex(DumpChecksum(bytes.data(), bytes.size()), 8) << "\n";
+        out << "level " << i << ": " << data->GetWidth(i) << "x" << data->GetHeight(i) << ", " << bytes.size()
+            << " bytes, checksum " << Hex(DumpChecksum(bytes.data(), bytes.size()), 8) << "\n";
     }
     if (const SgPalette* palette = data->GetPalette()) {
         const auto& entries = palette->GetEntries();

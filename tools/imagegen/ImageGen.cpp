@@ -12,12 +12,18 @@ namespace {
 
 const char* LayoutName(SampleLayout layout) {
     switch (layout) {
-        case SampleLayout::RGB24: return "RGB24";
-        case SampleLayout::RGBA32: return "RGBA32";
-        case SampleLayout::PAL8: return "PAL8";
-        case SampleLayout::DXT1: return "DXT1";
-        case SampleLayout::DXT3: return "DXT3";
-        case SampleLayout::DXT5: return "DXT5";
+        case SampleLayout::RGB24:
+            return "RGB24";
+        case SampleLayout::RGBA32:
+            return "RGBA32";
+        case SampleLayout::PAL8:
+            return "PAL8";
+        case SampleLayout::DXT1:
+            return "DXT1";
+        case SampleLayout::DXT3:
+            return "DXT3";
+        case SampleLayout::DXT5:
+            return "DXT5";
     }
     return "?";
 }

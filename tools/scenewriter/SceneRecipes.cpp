@@ -12,36 +12,36 @@
 #include "engine/animation/SgTextKeyExtraData.h"
 #include "engine/core/SgAlphaAccumulator.h"
 #include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgAmbientLight.h"
 #include "engine/core/SgBSPNode.h"
 #include "engine/core/SgBillboardNode.h"
+#include "engine/core/SgCamera.h"
 #include "engine/core/SgClusterAccumulator.h"
 #include "engine/core/SgCollisionSwitch.h"
-#include "engine/core/SgFltAnimationNode.h"
-#include "engine/core/SgLODNode.h"
-#include "engine/core/SgSortAdjustNode.h"
-#include "engine/core/SgSwitchNode.h"
-#include "engine/core/SgAmbientLight.h"
-#include "engine/core/SgCamera.h"
 #include "engine/core/SgDirectionalLight.h"
 #include "engine/core/SgDitherProperty.h"
 #include "engine/core/SgExtraData.h"
+#include "engine/core/SgFltAnimationNode.h"
 #include "engine/core/SgFogProperty.h"
+#include "engine/core/SgLODNode.h"
 #include "engine/core/SgMaterialProperty.h"
 #include "engine/core/SgNode.h"
 #include "engine/core/SgPointLight.h"
 #include "engine/core/SgRendererSpecificProperty.h"
 #include "engine/core/SgShadeProperty.h"
+#include "engine/core/SgSortAdjustNode.h"
 #include "engine/core/SgSpecularProperty.h"
 #include "engine/core/SgSpotLight.h"
 #include "engine/core/SgStencilProperty.h"
-#include "engine/core/SgVertexColorProperty.h"
-#include "engine/core/SgWireframeProperty.h"
-#include "engine/core/SgZBufferProperty.h"
 #include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
+#include "engine/core/SgSwitchNode.h"
 #include "engine/core/SgTextureEffect.h"
 #include "engine/core/SgTexturingProperty.h"
 #include "engine/core/SgVertWeightsExtraData.h"
+#include "engine/core/SgVertexColorProperty.h"
+#include "engine/core/SgWireframeProperty.h"
+#include "engine/core/SgZBufferProperty.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgSourceTexture.h"
 #include "samples/ControllerScenes.h"
@@ -127,9 +127,9 @@ void BuildRenderStates(SgStream& stream) {
     auto* zBuffer = new SgZBufferProperty;
     zBuffer->SetZBufferTest(true);
     zBuffer->SetZBufferWrite(true);
-    for (SgObject* property : std::initializer_list<SgObject*>{alpha, dither, fog, material,
-                                                               new SgRendererSpecificProperty, shade, specular,
-                                                               stencil, vertexColor, wireframe, zBuffer}) {
+    for (SgObject* property :
+         std::initializer_list<SgObject*>{alpha, dither, fog, material, new SgRendererSpecificProperty, shade, specular,
+                                          stencil, vertexColor, wireframe, zBuffer}) {
         stream.InsertTopObject(property);
     }
 }
@@ -390,7 +390,8 @@ void BuildKeyframes(SgStream& stream) {
 
     auto* colors = new SgColorData;
     SgKeyArray colorKeys(COLOR_KEY);
-    for (const auto& [time, c] : {std::pair{0.0f, SgRGBA(1.0f, 0.0f, 0.0f, 1.0f)}, std::pair{1.0f, SgRGBA(0.0f, 0.0f, 1.0f, 0.5f)}}) {
+    for (const auto& [time, c] :
+         {std::pair{0.0f, SgRGBA(1.0f, 0.0f, 0.0f, 1.0f)}, std::pair{1.0f, SgRGBA(0.0f, 0.0f, 1.0f, 0.5f)}}) {
         auto key = Key<ColorKey>(time);
         key->value = c;
         colorKeys.Append(std::move(key));
@@ -469,8 +470,8 @@ void BuildNodeKinds(SgStream& stream) {
     solid->SetCollisionOn(false);
     solid->AttachChild(Named("ghost"));
 
-    for (SgNode* kind : std::initializer_list<SgNode*>{choice, flipbook, lod, bsp, billboard, sorted, clustered,
-                                                               solid}) {
+    for (SgNode* kind :
+         std::initializer_list<SgNode*>{choice, flipbook, lod, bsp, billboard, sorted, clustered, solid}) {
         root->AttachChild(kind);
     }
     root->Update(0.0f, false);
@@ -487,14 +488,18 @@ constexpr SceneRecipe kRecipes[] = {
     {"lights", "a room node lit by an ambient, a directional, a point and a spot light", &BuildLights},
     {"tri-shapes", "an indexed triangle shape and one over dynamic data", &halvorn::samples::BuildTriShapeScene},
     {"strips", "a triangle list, a strip and a set of indexed strips", &halvorn::samples::BuildStripScene},
-    {"lines-and-polygon", "a polyline and a camera with a screen polygon", &halvorn::samples::BuildLinesAndPolygonScene},
+    {"lines-and-polygon", "a polyline and a camera with a screen polygon",
+     &halvorn::samples::BuildLinesAndPolygonScene},
     {"skin", "a mesh skinned by two bones, with partitions", &halvorn::samples::BuildSkinScene},
     {"geometry", "every kind of shape, a skinned mesh and a screen polygon", &halvorn::samples::BuildGeometryScene},
     {"texturing", "a node with base, detail, bump and decal maps, a clipped projected shadow and a sphere map",
      &BuildTexturing},
-    {"walk-sequence", "a sequence file: a walk clip whose root moves 2 units per pass, with text keys", &BuildWalkSequence},
-    {"keyframes", "Euler, Bezier and TCB keys, a keyframe manager with an inline sequence, colour keys", &BuildKeyframes},
-    {"node-kinds", "a switch, animation, LOD, BSP, billboard, two sort-adjust and a collision-switch node", &BuildNodeKinds},
+    {"walk-sequence", "a sequence file: a walk clip whose root moves 2 units per pass, with text keys",
+     &BuildWalkSequence},
+    {"keyframes", "Euler, Bezier and TCB keys, a keyframe manager with an inline sequence, colour keys",
+     &BuildKeyframes},
+    {"node-kinds", "a switch, animation, LOD, BSP, billboard, two sort-adjust and a collision-switch node",
+     &BuildNodeKinds},
     {"controllers", "alpha, colour, light colour, flip, visibility, roll, path and look-at controllers on a node tree",
      &halvorn::samples::BuildControllerScene},
     {"particles", "a fountain with every modifier and both colliders", &halvorn::samples::BuildParticleScene},

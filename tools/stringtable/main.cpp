@@ -32,8 +32,7 @@ struct SourceEntry {
 };
 
 // Decodes UTF-8 with the escapes into UTF-16; false for malformed input.
-bool DecodeText(const std::string& in, std::u16string& out)
-{
+bool DecodeText(const std::string& in, std::u16string& out) {
     for (std::size_t i = 0; i < in.size();) {
         const auto c = static_cast<unsigned char>(in[i]);
         if (c == '\\') {
@@ -86,7 +85,8 @@ bool DecodeText(const std::string& in, std::u16string& out)
             }
             code = code << 6 | (next & 0x3F);
         }
-        const bool overlong = (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+        const bool overlong =
+            (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
         if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0) {
             return false;
         }
@@ -102,8 +102,7 @@ bool DecodeText(const std::string& in, std::u16string& out)
     return true;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line)
-{
+std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> fields;
     std::size_t start = 0;
     for (;;) {
@@ -116,16 +115,14 @@ std::vector<std::string> SplitTabs(const std::string& line)
     }
 }
 
-int Fail(const std::string& source, int line, const std::string& message)
-{
+int Fail(const std::string& source, int line, const std::string& message) {
     std::fprintf(stderr, "stringtable: %s:%d: %s\n", source.c_str(), line, message.c_str());
     return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: stringtable <source.txt> <table file>\n");
         return 2;
@@ -152,7 +149,8 @@ int main(int argc, char** argv)
         }
         const std::vector<std::string> fields = SplitTabs(line);
         if (fields.size() < 2 || fields.size() > 4) {
-            return Fail(sourceName, number, "expected key, text, and optionally audio name and group, separated by tabs");
+            return Fail(sourceName, number,
+                        "expected key, text, and optionally audio name and group, separated by tabs");
         }
         SourceEntry entry;
         entry.key = fields[0];
@@ -181,13 +179,14 @@ int main(int argc, char** argv)
     TGStringTableWriter writer(grouped ? 1 : 0);
     for (const auto& [group, number] : groups) {
         if (!writer.AddAudioGroup(group)) {
-            return Fail(sourceName, number, "the audio group cannot be added (a table holds at most 65535, and names no zero byte)");
+            return Fail(sourceName, number,
+                        "the audio group cannot be added (a table holds at most 65535, and names no zero byte)");
         }
     }
     for (const SourceEntry& entry : entries) {
         std::string reason;
-        if (!writer.AddEntry(entry.key, entry.text, entry.audio, static_cast<std::uint8_t>(entry.group < 0 ? 1 : entry.group),
-                             &reason)) {
+        if (!writer.AddEntry(entry.key, entry.text, entry.audio,
+                             static_cast<std::uint8_t>(entry.group < 0 ? 1 : entry.group), &reason)) {
             return Fail(sourceName, entry.line, std::string("key \"") + entry.key + "\": " + reason);
         }
     }

@@ -111,8 +111,7 @@ TEST_F(SgColorDataMorpherTest, ColorDataRefusesKeyTypesBeyondLinear) {
 }
 
 TEST_F(SgColorDataMorpherTest, RelativeTargetsBlendOntoTheBase) {
-    SgPointer<TestMorpher> morpher =
-        new TestMorpher(TwoTargets({{1, 1, 1}, {2, 0, 0}}, {{0, 2, 0}, {4, 0, 0}}, 2), 2);
+    SgPointer<TestMorpher> morpher = new TestMorpher(TwoTargets({{1, 1, 1}, {2, 0, 0}}, {{0, 2, 0}, {4, 0, 0}}, 2), 2);
     EXPECT_EQ(morpher->GetLoKeyTime(), 0.0f);
     EXPECT_EQ(morpher->GetHiKeyTime(), 2.0f);
     morpher->BlendTargets(1.0f);  // weight 0.5

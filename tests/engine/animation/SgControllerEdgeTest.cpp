@@ -240,9 +240,9 @@ TEST_F(SgControllerEdgeTest, VisibilityIsAStepFunctionInEitherDirection) {
 
 // A path along x: keys (0, 0, 0) at 0, (1, 0, 0) at 0.5 and (3, 0, 0) at 1.
 SgPathController* StraightPath(SgNode* node, bool constantVelocity) {
-    auto* path = On(new SgPathController(Points({{0, {0, 0, 0}}, {0.5f, {1, 0, 0}}, {1, {3, 0, 0}}}),
-                                         Floats({{0, 0}, {1, 1}})),
-                    node, 0, 1);
+    auto* path =
+        On(new SgPathController(Points({{0, {0, 0, 0}}, {0.5f, {1, 0, 0}}, {1, {3, 0, 0}}}), Floats({{0, 0}, {1, 1}})),
+           node, 0, 1);
     path->SetFlag(SgPathController::kConstantVelocityBit, constantVelocity);
     return path;
 }
@@ -254,9 +254,8 @@ TEST_F(SgControllerEdgeTest, PathFractionsByTimeAndByLength) {
         float x;
     };
     // By time, 0.25 is half way along the first segment; by length, 0.25 of 3 is 0.75 along x.
-    const Case cases[] = {{false, 0, 0},    {false, 1, 3},      {false, 0.25f, 0.5f}, {false, 0.75f, 2},
-                          {true, 0, 0},     {true, 1, 3},       {true, 0.25f, 0.75f}, {true, 0.5f, 1.5f},
-                          {true, -1, 0},    {false, 2, 3}};
+    const Case cases[] = {{false, 0, 0}, {false, 1, 3},        {false, 0.25f, 0.5f}, {false, 0.75f, 2}, {true, 0, 0},
+                          {true, 1, 3},  {true, 0.25f, 0.75f}, {true, 0.5f, 1.5f},   {true, -1, 0},     {false, 2, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.constantVelocity << " " << c.percent);
         SgPointer<SgNode> node = new SgNode;
@@ -281,9 +280,9 @@ TEST_F(SgControllerEdgeTest, PathsOfOneKeyOrNoLengthPlaceTheTargetWithoutNaN) {
 
     for (const bool constantVelocity : {false, true}) {
         SgPointer<SgNode> still = new SgNode;
-        auto* path = On(new SgPathController(Points({{0, {1, 1, 1}}, {0, {1, 1, 1}}, {0, {1, 1, 1}}}),
-                                             Floats({{0, 0}, {1, 1}})),
-                        still.Get(), 0, 1);
+        auto* path =
+            On(new SgPathController(Points({{0, {1, 1, 1}}, {0, {1, 1, 1}}, {0, {1, 1, 1}}}), Floats({{0, 0}, {1, 1}})),
+               still.Get(), 0, 1);
         path->SetFlag(SgPathController::kConstantVelocityBit, constantVelocity);
         path->SetFlag(SgPathController::kFollowBit, true);
         path->SetFlag(SgPathController::kSmoothBit, true);
@@ -342,9 +341,9 @@ TEST_F(SgControllerEdgeTest, SmoothFrameBlendsTheNormalAcrossSegmentEnds) {
     // A square turn: along +x, then along +y. Near the corner the smoothed frame stays a rotation
     // and its tangent column is the segment's own.
     SgPointer<SgNode> node = new SgNode;
-    auto* path = On(new SgPathController(Points({{0, {0, 0, 0}}, {0.5f, {1, 0, 0}}, {1, {1, 1, 0}}}),
-                                         Floats({{0, 0}, {1, 1}})),
-                    node.Get(), 0, 1);
+    auto* path =
+        On(new SgPathController(Points({{0, {0, 0, 0}}, {0.5f, {1, 0, 0}}, {1, {1, 1, 0}}}), Floats({{0, 0}, {1, 1}})),
+           node.Get(), 0, 1);
     path->SetFlag(SgPathController::kFollowBit, true);
     path->SetFlag(SgPathController::kSmoothBit, true);
     path->SetSmoothing(0.25f);

@@ -117,7 +117,9 @@ struct Fixture {
 
 std::vector<Fixture> Fixtures() {
     return {
-        {"alpha controller and float data", 3, {0},
+        {"alpha controller and float data",
+         3,
+         {0},
          [](SceneBytes& b) {
              Material(b, 1);
              TimeControllerPart(b, "SgAlphaController", 12, 0, 2, 0).U32(2);
@@ -130,7 +132,9 @@ std::vector<Fixture> Fixtures() {
              EXPECT_FLOAT_EQ(material->GetAlpha(), 0.75f);
              EXPECT_TRUE(material->IsChanged());
          }},
-        {"roll controller", 3, {0},
+        {"roll controller",
+         3,
+         {0},
          [](SceneBytes& b) {
              Node(b, 1);
              TimeControllerPart(b, "SgRollController", 12, 0, 1, 0).U32(2);
@@ -142,7 +146,9 @@ std::vector<Fixture> Fixtures() {
              // A rotation about Z by 0.5 rad, x turning toward y.
              EXPECT_TRUE(VectorNear(node->GetLocalRotation().GetColumn(0), {std::cos(0.5f), std::sin(0.5f), 0}, 1e-6f));
          }},
-        {"material colour controller on the specular colour", 3, {0},
+        {"material colour controller on the specular colour",
+         3,
+         {0},
          [](SceneBytes& b) {
              Material(b, 1);
              TimeControllerPart(b, "SgMaterialColorController", 12 | (2 << 4), 0, 1, 0).U32(2);
@@ -154,7 +160,9 @@ std::vector<Fixture> Fixtures() {
              EXPECT_EQ(material->GetSpecularColor(), SgRGB(1, 0.5f, 0.25f));
              EXPECT_EQ(material->GetDiffuseColor(), SgRGB(0.5f, 0.5f, 0.5f));
          }},
-        {"light colour controller in ambient mode", 3, {0},
+        {"light colour controller in ambient mode",
+         3,
+         {0},
          [](SceneBytes& b) {
              AVPart(b, "SgAmbientLight", 1).U32(0).F32(1);
              for (int i = 0; i < 9; ++i) {
@@ -172,7 +180,9 @@ std::vector<Fixture> Fixtures() {
              EXPECT_EQ(light->GetSpecularColor(), SgRGB(0, 0, 0));
              EXPECT_EQ(light->GetRevision(), revision + 3);
          }},
-        {"flip controller with two frames", 4, {0},
+        {"flip controller with two frames",
+         4,
+         {0},
          [](SceneBytes& b) {
              b.ObjectHead("SgTexturingProperty", {}, kNone, 1).U16(0).U32(2).U32(0);
              TimeControllerPart(b, "SgFlipController", 12, 0, 0.5f, 0);
@@ -193,7 +203,9 @@ std::vector<Fixture> Fixtures() {
              EXPECT_EQ(property->GetBaseMap()->GetClampMode(), SgTexturingProperty::WRAP_S_WRAP_T);
              EXPECT_EQ(property->GetBaseMap()->GetFilterMode(), SgTexturingProperty::FILTER_BILERP);
          }},
-        {"visibility controller and data", 3, {0},
+        {"visibility controller and data",
+         3,
+         {0},
          [](SceneBytes& b) {
              Node(b, 1);
              TimeControllerPart(b, "SgVisController", 12, 0, 2, 0).U32(2);
@@ -204,7 +216,9 @@ std::vector<Fixture> Fixtures() {
              node->GetControllers()->Update(1.5f);
              EXPECT_TRUE(node->GetAppCulled());
          }},
-        {"path controller with position and percent data", 4, {0},
+        {"path controller with position and percent data",
+         4,
+         {0},
          [](SceneBytes& b) {
              Node(b, 1);
              TimeControllerPart(b, "SgPathController", 12 | 0x10 | 0x20 | 0x100, 0, 1, 0);
@@ -222,7 +236,9 @@ std::vector<Fixture> Fixtures() {
              path->Update(0.5f);
              EXPECT_TRUE(VectorNear(node->GetLocalTranslation(), {0, 2, 0}, 1e-4f));
          }},
-        {"look-at controller", 3, {0, 2},
+        {"look-at controller",
+         3,
+         {0, 2},
          [](SceneBytes& b) {
              Node(b, 1);
              TimeControllerPart(b, "SgLookAtController", 12 | 0x10, 0, 0, 0).U32(2);
@@ -237,7 +253,9 @@ std::vector<Fixture> Fixtures() {
              aim->Update(0.0f);
              EXPECT_TRUE(VectorNear(node->GetLocalRotation().GetColumn(0), {1, 0, 0}, 1e-6f));
          }},
-        {"texture-coordinate controller and data", 4, {0},
+        {"texture-coordinate controller and data",
+         4,
+         {0},
          [](SceneBytes& b) {
              AVPart(b, "SgTriShape", 1).U32(3).U32(kNone);
              TimeControllerPart(b, "SgUVController", 12, 0, 1, 0).U16(0).U32(2);
@@ -255,7 +273,9 @@ std::vector<Fixture> Fixtures() {
              EXPECT_FLOAT_EQ(uv[1].u, 2 * (0.75f - 0.5f) + 0.5f - 0.25f);
              EXPECT_FLOAT_EQ(uv[1].v, 0.0f);
          }},
-        {"geometry morpher over absolute targets", 4, {0},
+        {"geometry morpher over absolute targets",
+         4,
+         {0},
          [](SceneBytes& b) {
              AVPart(b, "SgTriShape", 1).U32(3).U32(kNone);
              TimeControllerPart(b, "SgGeomMorpherController", 12, 0, 1, 0).U32(2).U8(0);
@@ -278,7 +298,9 @@ std::vector<Fixture> Fixtures() {
              // Weights 1 and 0.5 of the same triangle.
              EXPECT_EQ(shape->GetModelData()->GetVertices()[1], SgVector3(3, 0, 0));
          }},
-        {"morph data: relative, a target without keys but a type word, and one with keys", 1, {0},
+        {"morph data: relative, a target without keys but a type word, and one with keys",
+         1,
+         {0},
          [](SceneBytes& b) {
              b.String("SgMorphData").U32(2).U32(2).U8(1);
              b.U32(0).U32(1).F32(0).F32(0).F32(0).F32(1).F32(0).F32(0);

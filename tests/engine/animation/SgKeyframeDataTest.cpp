@@ -52,12 +52,8 @@ Tangents TCB(float previous, float p, float next, float dtPrevious, float dtNext
     return {in, out};
 }
 
-SgMatrix3x3 RotX(float a) {
-    return {1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a)};
-}
-SgMatrix3x3 RotZ(float a) {
-    return {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1};
-}
+SgMatrix3x3 RotX(float a) { return {1, 0, 0, 0, std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a)}; }
+SgMatrix3x3 RotZ(float a) { return {std::cos(a), -std::sin(a), 0, std::sin(a), std::cos(a), 0, 0, 0, 1}; }
 
 void ExpectMatrixNear(const SgMatrix3x3& a, const SgMatrix3x3& b, float tolerance = 1e-5f) {
     for (int r = 0; r < 3; ++r) {
@@ -88,11 +84,11 @@ std::vector<std::uint8_t> ControllerFile(float lo, float hi, const std::function
 // Euler rotation (X linear, Y empty, Z Bezier), Bezier positions, TCB scales.
 std::vector<std::uint8_t> EulerBezierTCBFile() {
     return ControllerFile(0, 4, [](SceneBytes& b) {
-        b.U32(1).U32(4);                                  // one Euler key
-        b.U32(0);                                         // axis order X, Y, Z
+        b.U32(1).U32(4);                                 // one Euler key
+        b.U32(0);                                        // axis order X, Y, Z
         b.U32(2).U32(1).F32(0).F32(0).F32(2).F32(1.0f);  // X: linear 0 -> 1 rad over 2 s
-        b.U32(0);                                         // Y: no keys
-        b.U32(2).U32(2);                                  // Z: Bezier
+        b.U32(0);                                        // Y: no keys
+        b.U32(2).U32(2);                                 // Z: Bezier
         b.F32(0).F32(0).F32(0).F32(0.5f);
         b.F32(4).F32(1.2f).F32(0.3f).F32(0);
         b.U32(2).U32(2);  // positions: Bezier
@@ -149,9 +145,12 @@ TEST_F(SgKeyframeDataTest, EulerBezierAndTCBKeysSampleToTheirFormulas) {
     const Tangents s1 = TCB(p[0], p[1], p[2], 1, 2, 0.5f, 0.2f, -0.3f);
     const Tangents s2 = TCB(p[1], p[2], 2 * p[2] - p[1], 1, 1, 0, 0, 0);
     const auto scaleAt = [&](float time) {
-        if (time <= 0) return p[0];
-        if (time >= 3) return p[2];
-        if (time < 1) return HermiteBasis(time, p[0], s0.out, p[1], s1.in);
+        if (time <= 0)
+            return p[0];
+        if (time >= 3)
+            return p[2];
+        if (time < 1)
+            return HermiteBasis(time, p[0], s0.out, p[1], s1.in);
         return HermiteBasis((time - 1) / 2, p[1], s1.out, p[2], s2.in);
     };
     const auto positionAt = [](float time) {
@@ -190,8 +189,10 @@ TEST_F(SgKeyframeDataTest, TCBRotationsAndPositionsSampleToTheirFormulas) {
         incoming[i] = h[i] + 0.5f * (lp - (fOut * lp + fOut * ln));
     }
     const auto halfAngleAt = [&](float time) {
-        if (time <= 0) return h[0];
-        if (time >= 2) return h[2];
+        if (time <= 0)
+            return h[0];
+        if (time >= 2)
+            return h[2];
         const int i = time < 1 ? 0 : 1;
         const float t = time - static_cast<float>(i);
         const float outer = h[i] + (h[i + 1] - h[i]) * t;
@@ -295,8 +296,8 @@ TEST_F(SgKeyframeDataTest, SamplingClampsScansAndRestarts) {
         std::uint32_t lastIndex;
     };
     const Step steps[] = {
-        {0.25f, 2.5f, 0}, {-5, 0, 0}, {7, 50, 3}, {1, 10, 1},  // an inner key's own time: t = 0 on the next segment
-        {3, 40, 2},      {0.5f, 5, 0},  // back in time: the scan starts again at 0
+        {0.25f, 2.5f, 0}, {-5, 0, 0},   {7, 50, 3}, {1, 10, 1},  // an inner key's own time: t = 0 on the next segment
+        {3, 40, 2},       {0.5f, 5, 0},                          // back in time: the scan starts again at 0
         {2, 30, 2},
     };
     std::uint32_t last = 0;
@@ -316,7 +317,8 @@ TEST_F(SgKeyframeDataTest, SamplingClampsScansAndRestarts) {
 TEST_F(SgKeyframeDataTest, RotationFillTakesTheShortArcAndClampsW) {
     SgKeyArray keys(ROTATION_KEY);
     const SgQuat q(0.8f, 0.6f, 0, 0);
-    for (const auto& [time, value] : std::vector<std::pair<float, SgQuat>>{{0, SgQuat(1.0000001f, 0, 0, 0)}, {1, q}, {2, -q}}) {
+    for (const auto& [time, value] :
+         std::vector<std::pair<float, SgQuat>>{{0, SgQuat(1.0000001f, 0, 0, 0)}, {1, q}, {2, -q}}) {
         auto key = std::make_unique<RotationKey>();
         key->time = time;
         key->value = value;

@@ -322,7 +322,8 @@ TEST_F(SgKeyframeManagerTest, AByReferenceSequenceWhoseFileIsMissingIsSkipped) {
     b.U32(1).U32(0);
     SgStream stream;
     ASSERT_TRUE(stream.LoadFromMemory(b.Span()));
-    auto* manager = SgDynamicCast<SgKeyframeManager>(SgDynamicCast<SgObjectNET>(stream.GetTopObject(0))->GetControllers());
+    auto* manager =
+        SgDynamicCast<SgKeyframeManager>(SgDynamicCast<SgObjectNET>(stream.GetTopObject(0))->GetControllers());
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetSequenceCount(), 0u);
 }

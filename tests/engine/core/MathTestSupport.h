@@ -17,8 +17,8 @@ inline testing::AssertionResult VectorNear(const SgVector3& actual, const SgVect
         return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not within "
-                                       << tolerance << " of (" << expected.x << ", " << expected.y << ", "
-                                       << expected.z << ")";
+                                       << tolerance << " of (" << expected.x << ", " << expected.y << ", " << expected.z
+                                       << ")";
 }
 
 inline testing::AssertionResult MatrixNear(const SgMatrix3x3& actual, const SgMatrix3x3& expected, float tolerance) {
@@ -39,8 +39,8 @@ inline testing::AssertionResult QuatNear(const SgQuat& actual, const SgQuat& exp
         return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "(" << actual.w << ", " << actual.x << ", " << actual.y << ", " << actual.z
-                                       << ") is not within " << tolerance << " of (" << expected.w << ", "
-                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
+                                       << ") is not within " << tolerance << " of (" << expected.w << ", " << expected.x
+                                       << ", " << expected.y << ", " << expected.z << ")";
 }
 
 // The same rotation: q or -q.

@@ -46,7 +46,7 @@ struct AVRecord {
         return *this;
     }
 
-    std::string_view name;  // empty: no name
+    std::string_view name;         // empty: no name
     std::uint16_t flags = 0x000C;  // has-bound flag and propagation mode USE_OBBS
     std::array<float, 3> translation = {0.0f, 0.0f, 0.0f};
     std::array<float, 9> rotation = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};  // row by row

@@ -98,8 +98,7 @@ TEST(SgBufferedFileTest, SeeksInsideTheBufferAndThroughTheFile) {
         {20, SgBufferedFile::FROM_CURRENT, 24},   // beyond the buffered bytes
         {-10, SgBufferedFile::FROM_CURRENT, 15},  // back before the refilled buffer
         {15, SgBufferedFile::FROM_CURRENT, 31},   // exactly at the end of the buffered bytes
-        {50, SgBufferedFile::FROM_START, 50},
-        {-1, SgBufferedFile::FROM_END, 99},
+        {50, SgBufferedFile::FROM_START, 50},    {-1, SgBufferedFile::FROM_END, 99},
     };
     for (const Step& step : steps) {
         EXPECT_TRUE(file.Seek(step.offset, step.origin)) << step.offset;
@@ -111,8 +110,8 @@ TEST(SgBufferedFileTest, SeeksInsideTheBufferAndThroughTheFile) {
 TEST(SgBufferedFileTest, FailedSeeksMakeTheFileNotGood) {
     TempDir dir;
     const std::string path = dir.Write("data.bin", Pattern(10));
-    for (const auto& [offset, origin] : {std::pair<std::int64_t, std::int32_t>{-5, SgBufferedFile::FROM_START},
-                                         {0, 3}}) {
+    for (const auto& [offset, origin] :
+         {std::pair<std::int64_t, std::int32_t>{-5, SgBufferedFile::FROM_START}, {0, 3}}) {
         SgBufferedFile file(path, SgBufferedFile::READ, 4);
         EXPECT_FALSE(file.Seek(offset, origin));
         EXPECT_FALSE(file.IsGood());

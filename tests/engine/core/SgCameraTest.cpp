@@ -127,9 +127,9 @@ TEST_F(SgCameraTest, CullingPlanesFaceIntoTheFrustum) {
         float constant;
     };
     const Expected planes[] = {
-        {SgCamera::NEAR_PLANE, {1, 0, 0}, 1.0f},          {SgCamera::FAR_PLANE, {-1, 0, 0}, -2.0f},
-        {SgCamera::LEFT_PLANE, {0.5f * k, 0, k}, 0.0f},   {SgCamera::RIGHT_PLANE, {0.5f * k, 0, -k}, 0.0f},
-        {SgCamera::TOP_PLANE, {0.5f * k, -k, 0}, 0.0f},   {SgCamera::BOTTOM_PLANE, {0.5f * k, k, 0}, 0.0f},
+        {SgCamera::NEAR_PLANE, {1, 0, 0}, 1.0f},        {SgCamera::FAR_PLANE, {-1, 0, 0}, -2.0f},
+        {SgCamera::LEFT_PLANE, {0.5f * k, 0, k}, 0.0f}, {SgCamera::RIGHT_PLANE, {0.5f * k, 0, -k}, 0.0f},
+        {SgCamera::TOP_PLANE, {0.5f * k, -k, 0}, 0.0f}, {SgCamera::BOTTOM_PLANE, {0.5f * k, k, 0}, 0.0f},
     };
     for (const Expected& e : planes) {
         SCOPED_TRACE(e.plane);
@@ -157,7 +157,9 @@ TEST_F(SgCameraTest, BoundToClipBoxCoversTheSphereAndClampsToTheView) {
         {"inside", SgSphereBound({1.5f, 0, 0}, 0.25f), {-third, -third, 0.25f}, {third, third, 0.75f}},
         {"centre behind the camera", SgSphereBound({-1, 0, 0}, 0.1f), {-1, -1, 0}, {1, 1, 0}},
         {"beyond the far plane", SgSphereBound({5, 0, 0}, 0.5f), {-0.2f, -0.2f, 1}, {0.2f, 0.2f, 1}},
-        {"reaching before the near plane", SgSphereBound({1.1f, 0, 0}, 0.5f), {-1 / 1.1f, -1 / 1.1f, 0},
+        {"reaching before the near plane",
+         SgSphereBound({1.1f, 0, 0}, 0.5f),
+         {-1 / 1.1f, -1 / 1.1f, 0},
          {1 / 1.1f, 1 / 1.1f, 0.6f}},
         {"wider than the view", SgSphereBound({1, 0, 0}, 0.9f), {-1, -1, 0}, {1, 1, 0.9f}},
     };

@@ -12,8 +12,8 @@
 #include "engine/core/SgAlphaProperty.h"
 #include "engine/core/SgCamera.h"
 #include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgPropertyBundle.h"
 #include "engine/core/SgOrderGraph.h"
+#include "engine/core/SgPropertyBundle.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SgTestLeaf.h"
@@ -213,9 +213,8 @@ TEST_F(SgClusterSorterTest, TheAlphaAccumulatorKeepsOnlySortableBlendedGeometryD
         bool kept;
     };
     const Case cases[] = {
-        {true, true, false, true, true},     {false, true, false, true, false},
-        {true, false, false, true, false},   {true, true, true, true, false},
-        {true, true, true, false, true},
+        {true, true, false, true, true}, {false, true, false, true, false}, {true, false, false, true, false},
+        {true, true, true, true, false}, {true, true, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.inFrame << c.blending << c.noSort << c.observeNoSort);

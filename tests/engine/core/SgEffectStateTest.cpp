@@ -83,8 +83,8 @@ TEST_F(SgEffectStateTest, TextureEffectsAreFiledByTheirMode) {
     SgPointer<SgLight> lamp = new SgDirectionalLight;
 
     SgPointer<SgEffectState> state = new SgEffectState;
-    for (SgDynamicEffect* e : std::vector<SgDynamicEffect*>{lamp, lightB, shadow, fogA, environment, unknown, lightA,
-                                                            fogB}) {
+    for (SgDynamicEffect* e :
+         std::vector<SgDynamicEffect*>{lamp, lightB, shadow, fogA, environment, unknown, lightA, fogB}) {
         state->AddEffect(e);
     }
     EXPECT_EQ(Listed(state->GetLights()), (std::vector<const SgDynamicEffect*>{lamp.Get()}));
@@ -92,7 +92,7 @@ TEST_F(SgEffectStateTest, TextureEffectsAreFiledByTheirMode) {
     EXPECT_EQ(Listed(state->GetProjectedShadows()), (std::vector<const SgDynamicEffect*>{shadow.Get()}));
     EXPECT_EQ(state->GetEnvironmentMap(), environment.Get());
     EXPECT_EQ(state->GetFogMap(), fogB.Get());  // a later fog map replaces the earlier one
-    EXPECT_EQ(unknown->GetRefCount(), 1u);       // filed nowhere
+    EXPECT_EQ(unknown->GetRefCount(), 1u);      // filed nowhere
     EXPECT_EQ(fogA->GetRefCount(), 1u);
 }
 

@@ -20,9 +20,9 @@
 #include "engine/core/SgSpotLight.h"
 #include "engine/core/SgStream.h"
 #include "tests/support/EngineTest.h"
-#include "tests/support/SceneRoundTrip.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SceneBytes.h"
+#include "tests/support/SceneRoundTrip.h"
 
 namespace {
 
@@ -275,24 +275,54 @@ TEST_F(SgLightTest, EqualityComparesTheStoredFieldsOnly) {
         parent->DetachChild(light);
     };
     const EqualityCase cases[] = {
-        Case<SgAmbientLight>("dimmer", [](SgAmbientLight* l) { l->SetDimmer(0.5f); }, false),
-        Case<SgAmbientLight>("ambient", [](SgAmbientLight* l) { l->SetAmbientColor({0.0f, 1.0f, 1.0f}); }, false),
-        Case<SgAmbientLight>("diffuse", [](SgAmbientLight* l) { l->SetDiffuseColor({1.0f, 0.0f, 1.0f}); }, false),
-        Case<SgAmbientLight>("specular", [](SgAmbientLight* l) { l->SetSpecularColor({1.0f, 1.0f, 0.0f}); }, false),
-        Case<SgAmbientLight>("switch", [](SgAmbientLight* l) { l->SetSwitch(false); }, true),
-        Case<SgAmbientLight>("renderer word", [](SgAmbientLight* l) { l->SetRendererWord(5); }, true),
-        Case<SgAmbientLight>("revision", [](SgAmbientLight* l) { l->IncrementRevision(); }, true),
-        Case<SgAmbientLight>("translation", [](SgAmbientLight* l) { l->SetLocalTranslation({0.0f, 0.0f, 1.0f}); },
-                             false),
-        Case<SgDirectionalLight>("directional world direction", [turnWorld](SgDirectionalLight* l) { turnWorld(l); },
-                                 true),
-        Case<SgPointLight>("point constant", [](SgPointLight* l) { l->SetConstantAttenuation(1.0f); }, false),
-        Case<SgPointLight>("point linear", [](SgPointLight* l) { l->SetLinearAttenuation(0.0f); }, false),
-        Case<SgPointLight>("point quadratic", [](SgPointLight* l) { l->SetQuadraticAttenuation(0.5f); }, false),
-        Case<SgSpotLight>("spot quadratic", [](SgSpotLight* l) { l->SetQuadraticAttenuation(0.5f); }, false),
-        Case<SgSpotLight>("spot angle", [](SgSpotLight* l) { l->SetSpotAngle(10.0f); }, false),
-        Case<SgSpotLight>("spot exponent", [](SgSpotLight* l) { l->SetSpotExponent(2.0f); }, false),
-        Case<SgSpotLight>("spot world direction", [turnWorld](SgSpotLight* l) { turnWorld(l); }, true),
+        Case<SgAmbientLight>(
+            "dimmer", [](SgAmbientLight* l) { l->SetDimmer(0.5f); }, false),
+        Case<SgAmbientLight>(
+            "ambient",
+            [](SgAmbientLight* l) {
+                l->SetAmbientColor({0.0f, 1.0f, 1.0f});
+            },
+            false),
+        Case<SgAmbientLight>(
+            "diffuse",
+            [](SgAmbientLight* l) {
+                l->SetDiffuseColor({1.0f, 0.0f, 1.0f});
+            },
+            false),
+        Case<SgAmbientLight>(
+            "specular",
+            [](SgAmbientLight* l) {
+                l->SetSpecularColor({1.0f, 1.0f, 0.0f});
+            },
+            false),
+        Case<SgAmbientLight>(
+            "switch", [](SgAmbientLight* l) { l->SetSwitch(false); }, true),
+        Case<SgAmbientLight>(
+            "renderer word", [](SgAmbientLight* l) { l->SetRendererWord(5); }, true),
+        Case<SgAmbientLight>(
+            "revision", [](SgAmbientLight* l) { l->IncrementRevision(); }, true),
+        Case<SgAmbientLight>(
+            "translation",
+            [](SgAmbientLight* l) {
+                l->SetLocalTranslation({0.0f, 0.0f, 1.0f});
+            },
+            false),
+        Case<SgDirectionalLight>(
+            "directional world direction", [turnWorld](SgDirectionalLight* l) { turnWorld(l); }, true),
+        Case<SgPointLight>(
+            "point constant", [](SgPointLight* l) { l->SetConstantAttenuation(1.0f); }, false),
+        Case<SgPointLight>(
+            "point linear", [](SgPointLight* l) { l->SetLinearAttenuation(0.0f); }, false),
+        Case<SgPointLight>(
+            "point quadratic", [](SgPointLight* l) { l->SetQuadraticAttenuation(0.5f); }, false),
+        Case<SgSpotLight>(
+            "spot quadratic", [](SgSpotLight* l) { l->SetQuadraticAttenuation(0.5f); }, false),
+        Case<SgSpotLight>(
+            "spot angle", [](SgSpotLight* l) { l->SetSpotAngle(10.0f); }, false),
+        Case<SgSpotLight>(
+            "spot exponent", [](SgSpotLight* l) { l->SetSpotExponent(2.0f); }, false),
+        Case<SgSpotLight>(
+            "spot world direction", [turnWorld](SgSpotLight* l) { turnWorld(l); }, true),
     };
     for (const EqualityCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -325,9 +355,18 @@ TEST_F(SgLightTest, EverySetterAddsOneToTheRevision) {
     using Setter = std::function<void(SgLight*)>;
     const std::pair<const char*, Setter> setters[] = {
         {"dimmer", [](SgLight* l) { l->SetDimmer(0.5f); }},
-        {"ambient", [](SgLight* l) { l->SetAmbientColor({0.5f, 0.5f, 0.5f}); }},
-        {"diffuse", [](SgLight* l) { l->SetDiffuseColor({0.5f, 0.5f, 0.5f}); }},
-        {"specular", [](SgLight* l) { l->SetSpecularColor({0.5f, 0.5f, 0.5f}); }},
+        {"ambient",
+         [](SgLight* l) {
+             l->SetAmbientColor({0.5f, 0.5f, 0.5f});
+         }},
+        {"diffuse",
+         [](SgLight* l) {
+             l->SetDiffuseColor({0.5f, 0.5f, 0.5f});
+         }},
+        {"specular",
+         [](SgLight* l) {
+             l->SetSpecularColor({0.5f, 0.5f, 0.5f});
+         }},
         // The same value again still counts: the renderer cannot tell otherwise.
         {"unchanged dimmer", [](SgLight* l) { l->SetDimmer(l->GetDimmer()); }},
         {"constant", [](SgLight* l) { static_cast<SgPointLight*>(l)->SetConstantAttenuation(1.0f); }},
@@ -494,9 +533,9 @@ TEST_F(SgLightTest, ViewerLinesOfEachKind) {
              return spot;
          },
          {"--- SgDynamicEffect ---", "--- SgLight ---", "m_fDimmer = 0.25", "m_kAmb = (1.000,1.000,1.000)",
-          "m_kDiff = (0.500,0.125,1.000)", "m_kSpec = (1.000,1.000,1.000)", "--- SgPointLight ---",
-          "m_fAtten0 = 0", "m_fAtten1 = 1", "m_fAtten2 = 0", "--- SgSpotLight ---", "m_kWorldDir = (1,0,0)",
-          "m_fSpotAngle = 22.5", "m_fSpotExponent = 2"}},
+          "m_kDiff = (0.500,0.125,1.000)", "m_kSpec = (1.000,1.000,1.000)", "--- SgPointLight ---", "m_fAtten0 = 0",
+          "m_fAtten1 = 1", "m_fAtten2 = 0", "--- SgSpotLight ---", "m_kWorldDir = (1,0,0)", "m_fSpotAngle = 22.5",
+          "m_fSpotExponent = 2"}},
     };
     for (const auto& c : cases) {
         SgPointer<SgLight> light = c.make();

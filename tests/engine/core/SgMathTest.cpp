@@ -41,8 +41,8 @@ TEST(SgMathTest, TableSqrtIsExactOnTableValuesAndCloseElsewhere) {
         float root;
     };
     // Values whose mantissa is one of the table's points give the tabled root exactly.
-    const Case exact[] = {{0.0f, 0.0f},    {1.0f, 1.0f},       {4.0f, 2.0f},        {0.25f, 0.5f},
-                          {16.0f, 4.0f},   {2.0f, 1.41421354f}, {8.0f, 2.82842708f}, {0.5f, 0.707106769f},
+    const Case exact[] = {{0.0f, 0.0f},        {1.0f, 1.0f},        {4.0f, 2.0f},        {0.25f, 0.5f},
+                          {16.0f, 4.0f},       {2.0f, 1.41421354f}, {8.0f, 2.82842708f}, {0.5f, 0.707106769f},
                           {3.0f, 1.73205078f}, {1.5f, 1.22474492f}};
     for (const Case& c : exact) {
         EXPECT_EQ(SgTableSqrt(c.value), c.root) << c.value;

@@ -24,9 +24,7 @@ SgMatrix3x3 AxisRotation(float angle, SgVector3 axis) {
     return m;
 }
 
-float Determinant(const SgMatrix3x3& m) {
-    return SgVec3::Dot(m.GetRow(0), SgVec3::Cross(m.GetRow(1), m.GetRow(2)));
-}
+float Determinant(const SgMatrix3x3& m) { return SgVec3::Dot(m.GetRow(0), SgVec3::Cross(m.GetRow(1), m.GetRow(2))); }
 
 TEST(SgMatrix3x3Test, DefaultIsIdentityAndColumnsAreLaidOutDownward) {
     EXPECT_EQ(SgMatrix3x3(), SgMatrix3x3::IDENTITY);
@@ -55,10 +53,8 @@ TEST(SgMatrix3x3Test, ProductsTransposesAndVectorForms) {
 
 TEST(SgMatrix3x3Test, InverseTimesMatrixIsIdentity) {
     const SgMatrix3x3 matrices[] = {
-        {1, 2, 3, 0, 1, 4, 5, 6, 0},
-        {2, 1, 0, 1, 3, 1, 0, 1, 4},
-        {0.01f, 0, 0, 0, 1, 0, 0, 0, 100},
-        AxisRotation(1.1f, {1, -2, 0.5f}).MultiplyScalar(3.0f),
+        {1, 2, 3, 0, 1, 4, 5, 6, 0},          {2, 1, 0, 1, 3, 1, 0, 1, 4},
+        {0.01f, 0, 0, 0, 1, 0, 0, 0, 100},    AxisRotation(1.1f, {1, -2, 0.5f}).MultiplyScalar(3.0f),
         {-4, 0.5f, 2, 3, 3, 1, 0.25f, -1, 7},
     };
     for (const SgMatrix3x3& m : matrices) {
@@ -152,10 +148,10 @@ TEST(SgMatrix3x3Test, OrthonormalizeWorksColumnByColumn) {
         SgVector3 column0After;
     };
     const Failure failures[] = {
-        {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}},         // column 0 too short
-        {{2, 0, 0}, {4, 0, 0}, {0, 0, 1}, {1, 0, 0}},         // column 1 parallel to column 0
-        {{0, 3, 0}, {1, 0, 0}, {2, 5, 0}, {0, 1, 0}},         // column 2 in their plane
-        {{1e-6f, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1e-6f, 0, 0}}, // below 1e-5
+        {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}},          // column 0 too short
+        {{2, 0, 0}, {4, 0, 0}, {0, 0, 1}, {1, 0, 0}},          // column 1 parallel to column 0
+        {{0, 3, 0}, {1, 0, 0}, {2, 5, 0}, {0, 1, 0}},          // column 2 in their plane
+        {{1e-6f, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1e-6f, 0, 0}},  // below 1e-5
     };
     for (const Failure& f : failures) {
         SgMatrix3x3 m;
@@ -167,10 +163,10 @@ TEST(SgMatrix3x3Test, OrthonormalizeWorksColumnByColumn) {
 
 TEST(SgMatrix3x3Test, SymmetricEigenReconstructsTheMatrix) {
     const SgMatrix3x3 matrices[] = {
-        {3, 0, 0, 0, 1, 0, 0, 0, 2},              // already diagonal
-        {2, 1, 0, 1, 2, 0, 0, 0, 5},              // no reflection needed (m02 = 0)
-        {4, 1, 2, 1, 3, 0, 2, 0, 1},              // reflection path
-        {2, 1, 1, 1, 2, 1, 1, 1, 2},              // repeated eigenvalue
+        {3, 0, 0, 0, 1, 0, 0, 0, 2},  // already diagonal
+        {2, 1, 0, 1, 2, 0, 0, 0, 5},  // no reflection needed (m02 = 0)
+        {4, 1, 2, 1, 3, 0, 2, 0, 1},  // reflection path
+        {2, 1, 1, 1, 2, 1, 1, 1, 2},  // repeated eigenvalue
         {1, 1e-9f, 1e-9f, 1e-9f, 1, 0, 1e-9f, 0, 1},
         {-7, 3, 0.5f, 3, 10, -4, 0.5f, -4, 0.25f},
         {0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -207,14 +203,14 @@ TEST(SgMatrix3x3Test, ViewerStringListsRowsInGeneralForm) {
         }
     }
     const std::string e = "-1.17549e-38";
-    EXPECT_EQ(wide.ViewerString("m"), "m = ((" + e + "," + e + "," + e + "),(" + e + "," + e + "," + e + "),(" + e +
-                                          "," + e + "," + e + "))");
+    EXPECT_EQ(wide.ViewerString("m"),
+              "m = ((" + e + "," + e + "," + e + "),(" + e + "," + e + "," + e + "),(" + e + "," + e + "," + e + "))");
 }
 
 TEST(SgMatrix3x3Test, BinaryFormIsNineFloatsRowByRow) {
     // 1 .. 9 as float bit patterns.
-    const std::string bytes = LittleEndianWords({0x3F800000, 0x40000000, 0x40400000, 0x40800000, 0x40A00000,
-                                                 0x40C00000, 0x40E00000, 0x41000000, 0x41100000});
+    const std::string bytes = LittleEndianWords(
+        {0x3F800000, 0x40000000, 0x40400000, 0x40800000, 0x40A00000, 0x40C00000, 0x40E00000, 0x41000000, 0x41100000});
     MemoryByteStream in(bytes);
     SgMatrix3x3 m;
     EXPECT_TRUE(m.LoadBinary(in));

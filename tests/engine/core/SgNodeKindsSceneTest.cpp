@@ -220,9 +220,9 @@ TEST_P(SgNodeKindsSceneTest, OpaqueLeavesDrawAtOnceAndBlendedOnesAfterwardsFarTo
     // camera is on the small one's side of the point between them, so the small one is nearer
     // although the big one's box starts nearer); left and middle, split on screen x and drawn
     // from the right (middle) to the left; right; near.
-    EXPECT_EQ(DrawnNames(), (Names{"opaque", "switch1", "lod1", "bsp1", "bsp0", "billboardLeaf", "unsortedLeaf",
-                                   "glassFar", "pairBig", "pairSmall", "glassMiddle", "glassLeft", "glassRight",
-                                   "glassNear"}));
+    EXPECT_EQ(DrawnNames(),
+              (Names{"opaque", "switch1", "lod1", "bsp1", "bsp0", "billboardLeaf", "unsortedLeaf", "glassFar",
+                     "pairBig", "pairSmall", "glassMiddle", "glassLeft", "glassRight", "glassNear"}));
     EXPECT_EQ(eye->GetPlaneState(), SgAVObject::PlaneMask{});
     // Each blended leaf was drawn under its own states after the accumulator gave it back.
     for (const RecordingRenderer::FrameCall& call : renderer->GetFrameCalls()) {

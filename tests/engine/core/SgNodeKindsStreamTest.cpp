@@ -226,41 +226,36 @@ TEST_F(SgNodeKindsStreamTest, BrokenCountsSlotsAndLinksFailTheLoadWithTheStreamE
         SceneBytes file;
     };
     const Case cases[] = {
-        {"a range count beyond the file",
-         File(1,
-              [](SceneBytes& b) {
-                  NodeRecord(b, "SgLODNode", kFlags, {});
-                  b.U32(0).F32(0.0f).F32(0.0f).F32(0.0f);
-                  b.U32(0x20000000u).F32(0.0f).F32(1.0f);
-              })},
-        {"a BSP node with a third slot",
-         File(4,
-              [](SceneBytes& b) {
-                  NodeRecord(b, "SgBSPNode", kFlags, {1, 2, 3});
-                  b.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f);
-                  TwoChildren(b);
-                  NodeRecord(b, "SgNode", kFlags, {}, "c");
-              })},
-        {"a BSP node with an empty third slot",
-         File(3,
-              [](SceneBytes& b) {
-                  NodeRecord(b, "SgBSPNode", kFlags, {1, 2, SceneBytes::kNone});
-                  b.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f);
-                  TwoChildren(b);
-              })},
-        {"an accumulator link naming a node",
-         File(2,
-              [](SceneBytes& b) {
-                  NodeRecord(b, "SgSortAdjustNode", kFlags, {});
-                  b.U32(2).U32(1);
-                  NodeRecord(b, "SgNode", kFlags, {}, "not an accumulator");
-              })},
-        {"an accumulator link beyond the objects",
-         File(1,
-              [](SceneBytes& b) {
-                  NodeRecord(b, "SgSortAdjustNode", kFlags, {});
-                  b.U32(2).U32(7);
-              })},
+        {"a range count beyond the file", File(1,
+                                               [](SceneBytes& b) {
+                                                   NodeRecord(b, "SgLODNode", kFlags, {});
+                                                   b.U32(0).F32(0.0f).F32(0.0f).F32(0.0f);
+                                                   b.U32(0x20000000u).F32(0.0f).F32(1.0f);
+                                               })},
+        {"a BSP node with a third slot", File(4,
+                                              [](SceneBytes& b) {
+                                                  NodeRecord(b, "SgBSPNode", kFlags, {1, 2, 3});
+                                                  b.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f);
+                                                  TwoChildren(b);
+                                                  NodeRecord(b, "SgNode", kFlags, {}, "c");
+                                              })},
+        {"a BSP node with an empty third slot", File(3,
+                                                     [](SceneBytes& b) {
+                                                         NodeRecord(b, "SgBSPNode", kFlags, {1, 2, SceneBytes::kNone});
+                                                         b.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.0f);
+                                                         TwoChildren(b);
+                                                     })},
+        {"an accumulator link naming a node", File(2,
+                                                   [](SceneBytes& b) {
+                                                       NodeRecord(b, "SgSortAdjustNode", kFlags, {});
+                                                       b.U32(2).U32(1);
+                                                       NodeRecord(b, "SgNode", kFlags, {}, "not an accumulator");
+                                                   })},
+        {"an accumulator link beyond the objects", File(1,
+                                                        [](SceneBytes& b) {
+                                                            NodeRecord(b, "SgSortAdjustNode", kFlags, {});
+                                                            b.U32(2).U32(7);
+                                                        })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

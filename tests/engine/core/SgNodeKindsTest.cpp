@@ -12,8 +12,8 @@
 #include "engine/core/SgBSPNode.h"
 #include "engine/core/SgBillboardNode.h"
 #include "engine/core/SgCamera.h"
-#include "engine/core/SgEngineClasses.h"
 #include "engine/core/SgCollisionSwitch.h"
+#include "engine/core/SgEngineClasses.h"
 #include "engine/core/SgFltAnimationNode.h"
 #include "engine/core/SgLODNode.h"
 #include "engine/core/SgSortAdjustNode.h"
@@ -153,8 +153,8 @@ TEST_F(SgNodeKindsTest, ALodNodeSelectsTheHighestRangeHoldingTheDistance) {
         float distance;
         std::int32_t index;
     };
-    for (const Case c : {Case{7.0f, 1}, Case{10.0f, 1}, Case{5.0f, 1}, Case{4.0f, 0}, Case{0.0f, 0},
-                         Case{20.0f, -1}, Case{25.0f, -1}}) {
+    for (const Case c : {Case{7.0f, 1}, Case{10.0f, 1}, Case{5.0f, 1}, Case{4.0f, 0}, Case{0.0f, 0}, Case{20.0f, -1},
+                         Case{25.0f, -1}}) {
         SCOPED_TRACE(c.distance);
         EXPECT_EQ(node->SelectIndex(c.distance * c.distance), c.index);
     }
@@ -194,8 +194,8 @@ TEST_F(SgNodeKindsTest, ABspNodeDrawsTheFarSideFirstAndPlacesACameraOnThePlaneBy
     const Case cases[] = {
         {-20.0f, 0.0f, 2, {"1", "0"}},
         {20.0f, 3.14159265f, 1, {"0", "1"}},
-        {0.0f, 0.0f, 1, {"0", "1"}},           // on the plane, looking along the normal
-        {0.0f, 3.14159265f, 2, {"1", "0"}},    // on the plane, looking against it
+        {0.0f, 0.0f, 1, {"0", "1"}},         // on the plane, looking along the normal
+        {0.0f, 3.14159265f, 2, {"1", "0"}},  // on the plane, looking against it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -302,7 +302,7 @@ TEST_F(SgNodeKindsTest, ASortAdjustNodeChangesTheAccumulatorForItsSubtreeAndPuts
     struct Case {
         std::int32_t mode;
         bool ownAccumulator;
-        Names order;         // of the two blended leaves, near (8) and far (20)
+        Names order;          // of the two blended leaves, near (8) and far (20)
         bool keptByRenderer;  // whether the renderer's accumulator kept them for later
     };
     const Case cases[] = {

@@ -427,8 +427,8 @@ TEST_F(SgNodeTest, LoadedTreesHaveAtMost512Levels) {
         SceneBytes b;
         b.Header(levels);
         for (std::uint32_t i = 0; i < levels; ++i) {
-            halvorn::test::WriteNodeRecord(b, AVRecord{}, i == 0 ? std::vector<std::uint32_t>{}
-                                                                : std::vector<std::uint32_t>{i - 1});
+            halvorn::test::WriteNodeRecord(b, AVRecord{},
+                                           i == 0 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{i - 1});
         }
         return halvorn::test::WriteTopLevel(b, {levels - 1});
     };
@@ -448,7 +448,7 @@ TEST_F(SgNodeTest, CloneCopiesChildrenSlotsAndEffectsAndComparesEqual) {
     left->SetLocalTranslation({1, 2, 3});
     root->AttachChild(left);
     root->SetAt(2, new SgTestLeaf(SgSphereBound({0, 0, 0}, 1.0f), "leaf"));
-    root->SetAt(4, nullptr);  // a trailing empty slot
+    root->SetAt(4, nullptr);          // a trailing empty slot
     auto* inside = new SgPointLight;  // a light that is part of the cloned graph
     left->AttachChild(inside);
     SgPointer<SgDirectionalLight> outside = new SgDirectionalLight;  // one that is not
@@ -582,8 +582,8 @@ TEST_F(SgNodeTest, CollisionDescentReportsThePairsEachModeReaches) {
         return node;
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.a << " against " << c.b << (c.apart ? " apart" : "")
-                                          << " answering " << c.answer);
+        SCOPED_TRACE(::testing::Message()
+                     << c.a << " against " << c.b << (c.apart ? " apart" : "") << " answering " << c.answer);
         SgPointer<SgNode> a = tree("A", "A1");
         SgPointer<SgNode> b = tree("B", "B1");
         b->SetLocalTranslation({0.5f, 0, 0});

@@ -273,10 +273,10 @@ TEST_F(SgObjectTest, ViewerLinesListBaseLinesThenEachChainRecordInOrder) {
         }
     }
     const std::vector<std::string> expected = {
-        "--- SgObject ---",         "m_uiRefCount = 1",   "--- SgObjectNET ---",       "m_pName = dock",
-        "--- SgObject ---",         "m_uiRefCount = 1",   "--- SgExtraData ---",       "m_uiSize = 0",
+        "--- SgObject ---",          "m_uiRefCount = 1",  "--- SgObjectNET ---",       "m_pName = dock",
+        "--- SgObject ---",          "m_uiRefCount = 1",  "--- SgExtraData ---",       "m_uiSize = 0",
         "--- SgStringExtraData ---", "m_pString = first", "--- SgObject ---",          "m_uiRefCount = 1",
-        "--- SgExtraData ---",      "m_uiSize = 0",       "--- SgStringExtraData ---", "m_pString = NULL",
+        "--- SgExtraData ---",       "m_uiSize = 0",      "--- SgStringExtraData ---", "m_pString = NULL",
     };
     EXPECT_EQ(texts, expected);
 }

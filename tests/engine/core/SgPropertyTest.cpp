@@ -27,9 +27,9 @@
 #include "engine/core/SgWireframeProperty.h"
 #include "engine/core/SgZBufferProperty.h"
 #include "tests/support/EngineTest.h"
-#include "tests/support/SceneRoundTrip.h"
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SceneBytes.h"
+#include "tests/support/SceneRoundTrip.h"
 
 namespace {
 
@@ -102,11 +102,20 @@ std::vector<RecordCase> RecordCases() {
         {"material",
          [](SceneBytes& b) {
              PropertyHead(b, "SgMaterialProperty", 0x0000)
-                 .F32(0.1f).F32(0.2f).F32(0.3f)   // ambient
-                 .F32(0.4f).F32(0.5f).F32(0.6f)   // diffuse
-                 .F32(0.7f).F32(0.8f).F32(0.9f)   // specular
-                 .F32(1.0f).F32(0.0f).F32(0.5f)   // emissive
-                 .F32(12.0f).F32(0.25f);          // shininess, alpha
+                 .F32(0.1f)
+                 .F32(0.2f)
+                 .F32(0.3f)  // ambient
+                 .F32(0.4f)
+                 .F32(0.5f)
+                 .F32(0.6f)  // diffuse
+                 .F32(0.7f)
+                 .F32(0.8f)
+                 .F32(0.9f)  // specular
+                 .F32(1.0f)
+                 .F32(0.0f)
+                 .F32(0.5f)  // emissive
+                 .F32(12.0f)
+                 .F32(0.25f);  // shininess, alpha
          },
          [](const SgPointer<SgObject>& o) {
              const auto p = As<SgMaterialProperty>(o);
@@ -132,14 +141,14 @@ std::vector<RecordCase> RecordCases() {
         {"stencil",
          [](SceneBytes& b) {
              PropertyHead(b, "SgStencilProperty", 0x0000)
-                 .U8(1)         // enabled
-                 .U32(7)        // TEST_ALWAYS in the stencil numbering
-                 .U32(0x10)     // reference
-                 .U32(0xFF)     // mask
-                 .U32(5)        // fail: ACTION_INVERT
-                 .U32(2)        // z-fail: ACTION_REPLACE
-                 .U32(1)        // pass: ACTION_ZERO
-                 .U32(3);       // DRAW_BOTH
+                 .U8(1)      // enabled
+                 .U32(7)     // TEST_ALWAYS in the stencil numbering
+                 .U32(0x10)  // reference
+                 .U32(0xFF)  // mask
+                 .U32(5)     // fail: ACTION_INVERT
+                 .U32(2)     // z-fail: ACTION_REPLACE
+                 .U32(1)     // pass: ACTION_ZERO
+                 .U32(3);    // DRAW_BOTH
          },
          [](const SgPointer<SgObject>& o) {
              const auto p = As<SgStencilProperty>(o);
@@ -282,7 +291,7 @@ std::vector<SgPointer<SgProperty>> ChangedProperties() {
     auto* zBuffer = new SgZBufferProperty;
     zBuffer->SetZBufferTest(true);
     zBuffer->SetZBufferWrite(true);
-    std::vector<SgPointer<SgProperty>> all = {alpha,   dither,   fog,     material,    rendererSpecific, shade,
+    std::vector<SgPointer<SgProperty>> all = {alpha,    dither,  fog,         material,  rendererSpecific, shade,
                                               specular, stencil, vertexColor, wireframe, zBuffer};
     for (const SgPointer<SgProperty>& p : all) {
         p->SetName("changed");
@@ -371,49 +380,110 @@ TEST_F(SgPropertyTest, EqualityComparesExactlyTheListedFields) {
     using V = SgVertexColorProperty;
     using Z = SgZBufferProperty;
     const EqualityCase cases[] = {
-        Case<A>("alpha bit 13", [](A* p) { p->SetFlags(p->GetFlags() | 0x2000); }, true),
-        Case<A>("alpha bit 15", [](A* p) { p->SetFlags(p->GetFlags() | 0x8000); }, true),
-        Case<A>("alpha blending", [](A* p) { p->SetAlphaBlending(true); }, false),
-        Case<A>("alpha destination", [](A* p) { p->SetDestBlendMode(A::ALPHA_ONE); }, false),
-        Case<A>("alpha test function", [](A* p) { p->SetTestMode(7); }, false),
-        Case<A>("alpha test reference", [](A* p) { p->SetTestRef(1); }, false),
-        Case<A>("alpha name", [](A* p) { p->SetName("other"); }, false),
-        Case<SgDitherProperty>("dither bit 0", [](SgDitherProperty* p) { p->SetDithering(true); }, false),
-        Case<SgDitherProperty>("dither bit 1", [](SgDitherProperty* p) { p->SetFlags(2); }, true),
-        Case<SgShadeProperty>("shade bit 0", [](SgShadeProperty* p) { p->SetSmooth(false); }, false),
-        Case<SgSpecularProperty>("specular bit 0", [](SgSpecularProperty* p) { p->SetSpecular(true); }, false),
-        Case<SgWireframeProperty>("wireframe bit 0", [](SgWireframeProperty* p) { p->SetWireframe(true); }, false),
-        Case<SgWireframeProperty>("wireframe bit 4", [](SgWireframeProperty* p) { p->SetFlags(0x10); }, true),
-        Case<F>("fog bit 0", [](F* p) { p->SetFlags(1); }, true),
-        Case<F>("fog on", [](F* p) { p->SetFog(true); }, false),
-        Case<F>("fog function", [](F* p) { p->SetFogFunction(F::FOG_RANGE_SQ); }, false),
-        Case<F>("fog depth", [](F* p) { p->SetDepth(2.0f); }, false),
-        Case<F>("fog colour", [](F* p) { p->SetFogColor({0.0f, 0.0f, 0.5f}); }, false),
-        Case<M>("material changed bit", [](M* p) { p->SetChanged(false); }, true),
-        Case<M>("material ambient", [](M* p) { p->SetAmbientColor({0.5f, 0.5f, 0.25f}); }, false),
-        Case<M>("material diffuse", [](M* p) { p->SetDiffuseColor({0.25f, 0.5f, 0.5f}); }, false),
-        Case<M>("material specular", [](M* p) { p->SetSpecularColor({0.0f, 0.1f, 0.0f}); }, false),
-        Case<M>("material emissive", [](M* p) { p->SetEmittance({0.0f, 0.0f, 0.1f}); }, false),
-        Case<M>("material shininess", [](M* p) { p->SetShininess(5.0f); }, false),
-        Case<M>("material alpha", [](M* p) { p->SetAlpha(0.5f); }, false),
-        Case<SgRendererSpecificProperty>("renderer-specific flags",
-                                         [](SgRendererSpecificProperty* p) { p->SetFlags(1); }, true),
-        Case<S>("stencil flags", [](S* p) { p->SetFlags(1); }, true),
-        Case<S>("stencil enabled", [](S* p) { p->SetEnabled(1); }, false),
-        Case<S>("stencil test", [](S* p) { p->SetTestFunction(S::TEST_LESS); }, false),
-        Case<S>("stencil reference", [](S* p) { p->SetReference(1); }, false),
-        Case<S>("stencil mask", [](S* p) { p->SetMask(1); }, false),
-        Case<S>("stencil fail", [](S* p) { p->SetFailAction(S::ACTION_ZERO); }, false),
-        Case<S>("stencil z-fail", [](S* p) { p->SetZFailAction(S::ACTION_ZERO); }, false),
-        Case<S>("stencil pass", [](S* p) { p->SetPassAction(S::ACTION_KEEP); }, false),
-        Case<S>("stencil draw mode", [](S* p) { p->SetDrawMode(S::DRAW_CW); }, false),
-        Case<V>("vertex colour flags", [](V* p) { p->SetFlags(3); }, true),
-        Case<V>("vertex colour source", [](V* p) { p->SetSourceMode(V::SOURCE_EMISSIVE); }, false),
-        Case<V>("vertex colour lighting", [](V* p) { p->SetLightingMode(V::LIGHTING_E); }, false),
-        Case<Z>("z-buffer bit 2", [](Z* p) { p->SetFlags(4); }, true),
-        Case<Z>("z-buffer test on", [](Z* p) { p->SetZBufferTest(true); }, false),
-        Case<Z>("z-buffer write on", [](Z* p) { p->SetZBufferWrite(true); }, false),
-        Case<Z>("z-buffer test function", [](Z* p) { p->SetTestFunction(Z::TEST_ALWAYS); }, false),
+        Case<A>(
+            "alpha bit 13", [](A* p) { p->SetFlags(p->GetFlags() | 0x2000); }, true),
+        Case<A>(
+            "alpha bit 15", [](A* p) { p->SetFlags(p->GetFlags() | 0x8000); }, true),
+        Case<A>(
+            "alpha blending", [](A* p) { p->SetAlphaBlending(true); }, false),
+        Case<A>(
+            "alpha destination", [](A* p) { p->SetDestBlendMode(A::ALPHA_ONE); }, false),
+        Case<A>(
+            "alpha test function", [](A* p) { p->SetTestMode(7); }, false),
+        Case<A>(
+            "alpha test reference", [](A* p) { p->SetTestRef(1); }, false),
+        Case<A>(
+            "alpha name", [](A* p) { p->SetName("other"); }, false),
+        Case<SgDitherProperty>(
+            "dither bit 0", [](SgDitherProperty* p) { p->SetDithering(true); }, false),
+        Case<SgDitherProperty>(
+            "dither bit 1", [](SgDitherProperty* p) { p->SetFlags(2); }, true),
+        Case<SgShadeProperty>(
+            "shade bit 0", [](SgShadeProperty* p) { p->SetSmooth(false); }, false),
+        Case<SgSpecularProperty>(
+            "specular bit 0", [](SgSpecularProperty* p) { p->SetSpecular(true); }, false),
+        Case<SgWireframeProperty>(
+            "wireframe bit 0", [](SgWireframeProperty* p) { p->SetWireframe(true); }, false),
+        Case<SgWireframeProperty>(
+            "wireframe bit 4", [](SgWireframeProperty* p) { p->SetFlags(0x10); }, true),
+        Case<F>(
+            "fog bit 0", [](F* p) { p->SetFlags(1); }, true),
+        Case<F>(
+            "fog on", [](F* p) { p->SetFog(true); }, false),
+        Case<F>(
+            "fog function", [](F* p) { p->SetFogFunction(F::FOG_RANGE_SQ); }, false),
+        Case<F>(
+            "fog depth", [](F* p) { p->SetDepth(2.0f); }, false),
+        Case<F>(
+            "fog colour",
+            [](F* p) {
+                p->SetFogColor({0.0f, 0.0f, 0.5f});
+            },
+            false),
+        Case<M>(
+            "material changed bit", [](M* p) { p->SetChanged(false); }, true),
+        Case<M>(
+            "material ambient",
+            [](M* p) {
+                p->SetAmbientColor({0.5f, 0.5f, 0.25f});
+            },
+            false),
+        Case<M>(
+            "material diffuse",
+            [](M* p) {
+                p->SetDiffuseColor({0.25f, 0.5f, 0.5f});
+            },
+            false),
+        Case<M>(
+            "material specular",
+            [](M* p) {
+                p->SetSpecularColor({0.0f, 0.1f, 0.0f});
+            },
+            false),
+        Case<M>(
+            "material emissive",
+            [](M* p) {
+                p->SetEmittance({0.0f, 0.0f, 0.1f});
+            },
+            false),
+        Case<M>(
+            "material shininess", [](M* p) { p->SetShininess(5.0f); }, false),
+        Case<M>(
+            "material alpha", [](M* p) { p->SetAlpha(0.5f); }, false),
+        Case<SgRendererSpecificProperty>(
+            "renderer-specific flags", [](SgRendererSpecificProperty* p) { p->SetFlags(1); }, true),
+        Case<S>(
+            "stencil flags", [](S* p) { p->SetFlags(1); }, true),
+        Case<S>(
+            "stencil enabled", [](S* p) { p->SetEnabled(1); }, false),
+        Case<S>(
+            "stencil test", [](S* p) { p->SetTestFunction(S::TEST_LESS); }, false),
+        Case<S>(
+            "stencil reference", [](S* p) { p->SetReference(1); }, false),
+        Case<S>(
+            "stencil mask", [](S* p) { p->SetMask(1); }, false),
+        Case<S>(
+            "stencil fail", [](S* p) { p->SetFailAction(S::ACTION_ZERO); }, false),
+        Case<S>(
+            "stencil z-fail", [](S* p) { p->SetZFailAction(S::ACTION_ZERO); }, false),
+        Case<S>(
+            "stencil pass", [](S* p) { p->SetPassAction(S::ACTION_KEEP); }, false),
+        Case<S>(
+            "stencil draw mode", [](S* p) { p->SetDrawMode(S::DRAW_CW); }, false),
+        Case<V>(
+            "vertex colour flags", [](V* p) { p->SetFlags(3); }, true),
+        Case<V>(
+            "vertex colour source", [](V* p) { p->SetSourceMode(V::SOURCE_EMISSIVE); }, false),
+        Case<V>(
+            "vertex colour lighting", [](V* p) { p->SetLightingMode(V::LIGHTING_E); }, false),
+        Case<Z>(
+            "z-buffer bit 2", [](Z* p) { p->SetFlags(4); }, true),
+        Case<Z>(
+            "z-buffer test on", [](Z* p) { p->SetZBufferTest(true); }, false),
+        Case<Z>(
+            "z-buffer write on", [](Z* p) { p->SetZBufferWrite(true); }, false),
+        Case<Z>(
+            "z-buffer test function", [](Z* p) { p->SetTestFunction(Z::TEST_ALWAYS); }, false),
     };
     for (const EqualityCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -489,9 +559,9 @@ TEST_F(SgPropertyTest, ViewerLinesNameEveryFieldAndSurviveValuesOutsideTheTables
              p->SetDrawMode(static_cast<SgStencilProperty::DrawMode>(4));
              return p;
          },
-         {"--- SgStencilProperty ---", "m_bEnable = 0", "m_uiRef = 0", "m_uiMask = 4294967295",
-          "m_eTest = UNKNOWN(8)", "m_eFailAct = UNKNOWN(6)", "m_eZFailAct = ACTION_INVERT",
-          "m_ePassAct = UNKNOWN(4294967295)", "m_eDrawMode = UNKNOWN(4)"}},
+         {"--- SgStencilProperty ---", "m_bEnable = 0", "m_uiRef = 0", "m_uiMask = 4294967295", "m_eTest = UNKNOWN(8)",
+          "m_eFailAct = UNKNOWN(6)", "m_eZFailAct = ACTION_INVERT", "m_ePassAct = UNKNOWN(4294967295)",
+          "m_eDrawMode = UNKNOWN(4)"}},
         {[] { return new SgVertexColorProperty; },
          {"--- SgVertexColorProperty ---", "m_eSource = SOURCE_IGNORE", "m_eLighting = LIGHTING_E_A_D"}},
         {[] {
@@ -527,9 +597,10 @@ TEST_F(SgPropertyTest, ViewerLinesNameEveryFieldAndSurviveValuesOutsideTheTables
 
 TEST_F(SgPropertyTest, DefaultOfEachKindHoldsTheConstructorValues) {
     const char* const names[SgProperty::kTypeCount] = {
-        "SgAlphaProperty",    "SgDitherProperty",    "SgFogProperty",           "SgMaterialProperty",
-        "SgRendererSpecificProperty", "SgShadeProperty", "SgSpecularProperty", "SgStencilProperty",
-        "SgTexturingProperty", "SgVertexColorProperty", "SgWireframeProperty", "SgZBufferProperty",
+        "SgAlphaProperty",       "SgDitherProperty",           "SgFogProperty",
+        "SgMaterialProperty",    "SgRendererSpecificProperty", "SgShadeProperty",
+        "SgSpecularProperty",    "SgStencilProperty",          "SgTexturingProperty",
+        "SgVertexColorProperty", "SgWireframeProperty",        "SgZBufferProperty",
     };
     for (std::uint32_t type = 0; type < SgProperty::kTypeCount; ++type) {
         SgProperty* property = SgProperty::GetDefault(type);

@@ -26,9 +26,8 @@ struct AngleAxis {
 
 // Rotations spread over the trace path (small angles) and the diagonal path (angles near pi).
 const AngleAxis kRotations[] = {
-    {0.0f, {1, 0, 0}},       {0.4f, {0, 0, 1}},     {1.3f, {1, 2, 3}},      {-2.0f, {0.5f, -1, 0.25f}},
-    {3.0f, {0, 1, 0}},       {3.1f, {1, 0.1f, 0}},  {SgMath::PI, {0, 0, 1}}, {4.5f, {-1, 1, 1}},
-    {3.14f, {0.2f, 0.3f, -1}},
+    {0.0f, {1, 0, 0}},    {0.4f, {0, 0, 1}},       {1.3f, {1, 2, 3}},  {-2.0f, {0.5f, -1, 0.25f}}, {3.0f, {0, 1, 0}},
+    {3.1f, {1, 0.1f, 0}}, {SgMath::PI, {0, 0, 1}}, {4.5f, {-1, 1, 1}}, {3.14f, {0.2f, 0.3f, -1}},
 };
 
 SgQuat Rotation(const AngleAxis& r) {
@@ -83,7 +82,7 @@ TEST(SgQuatTest, FromMatrixWithoutPositiveTracePicksTheLargestDiagonal) {
         SgQuat q;
         q.FromMatrix(c.matrix);
         EXPECT_TRUE(QuatNear(q, c.expected, 1e-6f)) << "expected (" << c.expected.w << ", " << c.expected.x << ", "
-                                                     << c.expected.y << ", " << c.expected.z << ")";
+                                                    << c.expected.y << ", " << c.expected.z << ")";
     }
 }
 

@@ -6,8 +6,8 @@
 
 #include "engine/core/SgCollisionSwitch.h"
 #include "engine/core/SgNode.h"
-#include "engine/core/SgSwitchNode.h"
 #include "engine/core/SgPickHit.h"
+#include "engine/core/SgSwitchNode.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SgTestLeaf.h"
 
@@ -166,12 +166,9 @@ TEST_F(SgScenePickerTest, SwitchNodesPickTheirActiveChildAndCollisionSwitchesWhi
         std::vector<float> expected;
     };
     const Case cases[] = {
-        {1, true, true, {6.0f}},
-        {0, true, true, {3.0f}},
-        {-1, true, true, {}},
-        {5, true, true, {}},
-        {-1, false, true, {3.0f, 6.0f}},  // without update-only-active, the node's pick
-        {0, true, false, {}},             // collision switch off: no picking below it
+        {1, true, true, {6.0f}}, {0, true, true, {3.0f}},         {-1, true, true, {}},
+        {5, true, true, {}},     {-1, false, true, {3.0f, 6.0f}},  // without update-only-active, the node's pick
+        {0, true, false, {}},                                      // collision switch off: no picking below it
     };
     for (const Case& c : cases) {
         switchNode->SetIndex(c.index);

@@ -17,7 +17,8 @@ using halvorn::test::MemoryByteStream;
 using halvorn::test::VectorNear;
 
 testing::AssertionResult SphereNear(const SgSphereBound& actual, const SgSphereBound& expected, float tolerance) {
-    if (VectorNear(actual.center, expected.center, tolerance) && std::fabs(actual.radius - expected.radius) <= tolerance) {
+    if (VectorNear(actual.center, expected.center, tolerance) &&
+        std::fabs(actual.radius - expected.radius) <= tolerance) {
         return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << "(" << actual.center.x << ", " << actual.center.y << ", " << actual.center.z
@@ -130,19 +131,43 @@ TEST(SgSphereBoundTest, MovingContact) {
     };
     const Case cases[] = {
         {"moving apart", 10, {{0, 0, 0}, 1}, {0, 0, 0}, {{5, 0, 0}, 1}, {1, 0, 0}, false, 0, {}, {}},
-        {"overlapping at the start", 10, {{0, 0, 0}, 1}, {-1, 0, 0}, {{1.5f, 0, 0}, 1}, {1, 0, 0},
-         true, 0, {0.75f, 0, 0}, {1, 0, 0}},
+        {"overlapping at the start",
+         10,
+         {{0, 0, 0}, 1},
+         {-1, 0, 0},
+         {{1.5f, 0, 0}, 1},
+         {1, 0, 0},
+         true,
+         0,
+         {0.75f, 0, 0},
+         {1, 0, 0}},
         // D = 100, V = 4, k = -20, R = 2: root 4, contact at t = 4 with centres at 4 and 6.
         {"head on", 10, {{0, 0, 0}, 1}, {1, 0, 0}, {{10, 0, 0}, 1}, {-1, 0, 0}, true, 4, {5, 0, 0}, {1, 0, 0}},
-        {"head on, touching at the limit", 4, {{0, 0, 0}, 1}, {1, 0, 0}, {{10, 0, 0}, 1}, {-1, 0, 0},
-         true, 4, {5, 0, 0}, {1, 0, 0}},
+        {"head on, touching at the limit",
+         4,
+         {{0, 0, 0}, 1},
+         {1, 0, 0},
+         {{10, 0, 0}, 1},
+         {-1, 0, 0},
+         true,
+         4,
+         {5, 0, 0},
+         {1, 0, 0}},
         {"head on, limit too short", 3, {{0, 0, 0}, 1}, {1, 0, 0}, {{10, 0, 0}, 1}, {-1, 0, 0}, false, 0, {}, {}},
         {"passing too far apart", 100, {{0, 0, 0}, 1}, {1, 0, 0}, {{10, 5, 0}, 1}, {0, 0, 0}, false, 0, {}, {}},
         // b still, a of radius 3 moving up to it: contact when the gap of 5 - 4 closes, at t = 0.5.
         {"unequal radii", 1, {{0, 0, 0}, 3}, {0, 0, 2}, {{0, 0, 5}, 1}, {0, 0, 0}, true, 0.5f, {0, 0, 4}, {0, 0, 1}},
         {"same velocity, apart", 10, {{0, 0, 0}, 1}, {2, 2, 2}, {{3, 0, 0}, 1}, {2, 2, 2}, false, 0, {}, {}},
-        {"same velocity, touching", 10, {{0, 0, 0}, 1}, {2, 2, 2}, {{0, 2, 0}, 1}, {2, 2, 2},
-         true, 0, {0, 1, 0}, {0, 1, 0}},
+        {"same velocity, touching",
+         10,
+         {{0, 0, 0}, 1},
+         {2, 2, 2},
+         {{0, 2, 0}, 1},
+         {2, 2, 2},
+         true,
+         0,
+         {0, 1, 0},
+         {0, 1, 0}},
         // Two point spheres on one line meet where their centres meet.
         {"points", 10, {{0, 0, 0}, 0}, {1, 0, 0}, {{4, 0, 0}, 0}, {0, 0, 0}, true, 4, {4, 0, 0}, {0, 0, 0}},
     };

@@ -73,9 +73,14 @@ LoadResult LoadBytes(SgStream& stream, std::span<const std::uint8_t> bytes) {
 
 TEST_F(SgStreamTest, PackVersionReadsFourDottedNumbers) {
     const std::pair<const char*, std::uint32_t> cases[] = {
-        {"4.0.0.2", 0x04000002}, {"3.3.0.10", 0x0303000A}, {"3.3.0.4", 0x03030004},
-        {"1.2", 0x01020000},     {"", 0},                  {"v", 0},
-        {"4.0.0.2x", 0x04000002}, {"255.1.2.3.9", 0xFF010203},
+        {"4.0.0.2", 0x04000002},
+        {"3.3.0.10", 0x0303000A},
+        {"3.3.0.4", 0x03030004},
+        {"1.2", 0x01020000},
+        {"", 0},
+        {"v", 0},
+        {"4.0.0.2x", 0x04000002},
+        {"255.1.2.3.9", 0xFF010203},
     };
     for (const auto& [text, packed] : cases) {
         EXPECT_EQ(SgPackVersion(text), packed) << text;
@@ -160,35 +165,38 @@ TEST_F(SgStreamTest, BadHeadersAndClassesGiveTheirErrorCodeAndText) {
         std::uint32_t code;
         const char* text;
     };
-    const auto objectAfter = [](SceneBytes b) {
-        return b.String("SgExtraData").U32(kNone).U32(0).U32(1).U32(0);
-    };
+    const auto objectAfter = [](SceneBytes b) { return b.String("SgExtraData").U32(kNone).U32(0).U32(1).U32(0); };
     LegacySceneWriter shortSecondLine("3.3.0.5");
     SceneBytes shortLine;
-    shortLine.Line("Scenegraph File Format, Version 3.3.0.5").Line(std::string(46, '-')).Line(std::string(23, '-'))
+    shortLine.Line("Scenegraph File Format, Version 3.3.0.5")
+        .Line(std::string(46, '-'))
+        .Line(std::string(23, '-'))
         .Line(std::string(19, '-'));
     SceneBytes tooOldText;
-    tooOldText.Line("Scenegraph File Format, Version 3.3.0.3").Line(std::string(47, '-')).Line(std::string(23, '-'))
+    tooOldText.Line("Scenegraph File Format, Version 3.3.0.3")
+        .Line(std::string(47, '-'))
+        .Line(std::string(23, '-'))
         .Line(std::string(19, '-'));
     SceneBytes wrongPrefixText;
-    wrongPrefixText.Line("Scenegraph File Format, Verzion 3.3.0.5").Line(std::string(47, '-'))
-        .Line(std::string(23, '-')).Line(std::string(19, '-'));
+    wrongPrefixText.Line("Scenegraph File Format, Verzion 3.3.0.5")
+        .Line(std::string(47, '-'))
+        .Line(std::string(23, '-'))
+        .Line(std::string(19, '-'));
 
     std::vector<Case> cases;
     cases.push_back({"no blank in the first line", SceneBytes().Line("Scenegraph"), 0, ""});
     cases.push_back({"another format", SceneBytes().Header(0, 0x04000002, "Mesh File Format, Version 4.0.0.2"), 2,
                      "is not a scene file"});
-    cases.push_back({"version word too new", objectAfter(SceneBytes().Header(1, 0x04000003)), 4,
-                     "Unknown scene file version."});
-    cases.push_back({"version word too old", objectAfter(SceneBytes().Header(1, 0x03030003)), 3,
-                     "Scene file version is too old."});
+    cases.push_back(
+        {"version word too new", objectAfter(SceneBytes().Header(1, 0x04000003)), 4, "Unknown scene file version."});
+    cases.push_back(
+        {"version word too old", objectAfter(SceneBytes().Header(1, 0x03030003)), 3, "Scene file version is too old."});
     cases.push_back({"text header too old", tooOldText, 3, "Scene file version is too old."});
     cases.push_back({"text header line of 46", shortLine, 2, "is not a scene file"});
     cases.push_back({"text header prefix differs", wrongPrefixText, 2, "is not a scene file"});
     cases.push_back({"unregistered class", SceneBytes().Header(1).String("SgNoSuchThing").U32(0), 5,
                      "cannot find create function SgNoSuchThing"});
-    cases.push_back({"class name over 255", SceneBytes().Header(1).String(std::string(300, 'A')), 5,
-                     nullptr});
+    cases.push_back({"class name over 255", SceneBytes().Header(1).String(std::string(300, 'A')), 5, nullptr});
     cases.push_back({"empty file", SceneBytes(), 0, ""});
 
     for (const Case& c : cases) {
@@ -523,12 +531,12 @@ TEST_F(SgStreamTest, TextureNamesResolveOnlyBelowTheInstallationFolder) {
     const Case cases[] = {
         {"data\\textures\\wood.tga", "Data/Textures/Wood.tga"},  // backslashes, other letter case
         {"DATA/TEXTURES/WOOD.TGA", "Data/Textures/Wood.tga"},
-        {"maps\\metal.tga", "data/models/maps/metal.tga"},        // below the scene's folder
-        {"c:\\art\\glass.tga", nullptr},                          // drive letter
-        {"art/glass.tga", "data/models/glass.tga"},                // file name in the scene's folder
+        {"maps\\metal.tga", "data/models/maps/metal.tga"},  // below the scene's folder
+        {"c:\\art\\glass.tga", nullptr},                    // drive letter
+        {"art/glass.tga", "data/models/glass.tga"},         // file name in the scene's folder
         {"../outside.tga", nullptr},
         {"/etc/passwd", nullptr},
-        {"links/out.tga", nullptr},                                // a link leading out
+        {"links/out.tga", nullptr},  // a link leading out
         {"nothing.tga", nullptr},
         {"", nullptr},
     };
@@ -538,8 +546,8 @@ TEST_F(SgStreamTest, TextureNamesResolveOnlyBelowTheInstallationFolder) {
     SceneBytes empty;
     empty.Header(0).U32(0);
     const std::string scene = (base / "data/models/ship.scn").string();
-    std::ofstream(scene, std::ios::binary).write(reinterpret_cast<const char*>(empty.Bytes().data()),
-                                                 static_cast<std::streamsize>(empty.Size()));
+    std::ofstream(scene, std::ios::binary)
+        .write(reinterpret_cast<const char*>(empty.Bytes().data()), static_cast<std::streamsize>(empty.Size()));
     ASSERT_TRUE(stream.Load(scene.c_str()));
     // A working directory outside the installation folder must not be searched.
     halvorn::test::ScopedWorkingDir cwd(root.Path());

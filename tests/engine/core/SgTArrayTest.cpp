@@ -23,11 +23,10 @@ TEST(SgTArrayTest, SetAtGrowsToIndexPlusStepNeverBelowOne) {
         std::uint32_t expectedCapacity;
     };
     const Case cases[] = {
-        {1, 1, 0, 1},   // fits
-        {1, 1, 1, 2},   // index + 1
-        {2, 0, 2, 3},   // a zero step still grows past the index
-        {2, 0, 7, 8},
-        {0, 4, 0, 4},   // empty storage
+        {1, 1, 0, 1},                 // fits
+        {1, 1, 1, 2},                 // index + 1
+        {2, 0, 2, 3},                 // a zero step still grows past the index
+        {2, 0, 7, 8},  {0, 4, 0, 4},  // empty storage
         {6, 3, 9, 12},
     };
     for (const Case& c : cases) {

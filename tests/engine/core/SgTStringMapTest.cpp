@@ -14,10 +14,9 @@ TEST(SgTStringMapTest, HashTakesCharactersAsSignedBytes) {
     };
     // Worked out by hand from h = h * 33 + c (c signed, 32-bit wrap) modulo 37.
     const Case cases[] = {
-        {"", 0},
-        {"ab", 6},                  // 97 * 33 + 98 = 3299
-        {"\xff", 6},                // -1 wraps to 0xFFFFFFFF
-        {"\xe9t\xe9", 3},           // taken unsigned it would be bucket 19
+        {"", 0},          {"ab", 6},  // 97 * 33 + 98 = 3299
+        {"\xff", 6},                  // -1 wraps to 0xFFFFFFFF
+        {"\xe9t\xe9", 3},             // taken unsigned it would be bucket 19
         {"Model", 0},
     };
     for (const Case& c : cases) {

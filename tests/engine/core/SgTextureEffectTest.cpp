@@ -75,26 +75,86 @@ struct ProjectionCase {
 std::vector<ProjectionCase> ProjectionCases() {
     const SgMatrix3x3 m(1, 2, 0, 0, 1, 0, 0, 0, 3);
     return {
-        {"identity at the root", SgMatrix3x3::IDENTITY, {0, 0, 0}, 1.0f, SgTextureEffect::WORLD_PARALLEL,
-         SgMatrix3x3::IDENTITY, {0, 0, 0}, {{1, 0, 0}, 0}, SgMatrix3x3::IDENTITY, {0, 0, 0}, {{1, 0, 0}, 0}},
-        {"scale 2 and translation (4, 0, 0)", SgMatrix3x3::IDENTITY, {4, 0, 0}, 2.0f, SgTextureEffect::WORLD_PARALLEL,
-         SgMatrix3x3::IDENTITY, {0, 0, 0}, {{1, 0, 0}, 1}, SgMatrix3x3(0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f),
-         {-2, 0, 0}, {{1, 0, 0}, 6}},
+        {"identity at the root",
+         SgMatrix3x3::IDENTITY,
+         {0, 0, 0},
+         1.0f,
+         SgTextureEffect::WORLD_PARALLEL,
+         SgMatrix3x3::IDENTITY,
+         {0, 0, 0},
+         {{1, 0, 0}, 0},
+         SgMatrix3x3::IDENTITY,
+         {0, 0, 0},
+         {{1, 0, 0}, 0}},
+        {"scale 2 and translation (4, 0, 0)",
+         SgMatrix3x3::IDENTITY,
+         {4, 0, 0},
+         2.0f,
+         SgTextureEffect::WORLD_PARALLEL,
+         SgMatrix3x3::IDENTITY,
+         {0, 0, 0},
+         {{1, 0, 0}, 1},
+         SgMatrix3x3(0.5f, 0, 0, 0, 0.5f, 0, 0, 0, 0.5f),
+         {-2, 0, 0},
+         {{1, 0, 0}, 6}},
         // M R^T = rows (-2, 1, 0), (-1, 0, 0), (0, 0, 3); halved; W T = (0, -0.5, 4.5).
-        {"quarter turn, scale 2, translation (1, 2, 3)", QuarterTurnAboutZ(), {1, 2, 3}, 2.0f,
-         SgTextureEffect::WORLD_PERSPECTIVE, m, {0.5f, 0.25f, 0}, {{0, 1, 0}, 0.5f},
-         SgMatrix3x3(-1, 0.5f, 0, -0.5f, 0, 0, 0, 0, 1.5f), {0.5f, 0.75f, -4.5f}, {{-1, 0, 0}, 0}},
-        {"sphere map ignores the model projection", SgMatrix3x3::IDENTITY, {7, 8, 9}, 3.0f, SgTextureEffect::SPHERE_MAP,
-         m, {5, 5, 5}, {{0, 0, 1}, 2}, SgMatrix3x3(0, 0, 0.5f, 0, -0.5f, 0, 0, 0, 0), {0.5f, 0.5f, 0},
+        {"quarter turn, scale 2, translation (1, 2, 3)",
+         QuarterTurnAboutZ(),
+         {1, 2, 3},
+         2.0f,
+         SgTextureEffect::WORLD_PERSPECTIVE,
+         m,
+         {0.5f, 0.25f, 0},
+         {{0, 1, 0}, 0.5f},
+         SgMatrix3x3(-1, 0.5f, 0, -0.5f, 0, 0, 0, 0, 1.5f),
+         {0.5f, 0.75f, -4.5f},
+         {{-1, 0, 0}, 0}},
+        {"sphere map ignores the model projection",
+         SgMatrix3x3::IDENTITY,
+         {7, 8, 9},
+         3.0f,
+         SgTextureEffect::SPHERE_MAP,
+         m,
+         {5, 5, 5},
+         {{0, 0, 1}, 2},
+         SgMatrix3x3(0, 0, 0.5f, 0, -0.5f, 0, 0, 0, 0),
+         {0.5f, 0.5f, 0},
          {{0, 0, 1}, 15}},
         // Rows 0.5 x (R column 2) = (0, 0, 0.5) and -0.5 x (R column 1) = (0.5, 0, 0).
-        {"sphere map turned a quarter", QuarterTurnAboutZ(), {0, 0, 0}, 1.0f, SgTextureEffect::SPHERE_MAP, m,
-         {0, 0, 0}, {{1, 0, 0}, 0}, SgMatrix3x3(0, 0, 0.5f, 0.5f, 0, 0, 0, 0, 0), {0.5f, 0.5f, 0}, {{0, 1, 0}, 0}},
-        {"cube map", SgMatrix3x3::IDENTITY, {0, 0, 2}, 0.5f, SgTextureEffect::DIFFUSE_CUBE_MAP, m, {1, 0, 0},
-         {{0, 0, 1}, 4}, SgMatrix3x3(2, 4, 0, 0, 2, 0, 0, 0, 6), {1, 0, -12}, {{0, 0, 1}, 4}},
+        {"sphere map turned a quarter",
+         QuarterTurnAboutZ(),
+         {0, 0, 0},
+         1.0f,
+         SgTextureEffect::SPHERE_MAP,
+         m,
+         {0, 0, 0},
+         {{1, 0, 0}, 0},
+         SgMatrix3x3(0, 0, 0.5f, 0.5f, 0, 0, 0, 0, 0),
+         {0.5f, 0.5f, 0},
+         {{0, 1, 0}, 0}},
+        {"cube map",
+         SgMatrix3x3::IDENTITY,
+         {0, 0, 2},
+         0.5f,
+         SgTextureEffect::DIFFUSE_CUBE_MAP,
+         m,
+         {1, 0, 0},
+         {{0, 0, 1}, 4},
+         SgMatrix3x3(2, 4, 0, 0, 2, 0, 0, 0, 6),
+         {1, 0, -12},
+         {{0, 0, 1}, 4}},
         // A world scale of 0 gives a zero projection, never an infinite one.
-        {"scale 0", QuarterTurnAboutZ(), {1, 2, 3}, 0.0f, SgTextureEffect::WORLD_PARALLEL, m, {0.5f, 0.25f, 0},
-         {{1, 0, 0}, 5}, SgMatrix3x3::ZERO, {0.5f, 0.25f, 0}, {{0, 1, 0}, 2}},
+        {"scale 0",
+         QuarterTurnAboutZ(),
+         {1, 2, 3},
+         0.0f,
+         SgTextureEffect::WORLD_PARALLEL,
+         m,
+         {0.5f, 0.25f, 0},
+         {{1, 0, 0}, 5},
+         SgMatrix3x3::ZERO,
+         {0.5f, 0.25f, 0},
+         {{0, 1, 0}, 2}},
     };
 }
 
@@ -246,8 +306,9 @@ TEST_F(SgTextureEffectTest, ModesOutsideTheirTablesFailTheLoadButUnfiledTextureM
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const SceneBytes file =
-            OneObjectFile([&](SceneBytes& b) { EffectFields(EffectHead(b), c.filter, c.clamp, c.textureMode, c.coordGen, c.texture); });
+        const SceneBytes file = OneObjectFile([&](SceneBytes& b) {
+            EffectFields(EffectHead(b), c.filter, c.clamp, c.textureMode, c.coordGen, c.texture);
+        });
         SgStream stream;
         const SgLoadResult result = stream.LoadFromMemory(file.Span());
         if (c.detail == nullptr) {
@@ -259,7 +320,8 @@ TEST_F(SgTextureEffectTest, ModesOutsideTheirTablesFailTheLoadButUnfiledTextureM
         EXPECT_EQ(result.code, SgStream::kErrorCannotLoad);
         EXPECT_NE(result.detail.find(c.detail), std::string::npos) << result.detail;
     }
-    const SceneBytes whole = OneObjectFile([](SceneBytes& b) { EffectFields(EffectHead(b), 0, 3, 0, 0, SceneBytes::kNone); });
+    const SceneBytes whole =
+        OneObjectFile([](SceneBytes& b) { EffectFields(EffectHead(b), 0, 3, 0, 0, SceneBytes::kNone); });
     for (std::size_t size = 0; size < whole.Size(); ++size) {
         const std::vector<std::uint8_t> prefix = whole.Prefix(size);
         SgStream stream;
@@ -317,13 +379,21 @@ TEST_F(SgTextureEffectTest, EqualityIgnoresTheTextureAndComparesEveryStoredField
     const Case cases[] = {
         {"texture", [&](E* e) { e->SetTexture(b.Get()); }, true},
         {"projection matrix", [](E* e) { e->SetModelProjectionMatrix(SgMatrix3x3::IDENTITY); }, false},
-        {"projection translation", [](E* e) { e->SetModelProjectionTranslation({1, 1, 2}); }, false},
+        {"projection translation",
+         [](E* e) {
+             e->SetModelProjectionTranslation({1, 1, 2});
+         },
+         false},
         {"filter", [](E* e) { e->SetTextureFilter(SgTexturingProperty::FILTER_NEAREST); }, false},
         {"clamp", [](E* e) { e->SetTextureClamp(SgTexturingProperty::WRAP_S_WRAP_T); }, false},
         {"texture mode", [](E* e) { e->SetTextureMode(E::ENVIRONMENT_MAP); }, false},
         {"coordinate mode", [](E* e) { e->SetTextureCoordGen(E::SPHERE_MAP); }, false},
         {"plane switch", [](E* e) { e->SetClippingPlaneEnable(2); }, false},
-        {"model plane", [](E* e) { e->SetModelClippingPlane({{0, 1, 0}, 4}); }, false},
+        {"model plane",
+         [](E* e) {
+             e->SetModelClippingPlane({{0, 1, 0}, 4});
+         },
+         false},
         {"L", [](E* e) { e->SetL(0); }, false},
         {"K", [](E* e) { e->SetK(0); }, false},
         {"first flag", [](E* e) { e->SetFirstFlag(false); }, false},

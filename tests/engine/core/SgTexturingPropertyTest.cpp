@@ -41,8 +41,8 @@ SceneBytes& PropertyHead(SceneBytes& b, std::uint32_t applyMode, std::uint32_t m
 }
 
 // One present map entry: the presence word, then the map fields in record order.
-SceneBytes& MapEntry(SceneBytes& b, std::uint32_t texture, std::uint32_t clamp, std::uint32_t filter,
-                     std::uint32_t set, std::uint16_t l, std::uint16_t k, std::uint8_t first, std::uint8_t second) {
+SceneBytes& MapEntry(SceneBytes& b, std::uint32_t texture, std::uint32_t clamp, std::uint32_t filter, std::uint32_t set,
+                     std::uint16_t l, std::uint16_t k, std::uint8_t first, std::uint8_t second) {
     return b.U32(1).U32(texture).U32(clamp).U32(filter).U32(set).U16(l).U16(k).U8(first).U8(second);
 }
 
@@ -231,8 +231,8 @@ TEST_F(SgTexturingPropertyTest, MalformedRecordsFailTheLoadWithoutReadingPastThe
          "filter mode"},
         {"map count beyond the file", [](SceneBytes& b) { PropertyHead(b, 2, 0xFFFFFFFFu).U32(0); }, "count"},
         {"map count one too many", [](SceneBytes& b) { PropertyHead(b, 2, 3).U32(0).U32(0); }, "ends"},
-        {"texture id beyond the table",
-         [](SceneBytes& b) { MapEntry(PropertyHead(b, 2, 1), 5, 3, 0, 0, 0, 0, 0, 0); }, "id"},
+        {"texture id beyond the table", [](SceneBytes& b) { MapEntry(PropertyHead(b, 2, 1), 5, 3, 0, 0, 0, 0, 0, 0); },
+         "id"},
         {"texture id naming the property itself",
          [](SceneBytes& b) { MapEntry(PropertyHead(b, 2, 1), 0, 3, 0, 0, 0, 0, 0, 0); }, "names a"},
     };

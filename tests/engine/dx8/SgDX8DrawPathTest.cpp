@@ -9,9 +9,11 @@
 
 #include "engine/core/SgAlphaProperty.h"
 #include "engine/core/SgEffectState.h"
+#include "engine/core/SgNode.h"
 #include "engine/core/SgPointLight.h"
 #include "engine/core/SgPropertyBundle.h"
 #include "engine/core/SgRGBA.h"
+#include "engine/core/SgSphereBound.h"
 #include "engine/core/SgSpotLight.h"
 #include "engine/core/SgXform.h"
 #include "engine/dx8/SgDX8IndexBufferManager.h"
@@ -19,8 +21,6 @@
 #include "engine/dx8/SgDX8RenderState.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgSphereBound.h"
 #include "engine/geometry/SgSkinData.h"
 #include "engine/geometry/SgSkinInstance.h"
 #include "engine/geometry/SgTexCoord.h"
@@ -43,7 +43,8 @@ void Append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& mor
     out.insert(out.end(), more.begin(), more.end());
 }
 void AppendWord(std::vector<std::uint8_t>& out, std::uint32_t word) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
 }
 std::vector<std::uint8_t> Contents(const BufferResource* buffer) {
     return std::vector<std::uint8_t>(buffer->Data(), buffer->Data() + buffer->GetSize());
@@ -58,10 +59,12 @@ std::vector<std::string> LinesAfter(const std::string& marker, const std::string
     const auto& log = fake::Log();
     auto start = log.begin();
     for (auto it = log.begin(); it != log.end(); ++it)
-        if (it->rfind(marker, 0) == 0) start = it + 1;
+        if (it->rfind(marker, 0) == 0)
+            start = it + 1;
     std::vector<std::string> out;
     for (auto it = start; it != log.end(); ++it)
-        if (it->rfind(prefix, 0) == 0) out.push_back(*it);
+        if (it->rfind(prefix, 0) == 0)
+            out.push_back(*it);
     return out;
 }
 std::string Tag(const Resource* resource) { return "#" + std::to_string(resource->GetTag()); }
@@ -101,7 +104,8 @@ TEST_F(SgDX8DrawPathTest, IndexPackingReusesAFittingBufferAndReplacesASmallOne) 
         bool reused;
     };
     for (const Case c : {Case{6, true}, Case{4, false}}) {
-        IDirect3DIndexBuffer8* existing = m.CreateIndexBuffer(c.existingBytes, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, nullptr);
+        IDirect3DIndexBuffer8* existing =
+            m.CreateIndexBuffer(c.existingBytes, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, nullptr);
         ASSERT_NE(existing, nullptr);
         std::uint32_t size = 0;
         IDirect3DIndexBuffer8* packed = m.PackBuffer(list, existing, 3, size, 0, D3DPOOL_MANAGED);
@@ -109,7 +113,8 @@ TEST_F(SgDX8DrawPathTest, IndexPackingReusesAFittingBufferAndReplacesASmallOne) 
         EXPECT_EQ(packed == existing, c.reused) << c.existingBytes;
         EXPECT_EQ(Indices(packed, 3), (std::vector<std::uint16_t>{7, 8, 9}));
         EXPECT_EQ(size, c.reused ? 0u : 6u);
-        if (packed != existing) packed->Release();
+        if (packed != existing)
+            packed->Release();
         existing->Release();
     }
     std::uint32_t size = 0;
@@ -189,9 +194,11 @@ TEST_F(SgDX8DrawPathTest, DataWithoutTextureCoordinatesGetsZerosInItsSpareSet) {
 TEST_F(SgDX8DrawPathTest, DynamicBuffersRotateThroughFiveSlots) {
     SgDX8VertexBufferManager& m = *renderer_->GetVertexBufferManager();
     std::vector<IDirect3DVertexBuffer8*> got;
-    for (int i = 0; i < 6; ++i) got.push_back(m.GetDynamicBuffer(64, D3DUSAGE_DYNAMIC, 0x102, D3DPOOL_DEFAULT));
+    for (int i = 0; i < 6; ++i)
+        got.push_back(m.GetDynamicBuffer(64, D3DUSAGE_DYNAMIC, 0x102, D3DPOOL_DEFAULT));
     for (int i = 0; i < 5; ++i)
-        for (int j = i + 1; j < 5; ++j) EXPECT_NE(got[i], got[j]);
+        for (int j = i + 1; j < 5; ++j)
+            EXPECT_NE(got[i], got[j]);
     EXPECT_EQ(got[5], got[0]);
     // The next slot (the second) is asked for more than it holds: it is replaced.
     IDirect3DVertexBuffer8* longer = m.GetDynamicBuffer(128, D3DUSAGE_DYNAMIC, 0x102, D3DPOOL_DEFAULT);
@@ -404,7 +411,8 @@ TEST_F(SgDX8SceneTest, ParticleQuadsFaceTheCameraAndScreenPolygonsSitBetweenNear
     // The ring hands the particles' buffer out again on the fifth request after the draw.
     SgDX8VertexBufferManager& m = *renderer_->GetVertexBufferManager();
     IDirect3DVertexBuffer8* particles = nullptr;
-    for (int i = 0; i < 5; ++i) particles = m.GetDynamicBuffer(192, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT);
+    for (int i = 0; i < 5; ++i)
+        particles = m.GetDynamicBuffer(192, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT);
     // Particle 0: centre (0, 0, 5), half size 0.5 x 2 = 1 along a = right - up and b = right + up.
     std::vector<std::uint8_t> quad;
     const float corners[4][5] = {{-1, 1, 5, 0, 0}, {-1, -1, 5, 1, 0}, {1, -1, 5, 1, 1}, {1, 1, 5, 0, 1}};
@@ -418,7 +426,8 @@ TEST_F(SgDX8SceneTest, ParticleQuadsFaceTheCameraAndScreenPolygonsSitBetweenNear
 
     // The polygon's (0.5, 0.5, 0) is (0.5 d, 0.5 d, d) at d = near; (1, 1, 1) at d = far.
     IDirect3DVertexBuffer8* polygon = nullptr;
-    for (int i = 0; i < 5; ++i) polygon = m.GetDynamicBuffer(48, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x2, D3DPOOL_DEFAULT);
+    for (int i = 0; i < 5; ++i)
+        polygon = m.GetDynamicBuffer(48, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x2, D3DPOOL_DEFAULT);
     std::vector<std::uint8_t> expected = Bytes({0.5f, 0.5f, 1, 1, 0, 1, 101, 101, 101, 0, 1, 1});
     EXPECT_EQ(Contents(polygon), expected);
 }
@@ -435,7 +444,8 @@ TEST_F(SgDX8SceneTest, ASecondFrameOfTheSameScenePacksNoShapeAgain) {
         EXPECT_NE(line, "Lock(" + stripTag + ")");
     }
     // Only the dynamic ring (default pool, the last argument 0) still fills its slots.
-    for (const std::string& line : fake::LogLines("CreateVertexBuffer(")) EXPECT_EQ(line.substr(line.size() - 4), ", 0)") << line;
+    for (const std::string& line : fake::LogLines("CreateVertexBuffer("))
+        EXPECT_EQ(line.substr(line.size() - 4), ", 0)") << line;
     EXPECT_TRUE(fake::LogLines("CreateIndexBuffer(").empty());
     // A new revision packs the tri-shape again, into the same buffer.
     ++revision_;
@@ -507,7 +517,8 @@ TEST_F(SgDX8DrawPathTest, EngineShapesDrawAndASkinnedShapeIsPackedAtEveryDraw) {
     auto lengths = std::make_unique<std::uint16_t[]>(2);
     lengths[0] = 5, lengths[1] = 4;
     auto lists = std::make_unique<std::uint16_t[]>(9);
-    for (std::uint16_t i = 0; i < 9; ++i) lists[i] = i;
+    for (std::uint16_t i = 0; i < 9; ++i)
+        lists[i] = i;
     SgPointer<SgTriStripsData> strips(new SgTriStripsData(9, std::move(stripVertices), nullptr, nullptr, nullptr, 5, 2,
                                                           std::move(lengths), std::move(lists)));
 
@@ -534,9 +545,10 @@ TEST_F(SgDX8DrawPathTest, EngineShapesDrawAndASkinnedShapeIsPackedAtEveryDraw) {
         ASSERT_NE(skinned, nullptr);
         EXPECT_EQ(fake::LogLines("Lock(" + Tag(skinned->vertexBuffer) + ")").size(), 1u) << "frame " << frame;
         EXPECT_EQ(Contents(skinned->vertexBuffer), Bytes({0, 0, 5, 0, 0, 1, 0, 5, 0, 0, 0, 1, 5, 0, 0}));
-        EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive("),
-                  (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 3, 0, 1)", "DrawIndexedPrimitive(5, 0, 9, 0, 3)",
-                                            "DrawIndexedPrimitive(5, 0, 9, 5, 2)"}));
+        EXPECT_EQ(
+            fake::LogLines("DrawIndexedPrimitive("),
+            (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 3, 0, 1)", "DrawIndexedPrimitive(5, 0, 9, 0, 3)",
+                                      "DrawIndexedPrimitive(5, 0, 9, 5, 2)"}));
     }
     // The data going away takes its record (and buffers) with it.
     const void* key = shape.Get();

@@ -17,11 +17,11 @@
 #include "engine/core/SgMaterialProperty.h"
 #include "engine/core/SgPropertyBundle.h"
 #include "engine/core/SgRGBA.h"
+#include "engine/core/SgSphereBound.h"
 #include "engine/core/SgStencilProperty.h"
 #include "engine/core/SgXform.h"
 #include "engine/core/SgZBufferProperty.h"
 #include "engine/dx8/SgDX8Renderer.h"
-#include "engine/core/SgSphereBound.h"
 #include "engine/geometry/SgTexCoord.h"
 #include "engine/geometry/SgTriShapeData.h"
 #include "engine/geometry/SgTriStripsData.h"
@@ -53,7 +53,8 @@ SgPointer<SgTriShapeData> Quad(float x0, float y0, float x1, float y1, float z, 
     auto v = std::make_unique<SgVector3[]>(4);
     v[0] = SgVector3(x0, y0, z), v[1] = SgVector3(x1, y0, z), v[2] = SgVector3(x1, y1, z), v[3] = SgVector3(x0, y1, z);
     auto c = std::make_unique<SgRGBA[]>(4);
-    for (int i = 0; i < 4; ++i) c[i] = color;
+    for (int i = 0; i < 4; ++i)
+        c[i] = color;
     auto list = std::make_unique<std::uint16_t[]>(6);
     const std::uint16_t order[6] = {0, 1, 2, 0, 2, 3};
     std::copy(order, order + 6, list.get());
@@ -73,11 +74,13 @@ SgPointer<SgTriStripsData> Strips(float x0, float y0, float x1, float y1, float 
         v[4 * s + 2] = SgVector3(xs[s][0], y1, z);
         v[4 * s + 3] = SgVector3(xs[s][1], y1, z);
     }
-    for (int i = 0; i < 8; ++i) n[i] = SgVector3(0, 0, -1);
+    for (int i = 0; i < 8; ++i)
+        n[i] = SgVector3(0, 0, -1);
     auto lengths = std::make_unique<std::uint16_t[]>(2);
     lengths[0] = lengths[1] = 4;
     auto lists = std::make_unique<std::uint16_t[]>(8);
-    for (std::uint16_t i = 0; i < 8; ++i) lists[i] = i;
+    for (std::uint16_t i = 0; i < 8; ++i)
+        lists[i] = i;
     return SgPointer<SgTriStripsData>(new SgTriStripsData(8, std::move(v), std::move(n), nullptr, nullptr, 4, 2,
                                                           std::move(lengths), std::move(lists)));
 }
@@ -104,7 +107,8 @@ protected:
         auto* stencil = new SgStencilProperty;
         stencil->SetDrawMode(SgStencilProperty::DrawMode(3));
         bundle->ApplyProperty(stencil);
-        for (SgProperty* p : extra) bundle->ApplyProperty(p);
+        for (SgProperty* p : extra)
+            bundle->ApplyProperty(p);
         return bundle;
     }
 
@@ -202,12 +206,13 @@ TEST_F(SgDX8SceneGLTest, ASceneOfShapesStripsLightFogAndBlendingDrawsWhereItShou
     const std::filesystem::path folder = std::filesystem::current_path() / ".." / ".." / "screenshots";
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "renderer-scene.png").string();
-    EXPECT_TRUE(platform::WritePngFile(path.c_str(), kSize, kSize, platform::PngPixels::kBGRX8, pixels_.data(), pitch_));
+    EXPECT_TRUE(
+        platform::WritePngFile(path.c_str(), kSize, kSize, platform::PngPixels::kBGRX8, pixels_.data(), pitch_));
     renderer->DisplayFrame();
 
-    ExpectPixel(64, 64, {0, 0, 64});    // background
-    ExpectPixel(32, 32, {255, 0, 0});   // unlit vertex colours
-    ExpectPixel(96, 32, {0, 255, 0});   // lit green strips, light straight on
+    ExpectPixel(64, 64, {0, 0, 64});   // background
+    ExpectPixel(32, 32, {255, 0, 0});  // unlit vertex colours
+    ExpectPixel(96, 32, {0, 255, 0});  // lit green strips, light straight on
     // Linear fog from near (1) to far (9): half way at depth 5, white into magenta.
     ExpectPixel(32, 96, {255, 128, 255}, 8);
     // Half-transparent red over opaque blue.

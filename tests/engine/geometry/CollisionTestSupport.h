@@ -128,7 +128,9 @@ inline Mesh MakeSphere(int rings, int segments, float radius, const SgVector3& c
         }
     }
     mesh.vertices.push_back(center + SgVector3(0.0f, 0.0f, radius));
-    const auto ring = [segments](int r, int s) { return static_cast<std::uint16_t>(1 + (r - 1) * segments + s % segments); };
+    const auto ring = [segments](int r, int s) {
+        return static_cast<std::uint16_t>(1 + (r - 1) * segments + s % segments);
+    };
     const auto top = static_cast<std::uint16_t>(mesh.vertices.size() - 1);
     for (int s = 0; s < segments; ++s) {
         mesh.triangles.insert(mesh.triangles.end(), {0, ring(1, s + 1), ring(1, s)});

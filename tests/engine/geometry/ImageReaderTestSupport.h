@@ -18,8 +18,8 @@
 #include "engine/geometry/SgPalette.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgPixelLayout.h"
-#include "tests/support/EngineTest.h"
 #include "samples/ImageEncoders.h"
+#include "tests/support/EngineTest.h"
 
 namespace halvorn::test {
 
@@ -85,9 +85,9 @@ inline RgbaImage ToRgba(const SgPixelData& data, std::uint32_t level = 0) {
 inline ::testing::AssertionResult SameImage(const RgbaImage& expected, const RgbaImage& actual, int tolerance = 0,
                                             int channels = 4) {
     if (actual.width < expected.width || actual.height < expected.height) {
-        return ::testing::AssertionFailure() << "actual " << actual.width << "x" << actual.height
-                                             << " is smaller than expected " << expected.width << "x"
-                                             << expected.height;
+        return ::testing::AssertionFailure()
+               << "actual " << actual.width << "x" << actual.height << " is smaller than expected " << expected.width
+               << "x" << expected.height;
     }
     int worst = 0;
     for (std::uint32_t y = 0; y < expected.height; ++y) {

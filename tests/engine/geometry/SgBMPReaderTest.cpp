@@ -12,10 +12,10 @@
 namespace {
 
 using halvorn::test::Append;
+using halvorn::test::ByteBuilder;
 using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
 using halvorn::test::Refusal;
-using halvorn::test::ByteBuilder;
 
 // The file header (14 bytes) and the info header, field by field: "BM", file size, two reserved
 // words, pixel-data offset; info-header size, width, height, planes, bits per pixel,
@@ -65,8 +65,8 @@ TEST_F(SgBMPReaderTest, FourBitRowsSplitHighNibbleFirstBottomUpWithTheirPalette)
     // Width 3: each stored row is 4 bytes. Palette of 3 (blue, green, red, reserved): red, green,
     // blue. Stored row 0 (the image's bottom row) holds 0 1 2, row 1 holds 2 1 15.
     const auto data = Read(File({.pixelOffset = 54 + 12, .width = 3, .height = 2, .bits = 4, .coloursUsed = 3},
-                                {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0,  //
-                                 0x01, 0x20, 0x00, 0x00,                    //
+                                {0,    0,    255,  0,    0, 255, 0, 0, 255, 0, 0, 0,  //
+                                 0x01, 0x20, 0x00, 0x00,                              //
                                  0x21, 0xF0, 0x00, 0x00}));
     ASSERT_NE(data, nullptr) << reader_.GetFailureReason();
     EXPECT_TRUE(data->GetLayout() == SgPixelLayout::PAL8);
@@ -126,8 +126,11 @@ TEST_F(SgBMPReaderTest, PaletteFollowsTheInfoHeaderAndPixelsTheOffset) {
                           Case{"info header 124 and a gap", 124, 5}, Case{"gap", 40, 3}}) {
         SCOPED_TRACE(c.name);
         // Two palette entries, then the gap, then one 8-bit row of width 2 (indices 1, 0).
-        std::vector<std::uint8_t> file = HeaderBytes(
-            {.pixelOffset = 14 + c.infoSize + 8 + c.gap, .infoSize = c.infoSize, .width = 2, .bits = 8, .coloursUsed = 2});
+        std::vector<std::uint8_t> file = HeaderBytes({.pixelOffset = 14 + c.infoSize + 8 + c.gap,
+                                                      .infoSize = c.infoSize,
+                                                      .width = 2,
+                                                      .bits = 8,
+                                                      .coloursUsed = 2});
         Append(file, Bytes({30, 20, 10, 0, 60, 50, 40, 0}));
         file.resize(file.size() + c.gap, 0xEE);
         Append(file, Bytes({1, 0, 0, 0}));
@@ -208,8 +211,8 @@ TEST_F(SgBMPReaderTest, RefusesHostileAndShortFilesWithAReason) {
 
 TEST_F(SgBMPReaderTest, RefilledPaletteDataGetsTheNewPalette) {
     const auto reuse = SgPixelData::Create(1, 1, SgPixelLayout::PAL8, 1);
-    const auto data = Read(File({.pixelOffset = 58, .width = 1, .bits = 8, .coloursUsed = 1}, {3, 2, 1, 0, 0, 0, 0, 0}),
-                           reuse);
+    const auto data =
+        Read(File({.pixelOffset = 58, .width = 1, .bits = 8, .coloursUsed = 1}, {3, 2, 1, 0, 0, 0, 0, 0}), reuse);
     EXPECT_EQ(data.Get(), reuse.Get());
     ASSERT_NE(reuse->GetPalette(), nullptr);
     EXPECT_EQ(reuse->GetPalette()->GetEntry(0), (SgPalette::Entry{1, 2, 3, 255}));

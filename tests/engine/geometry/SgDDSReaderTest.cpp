@@ -13,10 +13,10 @@
 namespace {
 
 using halvorn::test::Append;
+using halvorn::test::ByteBuilder;
 using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
 using halvorn::test::Refusal;
-using halvorn::test::ByteBuilder;
 
 constexpr unsigned kRequiredFlags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000;
 constexpr unsigned kMipCaps = 0x8 | 0x1000 | 0x400000;
@@ -70,19 +70,34 @@ TEST_F(SgDDSReaderTest, KeepsTheStoredMipChainCompressed) {
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> chain256 = {
         {256, 256}, {128, 128}, {64, 64}, {32, 32}, {16, 16}, {8, 8}, {4, 4}, {2, 2}, {1, 1}};
     const Case cases[] = {
-        {"DXT5, 9 levels", {.height = 256, .width = 256, .mipCount = 9, .code = "DXT5", .caps1 = kMipCaps}, 6, chain256,
+        {"DXT5, 9 levels",
+         {.height = 256, .width = 256, .mipCount = 9, .code = "DXT5", .caps1 = kMipCaps},
+         6,
+         chain256,
          87408},
-        {"DXT5, count 1", {.height = 256, .width = 256, .mipCount = 1, .code = "DXT5", .caps1 = kMipCaps}, 6,
-         {{256, 256}}, 65536},
-        {"mipmap count without the mipmap caps", {.height = 256, .width = 256, .mipCount = 9, .code = "DXT5"}, 6,
-         {{256, 256}}, 65536},
+        {"DXT5, count 1",
+         {.height = 256, .width = 256, .mipCount = 1, .code = "DXT5", .caps1 = kMipCaps},
+         6,
+         {{256, 256}},
+         65536},
+        {"mipmap count without the mipmap caps",
+         {.height = 256, .width = 256, .mipCount = 9, .code = "DXT5"},
+         6,
+         {{256, 256}},
+         65536},
         // count 0 with the caps: the full chain of 64 x 16, 8 bytes per DXT1 block
-        {"DXT1, count 0", {.height = 16, .width = 64, .caps1 = kMipCaps}, 4,
-         {{64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}}, 512 + 128 + 32 + 16 + 8 * 3},
+        {"DXT1, count 0",
+         {.height = 16, .width = 64, .caps1 = kMipCaps},
+         4,
+         {{64, 16}, {32, 8}, {16, 4}, {8, 2}, {4, 1}, {2, 1}, {1, 1}},
+         512 + 128 + 32 + 16 + 8 * 3},
         // sides that are not powers of two: count 0 gives one level, a stated count is kept
         {"12 x 8, count 0", {.height = 8, .width = 12, .caps1 = kMipCaps}, 4, {{12, 8}}, 48},
-        {"12 x 8, count 4", {.height = 8, .width = 12, .mipCount = 4, .code = "DXT3", .caps1 = kMipCaps}, 5,
-         {{12, 8}, {6, 4}, {3, 2}, {1, 1}}, 96 + 32 + 16 + 16},
+        {"12 x 8, count 4",
+         {.height = 8, .width = 12, .mipCount = 4, .code = "DXT3", .caps1 = kMipCaps},
+         5,
+         {{12, 8}, {6, 4}, {3, 2}, {1, 1}},
+         96 + 32 + 16 + 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +195,8 @@ TEST_F(SgDDSReaderTest, DecompressedColoursRoundAsTheBlockRulesSay) {
          Bytes({0, 252, 0, 255, 0, 252, 0, 255, 0, 252, 0, 255, 0, 252, 0, 0})},
         // DXT3: alpha nibbles 0, 1, 8, 15 (x 17 = 0, 17, 136, 255) in every row; the colour block
         // c0 = 0x07E0, c1 = 0: colours 252, 0, 168, 84 always four, even with c0 <= c1
-        {"DXT3", "DXT3", Bytes({0x10, 0xF8, 0x10, 0xF8, 0x10, 0xF8, 0x10, 0xF8, 0xE0, 0x07, 0x00, 0x00, 0xE4, 0xE4, 0xE4, 0xE4}),
+        {"DXT3", "DXT3",
+         Bytes({0x10, 0xF8, 0x10, 0xF8, 0x10, 0xF8, 0x10, 0xF8, 0xE0, 0x07, 0x00, 0x00, 0xE4, 0xE4, 0xE4, 0xE4}),
          Bytes({0, 252, 0, 0, 0, 0, 0, 17, 0, 168, 0, 136, 0, 84, 0, 255})},
         // DXT5: a0 = 255 > a1 = 0, indices 0 1 2 7 per row: 255, 0, (6 x 255) / 7 = 218, 255 / 7 = 36.
         // A row of four 3-bit indices is 12 bits; two rows make one 3-byte group: 0 1 2 7 0 1 2 7

@@ -48,13 +48,13 @@ SceneBytes File(std::uint32_t count, const std::function<void(SceneBytes&)>& obj
 
 void TriShapeDataRecord(SceneBytes& b, const char* className = "SgTriShapeData") {
     WriteGeomData(b, className, TriangleData());
-    b.U16(1);                   // triangles
-    b.U32(3);                   // list length
-    WriteU16s(b, {0, 1, 2});    // list
-    b.U16(3);                   // shared-normal groups, one per vertex
-    b.U16(1).U16(1);            // vertex 0 shares with vertex 1
-    b.U16(0);                   // vertex 1: none
-    b.U16(2).U16(0).U16(1);     // vertex 2 shares with 0 and 1
+    b.U16(1);                 // triangles
+    b.U32(3);                 // list length
+    WriteU16s(b, {0, 1, 2});  // list
+    b.U16(3);                 // shared-normal groups, one per vertex
+    b.U16(1).U16(1);          // vertex 0 shares with vertex 1
+    b.U16(0);                 // vertex 1: none
+    b.U16(2).U16(0).U16(1);   // vertex 2 shares with 0 and 1
 }
 
 struct Fixture {
@@ -134,9 +134,9 @@ std::vector<Fixture> Fixtures() {
                  r.vertexCount = 4;
                  r.vertices = std::vector<float>{0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
                  WriteGeomData(b, "SgTriStripsData", r);
-                 b.U16(3);                        // triangles
-                 b.U16(2);                        // strips
-                 WriteU16s(b, {4, 3});            // lengths
+                 b.U16(3);              // triangles
+                 b.U16(2);              // strips
+                 WriteU16s(b, {4, 3});  // lengths
                  WriteU16s(b, {0, 1, 2, 3, 3, 2, 1});
              });
          },
@@ -234,8 +234,8 @@ TEST_F(SgGeometryRecordTest, ScreenPolygonKeepsDefaultsWhereTheFileListsNoProper
     for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) {
         b.F32(v);
     }
-    b.U32(0).U32(0);      // no coordinates, no colours
-    b.U32(1).U32(2);      // one property link
+    b.U32(0).U32(0);  // no coordinates, no colours
+    b.U32(1).U32(2);  // one property link
     WritePlainPropertyRecord(b, "SgAlphaProperty", 1).U8(0);
     WriteTopLevel(b, {0});
     SgStream stream;
@@ -302,9 +302,18 @@ TEST_F(SgGeometryRecordTest, MalformedIndicesCountsAndWeightsAreRefused) {
                  WriteU16s(b, {0, 1, 2}).U16(1).U16(1).U16(7);
              });
          }},
-        {"strip shorter than two", [&] { return strips(2, {1, 5}, {0, 1, 2, 3, 0, 1}); }},
-        {"strip lengths not adding up", [&] { return strips(3, {4}, {0, 1, 2, 3}); }},
-        {"strip index beyond the vertices", [&] { return strips(2, {4}, {0, 1, 2, 4}); }},
+        {"strip shorter than two",
+         [&] {
+             return strips(2, {1, 5}, {0, 1, 2, 3, 0, 1});
+         }},
+        {"strip lengths not adding up",
+         [&] {
+             return strips(3, {4}, {0, 1, 2, 3});
+         }},
+        {"strip index beyond the vertices",
+         [&] {
+             return strips(2, {4}, {0, 1, 2, 4});
+         }},
         {"triangles beyond the vertices",
          [] {
              return File(1, [](SceneBytes& b) {
@@ -313,11 +322,7 @@ TEST_F(SgGeometryRecordTest, MalformedIndicesCountsAndWeightsAreRefused) {
              });
          }},
         {"vertex count beyond the file",
-         [] {
-             return File(1, [](SceneBytes& b) {
-                 b.String("SgTriShapeData").U16(60000).U32(1).F32(0);
-             });
-         }},
+         [] { return File(1, [](SceneBytes& b) { b.String("SgTriShapeData").U16(60000).U32(1).F32(0); }); }},
         {"shape data of the wrong kind",
          [] {
              return File(2, [](SceneBytes& b) {

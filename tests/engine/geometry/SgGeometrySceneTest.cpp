@@ -41,9 +41,7 @@ protected:
     std::vector<std::uint8_t> file_;
 };
 
-SgTriShape* SkinnedShape(SgNode* root) {
-    return SgDynamicCast<SgTriShape>(root->GetObjectByName("skinned"));
-}
+SgTriShape* SkinnedShape(SgNode* root) { return SgDynamicCast<SgTriShape>(root->GetObjectByName("skinned")); }
 
 TEST_F(SgGeometrySceneTest, GeneratedSceneLoadsAndSavesBackToTheSameBytes) {
     SgStream loaded;
@@ -122,9 +120,10 @@ TEST_F(SgGeometrySceneTest, SceneDrawsEveryShapeThenTheScreenPolygon) {
 
     camera->RenderFrame();
 
-    const std::vector<std::string> expected = {"camera",        "begin",         "DrawTriShape",      "DrawTriShape",
-                                               "DrawTriangles", "DrawTriStrip",  "DrawTriStrips",     "DrawLines",
-                                               "DrawTriShape",  "DrawScreenPolygon", "end"};
+    const std::vector<std::string> expected = {
+        "camera",       "begin",         "DrawTriShape", "DrawTriShape", "DrawTriangles",
+        "DrawTriStrip", "DrawTriStrips", "DrawLines",    "DrawTriShape", "DrawScreenPolygon",
+        "end"};
     EXPECT_EQ(renderer->GetFrameOperations(), expected);
     const auto& calls = renderer->GetFrameCalls();
     ASSERT_EQ(calls.size(), expected.size());
@@ -137,7 +136,8 @@ TEST_F(SgGeometrySceneTest, SceneDrawsEveryShapeThenTheScreenPolygon) {
     EXPECT_EQ(calls[2].skin, nullptr);
     // Shapes draw under their property state (the root's material); the polygon under its own
     // bundle and no effects.
-    EXPECT_EQ(calls[2].properties.Get(), SgDynamicCast<SgTriShape>(root->GetObjectByName("quad"))->GetPropertyState().Get());
+    EXPECT_EQ(calls[2].properties.Get(),
+              SgDynamicCast<SgTriShape>(root->GetObjectByName("quad"))->GetPropertyState().Get());
     const SgScreenPolygon* polygon = camera->GetScreenPolygon(0);
     EXPECT_EQ(calls[9].properties.Get(), polygon->GetPropertyBundle());
     EXPECT_EQ(calls[9].effects.Get(), nullptr);
@@ -173,8 +173,8 @@ TEST_F(SgGeometrySceneTest, ApplyTransformMovesVerticesAndLeavesNormalsUnderASin
     const auto quad = [] {
         SgStream stream;
         halvorn::samples::BuildTriShapeScene(stream);
-        return SgPointer<SgTriShape>(SgDynamicCast<SgTriShape>(
-            static_cast<SgNode*>(stream.GetTopObject(0))->GetObjectByName("quad")));
+        return SgPointer<SgTriShape>(
+            SgDynamicCast<SgTriShape>(static_cast<SgNode*>(stream.GetTopObject(0))->GetObjectByName("quad")));
     };
     SgPointer<SgTriShape> shape = quad();
     SgMatrix3x3 turn;

@@ -17,8 +17,8 @@
 #include "engine/geometry/SgImageReader.h"
 #include "engine/geometry/SgSGIReader.h"
 #include "engine/geometry/SgSceneImageReader.h"
-#include "engine/geometry/SgTGAReader.h"
 #include "engine/geometry/SgStandardImageLoader.h"
+#include "engine/geometry/SgTGAReader.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
 

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "samples/ImageSamples.h"
 #include "tests/engine/geometry/ImageReaderTestSupport.h"
 #include "tests/support/EngineTest.h"
-#include "samples/ImageSamples.h"
 
 namespace {
 
-using halvorn::test::BytesStream;
 using halvorn::samples::EncodeJpeg;
 using halvorn::samples::JpegOptions;
 using halvorn::samples::kJpegSampleTolerance;
 using halvorn::samples::MakeSmoothPattern;
 using halvorn::samples::RgbaImage;
+using halvorn::test::BytesStream;
 using halvorn::test::SameImage;
 using halvorn::test::ToRgba;
 
@@ -45,7 +45,8 @@ TEST_F(SgJPEGReaderTest, PicturesArePaddedToPowersOfTwoInTheTopLeftCorner) {
     struct Case {
         std::uint32_t width, height, paddedWidth, paddedHeight;
     };
-    for (const Case& c : {Case{640, 480, 1024, 512}, Case{256, 256, 256, 256}, Case{1, 3, 1, 4}, Case{33, 17, 64, 32}}) {
+    for (const Case& c :
+         {Case{640, 480, 1024, 512}, Case{256, 256, 256, 256}, Case{1, 3, 1, 4}, Case{33, 17, 64, 32}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         const RgbaImage picture = MakeSmoothPattern(c.width, c.height);
         const auto data = reader_.ReadFromMemory(EncodeJpeg(picture, 95));
@@ -177,7 +178,8 @@ TEST_F(SgJPEGReaderTest, HeaderAppliesTheSameLimits) {
         std::uint32_t width = 0, height = 0;
         SgPixelLayout layout;
         bool mipmapped = false;
-        EXPECT_EQ(reader_.ReadHeader(stream, width, height, layout, mipmapped), c.accepted) << c.width << "x" << c.height;
+        EXPECT_EQ(reader_.ReadHeader(stream, width, height, layout, mipmapped), c.accepted)
+            << c.width << "x" << c.height;
         if (c.accepted) {
             EXPECT_EQ(width, SgJPEGReader::NextPowerOfTwo(c.width));
             EXPECT_EQ(height, SgJPEGReader::NextPowerOfTwo(c.height));
@@ -191,8 +193,8 @@ TEST_F(SgJPEGReaderTest, HeaderAppliesTheSameLimits) {
 }
 
 TEST(SgJPEGReaderStaticTest, NextPowerOfTwo) {
-    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0},       {1, 1},       {2, 2},       {3, 4},
-                                                             {640, 1024},  {4096, 4096}, {4097, 8192}, {32769, 65536}};
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {{0, 0},      {1, 1},       {2, 2},       {3, 4},
+                                                             {640, 1024}, {4096, 4096}, {4097, 8192}, {32769, 65536}};
     for (const auto& [value, expected] : cases) {
         EXPECT_EQ(SgJPEGReader::NextPowerOfTwo(value), expected) << value;
     }

@@ -106,7 +106,8 @@ TEST_F(SgOBBRootTest, ShapeOfTheTreeFollowsTheLeafThreshold) {
         {2, 2, false, false},  // a larger threshold keeps a terminal box
     };
     for (const Case& c : cases) {
-        auto root = SgOBBRoot::Create(c.triangles, plate.triangles, plate.vertices.data(), world.data(), 4, c.threshold);
+        auto root =
+            SgOBBRoot::Create(c.triangles, plate.triangles, plate.vertices.data(), world.data(), 4, c.threshold);
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->GetRoot()->IsLeaf(), c.rootIsLeaf) << c.triangles << " / " << c.threshold;
         EXPECT_EQ(root->GetRoot()->HasChildren(), c.rootHasChildren) << c.triangles << " / " << c.threshold;
@@ -191,8 +192,10 @@ TEST_F(SgOBBRootTest, RayPickThroughTheTreeFindsWhatBruteForceFinds) {
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
     int hits = 0;
     for (int n = 0; n < 300; ++n) {
-        const SgVector3 origin = transform.translation + SgVector3(6.0f * unit(random), 6.0f * unit(random), 6.0f * unit(random));
-        const SgVector3 target = transform.translation + SgVector3(2.0f * unit(random), 2.0f * unit(random), 2.0f * unit(random));
+        const SgVector3 origin =
+            transform.translation + SgVector3(6.0f * unit(random), 6.0f * unit(random), 6.0f * unit(random));
+        const SgVector3 target =
+            transform.translation + SgVector3(2.0f * unit(random), 2.0f * unit(random), 2.0f * unit(random));
         const SgVector3 direction = target - origin;
         for (const bool cull : {true, false}) {
             std::multiset<std::pair<float, std::uint16_t>> expected;
@@ -201,8 +204,9 @@ TEST_F(SgOBBRootTest, RayPickThroughTheTreeFindsWhatBruteForceFinds) {
                 float distance = 0.0f;
                 float u = 0.0f;
                 float v = 0.0f;
-                if (SgRayTriangleIntersect(origin, direction, world[mesh.triangles[3 * t]], world[mesh.triangles[3 * t + 1]],
-                                           world[mesh.triangles[3 * t + 2]], cull, point, distance, u, v)) {
+                if (SgRayTriangleIntersect(origin, direction, world[mesh.triangles[3 * t]],
+                                           world[mesh.triangles[3 * t + 1]], world[mesh.triangles[3 * t + 2]], cull,
+                                           point, distance, u, v)) {
                     expected.insert({distance, t});
                 }
             }

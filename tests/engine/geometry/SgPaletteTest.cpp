@@ -114,7 +114,10 @@ TEST_F(SgPaletteTest, RecordsHoldAllEntriesWhateverTheirCountSays) {
     SceneBytes b;
     b.Header(1).String("SgPalette").U8(1).U32(16);
     for (std::uint32_t i = 0; i < 256; ++i) {
-        b.U8(static_cast<std::uint8_t>(i)).U8(static_cast<std::uint8_t>(255 - i)).U8(7).U8(static_cast<std::uint8_t>(i / 2));
+        b.U8(static_cast<std::uint8_t>(i))
+            .U8(static_cast<std::uint8_t>(255 - i))
+            .U8(7)
+            .U8(static_cast<std::uint8_t>(i / 2));
     }
     b.U32(1).U32(0);
 

@@ -90,19 +90,19 @@ SceneBytes& WriteControllerRecord(SceneBytes& b, std::uint32_t target, const Con
     for (float v : {1.5f, 0.5f, 0.25f, 0.125f, 2.0f, 0.75f}) {
         b.F32(v);  // speed .. planar angle variation
     }
-    b.F32(0.0f).F32(1.0f).F32(0.0f);             // initial normal
-    b.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.5f);   // initial colour
-    b.F32(2.0f).F32(0.5f).F32(3.5f);             // initial size, emit start, emit stop
-    b.U8(1);                                     // reset on loop
-    b.F32(12.0f).F32(1.25f).F32(0.5f);           // birth rate, life span, variation
-    b.U8(1).U8(1);                               // use birth rate, spawn on death
-    b.F32(1.0f).F32(2.0f).F32(3.0f);             // emitter box
-    b.U32(kNone);                                // emitter
+    b.F32(0.0f).F32(1.0f).F32(0.0f);            // initial normal
+    b.F32(1.0f).F32(0.0f).F32(0.0f).F32(0.5f);  // initial colour
+    b.F32(2.0f).F32(0.5f).F32(3.5f);            // initial size, emit start, emit stop
+    b.U8(1);                                    // reset on loop
+    b.F32(12.0f).F32(1.25f).F32(0.5f);          // birth rate, life span, variation
+    b.U8(1).U8(1);                              // use birth rate, spawn on death
+    b.F32(1.0f).F32(2.0f).F32(3.0f);            // emitter box
+    b.U32(kNone);                               // emitter
     b.U16(3).F32(0.5f).U16(4).F32(0.1f).F32(0.2f);
     b.U16(r.capacity).U16(r.live);
     for (std::size_t i = 0; i < r.recordsWritten; ++i) {
-        b.F32(1.0f).F32(2.0f).F32(3.0f);  // velocity
-        b.F32(0.0f).F32(0.0f).F32(1.0f);  // rotation axis
+        b.F32(1.0f).F32(2.0f).F32(3.0f);   // velocity
+        b.F32(0.0f).F32(0.0f).F32(1.0f);   // rotation axis
         b.F32(0.5f).F32(1.0f).F32(0.25f);  // age, life span, last update
         b.U16(1).U16(i == 0 ? r.firstSlot : static_cast<std::uint16_t>(i));
     }
@@ -206,8 +206,14 @@ TEST_F(SgParticleRecordTest, EachModifierAndDataRecordLoadsFromBytes) {
          },
          [] {
              auto* bomb = new SgParticleBomb;
-             bomb->SetSettings({2.0f, 0.5f, 3.0f, 1.0f, SgParticleBomb::DECAY_LINEAR, SgParticleBomb::SYMMETRY_PLANAR,
-                                {1.0f, 2.0f, 3.0f}, {0.0f, 1.0f, 0.0f}});
+             bomb->SetSettings({2.0f,
+                                0.5f,
+                                3.0f,
+                                1.0f,
+                                SgParticleBomb::DECAY_LINEAR,
+                                SgParticleBomb::SYMMETRY_PLANAR,
+                                {1.0f, 2.0f, 3.0f},
+                                {0.0f, 1.0f, 0.0f}});
              return bomb;
          }},
         {"grow and fade",
@@ -330,8 +336,7 @@ TEST_F(SgParticleRecordTest, CountsTheDataCannotHoldAreRefused) {
     const Case cases[] = {
         {"active count above the vertex count",
          [](SceneBytes& b) { WriteParticlesData(b, "SgParticlesData", 2, 3, {}); }},
-        {"sizes cut short",
-         [](SceneBytes& b) { WriteParticlesData(b, "SgParticlesData", 3, 1, {1.0f}); }},
+        {"sizes cut short", [](SceneBytes& b) { WriteParticlesData(b, "SgParticlesData", 3, 1, {1.0f}); }},
         {"rotations cut short",
          [](SceneBytes& b) {
              WriteParticlesData(b, "SgRotatingParticlesData", 2, 1, {});
@@ -461,8 +466,8 @@ TEST_F(SgParticleRecordTest, EveryClassSavesLoadsClonesAndCompares) {
 }
 
 TEST_F(SgParticleRecordTest, RotationModifiersLeaveTheChainOfPlainRotatingParticles) {
-    auto* shape = new SgRotatingParticles(new SgRotatingParticlesData(4, std::make_unique<SgVector3[]>(4), nullptr,
-                                                                      nullptr));
+    auto* shape =
+        new SgRotatingParticles(new SgRotatingParticlesData(4, std::make_unique<SgVector3[]>(4), nullptr, nullptr));
     const SgPointer<SgRotatingParticles> held(shape);
     auto* controller = new SgParticleSystemController;
     controller->SetStaticBound(false);
@@ -472,8 +477,8 @@ TEST_F(SgParticleRecordTest, RotationModifiersLeaveTheChainOfPlainRotatingPartic
     (new SgParticleRotation)->AttachToController(controller);
 
     const SgPointer<SgObject> loaded = LoadOne(Save(shape));
-    auto* loadedController = static_cast<SgParticleSystemController*>(
-        static_cast<SgRotatingParticles*>(loaded.Get())->GetControllers());
+    auto* loadedController =
+        static_cast<SgParticleSystemController*>(static_cast<SgRotatingParticles*>(loaded.Get())->GetControllers());
     ASSERT_NE(loadedController->GetModifiers(), nullptr);
     EXPECT_TRUE(loadedController->GetModifiers()->IsExactly(SgGravity::kClassInfo));
     EXPECT_EQ(loadedController->GetModifiers()->GetNext(), nullptr);
@@ -510,7 +515,8 @@ TEST_F(SgParticleRecordTest, StaticBoundIsPrecomputedOnceLinkedAndFollowsTheEmit
 }
 
 TEST_F(SgParticleRecordTest, SampleScenesLoadBackEqual) {
-    for (void (*build)(SgStream&) : {&halvorn::samples::BuildParticleScene, &halvorn::samples::BuildParticleKindsScene}) {
+    for (void (*build)(SgStream&) :
+         {&halvorn::samples::BuildParticleScene, &halvorn::samples::BuildParticleKindsScene}) {
         SgStream writer;
         build(writer);
         std::vector<std::uint8_t> bytes;

@@ -170,10 +170,10 @@ TEST_F(SgParticleSystemTest, TenThousandFramesAllocateNothingAndStayWithinCapaci
 TEST_F(SgParticleSystemTest, PlanarColliderReflectsWithinItsExtentsAndNeverEndsBehindIt) {
     struct Case {
         const char* name;
-        float plane;        // z of the floor
-        float extent;       // of both axes
+        float plane;   // z of the floor
+        float extent;  // of both axes
         float bounce;
-        SgVector3 start;    // position at the step's start
+        SgVector3 start;  // position at the step's start
         SgVector3 velocity;
         bool hits;
         SgVector3 velocityAfter;
@@ -183,13 +183,24 @@ TEST_F(SgParticleSystemTest, PlanarColliderReflectsWithinItsExtentsAndNeverEndsB
         {"loses half", 0.0f, 10.0f, 0.5f, {0.0f, 0.0f, 0.05f}, {0.3f, 0.0f, -3.0f}, true, {0.15f, 0.0f, 1.5f}},
         {"stops", 0.0f, 10.0f, 0.0f, {0.0f, 0.0f, 0.05f}, {0.3f, 0.0f, -3.0f}, true, {0.0f, 0.0f, 0.0f}},
         // Half the square of the extent is the limit: 2^2 / 2 = 2 > 1.5^2 fails.
-        {"outside the extents", 0.0f, 2.0f, 1.0f, {1.5f, 0.0f, 0.05f}, {0.0f, 0.0f, -3.0f}, false,
-         {0.0f, 0.0f, -3.0f}},
+        {"outside the extents", 0.0f, 2.0f, 1.0f, {1.5f, 0.0f, 0.05f}, {0.0f, 0.0f, -3.0f}, false, {0.0f, 0.0f, -3.0f}},
         {"resting slides", 0.0f, 10.0f, 1.0f, {0.0f, 0.0f, 0.0005f}, {1.0f, 0.0f, -0.5f}, true, {1.0f, 0.0f, 0.0f}},
-        {"leaving the plane is let go", 0.0f, 10.0f, 1.0f, {0.0f, 0.0f, 0.0005f}, {0.0f, 0.0f, 2.0f}, false,
+        {"leaving the plane is let go",
+         0.0f,
+         10.0f,
+         1.0f,
+         {0.0f, 0.0f, 0.0005f},
+         {0.0f, 0.0f, 2.0f},
+         false,
          {0.0f, 0.0f, 2.0f}},
         // Far from the origin 0.001 is below the coordinates' rounding.
-        {"huge coordinates", 3.0e6f, 1.0e7f, 1.0f, {5.0e6f, 0.0f, 3.0e6f + 1.0f}, {0.0f, 0.0f, -30.0f}, true,
+        {"huge coordinates",
+         3.0e6f,
+         1.0e7f,
+         1.0f,
+         {5.0e6f, 0.0f, 3.0e6f + 1.0f},
+         {0.0f, 0.0f, -30.0f},
+         true,
          {0.0f, 0.0f, 30.0f}},
     };
     for (const Case& c : cases) {
@@ -247,11 +258,8 @@ TEST_F(SgParticleSystemTest, SpawnOnDeathRespectsGenerationsMultiplierAndCapacit
         std::vector<int> born;
     };
     const Case cases[] = {
-        {64, 2, 3, 1.0f, {1, 3, 9}},
-        {64, 1, 3, 1.0f, {1, 3}},
-        {64, 0, 3, 1.0f, {1}},
-        {64, 3, 0, 1.0f, {1}},
-        {64, 2, 3, 0.0f, {1}},
+        {64, 2, 3, 1.0f, {1, 3, 9}}, {64, 1, 3, 1.0f, {1, 3}}, {64, 0, 3, 1.0f, {1}},
+        {64, 3, 0, 1.0f, {1}},       {64, 2, 3, 0.0f, {1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "capacity " << c.capacity << " generations " << c.generations

@@ -80,10 +80,16 @@ TEST_F(SgPixelConverterTest, ConvertsEachLayoutPairOfTheTable) {
         {"PAL8 to RGB565", SgPixelLayout::PAL8, {1}, SgPixelLayout::RGB565, {0xAA, 0x11}},
         {"PALA8 to ARGB4444", SgPixelLayout::PALA8, {1}, SgPixelLayout::ARGB4444, {0x35, 0x01}},
         // bump sources: channel 3 all ones from BUMP16, the luminance byte from BUMPLUMA32
-        {"BUMP16 to BUMPLUMA32", SgPixelLayout::BUMP16, {0x12, 0x34}, SgPixelLayout::BUMPLUMA32,
+        {"BUMP16 to BUMPLUMA32",
+         SgPixelLayout::BUMP16,
+         {0x12, 0x34},
+         SgPixelLayout::BUMPLUMA32,
          {0x12, 0x34, 0xFF, 0x00}},
-        {"BUMPLUMA32 to swapped bump", SgPixelLayout::BUMPLUMA32, {0x12, 0x34, 0x56, 0x00},
-         SgPixelLayout::TwoChannel(0xFF00, 0xFF, 0xFF000000, 32), {0x34, 0x12, 0x00, 0x56}},
+        {"BUMPLUMA32 to swapped bump",
+         SgPixelLayout::BUMPLUMA32,
+         {0x12, 0x34, 0x56, 0x00},
+         SgPixelLayout::TwoChannel(0xFF00, 0xFF, 0xFF000000, 32),
+         {0x34, 0x12, 0x00, 0x56}},
         // other true-colour sources, unpacked without low-bit replication
         {"RGB565 white to RGB24", SgPixelLayout::RGB565, {0xFF, 0xFF}, SgPixelLayout::RGB24, {0xF8, 0xFC, 0xF8}},
         {"RGB565 red to RGBA32", SgPixelLayout::RGB565, {0x00, 0xF8}, SgPixelLayout::RGBA32, {0xF8, 0x00, 0x00, 0xFF}},
@@ -230,9 +236,9 @@ TEST_F(SgPixelConverterTest, CanConvertTable) {
 
 TEST_F(SgPixelConverterTest, MipmapsAverageTwoByTwoThenSideBySide) {
     // 4 x 2 RGB24 gives levels 4 x 2, 2 x 1, 1 x 1.
-    const SgPointer<SgPixelData> source = Image(4, 2, SgPixelLayout::RGB24,
-                                                {0, 0, 0, 10, 20, 30, 100, 0, 0, 101, 0, 0,  //
-                                                 1, 1, 1, 11, 21, 31, 200, 0, 0, 201, 0, 0});
+    const SgPointer<SgPixelData> source =
+        Image(4, 2, SgPixelLayout::RGB24, {0, 0, 0, 10, 20, 30, 100, 0, 0, 101, 0, 0,  //
+                                           1, 1, 1, 11, 21, 31, 200, 0, 0, 201, 0, 0});
     const SgPointer<SgPixelData> chain = SgPixelConverter::BuildMipmaps(*source, nullptr);
     ASSERT_TRUE(chain);
     ASSERT_EQ(chain->GetLevelCount(), 3u);
@@ -245,8 +251,8 @@ TEST_F(SgPixelConverterTest, MipmapsAverageTwoByTwoThenSideBySide) {
 }
 
 TEST_F(SgPixelConverterTest, MipmapsOfAColumnAverageAboveAndBelow) {
-    const SgPointer<SgPixelData> source = Image(1, 4, SgPixelLayout::RGBA32,
-                                                {10, 20, 30, 40, 11, 21, 31, 41, 100, 0, 0, 255, 101, 1, 1, 254});
+    const SgPointer<SgPixelData> source =
+        Image(1, 4, SgPixelLayout::RGBA32, {10, 20, 30, 40, 11, 21, 31, 41, 100, 0, 0, 255, 101, 1, 1, 254});
     const SgPointer<SgPixelData> chain = SgPixelConverter::BuildMipmaps(*source, nullptr);
     ASSERT_TRUE(chain);
     ASSERT_EQ(chain->GetLevelCount(), 3u);

@@ -29,8 +29,8 @@ TEST_F(SgPixelDataTest, FullChainLength) {
     struct Case {
         std::uint32_t width, height, levels;
     };
-    const Case cases[] = {{256, 64, 9}, {100, 64, 1}, {64, 100, 1}, {1, 1, 1}, {0, 16, 0},
-                          {16, 0, 0},   {1, 8, 4},    {8192, 2, 14}};
+    const Case cases[] = {{256, 64, 9}, {100, 64, 1}, {64, 100, 1}, {1, 1, 1},
+                          {0, 16, 0},   {16, 0, 0},   {1, 8, 4},    {8192, 2, 14}};
     for (const Case& c : cases) {
         EXPECT_EQ(SgPixelData::FullChainLength(c.width, c.height), c.levels) << c.width << " x " << c.height;
     }

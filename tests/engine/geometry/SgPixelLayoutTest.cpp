@@ -71,11 +71,16 @@ TEST(SgPixelLayoutTest, SetStandardAndSetPalettised) {
         std::uint32_t bits;
     };
     const Case cases[] = {
-        {0, SgPixelLayout::RGB24.GetKeyA(), 24},  {1, SgPixelLayout::RGBA32.GetKeyA(), 32},
-        {2, 0x22, 8},                             {3, 0x23, 8},
-        {4, 4, 0},                                {5, 5, 0},
-        {6, 6, 0},                                {7, 7 | 3 << 5, 24},
-        {8, SgPixelLayout::BUMP16.GetKeyA(), 16}, {9, SgPixelLayout::BUMPLUMA32.GetKeyA(), 32},
+        {0, SgPixelLayout::RGB24.GetKeyA(), 24},
+        {1, SgPixelLayout::RGBA32.GetKeyA(), 32},
+        {2, 0x22, 8},
+        {3, 0x23, 8},
+        {4, 4, 0},
+        {5, 5, 0},
+        {6, 6, 0},
+        {7, 7 | 3 << 5, 24},
+        {8, SgPixelLayout::BUMP16.GetKeyA(), 16},
+        {9, SgPixelLayout::BUMPLUMA32.GetKeyA(), 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);

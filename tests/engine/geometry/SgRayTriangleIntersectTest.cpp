@@ -23,7 +23,14 @@ TEST(SgRayTriangleIntersectTest, Cases) {
     };
     const Case cases[] = {
         {"straight down onto the front", {0.5f, 0.5f, 3.0f}, {0.0f, 0.0f, -1.0f}, true, true, 3.0f, 0.25f, 0.25f},
-        {"a longer direction scales the distance", {0.5f, 1.0f, 3.0f}, {0.0f, 0.0f, -2.0f}, true, true, 1.5f, 0.25f, 0.5f},
+        {"a longer direction scales the distance",
+         {0.5f, 1.0f, 3.0f},
+         {0.0f, 0.0f, -2.0f},
+         true,
+         true,
+         1.5f,
+         0.25f,
+         0.5f},
         {"onto the back with culling", {0.5f, 0.5f, -3.0f}, {0.0f, 0.0f, 1.0f}, true, false, 0.0f, 0.0f, 0.0f},
         {"onto the back without culling", {0.5f, 0.5f, -3.0f}, {0.0f, 0.0f, 1.0f}, false, true, 3.0f, 0.25f, 0.25f},
         {"along the plane", {-1.0f, 0.5f, 0.0f}, {1.0f, 0.0f, 0.0f}, false, false, 0.0f, 0.0f, 0.0f},
@@ -56,8 +63,10 @@ TEST(SgRayTriangleIntersectTest, DegenerateTrianglesNeverHit) {
     float distance = 0.0f;
     float u = 0.0f;
     float v = 0.0f;
-    EXPECT_FALSE(SgRayTriangleIntersect({1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, a, b, c, false, point, distance, u, v));
-    EXPECT_FALSE(SgRayTriangleIntersect({0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, a, a, a, false, point, distance, u, v));
+    EXPECT_FALSE(
+        SgRayTriangleIntersect({1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, a, b, c, false, point, distance, u, v));
+    EXPECT_FALSE(
+        SgRayTriangleIntersect({0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, a, a, a, false, point, distance, u, v));
     // A needle: nearly in line.
     EXPECT_FALSE(SgRayTriangleIntersect({1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, a, c, {1.0f, 1e-4f, 0.0f}, false,
                                         point, distance, u, v));

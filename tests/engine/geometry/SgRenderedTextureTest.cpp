@@ -41,7 +41,8 @@ TEST_F(SgRenderedTextureTest, PowerOfTwoSidesAreAskedForOthersAreNot) {
         std::uint32_t width, height;
     };
     for (const Case c : {Case{0, 128}, Case{300, 128}, Case{256, 0}, Case{256, 96}}) {
-        EXPECT_FALSE(SgRenderedTexture::Create(c.width, c.height, renderer, preferences)) << c.width << " x " << c.height;
+        EXPECT_FALSE(SgRenderedTexture::Create(c.width, c.height, renderer, preferences))
+            << c.width << " x " << c.height;
     }
     EXPECT_FALSE(SgRenderedTexture::Create(256, 128, nullptr, preferences));
     EXPECT_TRUE(renderer->GetCalls().empty());

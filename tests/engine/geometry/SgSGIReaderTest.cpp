@@ -12,10 +12,10 @@
 namespace {
 
 using halvorn::test::Append;
+using halvorn::test::ByteBuilder;
 using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
 using halvorn::test::Refusal;
-using halvorn::test::ByteBuilder;
 
 // The 512-byte header, big-endian, field by field: magic, storage, bytes per channel,
 // dimension, width, height, channels, minimum and maximum value, 4 filler bytes, an 80-byte
@@ -73,16 +73,25 @@ TEST_F(SgSGIReaderTest, VerbatimPlanesFillTheImageFromTheBottomRow) {
     };
     const Case cases[] = {
         // stored rows 1 2 (bottom) and 3 4: grey into all three channels
-        {"one channel", {.width = 2, .height = 2}, {1, 2, 3, 4}, SgPixelLayout::RGB24,
+        {"one channel",
+         {.width = 2, .height = 2},
+         {1, 2, 3, 4},
+         SgPixelLayout::RGB24,
          {3, 3, 3, 4, 4, 4, 1, 1, 1, 2, 2, 2}},
         // grey plane 10 (bottom), 20; alpha plane 100, 200
-        {"grey and alpha", {.height = 2, .channels = 2}, {10, 20, 100, 200}, SgPixelLayout::RGBA32,
+        {"grey and alpha",
+         {.height = 2, .channels = 2},
+         {10, 20, 100, 200},
+         SgPixelLayout::RGBA32,
          {20, 20, 20, 200, 10, 10, 10, 100}},
         {"three channels", {.width = 2, .channels = 3}, {1, 2, 3, 4, 5, 6}, SgPixelLayout::RGB24, {1, 3, 5, 2, 4, 6}},
         {"four channels", {.channels = 4}, {1, 2, 3, 4}, SgPixelLayout::RGBA32, {1, 2, 3, 4}},
         // two bytes per value: only the high byte counts
-        {"16-bit values", {.bytesPerChannel = 2, .channels = 3}, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},
-         SgPixelLayout::RGB24, {0x12, 0x56, 0x9A}},
+        {"16-bit values",
+         {.bytesPerChannel = 2, .channels = 3},
+         {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},
+         SgPixelLayout::RGB24,
+         {0x12, 0x56, 0x9A}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,9 +121,9 @@ TEST_F(SgSGIReaderTest, RunLengthRowsRepeatCopyAndStopAtTheWidth) {
 TEST_F(SgSGIReaderTest, RunLengthTablesAreIndexedByChannelThenRow) {
     // 1 x 2, three channels: six rows, data from 512 + 48 = 560. The tables list the rows out of
     // storage order to show that the offsets, not the order, place them.
-    const auto data = Read(RunLengthFile({.storage = 1, .height = 2, .channels = 3},
-                                         {575, 572, 569, 566, 563, 560}, {3, 3, 3, 3, 3, 3},
-                                         {0x01, 60, 0, 0x01, 50, 0, 0x01, 40, 0, 0x81, 30, 0, 0x01, 20, 0, 0x01, 10, 0}));
+    const auto data = Read(
+        RunLengthFile({.storage = 1, .height = 2, .channels = 3}, {575, 572, 569, 566, 563, 560}, {3, 3, 3, 3, 3, 3},
+                      {0x01, 60, 0, 0x01, 50, 0, 0x01, 40, 0, 0x81, 30, 0, 0x01, 20, 0, 0x01, 10, 0}));
     ASSERT_NE(data, nullptr) << reader_.GetFailureReason();
     // Channel c, file row y at table entry c x 2 + y; file row 0 is the bottom.
     EXPECT_EQ(PixelBytes(*data), Bytes({20, 40, 60, 10, 30, 50}));
@@ -128,17 +137,21 @@ TEST_F(SgSGIReaderTest, RunLengthEdgeCases) {
     };
     const Case cases[] = {
         // a count of 0 ends the row before the width; the rest stays 0
-        {"row ended early", RunLengthFile({.storage = 1, .width = 4}, {520}, {3}, {0x02, 9, 0x00}),
+        {"row ended early",
+         RunLengthFile({.storage = 1, .width = 4}, {520}, {3}, {0x02, 9, 0x00}),
          {9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0}},
         // a literal packet longer than the row uses only what fits
-        {"literal past the width", RunLengthFile({.storage = 1, .width = 2}, {520}, {5}, {0x83, 1, 2, 3, 0}),
+        {"literal past the width",
+         RunLengthFile({.storage = 1, .width = 2}, {520}, {5}, {0x83, 1, 2, 3, 0}),
          {1, 1, 1, 2, 2, 2}},
         // two bytes per value: count byte, then values of two bytes whose high byte is used
-        {"16-bit values", RunLengthFile({.storage = 1, .bytesPerChannel = 2, .width = 3}, {520}, {7},
-                                        {0x02, 0x12, 0x34, 0x81, 0xAB, 0xCD, 0x00}),
+        {"16-bit values",
+         RunLengthFile({.storage = 1, .bytesPerChannel = 2, .width = 3}, {520}, {7},
+                       {0x02, 0x12, 0x34, 0x81, 0xAB, 0xCD, 0x00}),
          {0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0xAB, 0xAB, 0xAB}},
         // rows may share their bytes: the lengths add up to more than the file holds
-        {"shared rows", RunLengthFile({.storage = 1, .height = 2}, {528, 528}, {3, 3}, {0x01, 42, 0}),
+        {"shared rows",
+         RunLengthFile({.storage = 1, .height = 2}, {528, 528}, {3, 3}, {0x01, 42, 0}),
          {42, 42, 42, 42, 42, 42}},
     };
     for (const Case& c : cases) {

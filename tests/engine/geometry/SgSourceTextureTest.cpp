@@ -342,8 +342,7 @@ TEST_F(SgSourceTextureTest, Equality) {
     const SgPointer<SgSourceTexture> sameName = SgSourceTexture::CreateFromFile("a.tga", {});
     const SgPointer<SgSourceTexture> otherName = SgSourceTexture::CreateFromFile("b.tga", {});
     const SgPointer<SgSourceTexture> embedded = SgSourceTexture::CreateFromPixelData(image, {});
-    const SgPointer<SgSourceTexture> sameImage =
-        SgSourceTexture::CreateFromPixelData(new SgPixelData(*image), {});
+    const SgPointer<SgSourceTexture> sameImage = SgSourceTexture::CreateFromPixelData(new SgPixelData(*image), {});
     const SgPointer<SgSourceTexture> otherPreferences = SgSourceTexture::CreateFromFile("a.tga", {1, 2, 3});
     SgSourceTexture::SetCreateRendererDataAtCreation(true);
 

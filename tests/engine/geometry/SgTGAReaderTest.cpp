@@ -12,10 +12,10 @@
 namespace {
 
 using halvorn::test::Append;
+using halvorn::test::ByteBuilder;
 using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
 using halvorn::test::Refusal;
-using halvorn::test::ByteBuilder;
 
 class SgTGAReaderTest : public halvorn::test::ReaderTest<SgTGAReader> {};
 
@@ -65,8 +65,8 @@ TEST_F(SgTGAReaderTest, DescriptorBit5DecidesTheRowOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.descriptor);
-        const auto data = Read(File({.width = 2, .height = 2, .descriptor = c.descriptor},
-                                    {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+        const auto data =
+            Read(File({.width = 2, .height = 2, .descriptor = c.descriptor}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
         ASSERT_NE(data, nullptr) << reader_.GetFailureReason();
         EXPECT_TRUE(data->GetLayout() == SgPixelLayout::RGB24);
         EXPECT_EQ(data->GetLevelCount(), 1u);
@@ -100,10 +100,9 @@ TEST_F(SgTGAReaderTest, GreyIsCopiedIntoAllThreeChannels) {
 TEST_F(SgTGAReaderTest, RunPacketsContinueIntoTheNextRow) {
     // 4 x 2, top-down: a raw packet of 2 pixels, a run of 5 starting 2 pixels before the end of
     // row 0 (3 land at the start of row 1), then a raw packet of 1.
-    const auto data = Read(File({.imageType = 10, .width = 4, .height = 2},
-                                {0x01, 1, 1, 1, 2, 2, 2,  // raw: a, b
-                                 0x84, 3, 3, 3,           // run of 5: c
-                                 0x00, 4, 4, 4}));        // raw: d
+    const auto data = Read(File({.imageType = 10, .width = 4, .height = 2}, {0x01, 1, 1, 1, 2, 2, 2,  // raw: a, b
+                                                                             0x84, 3, 3, 3,           // run of 5: c
+                                                                             0x00, 4, 4, 4}));        // raw: d
     ASSERT_NE(data, nullptr) << reader_.GetFailureReason();
     EXPECT_EQ(PixelBytes(*data), Bytes({1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3,  //
                                         3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4}));
@@ -121,8 +120,8 @@ TEST_F(SgTGAReaderTest, RunLengthGreyBottomUpAndAPacketCutAtTheImageEnd) {
 TEST_F(SgTGAReaderTest, ColourMapIndicesCountFromTheFirstEntry) {
     // Map entries 10, 11, 12 (blue, green, red bytes): red, green, blue. Index 9 lies below the
     // map and 13 beyond it: both give the fixed opaque black.
-    std::vector<std::uint8_t> file =
-        HeaderBytes({.mapType = 1, .imageType = 1, .mapFirst = 10, .mapLength = 3, .mapBits = 24, .width = 5, .depth = 8});
+    std::vector<std::uint8_t> file = HeaderBytes(
+        {.mapType = 1, .imageType = 1, .mapFirst = 10, .mapLength = 3, .mapBits = 24, .width = 5, .depth = 8});
     Append(file, Bytes({0, 0, 255, 0, 255, 0, 255, 0, 0}));
     Append(file, Bytes({10, 11, 12, 9, 13}));
     const auto data = Read(file);
@@ -152,8 +151,12 @@ TEST_F(SgTGAReaderTest, MapEntrySizesAndIndexWidths) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::uint8_t> file = HeaderBytes(
-            {.mapType = 1, .imageType = c.imageType, .mapLength = 2, .mapBits = c.mapBits, .width = 2, .depth = c.depth});
+        std::vector<std::uint8_t> file = HeaderBytes({.mapType = 1,
+                                                      .imageType = c.imageType,
+                                                      .mapLength = 2,
+                                                      .mapBits = c.mapBits,
+                                                      .width = 2,
+                                                      .depth = c.depth});
         Append(file, c.map);
         Append(file, c.pixels);
         const auto data = Read(file);
@@ -206,8 +209,8 @@ TEST_F(SgTGAReaderTest, HeaderReportsSizeAndLayoutAndNoMipmaps) {
 }
 
 TEST_F(SgTGAReaderTest, RefusesHostileAndShortFilesWithAReason) {
-    std::vector<std::uint8_t> bigMap = HeaderBytes({.mapType = 1, .imageType = 1, .mapFirst = 1, .mapLength = 16382,
-                                                    .mapBits = 8, .depth = 8});
+    std::vector<std::uint8_t> bigMap =
+        HeaderBytes({.mapType = 1, .imageType = 1, .mapFirst = 1, .mapLength = 16382, .mapBits = 8, .depth = 8});
     bigMap.resize(bigMap.size() + 16382 + 1, 0);
     const Refusal cases[] = {
         {"empty", {}, "header ends early", true},
@@ -248,8 +251,8 @@ TEST_F(SgTGAReaderTest, RefillsMatchingPixelDataAndLeavesOtherAlone) {
     EXPECT_GT(matching->GetRevision(), revision);
     EXPECT_EQ(PixelBytes(*matching), Bytes({3, 2, 1, 6, 5, 4}));
 
-    for (const auto& other : {SgPixelData::Create(2, 1, SgPixelLayout::RGBA32, 1),
-                              SgPixelData::Create(1, 2, SgPixelLayout::RGB24, 1)}) {
+    for (const auto& other :
+         {SgPixelData::Create(2, 1, SgPixelLayout::RGBA32, 1), SgPixelData::Create(1, 2, SgPixelLayout::RGB24, 1)}) {
         const std::vector<std::uint8_t> before = PixelBytes(*other);
         const auto fresh = Read(file, other);
         ASSERT_NE(fresh, nullptr);

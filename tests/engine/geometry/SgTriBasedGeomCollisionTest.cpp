@@ -32,8 +32,7 @@ SgPointer<SgTriShape> MakeShape(const Mesh& mesh) {
     std::copy(mesh.vertices.begin(), mesh.vertices.end(), vertices.get());
     auto list = std::make_unique<std::uint16_t[]>(mesh.triangles.size());
     std::copy(mesh.triangles.begin(), mesh.triangles.end(), list.get());
-    return new SgTriShape(count, std::move(vertices), nullptr, nullptr, nullptr, mesh.TriangleCount(),
-                          std::move(list));
+    return new SgTriShape(count, std::move(vertices), nullptr, nullptr, nullptr, mesh.TriangleCount(), std::move(list));
 }
 
 struct Contacts {
@@ -92,8 +91,7 @@ TEST_F(SgTriBasedGeomCollisionTest, MeshesClosingGiveTheAnalyticFirstContactInBo
         EXPECT_EQ(first->object0, scene.sphere.Get());
         EXPECT_EQ(first->geometry1, scene.plate.Get());
 
-        EXPECT_FALSE(scene.sphere->TestCollisions(0.4f, Part(scene.sphere), Part(scene.plate)))
-            << "too short a step";
+        EXPECT_FALSE(scene.sphere->TestCollisions(0.4f, Part(scene.sphere), Part(scene.plate))) << "too short a step";
         Seen() = {};
         Seen().answer = 1;
         EXPECT_EQ(scene.sphere->FindCollisions(1.0f, Part(scene.sphere), Part(scene.plate)), 1);
@@ -144,7 +142,7 @@ TEST_F(SgTriBasedGeomCollisionTest, PropagationModesChooseTheComparison) {
     };
     // The two shapes' bound spheres meet; no volume kind exists, so the volume entries find none.
     const Case cases[] = {
-        {M::NONE, M::NONE, true, 1},          // the bound answer
+        {M::NONE, M::NONE, true, 1},            // the bound answer
         {M::USE_TRIANGLES, M::NONE, false, 0},  // triangles against a volume that does not exist
         {M::NONE, M::USE_TRIANGLES, false, 0},
         {M::USE_OBBS, M::NONE, true, 1},      // bound answer after looking for a volume
@@ -198,8 +196,10 @@ TEST_F(SgTriBasedGeomCollisionTest, RayPicksMatchBruteForceInOrder) {
     for (const bool trees : {false, true}) {
         shape->SetCollisionPropagation(trees ? SgAVObject::USE_OBBS : SgAVObject::USE_TRIANGLES);
         for (int n = 0; n < 200; ++n) {
-            const SgVector3 origin = world.translation + SgVector3(8.0f * unit(random), 8.0f * unit(random), 8.0f * unit(random));
-            const SgVector3 direction = world.translation + SgVector3(unit(random), unit(random), unit(random)) - origin;
+            const SgVector3 origin =
+                world.translation + SgVector3(8.0f * unit(random), 8.0f * unit(random), 8.0f * unit(random));
+            const SgVector3 direction =
+                world.translation + SgVector3(unit(random), unit(random), unit(random)) - origin;
             std::vector<std::pair<float, std::uint16_t>> expected;
             for (std::uint16_t t = 0; t < mesh.TriangleCount(); ++t) {
                 SgVector3 point;

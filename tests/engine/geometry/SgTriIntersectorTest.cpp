@@ -140,7 +140,9 @@ TEST(SgTriIntersectorTest, EdgeSweepingAcrossAnEdgeMeetsAtTheCrossing) {
 TEST(SgTriIntersectorTest, NeverMissesAContactThatSamplingFinds) {
     std::mt19937 random(20261213);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    const auto vec = [&](float scale) { return SgVector3(scale * unit(random), scale * unit(random), scale * unit(random)); };
+    const auto vec = [&](float scale) {
+        return SgVector3(scale * unit(random), scale * unit(random), scale * unit(random));
+    };
     constexpr int kSteps = 256;
     constexpr float kTimeStep = 1.0f;
     // Sampled contacts must overlap by this much on every axis, so that rounding at a grazing touch
@@ -212,9 +214,10 @@ TEST(SgTriIntersectorTest, NeverMissesAContactThatSamplingFinds) {
         }
     }
     const double falseShare = static_cast<double>(falseYes) / kRandomPairs;
-    std::printf("%d pairs: %d touch by sampling, %d answered yes without a sampled touch (%.2f%%), %d first "
-                "times outside their sample interval\n",
-                kRandomPairs, sampledContacts, falseYes, 100.0 * falseShare, findTimeOff);
+    std::printf(
+        "%d pairs: %d touch by sampling, %d answered yes without a sampled touch (%.2f%%), %d first "
+        "times outside their sample interval\n",
+        kRandomPairs, sampledContacts, falseYes, 100.0 * falseShare, findTimeOff);
     EXPECT_GT(sampledContacts, kRandomPairs / 10);
     EXPECT_LT(falseShare, 0.12) << "the moving-interval test answers yes for too many near misses";
     EXPECT_EQ(findTimeOff, 0);

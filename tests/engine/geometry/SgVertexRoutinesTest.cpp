@@ -33,8 +33,8 @@ TEST_F(SgVertexRoutinesTest, FastAndGenericTransformsAgree) {
         source[i] = {static_cast<float>(i), 1.0f - static_cast<float>(i), 0.5f * static_cast<float>(i)};
     }
     using Routine = decltype(&SgTransformPointsGeneric);
-    const std::array<std::array<Routine, 2>, 2> pairs = {{{&SgTransformPointsGeneric, &SgTransformPointsFast},
-                                                          {&SgTransformVectorsGeneric, &SgTransformVectorsFast}}};
+    const std::array<std::array<Routine, 2>, 2> pairs = {
+        {{&SgTransformPointsGeneric, &SgTransformPointsFast}, {&SgTransformVectorsGeneric, &SgTransformVectorsFast}}};
     for (const auto& pair : pairs) {
         std::vector<SgVector3> a(7);
         std::vector<SgVector3> b(7);
@@ -99,11 +99,11 @@ std::unique_ptr<std::uint16_t[]> U16s(std::initializer_list<std::uint16_t> value
 
 TEST_F(SgVertexRoutinesTest, StripWalkGivesTheSameTrianglesInAnyOrder) {
     // Strips of 5, 2 and 4 indices: 3 + 0 + 2 triangles.
-    SgPointer<SgTriStripsData> data = new SgTriStripsData(
-        8, std::make_unique<SgVector3[]>(8), nullptr, nullptr, nullptr, 5, 3, U16s({5, 2, 4}),
-        U16s({0, 1, 2, 3, 4, 5, 6, 4, 5, 6, 7}));
-    SgPointer<SgTriStripsData> other = new SgTriStripsData(
-        3, std::make_unique<SgVector3[]>(3), nullptr, nullptr, nullptr, 1, 1, U16s({3}), U16s({0, 1, 2}));
+    SgPointer<SgTriStripsData> data =
+        new SgTriStripsData(8, std::make_unique<SgVector3[]>(8), nullptr, nullptr, nullptr, 5, 3, U16s({5, 2, 4}),
+                            U16s({0, 1, 2, 3, 4, 5, 6, 4, 5, 6, 7}));
+    SgPointer<SgTriStripsData> other = new SgTriStripsData(3, std::make_unique<SgVector3[]>(3), nullptr, nullptr,
+                                                           nullptr, 1, 1, U16s({3}), U16s({0, 1, 2}));
     using Triangle = std::array<std::uint16_t, 3>;
     const std::vector<Triangle> expected = {{0, 1, 2}, {2, 1, 3}, {2, 3, 4}, {4, 5, 6}, {6, 5, 7}};
     const auto get = [](const SgTriStripsData& d, std::uint16_t i) {

@@ -12,8 +12,7 @@ namespace {
 using halvorn::test::ScopedWorkingDir;
 using halvorn::test::TempDir;
 
-std::vector<std::string> Words()
-{
+std::vector<std::string> Words() {
     std::vector<std::string> words;
     for (std::uint32_t i = 0; i < CommandArgumentList::GetCount(); ++i) {
         words.emplace_back(CommandArgumentList::GetAt(i));
@@ -27,8 +26,7 @@ protected:
     void TearDown() override { CommandArgumentList::Clear(); }
 };
 
-TEST_F(CommandArgumentListTest, ParseSplitsWords)
-{
+TEST_F(CommandArgumentListTest, ParseSplitsWords) {
     struct Case {
         const char* text;
         std::vector<std::string> words;
@@ -53,18 +51,21 @@ TEST_F(CommandArgumentListTest, ParseSplitsWords)
     EXPECT_EQ(Words(), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(CommandArgumentListTest, SwitchesMatchIgnoringCase)
-{
+TEST_F(CommandArgumentListTest, SwitchesMatchIgnoringCase) {
     struct Case {
         const char* word;
         const char* name;
         bool matches;
     };
     const std::vector<Case> cases = {
-        {"-ReadOnlyXML", "ReadOnlyXML", true},  {"-readonlyxml", "ReadOnlyXML", true},
-        {"ReadOnlyXML", "ReadOnlyXML", false},  {"-ReadOnlyXMLx", "ReadOnlyXML", false},
-        {"-ReadOnly", "ReadOnlyXML", false},    {"-anything", nullptr, true},
-        {"anything", nullptr, false},           {nullptr, "x", false},
+        {"-ReadOnlyXML", "ReadOnlyXML", true},
+        {"-readonlyxml", "ReadOnlyXML", true},
+        {"ReadOnlyXML", "ReadOnlyXML", false},
+        {"-ReadOnlyXMLx", "ReadOnlyXML", false},
+        {"-ReadOnly", "ReadOnlyXML", false},
+        {"-anything", nullptr, true},
+        {"anything", nullptr, false},
+        {nullptr, "x", false},
         {"-", "", true},
     };
     for (const Case& c : cases) {
@@ -77,8 +78,7 @@ TEST_F(CommandArgumentListTest, SwitchesMatchIgnoringCase)
     EXPECT_FALSE(CommandArgumentList::HasSwitch("ReadOnlyXML"));
 }
 
-TEST_F(CommandArgumentListTest, LoadFileReadsLinesWithoutComments)
-{
+TEST_F(CommandArgumentListTest, LoadFileReadsLinesWithoutComments) {
     TempDir dir;
     ScopedWorkingDir work(dir.Path());
     dir.Write("commandline.arg",
@@ -88,7 +88,8 @@ TEST_F(CommandArgumentListTest, LoadFileReadsLinesWithoutComments)
               "\"two words\"   -x\n"
               "-ReadBinaryOrXML");  // a last line without a line feed
     CommandArgumentList::LoadFile("commandline.arg");
-    EXPECT_EQ(Words(), (std::vector<std::string>{"-ImporterConvertXMLToBinary", "two words", "-x", "-ReadBinaryOrXML"}));
+    EXPECT_EQ(Words(),
+              (std::vector<std::string>{"-ImporterConvertXMLToBinary", "two words", "-x", "-ReadBinaryOrXML"}));
 
     // A missing file, or a name leaving the folder, changes nothing.
     CommandArgumentList::LoadFile("missing.arg");
@@ -97,8 +98,7 @@ TEST_F(CommandArgumentListTest, LoadFileReadsLinesWithoutComments)
     EXPECT_EQ(CommandArgumentList::GetCount(), 4u);
 }
 
-TEST_F(CommandArgumentListTest, LongFilesAreNotCut)
-{
+TEST_F(CommandArgumentListTest, LongFilesAreNotCut) {
     TempDir dir;
     ScopedWorkingDir work(dir.Path());
     std::string text;

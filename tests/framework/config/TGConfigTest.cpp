@@ -17,8 +17,7 @@ using halvorn::test::TempDir;
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 // A wide text as the plain form stores it: 16-bit little-endian characters.
-std::string Utf16le(std::u16string_view text)
-{
+std::string Utf16le(std::u16string_view text) {
     std::string out;
     for (const char16_t c : text) {
         out.push_back(static_cast<char>(c & 0xFF));
@@ -27,10 +26,11 @@ std::string Utf16le(std::u16string_view text)
     return out;
 }
 
-std::u16string Wide(const TGString* s) { return s != nullptr && s->GetBuffer() != nullptr ? s->GetBuffer() : u"<null>"; }
+std::u16string Wide(const TGString* s) {
+    return s != nullptr && s->GetBuffer() != nullptr ? s->GetBuffer() : u"<null>";
+}
 
-std::string Narrow(const TGConfig& config, const char* section, const char* key)
-{
+std::string Narrow(const TGConfig& config, const char* section, const char* key) {
     const TGConfig::Value* value = config.FindValue(section, key);
     if (value == nullptr || value->type != TGConfig::TYPE_NARROW || value->narrow == nullptr) {
         return "<none>";
@@ -39,15 +39,13 @@ std::string Narrow(const TGConfig& config, const char* section, const char* key)
 }
 
 // A file in the plain form, built byte by byte, loads to the values its lines hold.
-TEST(TGConfigTest, LoadsThePlainFormByteByByte)
-{
+TEST(TGConfigTest, LoadsThePlainFormByteByByte) {
     const std::string file = std::string("before any section|7\n") +  // ignored: no section yet
                              "[Video]\n"
                              "FlightWidth|1024\n"
                              "Gamma+1.500000\n"
                              "Title = two words \n" +
-                             "UserName-" + Utf16le(u"Joe\u00e9\u5b57") + "\n" +
-                             "Empty-" + std::string(2, '\0') + "\n" +
+                             "UserName-" + Utf16le(u"Joe\u00e9\u5b57") + "\n" + "Empty-" + std::string(2, '\0') + "\n" +
                              "\n"
                              "[Sound]\r\n"
                              "SFXVolume|-10 trailing\n"
@@ -77,8 +75,7 @@ TEST(TGConfigTest, LoadsThePlainFormByteByByte)
 }
 
 // The reading rules of single lines, each in a section of its own.
-TEST(TGConfigTest, PlainLineRules)
-{
+TEST(TGConfigTest, PlainLineRules) {
     struct Case {
         const char* name;
         std::string lines;
@@ -99,8 +96,7 @@ TEST(TGConfigTest, PlainLineRules)
     }
 }
 
-TEST(TGConfigTest, LastLineWithoutLineFeedIsLoaded)
-{
+TEST(TGConfigTest, LastLineWithoutLineFeedIsLoaded) {
     TempDir dir;
     const std::string path = dir.Write("config.cfg", "[GameSetting]\nDifficulty|2\nShowWebCam|1");
     TGConfig config;
@@ -109,8 +105,7 @@ TEST(TGConfigTest, LastLineWithoutLineFeedIsLoaded)
     EXPECT_EQ(config.GetInt("GameSetting", "ShowWebCam"), 1);
 }
 
-TEST(TGConfigTest, LoadReportsMissingFilesAndKeepsEntries)
-{
+TEST(TGConfigTest, LoadReportsMissingFilesAndKeepsEntries) {
     TempDir dir;
     TGConfig config;
     config.SetInt("Sound", "SFXVolume", 3);
@@ -133,8 +128,7 @@ TEST(TGConfigTest, LoadReportsMissingFilesAndKeepsEntries)
 }
 
 // Entries the plain form can hold are saved in exactly that form, without a header.
-TEST(TGConfigTest, SavesThePlainForm)
-{
+TEST(TGConfigTest, SavesThePlainForm) {
     struct Case {
         const char* name;
         void (*fill)(TGConfig&);
@@ -162,8 +156,7 @@ TEST(TGConfigTest, SavesThePlainForm)
 // default settings: GameSetting 9, Video 14, Sound 27; ShowWebCam 3, Difficulty 11,
 // ShowSubtitle 18; FlightHeight 2, FlightWidth 31, ColorDepth 31; SFXVolume 7, MusicVolume 33,
 // VoiceVolume 36.
-TEST(TGConfigTest, SavesInTheOrderOfTheMaps)
-{
+TEST(TGConfigTest, SavesInTheOrderOfTheMaps) {
     TGConfig config;
     config.SetInt("Sound", "SFXVolume", 10);
     config.SetInt("Sound", "MusicVolume", 10);
@@ -181,8 +174,7 @@ TEST(TGConfigTest, SavesInTheOrderOfTheMaps)
               "[Sound]\nSFXVolume|10\nMusicVolume|10\nVoiceVolume|10\n\n");
 }
 
-TEST(TGConfigTest, RealsKeepSixDecimals)
-{
+TEST(TGConfigTest, RealsKeepSixDecimals) {
     TGConfig config;
     config.Parse(Bytes("[S]\nR+0.1234567\nBig+1e10\n\n"));
     TGConfig again;
@@ -195,8 +187,7 @@ TEST(TGConfigTest, RealsKeepSixDecimals)
 }
 
 // Names and values that the plain form cannot hold come back whole, under their own key.
-TEST(TGConfigTest, HostileNamesAndValuesSurviveSaveLoadSave)
-{
+TEST(TGConfigTest, HostileNamesAndValuesSurviveSaveLoadSave) {
     struct Case {
         std::string section;
         std::string key;
@@ -258,8 +249,7 @@ TEST(TGConfigTest, HostileNamesAndValuesSurviveSaveLoadSave)
 // first, "\S" for a section name, "\I", "\R", "\N" and "\W" for entries, "\xHH" for a name or
 // narrow byte outside the printable ASCII range or one of "\", "=", "[", "]", and "\uHHHH" for
 // such a wide character. Lines the plain form holds stay plain in the same file.
-TEST(TGConfigTest, SavesEscapedLinesByteForByte)
-{
+TEST(TGConfigTest, SavesEscapedLinesByteForByte) {
     struct Case {
         const char* name;
         void (*fill)(TGConfig&);
@@ -294,8 +284,7 @@ TEST(TGConfigTest, SavesEscapedLinesByteForByte)
     }
 }
 
-TEST(TGConfigTest, RandomNamesAndTextsSurviveSaveLoadSave)
-{
+TEST(TGConfigTest, RandomNamesAndTextsSurviveSaveLoadSave) {
     std::mt19937 random(20240611u);
     std::uniform_int_distribution<int> length(0, 12);
     std::uniform_int_distribution<int> byte(1, 255);
@@ -331,9 +320,9 @@ TEST(TGConfigTest, RandomNamesAndTextsSurviveSaveLoadSave)
     EXPECT_EQ(loaded.Serialize(), first);
 }
 
-TEST(TGConfigTest, LoadedNarrowAndRealEntriesSaveBackUnchanged)
-{
-    const std::string file = std::string(TGConfig::kHeader) + "\n[S]\nName=plain text\n\\NOdd\\x3Dkey=\\x01 [x] \nR+2.250000\n\n";
+TEST(TGConfigTest, LoadedNarrowAndRealEntriesSaveBackUnchanged) {
+    const std::string file =
+        std::string(TGConfig::kHeader) + "\n[S]\nName=plain text\n\\NOdd\\x3Dkey=\\x01 [x] \nR+2.250000\n\n";
     TGConfig config;
     config.Parse(Bytes(file));
     EXPECT_EQ(Narrow(config, "S", "Name"), "plain text");
@@ -344,8 +333,7 @@ TEST(TGConfigTest, LoadedNarrowAndRealEntriesSaveBackUnchanged)
     EXPECT_EQ(again.Serialize(), config.Serialize());
 }
 
-TEST(TGConfigTest, MalformedEscapedLinesAreSkipped)
-{
+TEST(TGConfigTest, MalformedEscapedLinesAreSkipped) {
     const std::string file = std::string(TGConfig::kHeader) +
                              "\n[S]\n\\IBad=12x\n\\WZero=\\u0000\n\\WBadEscape=\\q\n\\Q=1\n\\WGood=ok\\u00E9\n";
     TGConfig config;
@@ -356,16 +344,14 @@ TEST(TGConfigTest, MalformedEscapedLinesAreSkipped)
     EXPECT_EQ(Wide(config.GetString("S", "Good")), u"ok\u00e9");
 }
 
-TEST(TGConfigTest, EscapedLinesNeedTheHeader)
-{
+TEST(TGConfigTest, EscapedLinesNeedTheHeader) {
     // Without the header a backslash line is an ordinary plain line.
     TGConfig config;
     config.Parse(Bytes("[S]\n\\IKey=5\n"));
     EXPECT_EQ(Narrow(config, "S", "\\IKey"), "5");
 }
 
-TEST(TGConfigTest, SaveChecksTheNameAndNeverLeavesHalfAFile)
-{
+TEST(TGConfigTest, SaveChecksTheNameAndNeverLeavesHalfAFile) {
     TempDir dir;
     TGConfig config;
     config.SetInt("Video", "ColorDepth", 32);
@@ -386,8 +372,7 @@ TEST(TGConfigTest, SaveChecksTheNameAndNeverLeavesHalfAFile)
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
-TEST(TGConfigTest, TypedAccessAndRemoval)
-{
+TEST(TGConfigTest, TypedAccessAndRemoval) {
     TGConfig config;
     config.SetString("Authenticate", "UserName", u"pilot");
     EXPECT_EQ(config.GetInt("Authenticate", "UserName"), 0);
@@ -421,8 +406,7 @@ TEST(TGConfigTest, TypedAccessAndRemoval)
 // A file made to put every section and every key into one bucket of its map loads whole (each
 // entry found under its own key) and saves back byte for byte: within a bucket the order is that
 // of the file.
-TEST(TGConfigTest, EntriesCraftedIntoOneBucketLoadAndKeepTheirOrder)
-{
+TEST(TGConfigTest, EntriesCraftedIntoOneBucketLoadAndKeepTheirOrder) {
     std::vector<std::string> names;
     for (int i = 0; names.size() < 20000; ++i) {
         std::string name = "Key" + std::to_string(i);

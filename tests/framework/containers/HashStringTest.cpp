@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(HashStringTest, EachTableIsAPermutationOfAllBytes)
-{
+TEST(HashStringTest, EachTableIsAPermutationOfAllBytes) {
     for (int k = 0; k < 4; ++k) {
         std::array<int, 256> seen{};
         for (const std::uint8_t v : HashStringTable(k)) {
@@ -22,8 +21,7 @@ TEST(HashStringTest, EachTableIsAPermutationOfAllBytes)
 
 // Worked out from the four tables: channel k of one byte c is T_k[c]; for a second byte d it is
 // T_k[d XOR T_k[c]].
-TEST(HashStringTest, GoldenValues)
-{
+TEST(HashStringTest, GoldenValues) {
     const struct {
         const char* name;
         std::uint32_t hash;

@@ -9,8 +9,7 @@
 namespace {
 
 template <typename T>
-std::vector<T> Slots(const TGTArray<T>& array)
-{
+std::vector<T> Slots(const TGTArray<T>& array) {
     std::vector<T> out;
     for (std::uint32_t i = 0; i < array.GetCapacity(); ++i) {
         out.push_back(array.GetAt(i));
@@ -19,8 +18,7 @@ std::vector<T> Slots(const TGTArray<T>& array)
 }
 
 // Each step stores a value and checks the counts that follow from it.
-TEST(TGTArrayTest, SetAtKeepsCountLowestEmptySlotAndEnd)
-{
+TEST(TGTArrayTest, SetAtKeepsCountLowestEmptySlotAndEnd) {
     const struct {
         std::uint32_t index;
         int value;
@@ -29,17 +27,14 @@ TEST(TGTArrayTest, SetAtKeepsCountLowestEmptySlotAndEnd)
         std::uint32_t lowestEmpty;
         std::uint32_t end;
     } steps[] = {
-        {0, 10, true, 1, 1, 1},
-        {2, 30, true, 2, 1, 3},
-        {1, 20, true, 3, 3, 3},   // the lowest empty slot was filled: search upward past 2
-        {1, 21, true, 3, 3, 3},   // replacing a value changes no count
-        {0, 0, true, 2, 0, 3},    // emptying lowers the lowest empty slot
-        {2, 0, true, 1, 0, 2},    // emptying the highest value lowers the end past the holes
-        {5, 60, true, 2, 0, 6},
-        {6, 70, false, 2, 0, 6},  // not below the capacity
-        {4, 0, true, 2, 0, 6},    // emptying an empty slot changes nothing
-        {0, 11, true, 3, 2, 6},
-        {5, 0, true, 2, 2, 2},
+        {0, 10, true, 1, 1, 1}, {2, 30, true, 2, 1, 3},
+        {1, 20, true, 3, 3, 3},                           // the lowest empty slot was filled: search upward past 2
+        {1, 21, true, 3, 3, 3},                           // replacing a value changes no count
+        {0, 0, true, 2, 0, 3},                            // emptying lowers the lowest empty slot
+        {2, 0, true, 1, 0, 2},                            // emptying the highest value lowers the end past the holes
+        {5, 60, true, 2, 0, 6}, {6, 70, false, 2, 0, 6},  // not below the capacity
+        {4, 0, true, 2, 0, 6},                            // emptying an empty slot changes nothing
+        {0, 11, true, 3, 2, 6}, {5, 0, true, 2, 2, 2},
     };
     TGTArray<int> array(6, 4);
     for (const auto& s : steps) {
@@ -60,8 +55,7 @@ TEST(TGTArrayTest, SetAtKeepsCountLowestEmptySlotAndEnd)
     EXPECT_EQ(array.GetCapacity(), 6u);
 }
 
-TEST(TGTArrayTest, IndexesBeyondTheCapacity)
-{
+TEST(TGTArrayTest, IndexesBeyondTheCapacity) {
     TGTArray<int> array(4, 8);
     EXPECT_EQ(array.GetAt(4), 0);
     EXPECT_EQ(array.GetAt(std::numeric_limits<std::uint32_t>::max()), 0);
@@ -89,8 +83,7 @@ TEST(TGTArrayTest, IndexesBeyondTheCapacity)
     EXPECT_EQ(array.GetAt(13), 8);
 }
 
-TEST(TGTArrayTest, AddAppendsAfterTheHighestValueEvenWithHoles)
-{
+TEST(TGTArrayTest, AddAppendsAfterTheHighestValueEvenWithHoles) {
     TGTArray<int> array(4, 8);
     EXPECT_TRUE(array.Add(1));
     EXPECT_TRUE(array.Add(2));
@@ -116,8 +109,7 @@ TEST(TGTArrayTest, AddAppendsAfterTheHighestValueEvenWithHoles)
     EXPECT_EQ(none.GetAt(0), 9);
 }
 
-TEST(TGTArrayTest, RemoveLastTakesTheHighestValue)
-{
+TEST(TGTArrayTest, RemoveLastTakesTheHighestValue) {
     TGTArray<int> array(8, 8);
     array.SetAt(0, 10);
     array.SetAt(3, 40);
@@ -129,8 +121,7 @@ TEST(TGTArrayTest, RemoveLastTakesTheHighestValue)
     EXPECT_EQ(array.GetLowestEmpty(), 0u);
 }
 
-TEST(TGTArrayTest, ResizeKeepsTheFirstSlotsAndRecounts)
-{
+TEST(TGTArrayTest, ResizeKeepsTheFirstSlotsAndRecounts) {
     TGTArray<int> array(8, 8);
     array.SetAt(0, 1);
     array.SetAt(1, 2);
@@ -154,8 +145,7 @@ TEST(TGTArrayTest, ResizeKeepsTheFirstSlotsAndRecounts)
     EXPECT_FALSE(array.SetAt(0, 1));
 }
 
-TEST(TGTArrayTest, CompactFillsHolesInOrderAndShrinks)
-{
+TEST(TGTArrayTest, CompactFillsHolesInOrderAndShrinks) {
     TGTArray<int> array(8, 8);
     array.SetAt(1, 10);
     array.SetAt(2, 20);
@@ -174,8 +164,7 @@ TEST(TGTArrayTest, CompactFillsHolesInOrderAndShrinks)
     EXPECT_EQ(empty.GetCapacity(), 0u);
 }
 
-TEST(TGTArrayTest, FloatAndPointerSlotsAreEmptyAtZero)
-{
+TEST(TGTArrayTest, FloatAndPointerSlotsAreEmptyAtZero) {
     TGTArray<float> sizes(2, 2);
     EXPECT_TRUE(sizes.SetAt(0, 12.5f));
     EXPECT_TRUE(sizes.SetAt(1, 0.0f));

@@ -6,8 +6,7 @@
 
 namespace {
 
-std::vector<int> Walk(const TGTList<int>& list)
-{
+std::vector<int> Walk(const TGTList<int>& list) {
     std::vector<int> out;
     for (auto pos = list.GetHeadPosition(); pos != nullptr;) {
         out.push_back(list.GetNext(pos));
@@ -20,8 +19,7 @@ std::vector<int> Walk(const TGTList<int>& list)
     return out;
 }
 
-TEST(TGTListTest, EmptyListGivesZeroes)
-{
+TEST(TGTListTest, EmptyListGivesZeroes) {
     TGTList<int> list;
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetHeadValue(), 0);
@@ -37,8 +35,7 @@ TEST(TGTListTest, EmptyListGivesZeroes)
     EXPECT_EQ(list.SetAtPosition(nullptr, 4), 0);
 }
 
-TEST(TGTListTest, AddAndInsertPlaceValues)
-{
+TEST(TGTListTest, AddAndInsertPlaceValues) {
     TGTList<int> list;
     EXPECT_TRUE(list.AddTail(2));
     EXPECT_TRUE(list.AddHead(1));
@@ -55,7 +52,7 @@ TEST(TGTListTest, AddAndInsertPlaceValues)
         {2, 3, {1, 2, 3, 4}},
         {0, 0, {0, 1, 2, 3, 4}},
         {-5, -1, {-1, 0, 1, 2, 3, 4}},
-        {6, 5, {-1, 0, 1, 2, 3, 4, 5}},    // at the count: the tail
+        {6, 5, {-1, 0, 1, 2, 3, 4, 5}},  // at the count: the tail
         {99, 6, {-1, 0, 1, 2, 3, 4, 5, 6}},
     };
     for (const auto& c : inserts) {
@@ -65,8 +62,7 @@ TEST(TGTListTest, AddAndInsertPlaceValues)
     EXPECT_EQ(list.GetTailValue(), 6);
 }
 
-TEST(TGTListTest, FindByIndexAndValue)
-{
+TEST(TGTListTest, FindByIndexAndValue) {
     TGTList<int> list;
     for (const int v : {10, 20, 30, 20}) {
         list.AddTail(v);
@@ -84,14 +80,13 @@ TEST(TGTListTest, FindByIndexAndValue)
     EXPECT_EQ(Walk(list), (std::vector<int>{10, 20, 33, 20}));
 }
 
-TEST(TGTListTest, RemovalRelinksHeadTailAndMiddle)
-{
+TEST(TGTListTest, RemovalRelinksHeadTailAndMiddle) {
     TGTList<int> list;
     for (const int v : {1, 2, 3, 4, 5}) {
         list.AddTail(v);
     }
-    EXPECT_TRUE(list.Remove(3));    // middle
-    EXPECT_TRUE(list.RemoveAt(0));  // head
+    EXPECT_TRUE(list.Remove(3));                               // middle
+    EXPECT_TRUE(list.RemoveAt(0));                             // head
     EXPECT_TRUE(list.RemoveAtPosition(list.FindPosition(5)));  // tail
     EXPECT_FALSE(list.RemoveAt(2));
     EXPECT_EQ(Walk(list), (std::vector<int>{2, 4}));

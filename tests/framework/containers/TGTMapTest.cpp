@@ -18,8 +18,7 @@ struct ProbeMap : TGTMap<K, int> {
 };
 
 template <typename K, typename V>
-std::vector<std::pair<K, V>> Walk(const TGTMap<K, V>& map)
-{
+std::vector<std::pair<K, V>> Walk(const TGTMap<K, V>& map) {
     std::vector<std::pair<K, V>> out;
     for (auto pos = map.GetStartPosition(); pos != nullptr;) {
         K key{};
@@ -30,8 +29,7 @@ std::vector<std::pair<K, V>> Walk(const TGTMap<K, V>& map)
     return out;
 }
 
-TEST(TGTMapTest, BucketCountIsAtLeastTwo)
-{
+TEST(TGTMapTest, BucketCountIsAtLeastTwo) {
     const struct {
         std::uint16_t asked;
         std::uint16_t expected;
@@ -52,8 +50,7 @@ TEST(TGTMapTest, BucketCountIsAtLeastTwo)
 }
 
 // Bucket = (key AND 0xFFFF) modulo the bucket count; a float key is truncated first.
-TEST(TGTMapTest, KeysOfEachKindHashToTheirBucket)
-{
+TEST(TGTMapTest, KeysOfEachKindHashToTheirBucket) {
     ProbeMap<int> ints(37);
     EXPECT_EQ(ints.Hash(0x12345), 1u);  // 0x2345 = 9029 = 37 * 244 + 1
     EXPECT_EQ(ints.Hash(-1), 8u);       // 0xFFFF = 65535 = 37 * 1771 + 8
@@ -79,8 +76,7 @@ TEST(TGTMapTest, KeysOfEachKindHashToTheirBucket)
     EXPECT_EQ(pointers.Hash(&object), (address & 0xFFFF) % 37);
 }
 
-TEST(TGTMapTest, SetAtReplacesTheValueOfAnExistingKey)
-{
+TEST(TGTMapTest, SetAtReplacesTheValueOfAnExistingKey) {
     TGTMap<int, int> map;
     EXPECT_TRUE(map.SetAt(5, 1));
     EXPECT_TRUE(map.SetAt(5, 2));
@@ -95,8 +91,7 @@ TEST(TGTMapTest, SetAtReplacesTheValueOfAnExistingKey)
     EXPECT_EQ(Walk(map), (std::vector<std::pair<int, int>>{{5, 4}, {42, 3}}));
 }
 
-TEST(TGTMapTest, LookupAndRemoveOfPresentAndAbsentKeys)
-{
+TEST(TGTMapTest, LookupAndRemoveOfPresentAndAbsentKeys) {
     TGTMap<std::uint16_t, int> map;
     ASSERT_TRUE(map.SetAt(7, 70));
     ASSERT_TRUE(map.SetAt(44, 440));  // same bucket as 7
@@ -122,15 +117,13 @@ TEST(TGTMapTest, LookupAndRemoveOfPresentAndAbsentKeys)
     EXPECT_TRUE(map.SetAt(7, 1)) << "the map is usable after RemoveAll";
 }
 
-TEST(TGTMapTest, IterationGoesByBucketThenByOrderOfAddition)
-{
+TEST(TGTMapTest, IterationGoesByBucketThenByOrderOfAddition) {
     TGTMap<int, int> map(37);
     // Buckets: 38 -> 1, 2 -> 2, 1 -> 1, 75 -> 1, 0 -> 0, 36 -> 36.
     for (const int key : {38, 2, 1, 75, 0, 36}) {
         ASSERT_TRUE(map.SetAt(key, key * 10));
     }
-    EXPECT_EQ(Walk(map), (std::vector<std::pair<int, int>>{
-                             {0, 0}, {38, 380}, {1, 10}, {75, 750}, {2, 20}, {36, 360}}));
+    EXPECT_EQ(Walk(map), (std::vector<std::pair<int, int>>{{0, 0}, {38, 380}, {1, 10}, {75, 750}, {2, 20}, {36, 360}}));
 
     // The item just returned may be removed without losing the rest of the walk.
     std::vector<int> seen;
@@ -155,11 +148,9 @@ TEST(TGTMapTest, IterationGoesByBucketThenByOrderOfAddition)
 
 // A key operation that hashes outside the buckets makes the key unusable instead of writing
 // past the bucket array.
-TEST(TGTMapTest, BucketOutOfRangeIsRefused)
-{
+TEST(TGTMapTest, BucketOutOfRangeIsRefused) {
     struct WildMap : TGTMap<int, int> {
-        std::uint32_t Hash(const int& key) const override
-        {
+        std::uint32_t Hash(const int& key) const override {
             return key < 0 ? GetBucketCount() : TGTMap<int, int>::Hash(key);
         }
     } map;

@@ -15,20 +15,18 @@ struct ProbeStringMap : TGTStringMap<int> {
 
 // h = h * 33 + c from 0 (letters upper-cased unless case-sensitive, bytes sign-extended to 16
 // bits), bucket = (h AND 0xFFFF) modulo 37.
-TEST(TGTStringMapTest, KeysHashToTheirBucket)
-{
+TEST(TGTStringMapTest, KeysHashToTheirBucket) {
     const struct {
         const char* key;
         bool caseSensitive;
         std::uint32_t bucket;
     } cases[] = {
-        {"", false, 0},
-        {"AB", false, 28},      // 65 * 33 + 66 = 2211 = 37 * 59 + 28
-        {"ab", false, 28},      // upper-cased first
-        {"ab", true, 6},        // 97 * 33 + 98 = 3299 = 37 * 89 + 6
-        {"ABCD", false, 35},    // 0x24C64A; 0xC64A = 50762 = 37 * 1371 + 35
-        {"config", false, 9},   // "CONFIG": 0xA20B2AF6; 0x2AF6 = 10998 = 37 * 297 + 9
-        {"\x80", false, 29},    // 0xFF80 = 65408 = 37 * 1767 + 29
+        {"", false, 0},       {"AB", false, 28},  // 65 * 33 + 66 = 2211 = 37 * 59 + 28
+        {"ab", false, 28},                        // upper-cased first
+        {"ab", true, 6},                          // 97 * 33 + 98 = 3299 = 37 * 89 + 6
+        {"ABCD", false, 35},                      // 0x24C64A; 0xC64A = 50762 = 37 * 1371 + 35
+        {"config", false, 9},                     // "CONFIG": 0xA20B2AF6; 0x2AF6 = 10998 = 37 * 297 + 9
+        {"\x80", false, 29},                      // 0xFF80 = 65408 = 37 * 1767 + 29
     };
     for (const auto& c : cases) {
         ProbeStringMap map(37);
@@ -37,16 +35,14 @@ TEST(TGTStringMapTest, KeysHashToTheirBucket)
     }
 }
 
-TEST(TGTStringMapTest, LetterCaseMattersOnlyWhenCaseSensitive)
-{
+TEST(TGTStringMapTest, LetterCaseMattersOnlyWhenCaseSensitive) {
     const struct {
         bool caseSensitive;
         const char* asked;
         bool found;
     } cases[] = {
-        {false, "Section", true}, {false, "SECTION", true}, {false, "section", true},
-        {false, "Sectio", false}, {false, "Sections", false},
-        {true, "Section", true},  {true, "SECTION", false}, {true, "section", false},
+        {false, "Section", true},   {false, "SECTION", true}, {false, "section", true}, {false, "Sectio", false},
+        {false, "Sections", false}, {true, "Section", true},  {true, "SECTION", false}, {true, "section", false},
     };
     for (const auto& c : cases) {
         TGTStringMap<int> map;
@@ -59,8 +55,7 @@ TEST(TGTStringMapTest, LetterCaseMattersOnlyWhenCaseSensitive)
     }
 }
 
-TEST(TGTStringMapTest, KeysAreCopiedAndReplacedWithTheNewSpelling)
-{
+TEST(TGTStringMapTest, KeysAreCopiedAndReplacedWithTheNewSpelling) {
     TGTStringMap<int> map;
     char buffer[16];
     std::strcpy(buffer, "alpha");
@@ -90,8 +85,7 @@ TEST(TGTStringMapTest, KeysAreCopiedAndReplacedWithTheNewSpelling)
     EXPECT_EQ(map.GetCount(), 0u);
 }
 
-TEST(TGTStringMapTest, NullKeyIsNeitherStoredNorFound)
-{
+TEST(TGTStringMapTest, NullKeyIsNeitherStoredNorFound) {
     TGTStringMap<int> map;
     int value = 0;
     EXPECT_FALSE(map.SetAt(nullptr, 1));
@@ -104,8 +98,7 @@ TEST(TGTStringMapTest, NullKeyIsNeitherStoredNorFound)
     EXPECT_EQ(value, 4);
 }
 
-TEST(TGTStringMapTest, ManyKeysInFewBucketsStayDistinct)
-{
+TEST(TGTStringMapTest, ManyKeysInFewBucketsStayDistinct) {
     TGTStringMap<int> map(2);
     std::vector<std::string> names;
     for (int i = 0; i < 200; ++i) {

@@ -60,8 +60,12 @@ TEST_F(TGEventHandlerTableTest, AnOwnTableIsWrittenIdByIdWithEachChainFromItsHea
                                                 .U32(1)
                                                 .I32(kId)
                                                 .U32(2)
-                                                .U32(1).U32(Hash("Recorder::OnSecond")).U32(kAny)
-                                                .U32(1).U32(Hash("Recorder::OnFirst")).U32(kAny);
+                                                .U32(1)
+                                                .U32(Hash("Recorder::OnSecond"))
+                                                .U32(kAny)
+                                                .U32(1)
+                                                .U32(Hash("Recorder::OnFirst"))
+                                                .U32(kAny);
     EXPECT_EQ(Written([&](TGStream& s) { return own->SaveToStream(s); }), table);
 
     std::vector<std::uint8_t> whole = Bytes().I32(258).U32(object.GetObjectId()).U8(1);
@@ -80,11 +84,17 @@ TEST_F(TGEventHandlerTableTest, ATableReadFromBytesRebuildsTheChainsInTheStoredO
                       .U32(2)
                       .I32(kId)
                       .U32(2)
-                      .U32(1).U32(Hash("Recorder::OnSecond")).U32(kAny)
-                      .U32(1).U32(Hash("Recorder::OnFirst")).U32(kAny)
+                      .U32(1)
+                      .U32(Hash("Recorder::OnSecond"))
+                      .U32(kAny)
+                      .U32(1)
+                      .U32(Hash("Recorder::OnFirst"))
+                      .U32(kAny)
                       .I32(kId + 1)
                       .U32(1)
-                      .U32(1).U32(Hash("Recorder::OnClass")).U32(0));
+                      .U32(1)
+                      .U32(Hash("Recorder::OnClass"))
+                      .U32(0));
     ASSERT_TRUE(object.LoadFromStream(in.Stream()));
     ASSERT_NE(object.GetOwnHandlerTable(), nullptr);
     EXPECT_EQ(object.GetOwnHandlerTable()->GetParent(), &Recorder::ClassTable());
@@ -107,7 +117,8 @@ TEST_F(TGEventHandlerTableTest, MalformedTablesAreRefusedAndLeaveTheOldBindings)
         {"table flag 2", Bytes().U8(2)},
         {"missing id count", Bytes().U8(1)},
         {"id count larger than the data", Bytes().U8(1).U32(0xFFFFFFFF).I32(kId).U32(0)},
-        {"chain longer than the data", Bytes().U8(1).U32(1).I32(kId).U32(0x7FFFFFFF).U32(1).U32(Hash("Recorder::OnFirst")).U32(kAny)},
+        {"chain longer than the data",
+         Bytes().U8(1).U32(1).I32(kId).U32(0x7FFFFFFF).U32(1).U32(Hash("Recorder::OnFirst")).U32(kAny)},
         {"unknown function hash", Bytes().U8(1).U32(1).I32(kId).U32(1).U32(1).U32(Hash("Nobody::Here")).U32(kAny)},
         {"one id twice", Bytes().U8(1).U32(2).I32(kId).U32(0).I32(kId).U32(0)},
         {"short entry", Bytes().U8(1).U32(1).I32(kId).U32(1).U32(1).U32(Hash("Recorder::OnFirst"))},
@@ -142,9 +153,17 @@ TEST_F(TGEventHandlerTableTest, FilterIdsResolveToLiveObjects) {
     Recorder object("R", log_);
     TGObject filter;
     const std::uint32_t unknown = TGObject::GetNextObjectId() + 100;
-    ReadStream in(Bytes().U8(1).U32(1).I32(kId).U32(2)
-                      .U32(1).U32(Hash("Recorder::OnFirst")).U32(filter.GetObjectId())
-                      .U32(1).U32(Hash("Recorder::OnFirst")).U32(unknown));
+    ReadStream in(Bytes()
+                      .U8(1)
+                      .U32(1)
+                      .I32(kId)
+                      .U32(2)
+                      .U32(1)
+                      .U32(Hash("Recorder::OnFirst"))
+                      .U32(filter.GetObjectId())
+                      .U32(1)
+                      .U32(Hash("Recorder::OnFirst"))
+                      .U32(unknown));
     ASSERT_TRUE(object.LoadFromStream(in.Stream()));
     EXPECT_FALSE(object.CanResolveReferences());
     object.ResolveReferences();
@@ -194,8 +213,7 @@ TEST_F(TGEventHandlerTableTest, TheClassTableListEmptiesEveryClassTable) {
     // Rebinding the framework's delete stages for the tests that follow.
     TGEventModule module;
     module.Create(0);
-    EXPECT_NE(TGEventHandlerObject::ClassHandlerTable().FindChain(TGEventHandlerObject::EVENT_DELETE_STAGE_1),
-              nullptr);
+    EXPECT_NE(TGEventHandlerObject::ClassHandlerTable().FindChain(TGEventHandlerObject::EVENT_DELETE_STAGE_1), nullptr);
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ TEST_F(TGEventModuleTest, StopClearsTimersRetainedEventsQueueAndHandlerLists) {
     manager_.PostEvent(new TGIntEvent());
     TGEventHandlerObject receiver;
     Recorder::RegisterHandlers();
-    ASSERT_TRUE(manager_.GetHandlerMap().AddHandler(0x301, &receiver, "Recorder::OnList", true,
-                                                    TGHandlerEntry::AnyObject()));
+    ASSERT_TRUE(
+        manager_.GetHandlerMap().AddHandler(0x301, &receiver, "Recorder::OnList", true, TGHandlerEntry::AnyObject()));
     module_.Stop();
     EXPECT_FALSE(module_.IsStarted());
     EXPECT_EQ(TGTimerManager::Instance(0).GetCount(), 0u);

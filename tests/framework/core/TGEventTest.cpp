@@ -180,9 +180,16 @@ TEST_F(TGEventTest, AFullReadKeepsIdsUntilReferencesAreResolved) {
 
 TEST_F(TGEventTest, AReferenceToAnObjectThatIsNoHandlerResolvesToNothing) {
     TGEvent notAHandler;
-    const std::vector<std::uint8_t> bytes =
-        Bytes().I32(257).U32(TGObject::GetNextObjectId() + 7000).I32(1).U32(notAHandler.GetObjectId()).U32(
-            notAHandler.GetObjectId()).F32(0).U16(0).I16(0).U32(0);
+    const std::vector<std::uint8_t> bytes = Bytes()
+                                                .I32(257)
+                                                .U32(TGObject::GetNextObjectId() + 7000)
+                                                .I32(1)
+                                                .U32(notAHandler.GetObjectId())
+                                                .U32(notAHandler.GetObjectId())
+                                                .F32(0)
+                                                .U16(0)
+                                                .I16(0)
+                                                .U32(0);
     ReadStream in(bytes);
     std::unique_ptr<TGObject> object(TGObjectFactory::ReadObject(in.Stream()));
     auto* event = TGObjectCast<TGEvent>(object.get());
@@ -226,11 +233,8 @@ TEST_F(TGEventTest, TheClassIndexWidthFollowsTheTableSize) {
         std::int32_t size;
         std::vector<std::uint8_t> index;
     } cases[] = {
-        {1, Bytes().U8(0)},
-        {255, Bytes().U8(254)},
-        {256, Bytes().U16(255)},
-        {65535, Bytes().U16(65534)},
-        {65536, Bytes().U32(65535)},
+        {1, Bytes().U8(0)},          {255, Bytes().U8(254)},      {256, Bytes().U16(255)},
+        {65535, Bytes().U16(65534)}, {65536, Bytes().U32(65535)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.size);
@@ -273,24 +277,67 @@ struct PayloadCase {
 
 std::vector<PayloadCase> PayloadCases() {
     return {
-        {"bool", [] { auto* e = new TGBoolEvent(); e->SetValue(true); return e; }, Bytes().U8(1),
-         [](const TGEvent& e) { EXPECT_TRUE(static_cast<const TGBoolEvent&>(e).GetValue()); }},
-        {"char", [] { auto* e = new TGCharEvent(); e->SetValue('A'); return e; }, Bytes().U8(0x41),
-         [](const TGEvent& e) { EXPECT_EQ(static_cast<const TGCharEvent&>(e).GetValue(), 'A'); }},
-        {"short", [] { auto* e = new TGShortEvent(); e->SetValue(-2); return e; }, Bytes().U16(0xFFFE),
-         [](const TGEvent& e) { EXPECT_EQ(static_cast<const TGShortEvent&>(e).GetValue(), -2); }},
-        {"int", [] { auto* e = new TGIntEvent(); e->SetValue(0x12345678); return e; }, Bytes().U32(0x12345678),
+        {"bool",
+         [] {
+             auto* e = new TGBoolEvent();
+             e->SetValue(true);
+             return e;
+         },
+         Bytes().U8(1), [](const TGEvent& e) { EXPECT_TRUE(static_cast<const TGBoolEvent&>(e).GetValue()); }},
+        {"char",
+         [] {
+             auto* e = new TGCharEvent();
+             e->SetValue('A');
+             return e;
+         },
+         Bytes().U8(0x41), [](const TGEvent& e) { EXPECT_EQ(static_cast<const TGCharEvent&>(e).GetValue(), 'A'); }},
+        {"short",
+         [] {
+             auto* e = new TGShortEvent();
+             e->SetValue(-2);
+             return e;
+         },
+         Bytes().U16(0xFFFE), [](const TGEvent& e) { EXPECT_EQ(static_cast<const TGShortEvent&>(e).GetValue(), -2); }},
+        {"int",
+         [] {
+             auto* e = new TGIntEvent();
+             e->SetValue(0x12345678);
+             return e;
+         },
+         Bytes().U32(0x12345678),
          [](const TGEvent& e) { EXPECT_EQ(static_cast<const TGIntEvent&>(e).GetValue(), 0x12345678); }},
-        {"float", [] { auto* e = new TGFloatEvent(); e->SetValue(1.5f); return e; }, Bytes().U32(0x3FC00000),
+        {"float",
+         [] {
+             auto* e = new TGFloatEvent();
+             e->SetValue(1.5f);
+             return e;
+         },
+         Bytes().U32(0x3FC00000),
          [](const TGEvent& e) { EXPECT_EQ(static_cast<const TGFloatEvent&>(e).GetValue(), 1.5f); }},
-        {"string", [] { auto* e = new TGStringEvent(); e->SetString(TGString(u"hi")); return e; },
+        {"string",
+         [] {
+             auto* e = new TGStringEvent();
+             e->SetString(TGString(u"hi"));
+             return e;
+         },
          Bytes().U32(2).U16(u'h').U16(u'i'),
          [](const TGEvent& e) {
              EXPECT_EQ(static_cast<const TGStringEvent&>(e).GetString().Compare(TGString(u"hi"), true), 0);
          }},
-        {"void pointer", [] { auto* e = new TGVoidPtrEvent(); e->SetPointer(&e); return e; }, {},
+        {"void pointer",
+         [] {
+             auto* e = new TGVoidPtrEvent();
+             e->SetPointer(&e);
+             return e;
+         },
+         {},
          [](const TGEvent& e) { EXPECT_EQ(static_cast<const TGVoidPtrEvent&>(e).GetPointer(), nullptr); }},
-        {"object reference", [] { auto* e = new TGObjPtrEvent(); e->SetReference(0x11223344); return e; },
+        {"object reference",
+         [] {
+             auto* e = new TGObjPtrEvent();
+             e->SetReference(0x11223344);
+             return e;
+         },
          Bytes().U32(0x11223344),
          [](const TGEvent& e) { EXPECT_EQ(static_cast<const TGObjPtrEvent&>(e).GetReference(), 0x11223344u); }},
         {"buffer",
@@ -304,7 +351,8 @@ std::vector<PayloadCase> PayloadCases() {
          [](const TGEvent& e) {
              const auto& b = static_cast<const TGBufferEvent&>(e);
              ASSERT_EQ(b.GetSize(), 3);
-             EXPECT_EQ(std::vector<std::uint8_t>(b.GetBuffer(), b.GetBuffer() + 3), (std::vector<std::uint8_t>{1, 2, 3}));
+             EXPECT_EQ(std::vector<std::uint8_t>(b.GetBuffer(), b.GetBuffer() + 3),
+                       (std::vector<std::uint8_t>{1, 2, 3}));
          }},
     };
 }

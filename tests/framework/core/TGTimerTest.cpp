@@ -300,9 +300,16 @@ TEST_F(TGTimerTest, TheStreamFormFollowsTheFieldTable) {
                                                    .U32(first->GetEvent()->GetObjectId())
                                                    .U32(last->GetObjectId());
     EXPECT_EQ(Written([&](TGStream& s) { return first->SaveToStream(s); }), expected);
-    EXPECT_EQ(Written([&](TGStream& s) { return last->SaveToStream(s); }),
-              Bytes().I32(259).U32(last->GetObjectId()).F32(0.25f).F32(1.0f).F32(4.0f).F32(6.0f).U32(
-                  last->GetEvent()->GetObjectId()).U32(0).Data());
+    EXPECT_EQ(Written([&](TGStream& s) { return last->SaveToStream(s); }), Bytes()
+                                                                               .I32(259)
+                                                                               .U32(last->GetObjectId())
+                                                                               .F32(0.25f)
+                                                                               .F32(1.0f)
+                                                                               .F32(4.0f)
+                                                                               .F32(6.0f)
+                                                                               .U32(last->GetEvent()->GetObjectId())
+                                                                               .U32(0)
+                                                                               .Data());
 
     // Read back under a fresh id: the ids resolve to the live event and timer.
     std::vector<std::uint8_t> bytes = expected;

@@ -81,7 +81,8 @@ public:
 protected:
     void Log(const char* handler, TGEvent* event) {
         const auto* value = TGObjectCast<TGIntEvent>(event);
-        log_.Add(name_ + ":" + handler + ":" + std::to_string(value != nullptr ? value->GetValue() : event->GetEventId()));
+        log_.Add(name_ + ":" + handler + ":" +
+                 std::to_string(value != nullptr ? value->GetValue() : event->GetEventId()));
     }
 
 private:

@@ -14,8 +14,7 @@ namespace {
 
 using halvorn::test::TempDir;
 
-std::string Hex(const std::vector<std::uint8_t>& bytes)
-{
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
     static const char* kDigits = "0123456789abcdef";
     std::string out;
     for (const std::uint8_t b : bytes) {
@@ -26,8 +25,7 @@ std::string Hex(const std::vector<std::uint8_t>& bytes)
 }
 
 // The digest of the stream's bytes from its position, `length` as ProcessStream takes it.
-std::string Digest(const char* name, TGStream& stream, std::int32_t length = -1)
-{
+std::string Digest(const char* name, TGStream& stream, std::int32_t length = -1) {
     TGHash hash;
     if (!hash.Init(name)) {
         return "<no digest>";
@@ -38,14 +36,12 @@ std::string Digest(const char* name, TGStream& stream, std::int32_t length = -1)
     return Hex(out);
 }
 
-std::string DigestOf(const char* name, std::string bytes)
-{
+std::string DigestOf(const char* name, std::string bytes) {
     TGBufferStream stream(static_cast<std::int32_t>(bytes.size()), bytes.data(), TGBufferStream::DIRECTION_READ, false);
     return Digest(name, stream);
 }
 
-TEST(TGHashTest, StandardTestVectors)
-{
+TEST(TGHashTest, StandardTestVectors) {
     struct Case {
         const char* digest;
         const char* message;
@@ -59,9 +55,11 @@ TEST(TGHashTest, StandardTestVectors)
         {"sha256", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"sha256", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"sha512", "",
-         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417"
+         "a81a538327af927da3e"},
         {"sha512", "abc",
-         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce"
+         "80e2a9ac94fa54ca49f"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DigestOf(c.digest, c.message), c.expected) << c.digest << "(\"" << c.message << "\")";
@@ -69,8 +67,7 @@ TEST(TGHashTest, StandardTestVectors)
 }
 
 // The digests of a file equal those of the system's checksum programs.
-TEST(TGHashTest, FilesMatchTheCoreutilsSums)
-{
+TEST(TGHashTest, FilesMatchTheCoreutilsSums) {
     TempDir dir;
     std::string data(200000, '\0');
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -91,8 +88,7 @@ TEST(TGHashTest, FilesMatchTheCoreutilsSums)
     }
 }
 
-TEST(TGHashTest, EdgeCases)
-{
+TEST(TGHashTest, EdgeCases) {
     TGHash hash;
     EXPECT_EQ(hash.GetIndex(), -1);
     EXPECT_EQ(hash.GetDigestSize(), -1);
@@ -126,7 +122,8 @@ TEST(TGHashTest, EdgeCases)
         std::int32_t index;
         std::int32_t size;
     };
-    for (const Digest& d : {Digest{"md5", 0, 16}, Digest{"sha1", 1, 20}, Digest{"sha256", 2, 32}, Digest{"sha512", 3, 64}}) {
+    for (const Digest& d :
+         {Digest{"md5", 0, 16}, Digest{"sha1", 1, 20}, Digest{"sha256", 2, 32}, Digest{"sha512", 3, 64}}) {
         ASSERT_TRUE(hash.Init(d.name));
         EXPECT_EQ(hash.GetIndex(), d.index) << d.name;
         EXPECT_EQ(hash.GetDigestSize(), d.size) << d.name;

@@ -16,8 +16,7 @@ namespace {
 using Bytes = halvorn::test::ByteBuilder;
 
 // The twin of the loader in XmlFixture.WritesTheTwinInRuns, read back with the same loader.
-TEST(TGBinaryImporterTest, ReadsRunsAsTheLoaderMadeThem)
-{
+TEST(TGBinaryImporterTest, ReadsRunsAsTheLoaderMadeThem) {
     Bytes twin;
     twin.U16(2).I32(1024).U16(5).I32(8).Raw(std::string_view("Halvorn\0", 8)).F32(1.5f).U8(1).I32(0).U16(0).U16(0);
     TGBinaryImporter importer;
@@ -55,11 +54,18 @@ TEST(TGBinaryImporterTest, ReadsRunsAsTheLoaderMadeThem)
     EXPECT_EQ(more, 5);
 }
 
-TEST(TGBinaryImporterTest, EveryValueKindHasItsWidth)
-{
+TEST(TGBinaryImporterTest, EveryValueKindHasItsWidth) {
     Bytes twin;
-    twin.U16(7).I32(-2).I32(-1).U16(0xBEEF).U8(0).F32(-0.25f).I32(3).Raw(std::string_view("ab\0", 3)).I32(2).Raw(
-        std::string_view("z\0", 2));
+    twin.U16(7)
+        .I32(-2)
+        .I32(-1)
+        .U16(0xBEEF)
+        .U8(0)
+        .F32(-0.25f)
+        .I32(3)
+        .Raw(std::string_view("ab\0", 3))
+        .I32(2)
+        .Raw(std::string_view("z\0", 2));
     twin.U16(0);
     TGBinaryImporter importer;
     ASSERT_TRUE(importer.OpenBytes(twin.Data()));
@@ -92,8 +98,7 @@ TEST(TGBinaryImporterTest, EveryValueKindHasItsWidth)
     TGFree(copy);
 }
 
-TEST(TGBinaryImporterTest, HostileRecordsFailTheirRead)
-{
+TEST(TGBinaryImporterTest, HostileRecordsFailTheirRead) {
     struct Case {
         const char* name;
         Bytes twin;
@@ -134,8 +139,7 @@ TEST(TGBinaryImporterTest, HostileRecordsFailTheirRead)
 }
 
 // A twin can also be read from an open stream, from its position on.
-TEST(TGBinaryImporterTest, OpensOnAStreamFromItsPosition)
-{
+TEST(TGBinaryImporterTest, OpensOnAStreamFromItsPosition) {
     Bytes twin;
     twin.Raw("skip").U16(1).I32(77).U16(0);
     std::vector<std::uint8_t> bytes = twin.Data();

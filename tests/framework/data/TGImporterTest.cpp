@@ -22,17 +22,28 @@ namespace fs = std::filesystem;
 using halvorn::test::ScopedWorkingDir;
 using halvorn::test::TempDir;
 
-TEST(TGImporterTest, TwinNames)
-{
+TEST(TGImporterTest, TwinNames) {
     struct Case {
         const char* name;
         const char* twin;  // null: no data extension
     };
     const std::vector<Case> cases = {
-        {"data/a.xml", "data/a.bin"}, {"ui/x.uix", "ui/x.uib"},   {"m.mix", "m.mib"},   {"m.mhx", "m.mhb"},
-        {"o.odx", "o.odb"},           {"s.sdx", "s.sdb"},         {"e.evx", "e.evb"},   {"e.efx", "e.efb"},
-        {"n.nfx", "n.nfb"},           {"f.fnx", "f.fnb"},         {"s.sfx", "s.sfb"},   {"a.xml.bak", nullptr},
-        {"A.XML", nullptr},           {"x.xml/y.xml", "x.xml/y.bin"}, {"a.xml.uix", nullptr}, {"plain", nullptr},
+        {"data/a.xml", "data/a.bin"},
+        {"ui/x.uix", "ui/x.uib"},
+        {"m.mix", "m.mib"},
+        {"m.mhx", "m.mhb"},
+        {"o.odx", "o.odb"},
+        {"s.sdx", "s.sdb"},
+        {"e.evx", "e.evb"},
+        {"e.efx", "e.efb"},
+        {"n.nfx", "n.nfb"},
+        {"f.fnx", "f.fnb"},
+        {"s.sfx", "s.sfb"},
+        {"a.xml.bak", nullptr},
+        {"A.XML", nullptr},
+        {"x.xml/y.xml", "x.xml/y.bin"},
+        {"a.xml.uix", nullptr},
+        {"plain", nullptr},
         {".xml", ".bin"},
     };
     for (const Case& c : cases) {
@@ -48,14 +59,12 @@ TEST(TGImporterTest, TwinNames)
 class ImporterFixture : public ::testing::Test {
 protected:
     ImporterFixture() : work_(dir_.Path()) {}
-    void SetUp() override
-    {
+    void SetUp() override {
         CommandArgumentList::Clear();
         TGImporter::SetReadMode(TGImporter::READ_XML_ONLY);
         Mount();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CommandArgumentList::Clear();
         TGImporter::SetReadMode(TGImporter::READ_XML_ONLY);
         TGArchiveManager::Instance().Shutdown();
@@ -63,14 +72,12 @@ protected:
     void Mount() { TGArchiveManager::Instance().MountArchives(); }
     std::string Base() const { return TGPlatform::Instance().GetBaseDirectory(); }
     // Twin of a file with one successful ReadInt of `value`.
-    static std::string TwinOf(std::int32_t value)
-    {
+    static std::string TwinOf(std::int32_t value) {
         // Enter root and ReadInt as one run of 2 reads, the value, then the final count.
         return halvorn::test::ByteBuilder().U16(2).I32(value).U16(0).Chars();
     }
     // Reads "<Data><Value>...</Value></Data>" and says where it came from.
-    std::string Read(const std::string& name)
-    {
+    std::string Read(const std::string& name) {
         TGImporter importer;
         if (!importer.Open(name.c_str())) {
             return "none";
@@ -80,9 +87,10 @@ protected:
         importer.ReadInt("Value", value);
         return (importer.IsReadingTwin() ? "twin " : "xml ") + std::to_string(value);
     }
-    static std::string Xml(int value) { return std::string("<Data><Value>") + std::to_string(value) + "</Value></Data>"; }
-    void SetTime(const std::string& name, int secondsFromNow)
-    {
+    static std::string Xml(int value) {
+        return std::string("<Data><Value>") + std::to_string(value) + "</Value></Data>";
+    }
+    void SetTime(const std::string& name, int secondsFromNow) {
         fs::last_write_time(dir_.File(name), fs::file_time_type::clock::now() + std::chrono::seconds(secondsFromNow));
     }
 
@@ -90,8 +98,7 @@ protected:
     ScopedWorkingDir work_;
 };
 
-TEST_F(ImporterFixture, SwitchesSetTheReadModeAtConstruction)
-{
+TEST_F(ImporterFixture, SwitchesSetTheReadModeAtConstruction) {
     { TGImporter importer; }
     EXPECT_EQ(TGImporter::GetReadMode(), TGImporter::READ_XML_ONLY);
     CommandArgumentList::Parse("-readbinaryorxml", true);
@@ -104,8 +111,7 @@ TEST_F(ImporterFixture, SwitchesSetTheReadModeAtConstruction)
     EXPECT_EQ(TGImporter::GetReadMode(), TGImporter::READ_BINARY_OR_XML);  // and back again
 }
 
-TEST_F(ImporterFixture, TheTwinIsReadWhenCurrent)
-{
+TEST_F(ImporterFixture, TheTwinIsReadWhenCurrent) {
     dir_.Write("data/a.xml", Xml(1));
     dir_.Write("data/a.bin", TwinOf(2));
     SetTime("data/a.xml", -100);
@@ -123,8 +129,7 @@ TEST_F(ImporterFixture, TheTwinIsReadWhenCurrent)
     EXPECT_EQ(Read(full), "none");
 }
 
-TEST_F(ImporterFixture, TwinsInArchivesAreAlwaysCurrent)
-{
+TEST_F(ImporterFixture, TwinsInArchivesAreAlwaysCurrent) {
     TGImporter::SetReadMode(TGImporter::READ_BINARY_OR_XML);
     ASSERT_TRUE(halvorn::test::WriteZip(dir_.File("twins.zip"), {{"data/b.bin", TwinOf(3)}, {"data/c.xml", Xml(4)}}));
     dir_.Write("Archives.txt", "twins.zip\n");
@@ -137,8 +142,7 @@ TEST_F(ImporterFixture, TwinsInArchivesAreAlwaysCurrent)
     EXPECT_EQ(Read(Base() + "data/d.xml"), "none");
 }
 
-TEST_F(ImporterFixture, AGivenTwinNameIsTriedFirst)
-{
+TEST_F(ImporterFixture, AGivenTwinNameIsTriedFirst) {
     dir_.Write("data/a.xml", Xml(1));
     dir_.Write("other.bin", TwinOf(8));
     TGImporter importer;
@@ -149,8 +153,7 @@ TEST_F(ImporterFixture, AGivenTwinNameIsTriedFirst)
     EXPECT_FALSE(importer.IsReadingTwin());
 }
 
-TEST_F(ImporterFixture, ConvertingWritesTheTwinThatReadsTheSame)
-{
+TEST_F(ImporterFixture, ConvertingWritesTheTwinThatReadsTheSame) {
     dir_.Write("Data/Loose.xml", Xml(11));
     ASSERT_TRUE(halvorn::test::WriteZip(dir_.File("z.zip"), {{"packed/inner.xml", Xml(12)}}));
     dir_.Write("Archives.txt", "z.zip\n");
@@ -166,8 +169,7 @@ TEST_F(ImporterFixture, ConvertingWritesTheTwinThatReadsTheSame)
     EXPECT_EQ(Read(Base() + "packed/inner.xml"), "twin 12");
 }
 
-TEST_F(ImporterFixture, ClosedImportersReadNothing)
-{
+TEST_F(ImporterFixture, ClosedImportersReadNothing) {
     TGImporter importer;
     std::int32_t v = 3;
     const char* s = "x";
@@ -192,8 +194,7 @@ struct Loaded {
     bool operator==(const Loaded&) const = default;
 };
 
-Loaded LoadMixed(const char* name)
-{
+Loaded LoadMixed(const char* name) {
     static const TGEnumEntry kLevels[] = {{"Easy", 0}, {"Hard", 2}, {nullptr, 0}};
     Loaded loaded;
     TGImporter importer;
@@ -220,8 +221,7 @@ Loaded LoadMixed(const char* name)
 // A twin that is newer than its XML file but cut short anywhere inside its runs gives the values
 // of the XML file, never the loader's defaults; the XML file takes over at the first read that
 // runs past the twin's end. A twin missing only its final empty count still reads whole.
-TEST_F(ImporterFixture, ACutShortTwinGivesWayToTheXmlFile)
-{
+TEST_F(ImporterFixture, ACutShortTwinGivesWayToTheXmlFile) {
     dir_.Write("data/m.xml", "<Data><A>7</A><T>hello</T><B>true</B><F>2.5</F><S>513</S><E>Hard</E></Data>");
     // Run of five (enter, A, T, B, F), the failed read, run of two (S, E), the final count.
     std::string twin = {5, 0, 7, 0, 0, 0, 6, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 0, 1, 0, 0, 0x20, 0x40};
@@ -253,16 +253,15 @@ TEST_F(ImporterFixture, ACutShortTwinGivesWayToTheXmlFile)
 }
 
 // Text records that lie about their length or lack their terminator are damage too.
-TEST_F(ImporterFixture, MalformedTextRecordsGiveWayToTheXmlFile)
-{
+TEST_F(ImporterFixture, MalformedTextRecordsGiveWayToTheXmlFile) {
     dir_.Write("data/m.xml", "<Data><A>7</A><T>hello</T><B>true</B><F>2.5</F><S>513</S><E>Hard</E></Data>");
     const std::string head = {5, 0, 7, 0, 0, 0};
     const std::string tail = std::string{1, 0, 0, 0x20, 0x40, 2, 0, 1, 2, 2, 0, 0, 0} + std::string(2, '\0');
     const std::string name = Base() + "data/m.xml";
     TGImporter::SetReadMode(TGImporter::READ_BINARY_OR_XML);
-    for (const std::string& text : {std::string{'\xFF', '\xFF', '\xFF', '\xFF'},                     // negative length
-                                    std::string{6, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 'X'},           // no terminator
-                                    std::string{0x70, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 0}}) {      // past the end
+    for (const std::string& text : {std::string{'\xFF', '\xFF', '\xFF', '\xFF'},                // negative length
+                                    std::string{6, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 'X'},      // no terminator
+                                    std::string{0x70, 0, 0, 0, 'h', 'e', 'l', 'l', 'o', 0}}) {  // past the end
         dir_.Write("data/m.bin", head + text + tail);
         SetTime("data/m.xml", -100);
         EXPECT_EQ(LoadMixed(name.c_str()), (Loaded{7, "hello", true, 2.5f, 513, 2, false}));
@@ -271,8 +270,7 @@ TEST_F(ImporterFixture, MalformedTextRecordsGiveWayToTheXmlFile)
 
 }  // namespace
 
-TEST_F(ImporterFixture, AttributesOfTheEnteredElementReadTheSameFromTheTwin)
-{
+TEST_F(ImporterFixture, AttributesOfTheEnteredElementReadTheSameFromTheTwin) {
     dir_.Write("data/h.xml", "<List Kind=\"top\"><Item Name=\"One\" URL=\"http://h/1\"/><Item Name=\"Two\"/></List>");
     const std::string full = Base() + "data/h.xml";
     // Outside any element, attributes in any order, a missing one, the end of the list.
@@ -303,8 +301,7 @@ TEST_F(ImporterFixture, AttributesOfTheEnteredElementReadTheSameFromTheTwin)
     EXPECT_EQ(read(), "twin|-|top|http://h/1|One|-|Two");
 }
 
-TEST(TGBinaryImporterAttributes, ARecordWithoutTextIsADamagedTwin)
-{
+TEST(TGBinaryImporterAttributes, ARecordWithoutTextIsADamagedTwin) {
     // Enter, then an attribute whose record holds no text (length 0), which the XML reader never
     // writes for an attribute.
     const std::string twin = halvorn::test::ByteBuilder().U16(2).I32(0).U16(0).Chars();

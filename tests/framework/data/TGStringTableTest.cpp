@@ -20,23 +20,26 @@
 
 namespace {
 
+using halvorn::test::ByteBuilder;
 using halvorn::test::ScopedWorkingDir;
 using halvorn::test::TempDir;
-using halvorn::test::ByteBuilder;
 using Bytes = std::vector<std::uint8_t>;
 
 // A format-0 table of two entries, field by field:
 //   0 magic, 4 version, 8 format, 12 entry count, 16 records (2 x 12), 40 key-block size,
 //   44 keys (22), 66 text length, 70 texts (27 characters), 124 audio-name size, 128 names (9).
-Bytes FormatZeroTable()
-{
+Bytes FormatZeroTable() {
     return ByteBuilder()
         .U32(0x1701)
         .U32(1)
         .U32(0)
         .U32(2)
-        .U32(0).U32(0).U32(0)     // "TimeLeftSeconds", "%d seconds left", "vo_time"
-        .U32(16).U32(16).U32(8)  // "Hello", "Hallo Welt", ""
+        .U32(0)
+        .U32(0)
+        .U32(0)  // "TimeLeftSeconds", "%d seconds left", "vo_time"
+        .U32(16)
+        .U32(16)
+        .U32(8)  // "Hello", "Hallo Welt", ""
         .U32(22)
         .Raw(std::string_view("TimeLeftSeconds\0Hello\0", 22))
         .U32(27)
@@ -47,15 +50,17 @@ Bytes FormatZeroTable()
 }
 
 // A format-1 table: one entry in audio group 3, two group names, no audio names.
-Bytes FormatOneTable()
-{
+Bytes FormatOneTable() {
     return ByteBuilder()
         .U32(0x1701)
         .U32(1)
         .U32(1)
         .U32(1)
         .U32(2)
-        .U32(0).U32(0).U32(0).U32(0)
+        .U32(0)
+        .U32(0)
+        .U32(0)
+        .U32(0)
         .U32(2)
         .Raw(std::string_view("K\0", 2))
         .U32(2)
@@ -63,7 +68,8 @@ Bytes FormatOneTable()
         .U32(0)  // no audio names
         .U32(1)
         .U8(3)
-        .U32(0).U32(6)
+        .U32(0)
+        .U32(6)
         .U32(12)
         .Raw(std::string_view("Music\0Voice\0", 12))
         .Data();
@@ -84,8 +90,7 @@ private:
     halvorn::test::ScopedDebugOutput sink_{[this](std::string_view text) { log_ += text; }};
 };
 
-TEST(TGStringTableTest, LooksUpKeysIgnoringCase)
-{
+TEST(TGStringTableTest, LooksUpKeysIgnoringCase) {
     TGStringTable table;
     ASSERT_TRUE(table.LoadBytes(FormatZeroTable(), "t.tbl"));
     EXPECT_EQ(table.GetEntryCount(), 2);
@@ -103,8 +108,7 @@ TEST(TGStringTableTest, LooksUpKeysIgnoringCase)
     EXPECT_EQ(&table.Lookup(nullptr), &TGStringTable::EmptyEntry());
 }
 
-TEST(TGStringTableTest, FormatOneHasAudioGroups)
-{
+TEST(TGStringTableTest, FormatOneHasAudioGroups) {
     TGStringTable table;
     ASSERT_TRUE(table.LoadBytes(FormatOneTable(), "g.tbl"));
     EXPECT_EQ(Text(table.Lookup("k")), u"\u00e9");
@@ -116,8 +120,7 @@ TEST(TGStringTableTest, FormatOneHasAudioGroups)
     EXPECT_EQ(table.GetAudioGroupName(2), nullptr);
 }
 
-TEST(TGStringTableTest, CorruptTablesAreRefusedWithALoggedError)
-{
+TEST(TGStringTableTest, CorruptTablesAreRefusedWithALoggedError) {
     struct Case {
         const char* name;
         std::function<void(Bytes&)> damage;
@@ -140,7 +143,8 @@ TEST(TGStringTableTest, CorruptTablesAreRefusedWithALoggedError)
         {"cut inside the texts", [](Bytes& b) { b.resize(100); }},
         {"cut inside the header", [](Bytes& b) { b.resize(10); }},
         {"empty", [](Bytes& b) { b.clear(); }},
-        {"keys differing in case", [](Bytes& b) { std::memcpy(b.data() + 44, "Hello\0HELLO\0", 12), std::memcpy(b.data() + 28, "\x06", 1); }},
+        {"keys differing in case",
+         [](Bytes& b) { std::memcpy(b.data() + 44, "Hello\0HELLO\0", 12), std::memcpy(b.data() + 28, "\x06", 1); }},
     };
     for (const Case& c : cases) {
         Bytes bytes = FormatZeroTable();
@@ -164,8 +168,7 @@ TEST(TGStringTableTest, CorruptTablesAreRefusedWithALoggedError)
 
 // Records may share a key or a text, but a small file of many records on one long text (or key)
 // must not turn into gigabytes of copies or hours of hashing: it is refused.
-TEST(TGStringTableTest, SharedLongTextsAndKeysAreBounded)
-{
+TEST(TGStringTableTest, SharedLongTextsAndKeysAreBounded) {
     // Format 0, `count` records on key `keyOf(i)` and text offset 0 of one text of `textLength`
     // characters; keys are "k0", "k1", ... or one long shared key.
     auto table = [](std::uint32_t count, std::uint32_t textLength, std::uint32_t sharedKeyLength) {
@@ -215,13 +218,13 @@ TEST(TGStringTableTest, SharedLongTextsAndKeysAreBounded)
 }
 
 // Whatever order the records come in, every key is found (the entries are kept sorted by hash).
-TEST(TGStringTableTest, EveryKeyOfALargeTableIsFound)
-{
+TEST(TGStringTableTest, EveryKeyOfALargeTableIsFound) {
     TGStringTableWriter writer(0);
     std::vector<std::string> keys;
     for (int i = 0; i < 3000; ++i) {
         keys.push_back("Key" + std::to_string(i * 7919 % 3001));
-        ASSERT_TRUE(writer.AddEntry(keys.back(), u"t" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)), "", 1));
+        ASSERT_TRUE(
+            writer.AddEntry(keys.back(), u"t" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)), "", 1));
     }
     TGStringTable table;
     ASSERT_TRUE(table.LoadBytes(writer.Build(), "large.tbl"));
@@ -235,8 +238,7 @@ TEST(TGStringTableTest, EveryKeyOfALargeTableIsFound)
 }
 
 // The writer lays the fields out exactly as the byte fixtures do.
-TEST(TGStringTableTest, WriterBuildsTheFileForm)
-{
+TEST(TGStringTableTest, WriterBuildsTheFileForm) {
     TGStringTableWriter zero(0);
     ASSERT_TRUE(zero.AddEntry("TimeLeftSeconds", u"%d seconds left", "vo_time", 1));
     ASSERT_TRUE(zero.AddEntry("Hello", u"Hallo Welt", "", 1));
@@ -265,15 +267,13 @@ TEST(TGStringTableTest, WriterBuildsTheFileForm)
 
 class RegistryFixture : public ::testing::Test {
 protected:
-    RegistryFixture() : work_(dir_.Path())
-    {
+    RegistryFixture() : work_(dir_.Path()) {
         const Bytes table = FormatZeroTable();
         dir_.Write("ui/strings.tbl", std::string(table.begin(), table.end()));
         dir_.Write("ui/bad.tbl", "not a table");
         TGArchiveManager::Instance().MountArchives();
     }
-    ~RegistryFixture() override
-    {
+    ~RegistryFixture() override {
         TGStringTableRegistry::ReleaseAll();
         TGArchiveManager::Instance().Shutdown();
     }
@@ -283,8 +283,7 @@ protected:
     ScopedWorkingDir work_;
 };
 
-TEST_F(RegistryFixture, TablesAreSharedByNameWithUseCounts)
-{
+TEST_F(RegistryFixture, TablesAreSharedByNameWithUseCounts) {
     const std::string name = Full("ui/strings.tbl");
     TGStringTable* first = TGStringTableRegistry::Acquire(name.c_str(), true);
     ASSERT_NE(first, nullptr);
@@ -308,8 +307,7 @@ TEST_F(RegistryFixture, TablesAreSharedByNameWithUseCounts)
     EXPECT_EQ(TGStringTableRegistry::GetCount(), 0u);
 }
 
-TEST_F(RegistryFixture, TheListSurvivesAStream)
-{
+TEST_F(RegistryFixture, TheListSurvivesAStream) {
     const std::string name = Full("ui/strings.tbl");
     TGStringTable* table = TGStringTableRegistry::Acquire(name.c_str(), true);
     TGStringTableRegistry::Acquire(name.c_str(), true);
@@ -334,7 +332,8 @@ TEST_F(RegistryFixture, TheListSurvivesAStream)
     TGBufferStream cut(written - 2, buffer.data(), TGBufferStream::DIRECTION_READ, false);
     EXPECT_FALSE(TGStringTableRegistry::LoadFromStream(cut));
     Bytes hostile = ByteBuilder().U32(0x7FFFFFFF).Data();
-    TGBufferStream huge(static_cast<std::int32_t>(hostile.size()), hostile.data(), TGBufferStream::DIRECTION_READ, false);
+    TGBufferStream huge(static_cast<std::int32_t>(hostile.size()), hostile.data(), TGBufferStream::DIRECTION_READ,
+                        false);
     EXPECT_FALSE(TGStringTableRegistry::LoadFromStream(huge));
 }
 

@@ -19,12 +19,13 @@ using Bytes = halvorn::test::ByteBuilder;
 // An importer over a document in memory; the twin goes to `twin`.
 class XmlFixture : public ::testing::Test {
 protected:
-    bool Open(const std::string& xml, bool convert = false)
-    {
+    bool Open(const std::string& xml, bool convert = false) {
         text_ = xml;
-        TGBufferStream stream(static_cast<std::int32_t>(text_.size()), text_.data(), TGBufferStream::DIRECTION_READ, false);
+        TGBufferStream stream(static_cast<std::int32_t>(text_.size()), text_.data(), TGBufferStream::DIRECTION_READ,
+                              false);
         stream.SetName("memory.xml");
-        importer_.SetConversion(convert ? TGXMLImporter::Conversion::TO_MEMORY : TGXMLImporter::Conversion::OFF, &twin_);
+        importer_.SetConversion(convert ? TGXMLImporter::Conversion::TO_MEMORY : TGXMLImporter::Conversion::OFF,
+                                &twin_);
         return importer_.OpenStream(stream, nullptr);
     }
 
@@ -33,8 +34,7 @@ protected:
     TGXMLImporter importer_;
 };
 
-TEST_F(XmlFixture, ReadsMoveForwardFromTheCursor)
-{
+TEST_F(XmlFixture, ReadsMoveForwardFromTheCursor) {
     ASSERT_TRUE(Open("<R><A>1</A><B>2</B><I>10</I><I>11</I><Tail>t</Tail></R>"));
     ASSERT_TRUE(importer_.EnterElement("R"));
     std::int32_t value = -1;
@@ -56,8 +56,7 @@ TEST_F(XmlFixture, ReadsMoveForwardFromTheCursor)
     EXPECT_FALSE(importer_.LeaveElement());  // at the root
 }
 
-TEST_F(XmlFixture, EnterAndLeaveWalkRepeatedElements)
-{
+TEST_F(XmlFixture, EnterAndLeaveWalkRepeatedElements) {
     ASSERT_TRUE(Open("<R><Item><V>1</V></Item><!-- c --><Item/><Item><V>3</V><V>4</V></Item><End>9</End></R>"));
     ASSERT_TRUE(importer_.EnterElement("R"));
     std::vector<std::int32_t> values;
@@ -73,16 +72,16 @@ TEST_F(XmlFixture, EnterAndLeaveWalkRepeatedElements)
     EXPECT_FALSE(importer_.EnterElement("R"));  // only one root, and it is behind
 }
 
-TEST_F(XmlFixture, TypedConversions)
-{
-    ASSERT_TRUE(Open("<R>"
-                     "<I1> -12abc</I1><I2>99999999999</I2><I3>x</I3><I4></I4>"
-                     "<S1>70000</S1><U1>-1</U1>"
-                     "<F1>2.5e1</F1><F2>1e999</F2>"
-                     "<B1>true</B1><B2>false</B2><B3>1</B3><B4>yes</B4><B5>TRUE</B5><B6>7</B6>"
-                     "<E1>Medium</E1><E2>medium</E2>"
-                     "<T1>  two \n\t words  </T1><T2/><T3>&lt;&amp;&gt;</T3><T4><![CDATA[raw <text>]]></T4>"
-                     "</R>"));
+TEST_F(XmlFixture, TypedConversions) {
+    ASSERT_TRUE(
+        Open("<R>"
+             "<I1> -12abc</I1><I2>99999999999</I2><I3>x</I3><I4></I4>"
+             "<S1>70000</S1><U1>-1</U1>"
+             "<F1>2.5e1</F1><F2>1e999</F2>"
+             "<B1>true</B1><B2>false</B2><B3>1</B3><B4>yes</B4><B5>TRUE</B5><B6>7</B6>"
+             "<E1>Medium</E1><E2>medium</E2>"
+             "<T1>  two \n\t words  </T1><T2/><T3>&lt;&amp;&gt;</T3><T4><![CDATA[raw <text>]]></T4>"
+             "</R>"));
     ASSERT_TRUE(importer_.EnterElement("R"));
     std::int32_t i = 5;
     EXPECT_TRUE(importer_.ReadInt("I1", i));
@@ -106,8 +105,8 @@ TEST_F(XmlFixture, TypedConversions)
     EXPECT_TRUE(importer_.ReadFloat("F2", f));
     EXPECT_TRUE(std::isinf(f));
 
-    const std::vector<std::pair<const char*, bool>> bools = {
-        {"B1", true}, {"B2", false}, {"B3", true}, {"B4", false}, {"B5", false}, {"B6", true}};
+    const std::vector<std::pair<const char*, bool>> bools = {{"B1", true},  {"B2", false}, {"B3", true},
+                                                             {"B4", false}, {"B5", false}, {"B6", true}};
     for (const auto& [name, expected] : bools) {
         bool b = !expected;
         EXPECT_TRUE(importer_.ReadBool(name, b)) << name;
@@ -132,8 +131,7 @@ TEST_F(XmlFixture, TypedConversions)
     EXPECT_STREQ(text, "raw <text>");
 }
 
-TEST_F(XmlFixture, StringCopiesBelongToTheCaller)
-{
+TEST_F(XmlFixture, StringCopiesBelongToTheCaller) {
     ASSERT_TRUE(Open("<R><A>first</A><B/><C>third</C></R>"));
     ASSERT_TRUE(importer_.EnterElement("R"));
     char* copy = static_cast<char*>(TGMalloc(8));
@@ -150,10 +148,10 @@ TEST_F(XmlFixture, StringCopiesBelongToTheCaller)
     TGFree(copy);
 }
 
-TEST_F(XmlFixture, ColourElements)
-{
-    ASSERT_TRUE(Open("<R><Color><R>255</R><G>0</G><B>51</B><A>128</A></Color>"
-                     "<Color><R>1</R><G>2</G><A>4</A></Color><After>1</After></R>"));
+TEST_F(XmlFixture, ColourElements) {
+    ASSERT_TRUE(
+        Open("<R><Color><R>255</R><G>0</G><B>51</B><A>128</A></Color>"
+             "<Color><R>1</R><G>2</G><A>4</A></Color><After>1</After></R>"));
     ASSERT_TRUE(importer_.EnterElement("R"));
     float color[4] = {};
     ASSERT_TRUE(ReadColorElement(importer_, "Color", color));
@@ -168,8 +166,7 @@ TEST_F(XmlFixture, ColourElements)
     EXPECT_TRUE(importer_.ReadInt("After", after));
 }
 
-TEST_F(XmlFixture, BadDocumentsAreRefused)
-{
+TEST_F(XmlFixture, BadDocumentsAreRefused) {
     for (const char* xml : {"", "   ", "<R>", "<R></S>", "text only", "<R a=1/>", "<?xml version=\"1.0\"?>"}) {
         EXPECT_FALSE(Open(xml)) << xml;
         std::int32_t v = 0;
@@ -179,11 +176,11 @@ TEST_F(XmlFixture, BadDocumentsAreRefused)
 }
 
 // The twin holds exactly the successful reads, in runs ended by the failed ones.
-TEST_F(XmlFixture, WritesTheTwinInRuns)
-{
-    ASSERT_TRUE(Open("<Globals><Width>1024</Width><Name>Halvorn</Name>"
-                     "<Player><Speed>1.5</Speed></Player><Flag>true</Flag><Empty/></Globals>",
-                     true));
+TEST_F(XmlFixture, WritesTheTwinInRuns) {
+    ASSERT_TRUE(
+        Open("<Globals><Width>1024</Width><Name>Halvorn</Name>"
+             "<Player><Speed>1.5</Speed></Player><Flag>true</Flag><Empty/></Globals>",
+             true));
     std::int32_t width = 0;
     std::int32_t missing = 7;
     const char* name = nullptr;
@@ -204,15 +201,19 @@ TEST_F(XmlFixture, WritesTheTwinInRuns)
     importer_.Close();
 
     Bytes expected;
-    expected.U16(2).I32(1024)                                        // Globals, Width
-        .U16(5).CountedText("Halvorn").F32(1.5f).U8(1).I32(0)               // Name, Player, Speed, Flag, Empty
-        .U16(0)                                                      // the run after the failed Nope
-        .U16(0);                                                     // the final count
+    expected.U16(2)
+        .I32(1024)  // Globals, Width
+        .U16(5)
+        .CountedText("Halvorn")
+        .F32(1.5f)
+        .U8(1)
+        .I32(0)   // Name, Player, Speed, Flag, Empty
+        .U16(0)   // the run after the failed Nope
+        .U16(0);  // the final count
     EXPECT_EQ(twin_, expected.Data());
 }
 
-TEST_F(XmlFixture, ALoaderWithoutSuccessfulReadsMakesTwoZeroCounts)
-{
+TEST_F(XmlFixture, ALoaderWithoutSuccessfulReadsMakesTwoZeroCounts) {
     ASSERT_TRUE(Open("<R/>", true));
     std::int32_t v = 0;
     EXPECT_FALSE(importer_.ReadInt("X", v));
@@ -224,8 +225,7 @@ TEST_F(XmlFixture, ALoaderWithoutSuccessfulReadsMakesTwoZeroCounts)
     EXPECT_EQ(twin_, (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
-TEST_F(XmlFixture, RunsTooLongForTheTwinDropIt)
-{
+TEST_F(XmlFixture, RunsTooLongForTheTwinDropIt) {
     std::string xml = "<R>";
     for (int i = 0; i < 66000; ++i) {
         xml += "<V>1</V>";
@@ -246,8 +246,7 @@ TEST_F(XmlFixture, RunsTooLongForTheTwinDropIt)
 
 // Attributes are counted per start tag as '=' outside quoted values; comments, CDATA, declarations,
 // other markup and end tags count nothing.
-TEST(TGXMLImporterTest, CountsTheMostAttributesOfAnyStartTag)
-{
+TEST(TGXMLImporterTest, CountsTheMostAttributesOfAnyStartTag) {
     const struct {
         const char* text;
         std::size_t most;
@@ -255,13 +254,13 @@ TEST(TGXMLImporterTest, CountsTheMostAttributesOfAnyStartTag)
         {"", 0},
         {"<R/>", 0},
         {"<R a='1' b=\"2\"><S c='3'/></R>", 2},
-        {"<R a='x>y' b='=' c='3'/>", 3},             // '>' and '=' inside values
+        {"<R a='x>y' b='=' c='3'/>", 3},  // '>' and '=' inside values
         {"<R><!-- a=1 b=2 c=3 --><S/></R>", 0},
         {"<R><![CDATA[<S a='1' b='2'/>]]></R>", 0},
         {"<?xml version='1.0' encoding='UTF-8'?><R/>", 0},
         {"<!DOCTYPE R SYSTEM 'a=b'><R a='1'/>", 1},
         {"<R></R a=1 b=2>", 0},
-        {"<R a='1' b='2", 2},                           // cut short
+        {"<R a='1' b='2", 2},  // cut short
         {"<R a='never closed>", 1},
         {"<!-- never closed <R a=1 b=2/>", 0},
     };
@@ -272,8 +271,7 @@ TEST(TGXMLImporterTest, CountsTheMostAttributesOfAnyStartTag)
 
 // One element with 60,000 distinct attributes costs the parser's attribute check billions of
 // steps; the document is refused before it is parsed. The limit itself still parses.
-TEST_F(XmlFixture, ElementsWithTooManyAttributesAreRefusedBeforeParsing)
-{
+TEST_F(XmlFixture, ElementsWithTooManyAttributesAreRefusedBeforeParsing) {
     const auto element = [](std::size_t attributes) {
         std::string xml = "<R";
         for (std::size_t i = 0; i < attributes; ++i) {

@@ -13,8 +13,7 @@ namespace {
 
 using halvorn::test::TempDir;
 
-std::string Pattern(std::size_t size)
-{
+std::string Pattern(std::size_t size) {
     std::string data(size, '\0');
     for (std::size_t i = 0; i < size; ++i) {
         data[i] = static_cast<char>(i ^ (i >> 8));
@@ -24,14 +23,15 @@ std::string Pattern(std::size_t size)
 
 class AsyncFixture : public ::testing::Test {
 protected:
-    std::int32_t Open(const std::string& name, const std::string& bytes) { return reader_.OpenFile(dir_.Write(name, bytes).c_str()); }
+    std::int32_t Open(const std::string& name, const std::string& bytes) {
+        return reader_.OpenFile(dir_.Write(name, bytes).c_str());
+    }
 
     TempDir dir_;
     TGAsyncFileManager reader_;
 };
 
-TEST_F(AsyncFixture, ReadsInPiecesOneStepAtATime)
-{
+TEST_F(AsyncFixture, ReadsInPiecesOneStepAtATime) {
     const std::string data = Pattern(200000);
     const std::int32_t file = Open("f.bin", data);
     ASSERT_GE(file, 0);
@@ -57,8 +57,7 @@ TEST_F(AsyncFixture, ReadsInPiecesOneStepAtATime)
     EXPECT_EQ(reader_.GetFileSize(file), -1);
 }
 
-TEST_F(AsyncFixture, OffsetsAndLengthsAreClampedToTheFile)
-{
+TEST_F(AsyncFixture, OffsetsAndLengthsAreClampedToTheFile) {
     const std::string data = Pattern(1000);
     const std::int32_t file = Open("f.bin", data);
     std::string tail(1000, '\0');
@@ -76,8 +75,7 @@ TEST_F(AsyncFixture, OffsetsAndLengthsAreClampedToTheFile)
     EXPECT_EQ(none, std::string(10, '\0'));
 }
 
-TEST_F(AsyncFixture, RingHoldsThirtyTwoRequests)
-{
+TEST_F(AsyncFixture, RingHoldsThirtyTwoRequests) {
     const std::int32_t file = Open("f.bin", "abc");
     char buffer[3];
     for (int i = 0; i < TGAsyncFileManager::kRequestSlots; ++i) {
@@ -93,8 +91,7 @@ TEST_F(AsyncFixture, RingHoldsThirtyTwoRequests)
     EXPECT_EQ(reader_.Enqueue(TGAsyncFileManager::kFileSlots, 0, 3, buffer, nullptr), -1);
 }
 
-TEST_F(AsyncFixture, BytesWithoutABufferAreRefused)
-{
+TEST_F(AsyncFixture, BytesWithoutABufferAreRefused) {
     const std::int32_t file = Open("f.bin", "abc");
     EXPECT_EQ(reader_.Enqueue(file, 0, 3, nullptr, nullptr), -1);
     const std::int32_t empty = reader_.Enqueue(file, 0, 0, nullptr, nullptr);
@@ -105,8 +102,7 @@ TEST_F(AsyncFixture, BytesWithoutABufferAreRefused)
     EXPECT_EQ(reader_.GetBytesRead(empty), 0);
 }
 
-TEST_F(AsyncFixture, RequestsOnClosedFilesFinishAtOnce)
-{
+TEST_F(AsyncFixture, RequestsOnClosedFilesFinishAtOnce) {
     char buffer[4] = {'x', 'x', 'x', 'x'};
     const std::int32_t request = reader_.Enqueue(5, 0, 4, buffer, nullptr);
     reader_.Step();
@@ -117,8 +113,7 @@ TEST_F(AsyncFixture, RequestsOnClosedFilesFinishAtOnce)
     EXPECT_EQ(reader_.OpenFile(nullptr), -1);
 }
 
-TEST_F(AsyncFixture, CancelledRequestsWriteNothingMore)
-{
+TEST_F(AsyncFixture, CancelledRequestsWriteNothingMore) {
     const std::string data = Pattern(300000);
     const std::int32_t file = Open("f.bin", data);
     std::string buffer(300000, '\0');
@@ -128,11 +123,11 @@ TEST_F(AsyncFixture, CancelledRequestsWriteNothingMore)
     reader_.Cancel(request);
     EXPECT_TRUE(reader_.ReleaseFile(file));
     reader_.Step();
-    EXPECT_EQ(buffer.substr(TGAsyncFileManager::kChunkSize), std::string(300000 - TGAsyncFileManager::kChunkSize, '\0'));
+    EXPECT_EQ(buffer.substr(TGAsyncFileManager::kChunkSize),
+              std::string(300000 - TGAsyncFileManager::kChunkSize, '\0'));
 }
 
-TEST(TGAsyncStreamTest, HoldsItsDataOnceAllocated)
-{
+TEST(TGAsyncStreamTest, HoldsItsDataOnceAllocated) {
     TGAsyncStream stream("name.bin");
     EXPECT_EQ(stream.GetLoadState(), TGAsyncStream::LOAD_QUEUED);
     EXPECT_EQ(stream.GetName(), std::string("name.bin"));

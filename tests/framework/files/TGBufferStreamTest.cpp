@@ -96,11 +96,16 @@ TEST(TGBufferStream, SeeksWithinAMemoryBuffer) {
     };
     // Ten bytes: origins 0 and 1 must land on a byte; origin 2 counts back from the end.
     const Step steps[] = {
-        {10, TGStream::ORIGIN_BEGIN, false, 0}, {9, TGStream::ORIGIN_BEGIN, true, 9},
-        {-9, TGStream::ORIGIN_CURRENT, true, 0}, {-1, TGStream::ORIGIN_CURRENT, false, 0},
-        {-1, TGStream::ORIGIN_BEGIN, false, 0}, {0, TGStream::ORIGIN_END, true, 10},
-        {10, TGStream::ORIGIN_END, true, 0},     {11, TGStream::ORIGIN_END, false, 0},
-        {-1, TGStream::ORIGIN_END, false, 0},    {3, TGStream::ORIGIN_END, true, 7},
+        {10, TGStream::ORIGIN_BEGIN, false, 0},
+        {9, TGStream::ORIGIN_BEGIN, true, 9},
+        {-9, TGStream::ORIGIN_CURRENT, true, 0},
+        {-1, TGStream::ORIGIN_CURRENT, false, 0},
+        {-1, TGStream::ORIGIN_BEGIN, false, 0},
+        {0, TGStream::ORIGIN_END, true, 10},
+        {10, TGStream::ORIGIN_END, true, 0},
+        {11, TGStream::ORIGIN_END, false, 0},
+        {-1, TGStream::ORIGIN_END, false, 0},
+        {3, TGStream::ORIGIN_END, true, 7},
         {0, 3, false, 7},
     };
     std::string data = "0123456789";
@@ -136,7 +141,8 @@ TEST(TGBufferStream, ReadBufferRefillsFromItsInnerStream) {
 
 TEST(TGBufferStream, ReadBufferOverACallersBufferStartsEmpty) {
     std::string data = "inner data";
-    auto* inner = new TGBufferStream(static_cast<int32_t>(data.size()), data.data(), TGBufferStream::DIRECTION_READ, false);
+    auto* inner =
+        new TGBufferStream(static_cast<int32_t>(data.size()), data.data(), TGBufferStream::DIRECTION_READ, false);
     char pooled[4];
     std::memset(pooled, 'P', sizeof pooled);
     TGBufferStream stream(inner, pooled, sizeof pooled, TGBufferStream::DIRECTION_READ, false);
@@ -158,12 +164,11 @@ TEST(TGBufferStream, SeeksOverAFileInsideAndOutsideTheWindow) {
         int32_t position;  // where the next byte is read from
     };
     const Step steps[] = {
-        {10, TGStream::ORIGIN_BEGIN, 10},   // fills the window 10..73
-        {50, TGStream::ORIGIN_BEGIN, 50},   // inside it
-        {5, TGStream::ORIGIN_CURRENT, 56},  // inside, after the read of byte 50
-        {500, TGStream::ORIGIN_CURRENT, 557},  // beyond it, relative
-        {-300, TGStream::ORIGIN_CURRENT, 258},
-        {-10, TGStream::ORIGIN_END, 990},   // the file's own end-relative seek
+        {10, TGStream::ORIGIN_BEGIN, 10},                                         // fills the window 10..73
+        {50, TGStream::ORIGIN_BEGIN, 50},                                         // inside it
+        {5, TGStream::ORIGIN_CURRENT, 56},                                        // inside, after the read of byte 50
+        {500, TGStream::ORIGIN_CURRENT, 557},                                     // beyond it, relative
+        {-300, TGStream::ORIGIN_CURRENT, 258}, {-10, TGStream::ORIGIN_END, 990},  // the file's own end-relative seek
         {0, TGStream::ORIGIN_BEGIN, 0},
     };
     for (const Step& s : steps) {
@@ -183,9 +188,9 @@ TEST(TGBufferStream, WriteBufferEmptiesIntoItsInnerStream) {
     {
         TGBufferStream stream(OpenFile(name, TGFile::MODE_WRITE), 8, TGBufferStream::DIRECTION_WRITE);
         EXPECT_EQ(stream.Write("abcde", 5), 5);
-        EXPECT_EQ(TempDir::Read(name), "");     // still in the buffer
+        EXPECT_EQ(TempDir::Read(name), "");  // still in the buffer
         EXPECT_EQ(stream.Tell(), 5);
-        EXPECT_EQ(stream.Write("fgh", 3), 3);   // fills it exactly: handed on
+        EXPECT_EQ(stream.Write("fgh", 3), 3);  // fills it exactly: handed on
         EXPECT_EQ(TempDir::Read(name), "abcdefgh");
         EXPECT_EQ(stream.Write("ijklmnopqrs", 11), 11);
         EXPECT_EQ(TempDir::Read(name), "abcdefghijklmnop");
@@ -293,9 +298,15 @@ TEST(TGBufferStream, HostileLengthsFromAFileFailCleanly) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"length past the end", "\x00\x10\x00\x00" "abc"s},
-        {"largest length", "\xFF\xFF\xFF\x7F" "abc"s},
-        {"negative length", "\x00\x00\x00\x80" "abc"s},
+        {"length past the end",
+         "\x00\x10\x00\x00"
+         "abc"s},
+        {"largest length",
+         "\xFF\xFF\xFF\x7F"
+         "abc"s},
+        {"negative length",
+         "\x00\x00\x00\x80"
+         "abc"s},
         {"truncated length", "\x05\x00"s},
     };
     for (const Case& c : cases) {

@@ -217,8 +217,8 @@ TEST(TGFile, SizeTellAndSeek) {
         int32_t position;
     };
     const Step steps[] = {
-        {4, TGFile::ORIGIN_BEGIN, true, 4},   {3, TGFile::ORIGIN_CURRENT, true, 7},
-        {-2, TGFile::ORIGIN_END, true, 8},    {3, 3, false, 8},
+        {4, TGFile::ORIGIN_BEGIN, true, 4},     {3, TGFile::ORIGIN_CURRENT, true, 7},
+        {-2, TGFile::ORIGIN_END, true, 8},      {3, 3, false, 8},
         {-9, TGFile::ORIGIN_CURRENT, false, 8}, {0, TGFile::ORIGIN_BEGIN, true, 0},
     };
     for (const Step& s : steps) {
@@ -244,16 +244,36 @@ TEST(TGFile, ErrorNamesOfTheTable) {
         const char* name;
     };
     const Case cases[] = {
-        {1, "Incorrect Function"},       {2, "File Not Found"},      {3, "Path Not Found"},
-        {4, "Too Many Open Files"},      {5, "Access Denied"},       {6, "Invalid Handle"},
-        {15, "Invalid Drive"},           {22, "Bad Command"},        {23, "Data Error"},
-        {24, "Bad Length"},              {25, "Error Seek"},         {29, "Write Fault"},
-        {30, "Read Fault"},              {32, "Sharing Violation"},  {33, "Lock Violation"},
-        {36, "Sharing Buffer Exceeded"}, {38, "Handle EOF"},         {39, "Handle Disk Full"},
-        {80, "File Exists"},             {82, "Cannot Make"},        {110, "Open Failed"},
-        {111, "Buffer Overflow"},        {112, "Disk Full"},         {113, "No More Search Handles"},
-        {114, "Invalid Target Handle"},  {123, "Invalid Name"},      {131, "Error Negative Seek"},
-        {183, "Already Exists"},         {0, "Unknown error"},       {7, "Unknown error"},
+        {1, "Incorrect Function"},
+        {2, "File Not Found"},
+        {3, "Path Not Found"},
+        {4, "Too Many Open Files"},
+        {5, "Access Denied"},
+        {6, "Invalid Handle"},
+        {15, "Invalid Drive"},
+        {22, "Bad Command"},
+        {23, "Data Error"},
+        {24, "Bad Length"},
+        {25, "Error Seek"},
+        {29, "Write Fault"},
+        {30, "Read Fault"},
+        {32, "Sharing Violation"},
+        {33, "Lock Violation"},
+        {36, "Sharing Buffer Exceeded"},
+        {38, "Handle EOF"},
+        {39, "Handle Disk Full"},
+        {80, "File Exists"},
+        {82, "Cannot Make"},
+        {110, "Open Failed"},
+        {111, "Buffer Overflow"},
+        {112, "Disk Full"},
+        {113, "No More Search Handles"},
+        {114, "Invalid Target Handle"},
+        {123, "Invalid Name"},
+        {131, "Error Negative Seek"},
+        {183, "Already Exists"},
+        {0, "Unknown error"},
+        {7, "Unknown error"},
         {184, "Unknown error"},
     };
     for (const Case& c : cases) {
@@ -312,11 +332,8 @@ TEST(TGFile, IsEarlierThanComparesHighWordsFirst) {
         bool earlier;
     };
     const Case cases[] = {
-        {1, 0xFFFFFFFFu, 2, 0, true},
-        {2, 0, 1, 0xFFFFFFFFu, false},
-        {1, 5, 1, 6, true},
-        {1, 6, 1, 5, false},
-        {1, 5, 1, 5, false},
+        {1, 0xFFFFFFFFu, 2, 0, true}, {2, 0, 1, 0xFFFFFFFFu, false}, {1, 5, 1, 6, true},
+        {1, 6, 1, 5, false},          {1, 5, 1, 5, false},
     };
     for (const Case& c : cases) {
         TGFileTime first;

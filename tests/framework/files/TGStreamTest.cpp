@@ -60,22 +60,30 @@ TEST(TGStream, TypedWritesLayOutLittleEndianBytes) {
         {"long (signed)", [](TGStream& s) { s.WriteLong(int32_t{-1}); }, "\xFF\xFF\xFF\xFF"s},
         {"long (unsigned)", [](TGStream& s) { s.WriteLong(0x80000001u); }, "\x01\x00\x00\x80"s},
         {"char", [](TGStream& s) { s.WriteChar('A'); }, "A"s},
-        {"bool", [](TGStream& s) { s.WriteBool(true); s.WriteBool(false); }, "\x01\x00"s},
+        {"bool",
+         [](TGStream& s) {
+             s.WriteBool(true);
+             s.WriteBool(false);
+         },
+         "\x01\x00"s},
         {"float 1.0", [](TGStream& s) { s.WriteFloat(1.0f); }, "\x00\x00\x80\x3F"s},
         {"float -2.5", [](TGStream& s) { s.WriteFloat(-2.5f); }, "\x00\x00\x20\xC0"s},
         {"double 1.0", [](TGStream& s) { s.WriteDouble(1.0); }, "\x00\x00\x00\x00\x00\x00\xF0\x3F"s},
-        {"string", [](TGStream& s) { s.WriteString("abc"); }, "\x03\x00\x00\x00" "abc"s},
+        {"string", [](TGStream& s) { s.WriteString("abc"); },
+         "\x03\x00\x00\x00"
+         "abc"s},
         {"empty string", [](TGStream& s) { s.WriteString(""); }, "\x00\x00\x00\x00"s},
         {"null string", [](TGStream& s) { s.WriteString(nullptr); }, "\x00\x00\x00\x00"s},
-        {"C string", [](TGStream& s) { s.WriteCString("ab"); }, "\x03\x00\x00\x00" "ab\x00"s},
+        {"C string", [](TGStream& s) { s.WriteCString("ab"); },
+         "\x03\x00\x00\x00"
+         "ab\x00"s},
         {"null C string", [](TGStream& s) { s.WriteCString(nullptr); }, "\x00\x00\x00\x00"s},
         {"wide text", [](TGStream& s) { s.WriteWideText(u"h\u263A"); }, "h\x00\x3A\x26"s},
         {"number padded with zeros", [](TGStream& s) { s.WriteNumber(42, 5, true); }, "00042"s},
         {"number padded with blanks", [](TGStream& s) { s.WriteNumber(42, 5, false); }, "   42"s},
         {"negative number, pad before the sign", [](TGStream& s) { s.WriteNumber(-7, 3, true); }, "0-7"s},
         {"number wider than its width", [](TGStream& s) { s.WriteNumber(12345, 2, true); }, "12345"s},
-        {"text gains carriage returns",
-         [](TGStream& s) { s.WriteText("a\nb\r\nc"); }, "a\r\nb\r\nc"s},
+        {"text gains carriage returns", [](TGStream& s) { s.WriteText("a\nb\r\nc"); }, "a\r\nb\r\nc"s},
         {"text starting with a line feed", [](TGStream& s) { s.WriteText("\n\n"); }, "\r\n\r\n"s},
         {"null text", [](TGStream& s) { s.WriteText(nullptr); }, ""s},
     };
@@ -96,8 +104,17 @@ TEST(TGStream, WriteResultsCountTheBytes) {
 }
 
 TEST(TGStream, TypedReadsDecodeLittleEndianBytes) {
-    Input in("\x04\x03\x02\x01" "\xFE\xFF" "\xEF\xBE" "\x00\x00\x20\xC0" "\x00\x00\x00\x00\x00\x00\xF0\x3F"
-             "\x02" "Z" "\xFF\xFF\xFF\xFF" "\x01\x00\x00\x80" "\x07\x00\x00\x00"s);
+    Input in(
+        "\x04\x03\x02\x01"
+        "\xFE\xFF"
+        "\xEF\xBE"
+        "\x00\x00\x20\xC0"
+        "\x00\x00\x00\x00\x00\x00\xF0\x3F"
+        "\x02"
+        "Z"
+        "\xFF\xFF\xFF\xFF"
+        "\x01\x00\x00\x80"
+        "\x07\x00\x00\x00"s);
     EXPECT_EQ(in->ReadInt(), 0x01020304);
     EXPECT_EQ(in->ReadShort(), -2);
     EXPECT_EQ(in->ReadWord(), 0xBEEF);
@@ -170,13 +187,34 @@ TEST(TGStream, ReadStringTakesALengthAndItsBytes) {
         int32_t state;
     };
     const Case cases[] = {
-        {"fits", "\x03\x00\x00\x00" "abcX"s, 8, 3, "abc", TGStream::STATE_OK},
-        {"exactly capacity - 1", "\x07\x00\x00\x00" "abcdefg"s, 8, 7, "abcdefg", TGStream::STATE_OK},
-        {"length of the capacity overflows", "\x08\x00\x00\x00" "abcdefgh"s, 8, 0, "", TGStream::STATE_OVERFLOW},
-        {"huge length overflows", "\xFF\xFF\xFF\x7F" "abc"s, 8, 0, "", TGStream::STATE_OVERFLOW},
-        {"zero length", "\x00\x00\x00\x00" "abc"s, 8, 0, "", TGStream::STATE_OK},
-        {"negative length", "\xFB\xFF\xFF\xFF" "abc"s, 8, 0, "", TGStream::STATE_OK},
-        {"data ends early", "\x06\x00\x00\x00" "abcd"s, 8, 4, "abcd", TGStream::STATE_END_OF_DATA},
+        {"fits",
+         "\x03\x00\x00\x00"
+         "abcX"s,
+         8, 3, "abc", TGStream::STATE_OK},
+        {"exactly capacity - 1",
+         "\x07\x00\x00\x00"
+         "abcdefg"s,
+         8, 7, "abcdefg", TGStream::STATE_OK},
+        {"length of the capacity overflows",
+         "\x08\x00\x00\x00"
+         "abcdefgh"s,
+         8, 0, "", TGStream::STATE_OVERFLOW},
+        {"huge length overflows",
+         "\xFF\xFF\xFF\x7F"
+         "abc"s,
+         8, 0, "", TGStream::STATE_OVERFLOW},
+        {"zero length",
+         "\x00\x00\x00\x00"
+         "abc"s,
+         8, 0, "", TGStream::STATE_OK},
+        {"negative length",
+         "\xFB\xFF\xFF\xFF"
+         "abc"s,
+         8, 0, "", TGStream::STATE_OK},
+        {"data ends early",
+         "\x06\x00\x00\x00"
+         "abcd"s,
+         8, 4, "abcd", TGStream::STATE_END_OF_DATA},
         {"no length at all", "\x06\x00"s, 8, 0, "", TGStream::STATE_END_OF_DATA},
     };
     for (const Case& c : cases) {
@@ -194,7 +232,9 @@ TEST(TGStream, ReadStringTakesALengthAndItsBytes) {
     // Without room for even a terminator the length is still taken, so the next field reads right.
     for (const int32_t capacity : {8, 0, -1}) {
         SCOPED_TRACE(capacity);
-        Input in("\x01\x00\x00\x00" "a"s);
+        Input in(
+            "\x01\x00\x00\x00"
+            "a"s);
         char untouched = '#';
         EXPECT_EQ(in->ReadString(capacity == 8 ? nullptr : &untouched, capacity), 0);
         EXPECT_EQ(in->GetError(), TGStream::STATE_OVERFLOW);
@@ -210,13 +250,31 @@ TEST(TGStream, ReadNewStringNeedsItsTerminator) {
         const char* text;  // null: no string
     };
     const Case cases[] = {
-        {"terminated", "\x03\x00\x00\x00" "ab\x00"s, "ab"},
-        {"just a terminator", "\x01\x00\x00\x00" "\x00"s, ""},
-        {"no terminator", "\x02\x00\x00\x00" "ab"s, nullptr},
+        {"terminated",
+         "\x03\x00\x00\x00"
+         "ab\x00"s,
+         "ab"},
+        {"just a terminator",
+         "\x01\x00\x00\x00"
+         "\x00"s,
+         ""},
+        {"no terminator",
+         "\x02\x00\x00\x00"
+         "ab"s,
+         nullptr},
         {"zero length", "\x00\x00\x00\x00"s, nullptr},
-        {"negative length", "\xFF\xFF\xFF\xFF" "ab\x00"s, nullptr},
-        {"data ends early", "\x10\x00\x00\x00" "ab\x00"s, nullptr},
-        {"length past everything", "\xFF\xFF\xFF\x7F" "ab\x00"s, nullptr},
+        {"negative length",
+         "\xFF\xFF\xFF\xFF"
+         "ab\x00"s,
+         nullptr},
+        {"data ends early",
+         "\x10\x00\x00\x00"
+         "ab\x00"s,
+         nullptr},
+        {"length past everything",
+         "\xFF\xFF\xFF\x7F"
+         "ab\x00"s,
+         nullptr},
         {"no length", "\x03"s, nullptr},
     };
     for (const Case& c : cases) {
@@ -271,7 +329,10 @@ TEST(TGStream, ReadNumberParsesLikeTheCLibrary) {
         {"blanks and a sign", "  -42xyz", 8, -42, ""},
         {"plus sign", "\t+17!", 4, 17, "!"},
         {"no digits", "abc", 3, 0, ""},
-        {"zero byte ends the text", "12\x00" "9"s, 4, 12, ""},
+        {"zero byte ends the text",
+         "12\x00"
+         "9"s,
+         4, 12, ""},
         {"too large clamps", "99999999999", 11, std::numeric_limits<int32_t>::max(), ""},
         {"too small clamps", "-99999999999", 12, std::numeric_limits<int32_t>::min(), ""},
         {"fewer characters than asked", "56", 10, 56, ""},

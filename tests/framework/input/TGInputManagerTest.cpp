@@ -64,7 +64,8 @@ TEST_F(HeldKeys, NothingIsPostedForKeysButtonsOrTheWheelWithoutRemapping) {
     ASSERT_TRUE(PushMouseButton(1, true));
     ASSERT_TRUE(PushMouseWheel(1));
     FrameAt(100'000);
-    EXPECT_EQ(manager_.GetHeldKeys(), (Keys{DIK_SPACE, TGInputManager::KEY_MOUSE_LEFT, TGInputManager::KEY_MOUSE_RIGHT}))
+    EXPECT_EQ(manager_.GetHeldKeys(),
+              (Keys{DIK_SPACE, TGInputManager::KEY_MOUSE_LEFT, TGInputManager::KEY_MOUSE_RIGHT}))
         << "the wheel is down and up at once";
     ASSERT_TRUE(PushMouseButton(0, false));
     ASSERT_TRUE(PushMouseButton(1, false));
@@ -134,15 +135,12 @@ TEST_F(KeyPath, HeldMappedKeyRepeatsAfterHalfASecondEveryTwentiethUntilReleased)
         std::size_t events;
     };
     const Step steps[] = {
-        {300'000, 0},  // within the delay; the last repeat time follows the clock
-        {499'000, 0},  // last = 10.499
-        {501'000, 0},  // delay over, but not 0.05 s after the last time
-        {549'500, 1},  // 10.5495 > 10.499 + 0.05: the first repeat; last = 10.5495
-        {599'000, 1},
-        {600'000, 2},  // > 10.5995
-        {640'000, 2},
-        {651'000, 3},
-        {900'000, 4},  // a late frame posts one event, not the ones it missed
+        {300'000, 0},                              // within the delay; the last repeat time follows the clock
+        {499'000, 0},                              // last = 10.499
+        {501'000, 0},                              // delay over, but not 0.05 s after the last time
+        {549'500, 1},                              // 10.5495 > 10.499 + 0.05: the first repeat; last = 10.5495
+        {599'000, 1}, {600'000, 2},                // > 10.5995
+        {640'000, 2}, {651'000, 3}, {900'000, 4},  // a late frame posts one event, not the ones it missed
         {950'500, 5},
     };
     for (const Step& step : steps) {
@@ -454,8 +452,16 @@ TEST_F(Mouse, RecentringPutsTheCursorInTheMiddleOfTheBoundsWhileTheWindowHasTheF
 std::vector<std::uint8_t> GlideBytes(float duration, float elapsed, float startX, float startY, float endX, float endY,
                                      std::int32_t allowInput, std::int32_t releaseButton) {
     halvorn::test::Bytes bytes;
-    bytes.F32(duration).F32(elapsed).F32(startX).F32(startY).F32(endX).F32(endY).I32(allowInput).F32(7.0f).F32(
-        8.0f).I32(releaseButton);
+    bytes.F32(duration)
+        .F32(elapsed)
+        .F32(startX)
+        .F32(startY)
+        .F32(endX)
+        .F32(endY)
+        .I32(allowInput)
+        .F32(7.0f)
+        .F32(8.0f)
+        .I32(releaseButton);
     return bytes.Data();
 }
 
@@ -576,15 +582,18 @@ TEST_F(Controllers, ChangesPostGamepadEventsWithTheirCodesAndStates) {
              ASSERT_TRUE(pad.SetAxis(5, -32768));
          },
          {{0.5f, 2, 0x100, 0}, {-32767.0f / 32768.0f, 2, 0x105, 0}}},
-        {"hat up and right", [&] { ASSERT_TRUE(pad.SetHat(0, V::kHatUp | V::kHatRight)); },
+        {"hat up and right",
+         [&] { ASSERT_TRUE(pad.SetHat(0, V::kHatUp | V::kHatRight)); },
          {{0.125f, 2, 0x106, 0}, {0.125f, 2, 0x20, 1}, {0.125f, 2, 0x21, 1}}},
-        {"hat right", [&] { ASSERT_TRUE(pad.SetHat(0, V::kHatRight)); },
-         {{0.25f, 2, 0x106, 0}, {0.25f, 2, 0x20, 2}}},
-        {"hat down and left", [&] { ASSERT_TRUE(pad.SetHat(0, V::kHatDown | V::kHatLeft)); },
+        {"hat right", [&] { ASSERT_TRUE(pad.SetHat(0, V::kHatRight)); }, {{0.25f, 2, 0x106, 0}, {0.25f, 2, 0x20, 2}}},
+        {"hat down and left",
+         [&] { ASSERT_TRUE(pad.SetHat(0, V::kHatDown | V::kHatLeft)); },
          {{0.625f, 2, 0x106, 0}, {0.625f, 2, 0x21, 2}, {0.625f, 2, 0x22, 1}, {0.625f, 2, 0x23, 1}}},
-        {"hat centred", [&] { ASSERT_TRUE(pad.SetHat(0, 0)); },
+        {"hat centred",
+         [&] { ASSERT_TRUE(pad.SetHat(0, 0)); },
          {{-1.0f, 2, 0x106, 0}, {-1.0f, 2, 0x22, 2}, {-1.0f, 2, 0x23, 2}}},
-        {"buttons down", [&] {
+        {"buttons down",
+         [&] {
              ASSERT_TRUE(pad.SetButton(3, true));
              ASSERT_TRUE(pad.SetButton(14, true));
          },

@@ -200,7 +200,7 @@ TEST(TGGlobalOperators, ReleasingNullChangesNoFigure) {
     delete none;
     delete[] none;
     ::operator delete(nullptr);
-    ::operator delete(nullptr, std::align_val_t{64});
+    ::operator delete (nullptr, std::align_val_t{64});
     const TGAllocationStats after = TGGetAllocationStats();
     EXPECT_EQ(after.bytesInUse, before.bytesInUse);
     EXPECT_EQ(after.releaseCount, before.releaseCount);

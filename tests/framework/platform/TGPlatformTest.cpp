@@ -60,7 +60,8 @@ TEST(TGPlatform, SetSeedReducesModuloThePrimeAndAvoidsZero) {
         std::uint32_t state;
     };
     const Case cases[] = {
-        {2147483647u, 1, 1}, {0, 0, 1}, {5, 0, 5}, {4294967295u, 1, 1}, {2147483648u, 0, 1}, {2147483646u, 0, 2147483646u},
+        {2147483647u, 1, 1}, {0, 0, 1},           {5, 0, 5},
+        {4294967295u, 1, 1}, {2147483648u, 0, 1}, {2147483646u, 0, 2147483646u},
     };
     for (const Case& c : cases) {
         TGPlatform platform;

@@ -23,8 +23,7 @@ using halvorn::test::TempDir;
 using halvorn::test::WriteZip;
 
 // Everything a stream delivers, read in small pieces.
-std::string ReadAll(TGStream* stream)
-{
+std::string ReadAll(TGStream* stream) {
     std::string data;
     char piece[777];
     for (;;) {
@@ -42,16 +41,15 @@ protected:
     ArchiveFixture() : work_(dir_.Path()) { TGPlatform::Instance().RefreshBaseDirectory(); }
 
     std::string Base() const { return TGPlatform::Instance().GetBaseDirectory(); }
-    std::string Zip(const std::string& name, const std::vector<halvorn::test::ZipEntry>& entries, bool compress = true)
-    {
+    std::string Zip(const std::string& name, const std::vector<halvorn::test::ZipEntry>& entries,
+                    bool compress = true) {
         const std::string path = dir_.File(name);
         fs::create_directories(fs::path(path).parent_path());
         EXPECT_TRUE(WriteZip(path, entries, compress));
         return path;
     }
     // Opens, reads whole and hands back; "<null>" when nothing opens.
-    std::string Contents(const std::string& name)
-    {
+    std::string Contents(const std::string& name) {
         TGStream* stream = manager_.OpenStream(name.c_str(), TGArchiveManager::MODE_READ);
         if (stream == nullptr) {
             return "<null>";
@@ -66,8 +64,7 @@ protected:
     TGArchiveManager manager_;
 };
 
-TEST_F(ArchiveFixture, LooseFilesWinThenTheNewestZip)
-{
+TEST_F(ArchiveFixture, LooseFilesWinThenTheNewestZip) {
     Zip("a.zip", {{"data/shared.xml", "from a"}, {"data/only-a.xml", "only a"}});
     Zip("b.zip", {{"data/shared.xml", "from b"}});
     dir_.Write("Archives.txt", "a.zip\n   \n\tmissing.zip\nb.zip");
@@ -99,25 +96,24 @@ TEST_F(ArchiveFixture, LooseFilesWinThenTheNewestZip)
     EXPECT_TRUE(loose);
 }
 
-TEST_F(ArchiveFixture, LooseNamesIgnoreLetterCaseOnDisk)
-{
+TEST_F(ArchiveFixture, LooseNamesIgnoreLetterCaseOnDisk) {
     dir_.Write("Data/Mixed/File.XML", "mixed");
     manager_.MountArchives();
-    for (const std::string& name : {std::string("data/mixed/file.xml"), std::string("Data\\MIXED\\file.xml"),
-                                    Base() + "DATA/mixed/FILE.xml"}) {
+    for (const std::string& name :
+         {std::string("data/mixed/file.xml"), std::string("Data\\MIXED\\file.xml"), Base() + "DATA/mixed/FILE.xml"}) {
         EXPECT_EQ(Contents(name), "mixed") << name;
     }
     EXPECT_EQ(manager_.FindLooseFile("data/mixed/file.xml"), "Data/Mixed/File.XML");
 }
 
-TEST_F(ArchiveFixture, NamesNeverLeadOutOfTheFolder)
-{
+TEST_F(ArchiveFixture, NamesNeverLeadOutOfTheFolder) {
     TempDir outside;
     outside.Write("secret.txt", "secret");
     fs::create_directory_symlink(outside.Path(), dir_.Path() / "link");
     dir_.Write("inside.txt", "inside");
     Zip("evil.zip", {{"../escape.txt", "x"}, {"/etc/abs.txt", "x"}, {"folder/", ""}, {"folder\\sub\\ok.txt", "ok"}});
-    dir_.Write("Archives.txt", std::string("evil.zip\n../") + fs::path(outside.Path()).filename().string() + "/x.zip\n");
+    dir_.Write("Archives.txt",
+               std::string("evil.zip\n../") + fs::path(outside.Path()).filename().string() + "/x.zip\n");
     manager_.MountArchives();
 
     ASSERT_NE(manager_.GetArchive(1), nullptr);
@@ -141,8 +137,7 @@ TEST_F(ArchiveFixture, NamesNeverLeadOutOfTheFolder)
     EXPECT_EQ(TempDir::Read(outside.File("secret.txt")), "secret");
 }
 
-TEST_F(ArchiveFixture, ArchivesReachedThroughALinkOutAreNotMounted)
-{
+TEST_F(ArchiveFixture, ArchivesReachedThroughALinkOutAreNotMounted) {
     TempDir outside;
     ASSERT_TRUE(WriteZip(outside.File("away.zip"), {{"data/away.xml", "away"}}));
     fs::create_symlink(outside.File("away.zip"), dir_.Path() / "linked.zip");
@@ -161,8 +156,7 @@ TEST_F(ArchiveFixture, ArchivesReachedThroughALinkOutAreNotMounted)
     EXPECT_EQ(Contents(Base() + "data/real.xml"), "real");
 }
 
-TEST_F(ArchiveFixture, WritingCreatesTheFileAsNamed)
-{
+TEST_F(ArchiveFixture, WritingCreatesTheFileAsNamed) {
     manager_.MountArchives();
     TGStream* stream = manager_.OpenStream((Base() + "Out.bin").c_str(), TGArchiveManager::MODE_WRITE);
     ASSERT_NE(stream, nullptr);
@@ -185,8 +179,7 @@ TEST_F(ArchiveFixture, WritingCreatesTheFileAsNamed)
     EXPECT_FALSE(manager_.CloseStream(nullptr));
 }
 
-TEST_F(ArchiveFixture, BrokenArchivesAreNotMounted)
-{
+TEST_F(ArchiveFixture, BrokenArchivesAreNotMounted) {
     dir_.Write("garbage.zip", std::string(3000, 'x'));
     dir_.Write("empty.zip", "");
     Zip("good.zip", {{"g.txt", "good"}});
@@ -200,8 +193,7 @@ TEST_F(ArchiveFixture, BrokenArchivesAreNotMounted)
     EXPECT_EQ(Contents(Base() + "g.txt"), "good");
 }
 
-TEST_F(ArchiveFixture, AtMostThirtyOneZips)
-{
+TEST_F(ArchiveFixture, AtMostThirtyOneZips) {
     manager_.SetBaseFolder(Base().c_str());
     for (int i = 0; i < 32; ++i) {
         const std::string name = std::string("z") + std::to_string(i) + ".zip";
@@ -214,8 +206,7 @@ TEST_F(ArchiveFixture, AtMostThirtyOneZips)
     EXPECT_EQ(Contents(Base() + "n.txt"), "<null>");
 }
 
-TEST_F(ArchiveFixture, StreamsLeftOpenAreDeletedWithTheirArchive)
-{
+TEST_F(ArchiveFixture, StreamsLeftOpenAreDeletedWithTheirArchive) {
     Zip("a.zip", {{"x.txt", "x"}});
     dir_.Write("Archives.txt", "a.zip\n");
     manager_.MountArchives();
@@ -225,8 +216,7 @@ TEST_F(ArchiveFixture, StreamsLeftOpenAreDeletedWithTheirArchive)
     manager_.Shutdown();  // AddressSanitizer reports a leak if the stream outlives it
 }
 
-TEST_F(ArchiveFixture, AsynchronousReadsFillTheirStreams)
-{
+TEST_F(ArchiveFixture, AsynchronousReadsFillTheirStreams) {
     std::string big(250000, '\0');
     for (std::size_t i = 0; i < big.size(); ++i) {
         big[i] = static_cast<char>(i * 7 + i / 251);

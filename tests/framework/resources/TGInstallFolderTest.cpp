@@ -15,8 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using halvorn::test::TempDir;
 
-TEST(TGInstallFolderTest, LinksArefollowedBeforeJudging)
-{
+TEST(TGInstallFolderTest, LinksArefollowedBeforeJudging) {
     TempDir base;
     TempDir outside;
     fs::create_directory_symlink(outside.Path(), base.Path() / "out");
@@ -31,12 +30,12 @@ TEST(TGInstallFolderTest, LinksArefollowedBeforeJudging)
     EXPECT_TRUE(fs::is_directory(base.Path() / "new/deeper"));
 }
 
-TEST(TGInstallFolderTest, ReplaceFileWritesWholeOrNothing)
-{
+TEST(TGInstallFolderTest, ReplaceFileWritesWholeOrNothing) {
     TempDir dir;
     const std::string path = dir.Write("f.bin", "old");
     const std::string bytes = "new contents";
-    EXPECT_TRUE(TGInstallFolder::ReplaceFile(path.c_str(), {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+    EXPECT_TRUE(TGInstallFolder::ReplaceFile(path.c_str(),
+                                             {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
     EXPECT_EQ(TempDir::Read(path), bytes);
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 
@@ -50,8 +49,7 @@ TEST(TGInstallFolderTest, ReplaceFileWritesWholeOrNothing)
     EXPECT_FALSE(TGInstallFolder::ReplaceFile(nullptr, {}));
 }
 
-TEST(TGInstallFolderTest, LinksPlantedAtTheTemporaryNameAreNeverWrittenThrough)
-{
+TEST(TGInstallFolderTest, LinksPlantedAtTheTemporaryNameAreNeverWrittenThrough) {
     TempDir install;
     TempDir outside;
     const std::string victim = outside.Write("victim.txt", "precious");
@@ -80,8 +78,7 @@ TEST(TGInstallFolderTest, LinksPlantedAtTheTemporaryNameAreNeverWrittenThrough)
     EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
-TEST(TGInstallFolderTest, SettingsSaveRefusesALinkAtTheTemporaryName)
-{
+TEST(TGInstallFolderTest, SettingsSaveRefusesALinkAtTheTemporaryName) {
     TempDir install;
     TempDir outside;
     const std::string victim = outside.Write("victim.txt", "precious");

@@ -21,8 +21,7 @@ namespace {
 using halvorn::test::ScopedWorkingDir;
 using halvorn::test::TempDir;
 
-TEST(TGResourceModuleThreadTest, CreateMountsAndShutdownUnmounts)
-{
+TEST(TGResourceModuleThreadTest, CreateMountsAndShutdownUnmounts) {
     TempDir dir;
     ScopedWorkingDir work(dir.Path());
     ASSERT_TRUE(halvorn::test::WriteZip(dir.File("a.zip"), {{"x.txt", "x"}}));
@@ -39,8 +38,7 @@ TEST(TGResourceModuleThreadTest, CreateMountsAndShutdownUnmounts)
     EXPECT_EQ(TGArchiveManager::Instance().GetArchive(0), nullptr);
 }
 
-TEST(TGResourceModuleThreadTest, TheMutexExcludesOtherThreads)
-{
+TEST(TGResourceModuleThreadTest, TheMutexExcludesOtherThreads) {
     TGResourceModule module;
     ASSERT_TRUE(module.Lock(-1));
     std::atomic<bool> taken{true};
@@ -59,15 +57,15 @@ TEST(TGResourceModuleThreadTest, TheMutexExcludesOtherThreads)
 }
 
 // Documents parsed on several threads at once each come out whole.
-TEST(TGResourceModuleThreadTest, ParsingFromSeveralThreads)
-{
+TEST(TGResourceModuleThreadTest, ParsingFromSeveralThreads) {
     std::vector<std::thread> threads;
     std::atomic<int> good{0};
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &good] {
             for (int i = 0; i < 50; ++i) {
                 std::string xml = "<R><V>" + std::to_string(t * 1000 + i) + "</V></R>";
-                TGBufferStream stream(static_cast<std::int32_t>(xml.size()), xml.data(), TGBufferStream::DIRECTION_READ, false);
+                TGBufferStream stream(static_cast<std::int32_t>(xml.size()), xml.data(), TGBufferStream::DIRECTION_READ,
+                                      false);
                 TGXMLImporter importer;
                 importer.SetConversion(TGXMLImporter::Conversion::OFF);
                 std::int32_t v = -1;
@@ -84,15 +82,15 @@ TEST(TGResourceModuleThreadTest, ParsingFromSeveralThreads)
     EXPECT_EQ(good, 200);
 }
 
-TEST(TGResourceModuleThreadTest, StopReleasesTheTextTables)
-{
+TEST(TGResourceModuleThreadTest, StopReleasesTheTextTables) {
     TempDir dir;
     ScopedWorkingDir work(dir.Path());
     // Magic, version, format 0, no entries, and three empty blocks.
     dir.Write("empty.tbl", halvorn::test::ByteBuilder().U32(0x1701).U32(1).U32(0).U32(0).U32(0).U32(0).U32(0).Chars());
     TGResourceModule module;
     module.Create(0);
-    ASSERT_NE(TGStringTableRegistry::Acquire((std::string(TGPlatform::Instance().GetBaseDirectory()) + "empty.tbl").c_str(), true),
+    ASSERT_NE(TGStringTableRegistry::Acquire(
+                  (std::string(TGPlatform::Instance().GetBaseDirectory()) + "empty.tbl").c_str(), true),
               nullptr);
     EXPECT_EQ(TGStringTableRegistry::GetCount(), 1u);
     module.Stop();

@@ -15,8 +15,7 @@ namespace {
 
 using halvorn::test::TempDir;
 
-std::string Pattern(std::size_t size)
-{
+std::string Pattern(std::size_t size) {
     std::string data(size, '\0');
     for (std::size_t i = 0; i < size; ++i) {
         data[i] = static_cast<char>((i * 131) ^ (i >> 9));
@@ -27,8 +26,7 @@ std::string Pattern(std::size_t size)
 // A stream on the one entry "e.bin" of a new archive, stored or deflated.
 class ZipEntryFixture : public ::testing::TestWithParam<bool> {
 protected:
-    void Open(const std::string& data)
-    {
+    void Open(const std::string& data) {
         data_ = data;
         const std::string path = dir_.File("a.zip");
         ASSERT_TRUE(halvorn::test::WriteZip(path, {{"e.bin", data}}, GetParam()));
@@ -37,14 +35,12 @@ protected:
         stream_ = archive_->Open("/base/e.bin");
         ASSERT_NE(stream_, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (stream_ != nullptr) {
             archive_->CloseStream(stream_);
         }
     }
-    std::string Read(std::int32_t count)
-    {
+    std::string Read(std::int32_t count) {
         std::string out(static_cast<std::size_t>(count), '\0');
         out.resize(static_cast<std::size_t>(stream_->Read(out.data(), count)));
         return out;
@@ -56,8 +52,7 @@ protected:
     TGStream* stream_ = nullptr;
 };
 
-TEST_P(ZipEntryFixture, ReadsTheWholeEntryAcrossBuffers)
-{
+TEST_P(ZipEntryFixture, ReadsTheWholeEntryAcrossBuffers) {
     Open(Pattern(100000));
     EXPECT_EQ(stream_->GetSize(), 100000);
     EXPECT_EQ(stream_->Tell(), 0);
@@ -72,8 +67,7 @@ TEST_P(ZipEntryFixture, ReadsTheWholeEntryAcrossBuffers)
     EXPECT_EQ(stream_->GetError(), TGStream::STATE_WRONG_DIRECTION);
 }
 
-TEST_P(ZipEntryFixture, SeeksForwardBackwardAndFromTheEnd)
-{
+TEST_P(ZipEntryFixture, SeeksForwardBackwardAndFromTheEnd) {
     Open(Pattern(100000));
     struct Step {
         std::int32_t offset;
@@ -81,10 +75,10 @@ TEST_P(ZipEntryFixture, SeeksForwardBackwardAndFromTheEnd)
         std::int64_t expected;  // position after the seek, -1 when it must fail
     };
     const std::vector<Step> steps = {
-        {70000, TGStream::ORIGIN_BEGIN, 70000},   // past the first buffers
-        {-5, TGStream::ORIGIN_CURRENT, 69995},    // inside the buffer
-        {100, TGStream::ORIGIN_BEGIN, 100},       // before the buffer: starts again
-        {0, TGStream::ORIGIN_END, 100000},        // the end itself
+        {70000, TGStream::ORIGIN_BEGIN, 70000},  // past the first buffers
+        {-5, TGStream::ORIGIN_CURRENT, 69995},   // inside the buffer
+        {100, TGStream::ORIGIN_BEGIN, 100},      // before the buffer: starts again
+        {0, TGStream::ORIGIN_END, 100000},       // the end itself
         {100000, TGStream::ORIGIN_END, 0},
         {1, TGStream::ORIGIN_END, 99999},
         {100000, TGStream::ORIGIN_BEGIN, -1},
@@ -110,8 +104,7 @@ TEST_P(ZipEntryFixture, SeeksForwardBackwardAndFromTheEnd)
     }
 }
 
-TEST_P(ZipEntryFixture, EmptyEntries)
-{
+TEST_P(ZipEntryFixture, EmptyEntries) {
     Open("");
     EXPECT_EQ(stream_->GetSize(), 0);
     EXPECT_TRUE(stream_->IsAtEnd());
@@ -123,8 +116,7 @@ TEST_P(ZipEntryFixture, EmptyEntries)
 
 INSTANTIATE_TEST_SUITE_P(StoredAndDeflated, ZipEntryFixture, ::testing::Bool());
 
-TEST(TGZipEntryStreamTest, ClosedAndUnopenableStreams)
-{
+TEST(TGZipEntryStreamTest, ClosedAndUnopenableStreams) {
     TGZipEntryStream missing("/nonexistent/archive.zip", {}, "x");
     EXPECT_FALSE(missing.Open());
     EXPECT_EQ(missing.GetError(), TGStream::STATE_FILE_ERROR);
@@ -135,8 +127,7 @@ TEST(TGZipEntryStreamTest, ClosedAndUnopenableStreams)
     EXPECT_FALSE(missing.Seek(0, TGStream::ORIGIN_BEGIN));
 }
 
-TEST(TGZipEntryStreamTest, CorruptDataIsAFileError)
-{
+TEST(TGZipEntryStreamTest, CorruptDataIsAFileError) {
     TempDir dir;
     const std::string path = dir.File("a.zip");
     const std::string data = Pattern(50000);
@@ -161,8 +152,7 @@ TEST(TGZipEntryStreamTest, CorruptDataIsAFileError)
 // Bytes that no longer match the entry's CRC-32 (a flipped byte of a stored entry, or a recorded
 // CRC that was changed) are a read error once the entry has been read to its end: the last piece
 // is withheld, and the data-file readers refuse the entry.
-TEST(TGZipEntryStreamTest, ChecksumMismatchIsAReadErrorAtTheEnd)
-{
+TEST(TGZipEntryStreamTest, ChecksumMismatchIsAReadErrorAtTheEnd) {
     const std::string data = "<R><V>12</V></R>" + std::string(70000, ' ');
     const auto patchAll = [](std::string& bytes, const std::string& signature, std::size_t offset) {
         for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {

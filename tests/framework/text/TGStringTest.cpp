@@ -14,13 +14,12 @@
 
 namespace {
 
-std::u16string Text(const TGString& s)
-{
-    return s.GetBuffer() == nullptr ? std::u16string() : std::u16string(s.GetBuffer(), static_cast<std::size_t>(s.GetLength()));
+std::u16string Text(const TGString& s) {
+    return s.GetBuffer() == nullptr ? std::u16string()
+                                    : std::u16string(s.GetBuffer(), static_cast<std::size_t>(s.GetLength()));
 }
 
-const char16_t* SharedEmpty()
-{
+const char16_t* SharedEmpty() {
     static const TGString empty;
     return empty.GetBuffer();
 }
@@ -31,10 +30,10 @@ class ByteSource : public TGStream {
 public:
     explicit ByteSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
 
-    std::int32_t Read(void* buffer, std::int32_t count) override
-    {
+    std::int32_t Read(void* buffer, std::int32_t count) override {
         peakInUse_ = std::max(peakInUse_, TGGetAllocationStats().bytesInUse);
-        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), bytes_.size() - position_));
+        const auto n = static_cast<std::int32_t>(
+            std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), bytes_.size() - position_));
         if (n > 0) {
             std::memcpy(buffer, bytes_.data() + position_, static_cast<std::size_t>(n));
         }
@@ -57,8 +56,7 @@ private:
 // A write stream that keeps every byte.
 class ByteSink : public TGStream {
 public:
-    std::int32_t Write(const void* buffer, std::int32_t count) override
-    {
+    std::int32_t Write(const void* buffer, std::int32_t count) override {
         const auto* p = static_cast<const std::uint8_t*>(buffer);
         bytes.insert(bytes.end(), p, p + count);
         return count;
@@ -66,8 +64,7 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-TEST(TGStringTest, ConstructionWidensBytesAndKeepsNull)
-{
+TEST(TGStringTest, ConstructionWidensBytesAndKeepsNull) {
     const TGString latin("A\xe9\xff");
     EXPECT_EQ(Text(latin), (std::u16string{u'A', 0xE9, 0xFF}));
     EXPECT_EQ(latin.GetBuffer()[3], 0) << "zero-terminated";
@@ -87,8 +84,7 @@ TEST(TGStringTest, ConstructionWidensBytesAndKeepsNull)
     EXPECT_EQ(TGString(none).GetBuffer(), nullptr);
 }
 
-TEST(TGStringTest, AssignmentFromOwnBufferAndNull)
-{
+TEST(TGStringTest, AssignmentFromOwnBufferAndNull) {
     TGString s("abcd");
     s = s.GetBuffer();  // its own buffer: nothing happens
     EXPECT_EQ(Text(s), u"abcd");
@@ -110,8 +106,7 @@ TEST(TGStringTest, AssignmentFromOwnBufferAndNull)
     EXPECT_EQ(Text(s), u"moved");
 }
 
-TEST(TGStringTest, ClearingTwiceFreesNothingTheSecondTime)
-{
+TEST(TGStringTest, ClearingTwiceFreesNothingTheSecondTime) {
     TGString s("some text");
     const std::uint32_t withText = TGGetAllocationStats().bytesInUse;
     s.Clear();
@@ -124,8 +119,7 @@ TEST(TGStringTest, ClearingTwiceFreesNothingTheSecondTime)
     EXPECT_EQ(s.GetLength(), 0);
 }
 
-TEST(TGStringTest, AppendGrowsAFreshBufferNeverTheSharedOne)
-{
+TEST(TGStringTest, AppendGrowsAFreshBufferNeverTheSharedOne) {
     TGString s("ab");
     s.Clear();
     EXPECT_TRUE(s.AppendNarrow("c\xe9"));
@@ -154,14 +148,13 @@ TEST(TGStringTest, AppendGrowsAFreshBufferNeverTheSharedOne)
     EXPECT_EQ(Text(none), u"x");
 }
 
-TEST(TGStringTest, InsertAtRefusesIndexesOutsideTheString)
-{
+TEST(TGStringTest, InsertAtRefusesIndexesOutsideTheString) {
     const struct {
         std::int32_t index;
         bool inserted;
         const char16_t* expected;
     } cases[] = {
-        {0, true, u"#abc"}, {1, true, u"a#bc"}, {3, true, u"abc#"},
+        {0, true, u"#abc"}, {1, true, u"a#bc"},  {3, true, u"abc#"},
         {4, false, u"abc"}, {-1, false, u"abc"}, {1000000, false, u"abc"},
     };
     for (const auto& c : cases) {
@@ -183,8 +176,7 @@ TEST(TGStringTest, InsertAtRefusesIndexesOutsideTheString)
     EXPECT_EQ(Text(s), (std::u16string{u'z', u'a', 0xFFE9, u'b'}));
 }
 
-TEST(TGStringTest, TruncateByClampsAtTheLength)
-{
+TEST(TGStringTest, TruncateByClampsAtTheLength) {
     const struct {
         std::int32_t n;
         const char16_t* expected;
@@ -201,8 +193,7 @@ TEST(TGStringTest, TruncateByClampsAtTheLength)
     EXPECT_EQ(none.GetLength(), 0);
 }
 
-TEST(TGStringTest, GetAtAndToLower)
-{
+TEST(TGStringTest, GetAtAndToLower) {
     TGString s("AbZ[@\xc9");
     EXPECT_EQ(s.GetAt(0), u'A');
     EXPECT_EQ(s.GetAt(5), 0xC9);
@@ -215,8 +206,7 @@ TEST(TGStringTest, GetAtAndToLower)
     EXPECT_EQ(SharedEmpty()[0], 0);
 }
 
-TEST(TGStringTest, CompareIsAntisymmetricAndTreatsNullAsEmpty)
-{
+TEST(TGStringTest, CompareIsAntisymmetricAndTreatsNullAsEmpty) {
     const TGString null(static_cast<const char*>(nullptr));
     const struct {
         TGString a;
@@ -230,7 +220,7 @@ TEST(TGStringTest, CompareIsAntisymmetricAndTreatsNullAsEmpty)
         {"ab", "abc", true, -1},
         {"ab", "ABC", false, -1},
         {"b", "abc", false, 1},
-        {"[", "a", false, -1},  // only A to Z fold: '[' (0x5B) stays below 'a'
+        {"[", "a", false, -1},                                // only A to Z fold: '[' (0x5B) stays below 'a'
         {TGString(u"\u0100"), TGString(u"\u00ff"), true, 1},  // unsigned 16-bit order
         {null, null, true, 0},
         {null, "", false, 0},
@@ -248,8 +238,7 @@ TEST(TGStringTest, CompareIsAntisymmetricAndTreatsNullAsEmpty)
     EXPECT_TRUE(TGString() == null);
 }
 
-TEST(TGStringTest, NarrowCopyMarksWideCharactersAndFollowsChanges)
-{
+TEST(TGStringTest, NarrowCopyMarksWideCharactersAndFollowsChanges) {
     TGString s(u"\u263A\u00e9z");
     const char* narrow = s.GetNarrow();
     ASSERT_NE(narrow, nullptr);
@@ -266,8 +255,7 @@ TEST(TGStringTest, NarrowCopyMarksWideCharactersAndFollowsChanges)
     EXPECT_STREQ(TGString(static_cast<const char*>(nullptr)).GetNarrow(), "");
 }
 
-TEST(TGStringTest, PrefixSuffixAndSubstringClipAtTheEnds)
-{
+TEST(TGStringTest, PrefixSuffixAndSubstringClipAtTheEnds) {
     const TGString s("abcd");
     const struct {
         const char* what;
@@ -305,8 +293,7 @@ TEST(TGStringTest, PrefixSuffixAndSubstringClipAtTheEnds)
     EXPECT_EQ(TGString(static_cast<const char*>(nullptr)).Prefix(3).GetBuffer(), SharedEmpty());
 }
 
-TEST(TGStringTest, SaveWritesLengthThenCharactersLittleEndian)
-{
+TEST(TGStringTest, SaveWritesLengthThenCharactersLittleEndian) {
     ByteSink sink;
     EXPECT_TRUE(TGString(u"A\u263A").SaveToStream(sink));
     EXPECT_EQ(sink.bytes, (std::vector<std::uint8_t>{0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0x3A, 0x26}));
@@ -316,8 +303,7 @@ TEST(TGStringTest, SaveWritesLengthThenCharactersLittleEndian)
     EXPECT_EQ(empty.bytes, (std::vector<std::uint8_t>{0, 0, 0, 0}));
 }
 
-TEST(TGStringTest, LoadReadsAStoredString)
-{
+TEST(TGStringTest, LoadReadsAStoredString) {
     for (const bool strictBefore : {false, true}) {
         ByteSource source({0x03, 0x00, 0x00, 0x00, 0x41, 0x00, 0x3A, 0x26, 0x00, 0x01, 0x7F});
         source.SetStrict(strictBefore);
@@ -337,8 +323,7 @@ TEST(TGStringTest, LoadReadsAStoredString)
 
 // Lengths from files and the network are not trusted: too long, negative or huge lengths fail
 // cleanly, restore the strict setting and never allocate more than the data could fill.
-TEST(TGStringTest, LoadRejectsHostileLengths)
-{
+TEST(TGStringTest, LoadRejectsHostileLengths) {
     const struct {
         const char* what;
         std::vector<std::uint8_t> bytes;
@@ -348,7 +333,8 @@ TEST(TGStringTest, LoadRejectsHostileLengths)
         {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 0x61, 0}},
         {"most negative length", {0x00, 0x00, 0x00, 0x80}},
         {"largest length", {0xFF, 0xFF, 0xFF, 0x7F, 0x61, 0, 0x62, 0}},
-        {"length of a million, 5000 characters", [] {
+        {"length of a million, 5000 characters",
+         [] {
              std::vector<std::uint8_t> v{0x40, 0x42, 0x0F, 0x00};
              v.resize(4 + 2 * 5000, 0x41);
              return v;
@@ -374,8 +360,7 @@ TEST(TGStringTest, LoadRejectsHostileLengths)
 }
 
 // The way event payloads are read: strings one after the other from a memory buffer.
-TEST(TGStringTest, LoadsConsecutiveStringsFromABufferStream)
-{
+TEST(TGStringTest, LoadsConsecutiveStringsFromABufferStream) {
     std::uint8_t bytes[] = {
         0x02, 0x00, 0x00, 0x00, 0x48, 0x00, 0x69, 0x00,  // "Hi"
         0x00, 0x00, 0x00, 0x00,                          // ""

@@ -16,11 +16,12 @@ namespace {
 // A read stream over fixed bytes; it may claim more data than it yields.
 class ByteSource : public TGStream {
 public:
-    explicit ByteSource(std::string bytes, bool claimsMore = false) : bytes_(std::move(bytes)), claimsMore_(claimsMore) {}
+    explicit ByteSource(std::string bytes, bool claimsMore = false)
+        : bytes_(std::move(bytes)), claimsMore_(claimsMore) {}
 
-    std::int32_t Read(void* buffer, std::int32_t count) override
-    {
-        const auto n = static_cast<std::int32_t>(std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), bytes_.size() - position_));
+    std::int32_t Read(void* buffer, std::int32_t count) override {
+        const auto n = static_cast<std::int32_t>(
+            std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), bytes_.size() - position_));
         std::memcpy(buffer, bytes_.data() + position_, static_cast<std::size_t>(n));
         position_ += static_cast<std::size_t>(n);
         return n;
@@ -36,8 +37,7 @@ private:
     bool claimsMore_;
 };
 
-std::vector<std::string> ReadAllLines(TGStream& stream, std::int32_t capacity)
-{
+std::vector<std::string> ReadAllLines(TGStream& stream, std::int32_t capacity) {
     std::vector<std::string> lines;
     std::vector<char> buffer(static_cast<std::size_t>(capacity), 'x');
     for (int guard = 0; guard < 100 && !stream.IsAtEnd(); ++guard) {
@@ -50,8 +50,7 @@ std::vector<std::string> ReadAllLines(TGStream& stream, std::int32_t capacity)
     return lines;
 }
 
-TEST(TextUtilTest, ReadLineEndsAtLineFeedCarriageReturnOrCapacity)
-{
+TEST(TextUtilTest, ReadLineEndsAtLineFeedCarriageReturnOrCapacity) {
     const struct {
         const char* bytes;
         std::int32_t capacity;
@@ -62,7 +61,7 @@ TEST(TextUtilTest, ReadLineEndsAtLineFeedCarriageReturnOrCapacity)
         {"ab\rcd", 16, {"ab", "cd"}},
         {"\n\nx", 16, {"", "", "x"}},
         {"abcdef\nz", 4, {"abc", "def", "", "z"}},  // capacity - 1 bytes, the rest comes next;
-                                                   // a full line leaves its line feed unread
+                                                    // a full line leaves its line feed unread
         {"abc\n", 4, {"abc", ""}},
         {"a=1", 256, {"a=1"}},  // no line feed at the end
     };
@@ -72,8 +71,7 @@ TEST(TextUtilTest, ReadLineEndsAtLineFeedCarriageReturnOrCapacity)
     }
 }
 
-TEST(TextUtilTest, ReadLineWithTinyBuffersOrSilentStreams)
-{
+TEST(TextUtilTest, ReadLineWithTinyBuffersOrSilentStreams) {
     ByteSource source("abc");
     char buffer[2] = {'x', 'x'};
     EXPECT_EQ(ReadLine(source, buffer, 1), 0);
@@ -91,8 +89,7 @@ TEST(TextUtilTest, ReadLineWithTinyBuffersOrSilentStreams)
     EXPECT_EQ(ReadLine(liar, line, sizeof line), 0);
 }
 
-TEST(TextUtilTest, TrimCopyDropsOuterBlanksAndEndsWithThreeZeros)
-{
+TEST(TextUtilTest, TrimCopyDropsOuterBlanksAndEndsWithThreeZeros) {
     const struct {
         std::string text;  // the buffer as handed over, zeros included
         std::string trimmed;
@@ -120,8 +117,7 @@ TEST(TextUtilTest, TrimCopyDropsOuterBlanksAndEndsWithThreeZeros)
     EXPECT_EQ(TrimCopy(nullptr, 4), nullptr);
 }
 
-TEST(TextUtilTest, DuplicatesAreSeparateAllocatorBlocks)
-{
+TEST(TextUtilTest, DuplicatesAreSeparateAllocatorBlocks) {
     const char text[] = "name\xe9";
     char* copy = StringDuplicate(text);
     ASSERT_NE(copy, nullptr);

@@ -68,11 +68,11 @@ TEST_F(TGTraceStreamTest, TypeFiltersIgnoreCase) {
         {"ShowType: TGInputManager, TGSoundManager\n", "TGNetwork", false},
         {"ShowType: A\nShowType: B\n", "b", true},
         {"ShowType: A, B\nExcludeType: b\n", "B", false},
-        {"showtype: A\n", "Z", true},             // lines are recognised case-sensitively
-        {"ShowType A\n", "Z", true},              // no colon: no value
-        {"# ShowType: A\n", "Z", true},           // a comment
-        {"ShowType: # A\n", "Z", true},           // the comment starts before the names
-        {"ShowType: A  ,\t B \r\n", "B", true},   // blanks around names are not part of them
+        {"showtype: A\n", "Z", true},            // lines are recognised case-sensitively
+        {"ShowType A\n", "Z", true},             // no colon: no value
+        {"# ShowType: A\n", "Z", true},          // a comment
+        {"ShowType: # A\n", "Z", true},          // the comment starts before the names
+        {"ShowType: A  ,\t B \r\n", "B", true},  // blanks around names are not part of them
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.config << c.type);

@@ -114,7 +114,8 @@ TEST_F(TGTraceTest, RawFlagKeepsTheFormatAsItStands) {
 }
 
 TEST_F(TGTraceTest, PrefixFlagNamesTheCategories) {
-    temp_.Write("trace.opt", Options(TGTrace::FLAG_ON | TGTrace::FLAG_DEBUGGER | TGTrace::FLAG_PREFIX, 0xFFFFFFFFu, ""));
+    temp_.Write("trace.opt",
+                Options(TGTrace::FLAG_ON | TGTrace::FLAG_DEBUGGER | TGTrace::FLAG_PREFIX, 0xFFFFFFFFu, ""));
     TGTRACE(TGSYSTEM | TGUI, "a\n");
     TGTRACE(TGTRACE_LOGIC | (1u << 14), "b\n");
     TGTRACE(0, "c\n");
@@ -137,8 +138,7 @@ TEST_F(TGTraceTest, ShutdownClosesTheLogAndEndsTracing) {
 }
 
 TEST_F(TGTraceTest, LogNameThatCannotBeOpenedLeavesTheDebuggerWorking) {
-    temp_.Write("trace.opt",
-                Options(TGTrace::FLAG_ON | TGTrace::FLAG_BOTH, 0xFFFFFFFFu, "missing-folder/app.log"));
+    temp_.Write("trace.opt", Options(TGTrace::FLAG_ON | TGTrace::FLAG_BOTH, 0xFFFFFFFFu, "missing-folder/app.log"));
     TGTRACE(TGSYSTEM, "still here\n");
     EXPECT_EQ(debugger_, "still here\n");
 }
@@ -155,11 +155,38 @@ TEST_F(TGTraceTest, LogNamePlantedAsALinkIsNotWrittenThrough) {
 
 TEST(TGTraceCategories, NamesOfTheBits) {
     const char* const names[32] = {
-        "TGCRITICAL", "TGOBJECT", "TGEVENT", "TGANIMATION", "TGSYSTEM", "TGUI", "TGASSETMANAGER",
-        "TGCOMMUNICATION", "TGPYTHON", "TGSOUND", "TGINPUT", "TGSEQUENCE", "TGLOCALIZATION", "TGCONTROLLER",
-        "TGTRACE(unknown)", "TGTRACE(unknown)", "GAME_GENERAL", "AI", "MISSION", "GAME_INTERFACE", "AI_STATUS",
-        "EDITOR", "COLLISION", "INPUT", "MODEL", "LOGIC", "TGTRACE(unknown)", "TGTRACE(unknown)",
-        "TGTRACE(unknown)", "TGTRACE(unknown)", "TGTRACE(unknown)", "TGTRACE(unknown)",
+        "TGCRITICAL",
+        "TGOBJECT",
+        "TGEVENT",
+        "TGANIMATION",
+        "TGSYSTEM",
+        "TGUI",
+        "TGASSETMANAGER",
+        "TGCOMMUNICATION",
+        "TGPYTHON",
+        "TGSOUND",
+        "TGINPUT",
+        "TGSEQUENCE",
+        "TGLOCALIZATION",
+        "TGCONTROLLER",
+        "TGTRACE(unknown)",
+        "TGTRACE(unknown)",
+        "GAME_GENERAL",
+        "AI",
+        "MISSION",
+        "GAME_INTERFACE",
+        "AI_STATUS",
+        "EDITOR",
+        "COLLISION",
+        "INPUT",
+        "MODEL",
+        "LOGIC",
+        "TGTRACE(unknown)",
+        "TGTRACE(unknown)",
+        "TGTRACE(unknown)",
+        "TGTRACE(unknown)",
+        "TGTRACE(unknown)",
+        "TGTRACE(unknown)",
     };
     for (int bit = 0; bit < 32; ++bit) {
         EXPECT_STREQ(TGTrace::CategoryName(bit), names[bit]) << bit;

@@ -44,9 +44,9 @@ protected:
 
 TEST_F(GameConnectionEventTest, EachKindAnswersItsTypeItsAncestorsAndItsName) {
     const std::unique_ptr<TGEvent> events[] = {
-        std::make_unique<GameConnectionEvent>(),       std::make_unique<GameConnectionStringEvent>(),
+        std::make_unique<GameConnectionEvent>(),         std::make_unique<GameConnectionStringEvent>(),
         std::make_unique<GameConnectionTGStringEvent>(), std::make_unique<GameConnectionBufferEvent>(),
-        std::make_unique<GameConnectionIntEvent>(),    std::make_unique<GameConnectionFloatEvent>(),
+        std::make_unique<GameConnectionIntEvent>(),      std::make_unique<GameConnectionFloatEvent>(),
     };
     const char* names[] = {"GameConnectionEvent",       "GameConnectionStringEvent", "GameConnectionTGStringEvent",
                            "GameConnectionBufferEvent", "GameConnectionIntEvent",    "GameConnectionFloatEvent"};
@@ -131,7 +131,7 @@ TEST_F(GameConnectionEventTest, MalformedPayloadsAreRefusedOrReadAsNull) {
     const struct {
         const char* what;
         std::vector<std::uint8_t> bytes;
-        bool read;              // an event comes back
+        bool read;                // an event comes back
         bool nullString = false;  // ... a string event holding null
     } cases[] = {
         {"text without NUL", Bytes().U8(3).I32(0x800002).I32(3).Raw("abc"), true, true},

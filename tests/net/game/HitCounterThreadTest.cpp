@@ -25,8 +25,8 @@ protected:
         ASSERT_NE(server_.Port(), 0);
         std::string xml = "<HitCounterURLs>\n";
         for (const char* name : {"EnterGame", "FinishGame", "QuitGame", "EnterLine", "WinAwardCert"}) {
-            xml += std::string("  <HitCounter Name=\"") + name + "\" URL=\"" + server_.Url(std::string("/hit/") + name) +
-                   "\"/>\n";
+            xml += std::string("  <HitCounter Name=\"") + name + "\" URL=\"" +
+                   server_.Url(std::string("/hit/") + name) + "\"/>\n";
         }
         xml += "  <HitCounter Name=\"NoUrl\"/>\n</HitCounterURLs>\n";
         dir_.Write("data/hitcounter.xml", xml);

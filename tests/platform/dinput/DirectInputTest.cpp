@@ -122,8 +122,8 @@ TEST(DirectInputCreation, AcceptsOnlyTheVersionItImplements) {
         std::uint32_t version;
         HRESULT result;
     };
-    for (const Case c : {Case{0x0700, DI_OK}, Case{0x0500, DIERR_OLDDIRECTINPUTVERSION},
-                         Case{0x0800, DIERR_BETADIRECTINPUTVERSION}}) {
+    for (const Case c :
+         {Case{0x0700, DI_OK}, Case{0x0500, DIERR_OLDDIRECTINPUTVERSION}, Case{0x0800, DIERR_BETADIRECTINPUTVERSION}}) {
         IDirectInput7* input = nullptr;
         EXPECT_EQ(DirectInputCreateEx(nullptr, c.version, &input), c.result) << std::hex << c.version;
         EXPECT_EQ(input != nullptr, c.result == DI_OK);
@@ -361,8 +361,7 @@ TEST_F(DirectInputTest, TheCursorPutSomewhereMovesNothingAndLaterMotionIsMovemen
     ASSERT_TRUE(PushMouseMotion(1, 2, window_.get(), 11, 22));
     ASSERT_TRUE(PushMouseMotion(-1, -2, window_.get(), 10, 20));
     Pump();
-    EXPECT_EQ(Read(mouse.get()),
-              (std::vector<Record>{{DIMOFS_X, 1}, {DIMOFS_Y, 2}, {DIMOFS_X, -1}, {DIMOFS_Y, -2}}));
+    EXPECT_EQ(Read(mouse.get()), (std::vector<Record>{{DIMOFS_X, 1}, {DIMOFS_Y, 2}, {DIMOFS_X, -1}, {DIMOFS_Y, -2}}));
 }
 
 // The instance GUIDs of every controller attached now.
@@ -484,14 +483,10 @@ TEST_F(DirectInputTest, HatDirectionsBecomeHundredthsOfADegreeClockwiseFromUp) {
         std::uint8_t hat;
         std::uint32_t pov;
     };
-    const Case cases[] = {{V::kHatUp, 0},
-                          {V::kHatUp | V::kHatRight, 4500},
-                          {V::kHatRight, 9000},
-                          {V::kHatDown | V::kHatRight, 13500},
-                          {V::kHatDown, 18000},
-                          {V::kHatDown | V::kHatLeft, 22500},
-                          {V::kHatLeft, 27000},
-                          {V::kHatUp | V::kHatLeft, 31500},
+    const Case cases[] = {{V::kHatUp, 0},       {V::kHatUp | V::kHatRight, 4500},
+                          {V::kHatRight, 9000}, {V::kHatDown | V::kHatRight, 13500},
+                          {V::kHatDown, 18000}, {V::kHatDown | V::kHatLeft, 22500},
+                          {V::kHatLeft, 27000}, {V::kHatUp | V::kHatLeft, 31500},
                           {0, 0xFFFFFFFFu}};
     for (const Case c : cases) {
         ASSERT_TRUE(controller.SetHat(0, c.hat));

@@ -69,8 +69,8 @@ TEST(ScanCodes, KeysGiveThePcScanCodes) {
 }
 
 TEST(ScanCodes, KeysWithoutACodeAndOutOfRangeValuesGiveZero) {
-    EXPECT_EQ(KeyCodeFromSdlScancode(0), 0);     // unknown
-    EXPECT_EQ(KeyCodeFromSdlScancode(107), 0);   // F16
+    EXPECT_EQ(KeyCodeFromSdlScancode(0), 0);    // unknown
+    EXPECT_EQ(KeyCodeFromSdlScancode(107), 0);  // F16
     EXPECT_EQ(KeyCodeFromSdlScancode(-1), 0);
     EXPECT_EQ(KeyCodeFromSdlScancode(512), 0);
     EXPECT_EQ(KeyCodeFromSdlScancode(1 << 20), 0);

@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 using halvorn::test::TempDir;
 
 // The program next to this test's build: <build>/tools/datadump.
-std::string ToolPath()
-{
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "tools" / "datadump").string();
+std::string ToolPath() {
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "tools" / "datadump")
+        .string();
 }
 
 struct Result {
@@ -25,26 +25,26 @@ struct Result {
     std::string out;
 };
 
-Result RunIn(const TempDir& dir, const std::string& arguments)
-{
+Result RunIn(const TempDir& dir, const std::string& arguments) {
     const std::string out = dir.File("out.txt");
-    const std::string command = std::string("cd '") + dir.Path().string() + "' && '" + ToolPath() + "' " + arguments + " > '" + out + "' 2>&1";
+    const std::string command =
+        std::string("cd '") + dir.Path().string() + "' && '" + ToolPath() + "' " + arguments + " > '" + out + "' 2>&1";
     const int status = std::system(command.c_str());
     return {status, TempDir::Read(out)};
 }
 
-std::string Sample(int width, const char* name, const char* speed)
-{
+std::string Sample(int width, const char* name, const char* speed) {
     return std::string("<Globals>\n  <Width>") + std::to_string(width) + "</Width>\n  <Title>" + name +
-           "</Title>\n  <Player><Speed>" + speed + "</Speed><Mode>Hard</Mode></Player>\n"
+           "</Title>\n  <Player><Speed>" + speed +
+           "</Speed><Mode>Hard</Mode></Player>\n"
            "  <Item><V>1</V></Item><Item><V>2</V></Item>\n</Globals>\n";
 }
 
-const std::string kSchema = "data/sample.xml enter:Globals int:Width int:Missing string:Title enter:Player float:Speed "
-                            "enum:Mode=Easy,Medium,Hard leave each:Item int:V end";
+const std::string kSchema =
+    "data/sample.xml enter:Globals int:Width int:Missing string:Title enter:Player float:Speed "
+    "enum:Mode=Easy,Medium,Hard leave each:Item int:V end";
 
-std::string Expected(const char* source, int width, const char* title, const char* speed)
-{
+std::string Expected(const char* source, int width, const char* title, const char* speed) {
     return std::string("source: ") + source + "\nenter Globals\n  int Width = " + std::to_string(width) +
            "\n  int Missing missing\n  string Title = \"" + title + "\"\n  enter Player\n    float Speed = " + speed +
            "\n    enum Mode = 2\n  leave\n  Item #0\n    int V = 1\n  Item #1\n    int V = 2\n  Item: 2 found\n";
@@ -52,8 +52,7 @@ std::string Expected(const char* source, int width, const char* title, const cha
 
 class DataDumpToolTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(fs::exists(ToolPath())) << "build the datadump tool first: " << ToolPath();
         ASSERT_TRUE(halvorn::test::WriteZip(dir_.File("a.zip"), {{"data/sample.xml", Sample(640, "from a", "0.5")}}));
         ASSERT_TRUE(halvorn::test::WriteZip(dir_.File("b.zip"), {{"Data/Sample.xml", Sample(800, "from b", "0.75")}}));
@@ -65,8 +64,7 @@ protected:
 };
 
 // Loose files first, then the newest zip (the last line of "Archives.txt"), then the older one.
-TEST_F(DataDumpToolTest, FindsTheFileWithTheProgramsPrecedence)
-{
+TEST_F(DataDumpToolTest, FindsTheFileWithTheProgramsPrecedence) {
     Result r = RunIn(dir_, kSchema);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, Expected("xml", 1024, "loose", "1.5"));
@@ -81,8 +79,7 @@ TEST_F(DataDumpToolTest, FindsTheFileWithTheProgramsPrecedence)
 }
 
 // With the convert switch the run writes the twin; with the twin switch it reads it back.
-TEST_F(DataDumpToolTest, WritesAndReadsTheTwin)
-{
+TEST_F(DataDumpToolTest, WritesAndReadsTheTwin) {
     struct Source {
         const char* archives;
         bool loose;
@@ -111,8 +108,7 @@ TEST_F(DataDumpToolTest, WritesAndReadsTheTwin)
     }
 }
 
-TEST_F(DataDumpToolTest, ReportsBadSchemasAndMissingFiles)
-{
+TEST_F(DataDumpToolTest, ReportsBadSchemasAndMissingFiles) {
     for (const char* arguments : {"data/sample.xml bogus:X", "data/sample.xml each:Item", "data/sample.xml end",
                                   "data/sample.xml enum:Mode", "data/sample.xml int:"}) {
         const Result r = RunIn(dir_, arguments);

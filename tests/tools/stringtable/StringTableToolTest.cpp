@@ -14,9 +14,9 @@ namespace {
 namespace fs = std::filesystem;
 using halvorn::test::TempDir;
 
-std::string ToolPath()
-{
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "tools" / "stringtable").string();
+std::string ToolPath() {
+    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "tools" / "stringtable")
+        .string();
 }
 
 struct Result {
@@ -24,18 +24,16 @@ struct Result {
     std::string out;
 };
 
-Result RunTool(const TempDir& dir, const std::string& source)
-{
+Result RunTool(const TempDir& dir, const std::string& source) {
     dir.Write("source.txt", source);
     const std::string out = dir.File("out.txt");
-    const std::string command =
-        std::string("'") + ToolPath() + "' '" + dir.File("source.txt") + "' '" + dir.File("table.tbl") + "' > '" + out + "' 2>&1";
+    const std::string command = std::string("'") + ToolPath() + "' '" + dir.File("source.txt") + "' '" +
+                                dir.File("table.tbl") + "' > '" + out + "' 2>&1";
     const int status = std::system(command.c_str());
     return {status, TempDir::Read(out)};
 }
 
-std::u16string Text(const TGStringTable& table, const char* key)
-{
+std::u16string Text(const TGStringTable& table, const char* key) {
     const TGString& text = table.Lookup(key).text;
     return text.GetBuffer() != nullptr ? text.GetBuffer() : u"";
 }
@@ -43,8 +41,7 @@ std::u16string Text(const TGStringTable& table, const char* key)
 class StringTableToolTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fs::exists(ToolPath())) << "build the stringtable tool first: " << ToolPath(); }
-    void Load(TGStringTable& table)
-    {
+    void Load(TGStringTable& table) {
         const std::string bytes = TempDir::Read(dir_.File("table.tbl"));
         EXPECT_TRUE(table.LoadBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, "table.tbl"));
     }
@@ -52,13 +49,13 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(StringTableToolTest, GeneratedTablesAnswerLookupsIgnoringCase)
-{
+TEST_F(StringTableToolTest, GeneratedTablesAnswerLookupsIgnoringCase) {
     const Result r = RunTool(dir_,
-                         "# captions\r\n"
-                         "TimeLeftSeconds\t%d seconds left\tvo_time\n"
-                         "\n"
-                         "Greeting\tGr\xC3\xBC\xC3\x9F" "e\\nzweite Zeile\\t\\u263A \xF0\x9F\x98\x80\n");
+                             "# captions\r\n"
+                             "TimeLeftSeconds\t%d seconds left\tvo_time\n"
+                             "\n"
+                             "Greeting\tGr\xC3\xBC\xC3\x9F"
+                             "e\\nzweite Zeile\\t\\u263A \xF0\x9F\x98\x80\n");
     ASSERT_EQ(r.status, 0) << r.out;
     TGStringTable table;
     Load(table);
@@ -73,8 +70,7 @@ TEST_F(StringTableToolTest, GeneratedTablesAnswerLookupsIgnoringCase)
     EXPECT_EQ(table.GetAudioName("Unknown"), nullptr);
 }
 
-TEST_F(StringTableToolTest, GroupsMakeFormatOne)
-{
+TEST_F(StringTableToolTest, GroupsMakeFormatOne) {
     const Result r = RunTool(dir_, "@group Music\n@group Voice\nLine1\tHello\tvo_line1\t1\nLine2\tBye\n");
     ASSERT_EQ(r.status, 0) << r.out;
     TGStringTable table;
@@ -85,8 +81,7 @@ TEST_F(StringTableToolTest, GroupsMakeFormatOne)
     EXPECT_STREQ(table.GetAudioGroupName(1), "Voice");
 }
 
-TEST_F(StringTableToolTest, BadSourcesAreRefused)
-{
+TEST_F(StringTableToolTest, BadSourcesAreRefused) {
     struct Case {
         const char* source;
         const char* message;
@@ -110,8 +105,7 @@ TEST_F(StringTableToolTest, BadSourcesAreRefused)
 
 // A source the writer takes but the reader would refuse: one text of 9 million characters makes a
 // table of about 18 MB, past the largest table read. Nothing is written and the exit code says so.
-TEST_F(StringTableToolTest, TablesTheReaderWouldRefuseAreNotWritten)
-{
+TEST_F(StringTableToolTest, TablesTheReaderWouldRefuseAreNotWritten) {
     const Result r = RunTool(dir_, "Huge\t" + std::string(9000000, 'x') + "\nSmall\ttext\n");
     EXPECT_NE(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("at most 16777216 bytes"), std::string::npos) << r.out;
