@@ -4,11 +4,15 @@
 #   2. clang with AddressSanitizer and UndefinedBehaviorSanitizer: every test, then a short run of
 #      every fuzz target over its seeds;
 #   3. clang with ThreadSanitizer: the tests that use threads.
+# Before building, every C and C++ file must be in the layout of .clang-format.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
 jobs=$(nproc)
+
+echo "== layout (clang-format-14)"
+scripts/format.sh --check
 fuzz_budget=${HALVORN_FUZZ_BUDGET:-120}   # seconds for all fuzz targets together
 
 run_ctest() {
