@@ -11,6 +11,7 @@
 #include "framework/core/TGHandlerFunctionRegistry.h"
 #include "framework/data/TGImporter.h"
 #include "framework/data/TGStringTable.h"
+#include "framework/platform/TGDataName.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/trace/TGTrace.h"
 #include "platform/sound/SoundLibrary.h"
@@ -70,19 +71,13 @@ bool VoiceLine::BuildVoicePath(const char* audioName, const char* extension, std
     if (audioName == nullptr || extension == nullptr) {
         return false;
     }
+    // Audio names come from the text table, which is data: they must stay in the voice folder.
+    const bool unsafe = !TGDataName::IsSafe(audioName);
     std::string name = std::string("Voice/") + audioName + extension;
     for (char& c : name) {
         if (c == '\\') {
             c = '/';
         }
-    }
-    // Audio names come from the text table, which is data: they must stay in the voice folder.
-    bool unsafe = std::strchr(audioName, ':') != nullptr || audioName[0] == '/' || audioName[0] == '\\';
-    for (std::size_t at = 0; !unsafe && at < name.size();) {
-        const std::size_t end = name.find('/', at);
-        const std::string element = name.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        unsafe = element == "..";
-        at = end == std::string::npos ? name.size() : end + 1;
     }
     char out[TGPlatform::kMaxPath];
     if (unsafe || !TGPlatform::Instance().BuildRegionPath(out, name.c_str())) {

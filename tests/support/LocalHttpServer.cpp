@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
+
+#include "platform/AsciiCase.h"
 
 namespace halvorn::test {
 
@@ -45,7 +46,7 @@ void SendAll(int fd, const std::string& text) {
 }
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    platform::LowerAsciiInPlace(text);
     return text;
 }
 
