@@ -11,33 +11,9 @@
 
 #include <jpeglib.h>
 
+#include "samples/ByteOrder.h"
+
 namespace halvorn::samples {
-
-// --- Byte helpers ---------------------------------------------------------------------------------
-
-namespace {
-
-void PutU16LE(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void PutU32LE(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    PutU16LE(out, value & 0xFFFF);
-    PutU16LE(out, value >> 16);
-}
-
-void PutU16BE(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-    out.push_back(static_cast<std::uint8_t>(value));
-}
-
-void PutU32BE(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    PutU16BE(out, value >> 16);
-    PutU16BE(out, value & 0xFFFF);
-}
-
-}  // namespace
 
 bool WriteFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/sound/SoundDecoding.h"
-#include "tests/support/SoundSamples.h"
+#include "samples/SoundSamples.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 int WriteSoundSamples(const std::string& folder, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const auto mono = halvorn::test::SineSamples(kRate, 1, kFrames);
-    const auto stereo = halvorn::test::SineSamples(kRate, 2, kFrames);
+    const auto mono = halvorn::samples::SineSamples(kRate, 1, kFrames);
+    const auto stereo = halvorn::samples::SineSamples(kRate, 2, kFrames);
     std::string error;
     const std::optional<std::vector<std::uint8_t>> mp3 = platform::sound::EncodeMp3({kRate, 1, mono}, &error);
     if (!mp3) {
@@ -35,9 +35,9 @@ int WriteSoundSamples(const std::string& folder, std::ostream& out, std::ostream
         return 1;
     }
     const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
-        {"tone440.wav", halvorn::test::PcmWavFile(kRate, 1, mono)},
-        {"tone440_stereo.wav", halvorn::test::PcmWavFile(kRate, 2, stereo)},
-        {"tone440_adpcm.wav", halvorn::test::ImaAdpcmWavFile(kRate, mono)},
+        {"tone440.wav", halvorn::samples::PcmWavFile(kRate, 1, mono)},
+        {"tone440_stereo.wav", halvorn::samples::PcmWavFile(kRate, 2, stereo)},
+        {"tone440_adpcm.wav", halvorn::samples::ImaAdpcmWavFile(kRate, mono)},
         {"tone440.mp3", *mp3},
     };
     for (const auto& [name, bytes] : files) {
