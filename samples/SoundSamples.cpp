@@ -134,5 +134,4 @@ std::vector<std::uint8_t> ImaAdpcmWavFile(std::uint32_t rate, std::span<const st
     return out;
 }
 
-
 }  // namespace halvorn::samples

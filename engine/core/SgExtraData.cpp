@@ -1,6 +1,39 @@
 #include "engine/core/SgExtraData.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/core/SgStream.h"
+
+void SgExtraData::Block::Assign(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() <= kInlineBytes) {
+        large_.clear();
+        large_.shrink_to_fit();
+        std::copy(bytes.begin(), bytes.end(), small_.begin());
+        smallSize_ = static_cast<std::uint8_t>(bytes.size());
+    } else {
+        large_.assign(bytes.begin(), bytes.end());
+        smallSize_ = 0;
+    }
+}
+
+bool SgExtraData::Block::Read(SgStream& stream, std::size_t count) {
+    Assign({});
+    if (count > kInlineBytes) {
+        return stream.ReadBlock(count, large_);
+    }
+    if (!stream.ReadBytes(small_.data(), count)) {
+        return false;
+    }
+    smallSize_ = static_cast<std::uint8_t>(count);
+    return true;
+}
+
+bool SgExtraData::Block::operator==(const Block& other) const {
+    const auto a = Span();
+    const auto b = other.Span();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 SgExtraData::SgExtraData() = default;
 
@@ -14,7 +47,7 @@ SgExtraData::~SgExtraData() {
 }
 
 void SgExtraData::SetData(std::span<const std::uint8_t> bytes) {
-    data_.assign(bytes.begin(), bytes.end());
+    data_.Assign(bytes);
     size_ = static_cast<std::uint32_t>(bytes.size());
 }
 
@@ -36,7 +69,7 @@ void SgExtraData::LoadFromStream(SgStream& stream) {
     stream.ReadLinkId();
     stream.ReadUInt32(size_);
     if (IsExactly(kClassInfo) && size_ > 0) {
-        stream.ReadBlock(size_, data_);
+        data_.Read(stream, size_);
     }
 }
 
@@ -64,7 +97,8 @@ void SgExtraData::SaveToStream(SgStream& stream) {
     stream.WriteUInt32(size_);
     if (IsExactly(kClassInfo) && size_ > 0) {
         // The block is written at its stated size, so a record saves what it loads.
-        std::vector<std::uint8_t> block = data_;
+        const auto held = data_.Span();
+        std::vector<std::uint8_t> block(held.begin(), held.end());
         block.resize(size_);
         stream.WriteBytes(block.data(), block.size());
     }

@@ -2,6 +2,7 @@
 // Extra data: records in a singly linked chain hanging from a named engine object, carrying data
 // the scene graph does not interpret. SgExtraData itself carries a raw byte block.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,7 +23,7 @@ public:
     std::uint32_t GetSize() const { return size_; }
     void SetSize(std::uint32_t size) { size_ = size; }
     // The raw block (empty for subclass records).
-    std::span<const std::uint8_t> GetData() const { return data_; }
+    std::span<const std::uint8_t> GetData() const { return data_.Span(); }
     // Gives a raw record the block and its size.
     void SetData(std::span<const std::uint8_t> bytes);
 
@@ -50,7 +51,27 @@ protected:
     bool IsRecordEqualTo(const SgExtraData* other) const;
 
 private:
+    // A byte block that keeps up to kInlineBytes in the record itself: most records carry a few
+    // bytes, and a scene of many of them would otherwise pay one allocation each.
+    class Block {
+    public:
+        static constexpr std::size_t kInlineBytes = 16;
+
+        std::span<const std::uint8_t> Span() const {
+            return large_.empty() ? std::span<const std::uint8_t>(small_.data(), smallSize_) : large_;
+        }
+        void Assign(std::span<const std::uint8_t> bytes);
+        // Reads `count` bytes from the stream; empty (and false) when the stream ends first.
+        bool Read(SgStream& stream, std::size_t count);
+        bool operator==(const Block& other) const;
+
+    private:
+        std::array<std::uint8_t, kInlineBytes> small_{};
+        std::uint8_t smallSize_ = 0;
+        std::vector<std::uint8_t> large_;  // used only above kInlineBytes
+    };
+
     std::uint32_t size_ = 0;
-    std::vector<std::uint8_t> data_;
+    Block data_;
     SgPointer<SgExtraData> next_;
 };

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/core/SgEngineClasses.h"
+#include "engine/core/SgStream.h"
 #include "engine/core/SgStringExtraData.h"
 #include "engine/core/SgVertWeightsExtraData.h"
 #include "tests/support/EngineTest.h"
@@ -12,7 +14,10 @@ namespace {
 
 using halvorn::test::EngineTest;
 
-class SgExtraDataTest : public EngineTest {};
+class SgExtraDataTest : public EngineTest {
+protected:
+    static void SetUpTestSuite() { RegisterEngineClasses(); }
+};
 
 template <class T>
 SgPointer<T> CloneOf(T* source) {
@@ -121,6 +126,43 @@ TEST_F(SgExtraDataTest, ViewerLinesOfEachKind) {
     EXPECT_EQ(lines[3], "--- SgExtraData ---");
     EXPECT_EQ(lines[4], "m_uiSize = 3");
     EXPECT_EQ(lines[5], "--- SgVertWeightsExtraData ---");
+}
+
+// Small blocks live in the record itself and larger ones on the heap: both sides of that boundary
+// must save what they load, compare by content and survive a clone.
+TEST_F(SgExtraDataTest, BlocksOnBothSidesOfTheInlineSizeRoundTrip) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{17}, std::size_t{300}}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        }
+        std::vector<std::uint8_t> saved;
+        {
+            SgStream out;
+            SgPointer<SgExtraData> raw = new SgExtraData;
+            raw->SetData(bytes);
+            out.InsertTopObject(raw);
+            ASSERT_TRUE(out.SaveToMemory(saved));
+        }
+        SgStream in;
+        ASSERT_TRUE(in.LoadFromMemory(saved).ok);
+        auto* loaded = static_cast<SgExtraData*>(in.GetTopObject(0));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(std::vector<std::uint8_t>(loaded->GetData().begin(), loaded->GetData().end()), bytes);
+        EXPECT_TRUE(CloneOf(loaded)->IsEqualTo(loaded));
+        if (size > 0) {
+            SgPointer<SgExtraData> other = new SgExtraData;
+            std::vector<std::uint8_t> changed = bytes;
+            changed.back() ^= 0xFF;
+            other->SetData(changed);
+            EXPECT_FALSE(other->IsEqualTo(loaded));
+        }
+        std::vector<std::uint8_t> again;
+        ASSERT_TRUE(in.SaveToMemory(again));
+        EXPECT_EQ(again, saved);
+    }
 }
 
 }  // namespace
