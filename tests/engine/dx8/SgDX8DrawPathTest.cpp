@@ -653,6 +653,17 @@ TEST_F(SgDX8DrawPathTest, WithVertexBlendingASkinnedShapeIsPackedOncePerPartitio
             EXPECT_TRUE(fake::LogLines("Lock(").empty());
         }
     }
+    // Batched, the shape queues one entry per partition and draws the same call.
+    fake::Log().clear();
+    renderer_->BeginFrame(nullptr);
+    renderer_->BatchTriShape(data, skin, shape->GetWorldTransform(), SgSphereBound());
+    EXPECT_EQ(renderer_->GetBatchSize(), 1u);
+    renderer_->DrawBatch();
+    // A bone without its node: the partition is not drawn.
+    skin->SetBone(1, nullptr);
+    renderer_->DrawTriShape(data, skin, shape->GetWorldTransform(), SgSphereBound());
+    renderer_->EndFrame();
+    EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive("), std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 4, 0, 2)"});
 }
 
 TEST_F(SgDX8DrawPathTest, PartitionWeightsThatDoNotSumToOneAreReportedAndPackedAsTheyAre) {
