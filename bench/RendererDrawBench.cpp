@@ -118,7 +118,7 @@ void BM_RendererFrame(benchmark::State& state) {
     for (int i = 0; i < kShapes; ++i)
         transforms.push_back(ShapeTransform(i));
     std::int64_t frame = 0;
-    for (auto _ : state) {
+    const auto drawFrame = [&] {
         MoveCamera(renderer, frame++);
         renderer.ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
         renderer.BeginFrame(nullptr);
@@ -128,6 +128,12 @@ void BM_RendererFrame(benchmark::State& state) {
         }
         renderer.EndFrame();
         gl::FinishCurrentContext();
+    };
+    // Untimed: the first frame packs the shape and has the rasteriser build its pipeline, once
+    // for the whole program, which would otherwise fall on whichever benchmark runs first.
+    drawFrame();
+    for (auto _ : state) {
+        drawFrame();
     }
     renderer.SetRenderState(nullptr, nullptr);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -170,7 +176,7 @@ void BM_DeviceFrame(benchmark::State& state) {
     for (int i = 0; i < kShapes; ++i)
         worlds.push_back(SgDX8Renderer::WorldMatrix(ShapeTransform(i)));
     std::int64_t frame = 0;
-    for (auto _ : state) {
+    const auto drawFrame = [&] {
         MoveCamera(renderer, frame++);
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080, 1.0f, 0);
         device->BeginScene();
@@ -190,6 +196,10 @@ void BM_DeviceFrame(benchmark::State& state) {
         }
         device->EndScene();
         gl::FinishCurrentContext();
+    };
+    drawFrame();
+    for (auto _ : state) {
+        drawFrame();
     }
     device->LightEnable(0, 0);
     device->SetStreamSource(0, nullptr, 0);
@@ -199,15 +209,16 @@ void BM_DeviceFrame(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A frame takes about a second on a busy software rasteriser: a few of each, not one.
+BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TGTrace::Shutdown();
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_RendererFrame/real_time", "BM_DeviceFrame/real_time", 1.5},
+        {"BM_RendererFrame/min_time:3.000/real_time", "BM_DeviceFrame/min_time:3.000/real_time", 1.5},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -375,6 +375,8 @@ SgDX8Renderer::~SgDX8Renderer() {
         device_->SetIndices(nullptr, 0);
     }
     pipeline_.reset();
+    batch_.clear();
+    partitionSets_.clear();
     geometryRecords_.clear();
     screenPolygonRecord_.ReleaseBuffers();
     ReleaseBackBufferRecord();

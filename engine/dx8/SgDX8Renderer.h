@@ -11,17 +11,24 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "engine/core/SgEffectState.h"
+#include "engine/core/SgPropertyBundle.h"
 #include "engine/core/SgRenderer.h"
 #include "engine/core/SgVector3.h"
 #include "engine/core/SgViewFrustum.h"
+#include "engine/core/SgXform.h"
 #include "engine/dx8/SgDX8AdapterList.h"
 #include "engine/dx8/SgDX8GeometryBufferData.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
+#include "engine/geometry/SgGeometryData.h"
+#include "engine/geometry/SgSkinInstance.h"
+#include "engine/geometry/SgSkinPartition.h"
 #include "platform/d3d8/D3D8.h"
 
 class SgDX8PixelFormat;
-class SgXform;
+class SgTriBasedGeomData;
 class SgDX8RenderState;
 class SgDX8VertexBufferManager;
 class SgDX8IndexBufferManager;
@@ -127,8 +134,9 @@ public:
     void PurgeGeometryData(SgGeometryData* data) override;
     void PurgeEffectData(SgDynamicEffect* effect) override;
 
-    // Skinned shapes are deformed in software as they are packed (the device layer reports no
-    // vertex blending), and packed again at every draw.
+    // Skinned shapes and strip sets are drawn partition by partition with vertex blending when the
+    // device has more than 3 vertex blend matrices; otherwise (as under the GL layer, which has
+    // none) they are deformed in software as they are packed, and packed again at every draw.
     void DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
                       const SgSphereBound& bound) override;
     void DrawTriangles(SgTrianglesData* data, SgSkinInstance* skin, const SgXform& world,
@@ -137,8 +145,23 @@ public:
                       const SgSphereBound& bound) override;
     void DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
                        const SgSphereBound& bound) override;
-    void DrawParticles(SgParticlesData*, SgSkinInstance*, const SgXform&, const SgSphereBound&) override {}
+    // The data's active particles through DrawParticleSet; the skin instance and bound are not
+    // used (particles are never skinned, and culling has already happened).
+    void DrawParticles(SgParticlesData* data, SgSkinInstance* skin, const SgXform& world,
+                       const SgSphereBound& bound) override;
     void DrawLines(SgLinesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override;
+    // The batch path: SetRenderState also keeps its bundle and effect state (counted) for the next
+    // DrawBatch; the batch operations queue shapes (nothing outside a frame; one entry per skin
+    // partition with hardware skinning); DrawBatch draws the queue under one state set-up (the
+    // kept states, else the current ones), then empties it and drops the kept states. The frame's
+    // end drops an undrawn queue, so that no entry outlives the frame it was queued in.
+    void SetRenderState(SgPropertyBundle* properties, SgEffectState* effects) override;
+    void BatchTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
+                       const SgSphereBound& bound) override;
+    void BatchTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
+                        const SgSphereBound& bound) override;
+    void DrawBatch();
+    std::uint32_t GetBatchSize() const { return static_cast<std::uint32_t>(batch_.size()); }
     // Skips polygons of fewer than three vertices (they make no triangle).
     void DrawScreenPolygon(std::uint32_t count, const SgVector3* positions, const SgTexCoord* texCoords,
                            const SgRGBA* colors) override;
@@ -174,9 +197,35 @@ public:
     };
     static constexpr std::uint32_t kParticleChunk = 16384;
     void DrawParticleSet(const ParticleInput& particles, const SgXform& world);
+    // The particle input of an engine particle data: its active count, vertices, sizes, colours,
+    // normals and radius.
+    static ParticleInput ParticlesOf(const SgParticlesData& data);
     // A polyline: the source's positions (colours and first texture set when given), vertex i
     // joined to the next when connect[i] is set (the last to the first).
     void DrawLineSet(const SgDX8VertexSource& source, const std::uint8_t* connect, const SgXform& world);
+
+    // --- Hardware skinning
+    // Whether a shape with this skin is drawn with vertex blending.
+    bool UsesHardwareSkinning(const SgSkinInstance* skin) const {
+        return skin != nullptr && maxVertexBlendMatrices_ > 3;
+    }
+    // The partitions of a skinned shape and one buffer record per partition (kept under the shape's
+    // key until PurgeGeometryData).
+    struct PartitionSet {
+        SgPointer<SgSkinPartition> partitions;
+        std::vector<std::unique_ptr<SgDX8GeometryBufferData>> records;
+    };
+    // The shape's partition set: the skin data's partitions when they fit the device (else they are
+    // built for its limits, at most 4 bones per vertex, and hung on the skin data), with a record
+    // made for each partition; null when the shape cannot be split.
+    PartitionSet* PartitionsFor(const void* key, SgTriBasedGeomData& data, SgSkinInstance& skin);
+    const PartitionSet* FindPartitionSet(const void* key) const;
+    // Fills or refreshes a partition record's buffers; false when nothing can be drawn.
+    bool PackPartitionBuffers(SgDX8GeometryBufferData& record, const ShapeInput& shape,
+                              const SgSkinPartition::Partition& partition);
+    // Vertex blending for the partition's bones per vertex, and each bone's world transform times
+    // its skin-to-bone transform as world matrices 0 up; false when a bone has no node.
+    bool SetPartitionBones(const SgSkinInstance& skin, const SgSkinPartition::Partition& partition);
 
     // --- Draw transforms and packing
     // World matrix 0 from an engine transform; the camera vectors in model space follow.
@@ -213,6 +262,21 @@ private:
     // the record's draw calls.
     template <class Pack>
     void DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack);
+    // The property state and the untextured stage of one draw set-up.
+    void ApplyDrawState(SgPropertyBundle* properties);
+    // The effect state's lights, or lighting off when the geometry has no normals.
+    void ApplyLights(SgPropertyBundle* properties, SgEffectState* effects, bool lighting);
+    // Binds the record's buffers and format and issues its draw calls.
+    void DrawRecord(const SgDX8GeometryBufferData& record);
+    // The shape's record, made as its first draw makes it.
+    SgDX8GeometryBufferData& RecordFor(const ShapeInput& shape);
+    // Every partition of a hardware-skinned shape under one state set-up; false (nothing drawn)
+    // when it has no partitions.
+    bool DrawSkinnedShape(const ShapeInput& shape, SgTriBasedGeomData& data, SgSkinInstance& skin);
+    // The shape input of a tri-shape or strip set, or false when it cannot be drawn.
+    static bool TriShapeInput(SgTriShapeData* data, SgSkinInstance* skin, ShapeInput& shape);
+    static bool TriStripsInput(SgTriStripsData* data, SgSkinInstance* skin, ShapeInput& shape);
+    void QueueShape(SgGeometryData* data, SgSkinInstance* skin, const SgXform& world, const ShapeInput& shape);
     void SendCameraTransforms();
     void UseUntexturedStage();
     bool CheckDeviceForFrame();
@@ -264,4 +328,18 @@ private:
     bool inFrame_ = false;
     std::unordered_map<const void*, std::unique_ptr<SgDX8GeometryBufferData>> geometryRecords_;
     SgDX8GeometryBufferData screenPolygonRecord_;
+    std::unordered_map<const void*, std::unique_ptr<PartitionSet>> partitionSets_;
+
+    // The batch queue: the data and skin are held until the entry is drawn or dropped.
+    struct BatchEntry {
+        SgPointer<SgGeometryData> data;
+        SgPointer<SgSkinInstance> skin;
+        ShapeInput shape;
+        SgXform world;
+        SgDX8GeometryBufferData* record = nullptr;  // of an unskinned or software-skinned shape
+        std::int32_t partition = -1;                // else: the partition of the shape's set
+    };
+    std::vector<BatchEntry> batch_;
+    SgPointer<SgPropertyBundle> batchProperties_;
+    SgPointer<SgEffectState> batchEffects_;
 };

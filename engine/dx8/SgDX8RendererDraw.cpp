@@ -17,6 +17,8 @@
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
 #include "engine/geometry/SgLinesData.h"
+#include "engine/geometry/SgParticlesData.h"
+#include "engine/geometry/SgSkinData.h"
 #include "engine/geometry/SgTexCoord.h"
 #include "engine/geometry/SgTriShapeData.h"
 #include "engine/geometry/SgTriStripData.h"
@@ -53,6 +55,7 @@ void SgDX8Renderer::BeginFrame(SgCamera* camera) {
 }
 
 void SgDX8Renderer::EndFrame() {
+    batch_.clear();
     if (inFrame_ && Succeeded(device_->EndScene())) {
         inFrame_ = false;
     }
@@ -225,7 +228,10 @@ void SgDX8Renderer::SetMaxFogValue(float value) {
     }
 }
 
-void SgDX8Renderer::PurgeGeometryData(SgGeometryData* data) { geometryRecords_.erase(data); }
+void SgDX8Renderer::PurgeGeometryData(SgGeometryData* data) {
+    geometryRecords_.erase(data);
+    partitionSets_.erase(data);
+}
 
 void SgDX8Renderer::PurgeEffectData(SgDynamicEffect* effect) {
     // Called from the effect's destructor: only its plain fields may be read, not its kind.
@@ -378,29 +384,22 @@ void SgDX8Renderer::UseUntexturedStage() {
     renderState_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
 }
 
-template <class Pack>
-void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack) {
-    const bool lighting = (record.flags & SgDX8GeometryBufferData::kFinal) != 0
-                              ? (record.vertexFormat & D3DFVF_NORMAL) != 0
-                              : normalsInData;
-    SgPropertyBundle* properties = GetPropertyState();
+void SgDX8Renderer::ApplyDrawState(SgPropertyBundle* properties) {
     renderState_->ApplyProperties(properties);
-    renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
     UseUntexturedStage();
-    if (world != nullptr) {
-        SetWorldTransform(*world);
-    }
+}
+
+void SgDX8Renderer::ApplyLights(SgPropertyBundle* properties, SgEffectState* effects, bool lighting) {
     if (lighting) {
-        lightManager_->SetState(GetEffectState(),
-                                properties != nullptr ? properties->Get<SgTexturingProperty>() : nullptr,
+        lightManager_->SetState(effects, properties != nullptr ? properties->Get<SgTexturingProperty>() : nullptr,
                                 properties != nullptr ? properties->Get<SgVertexColorProperty>() : nullptr);
     } else {
         // Without normals there is nothing to light: the vertex colours (or the material) show.
         renderState_->SetRenderState(D3DRS_LIGHTING, 0);
     }
-    if (!pack() || record.vertexBuffer == nullptr) {
-        return;
-    }
+}
+
+void SgDX8Renderer::DrawRecord(const SgDX8GeometryBufferData& record) {
     device_->SetStreamSource(0, record.vertexBuffer, record.vertexStride);
     if (record.indexBuffer != nullptr) {
         device_->SetIndices(record.indexBuffer, 0);
@@ -425,10 +424,24 @@ void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* w
     }
 }
 
-void SgDX8Renderer::DrawShapeSet(const ShapeInput& shape, const SgXform& world) {
-    if (!inFrame_ || shape.source.positions == nullptr || shape.source.vertexCount == 0) {
+template <class Pack>
+void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack) {
+    const bool lighting = (record.flags & SgDX8GeometryBufferData::kFinal) != 0
+                              ? (record.vertexFormat & D3DFVF_NORMAL) != 0
+                              : normalsInData;
+    ApplyDrawState(GetPropertyState());
+    renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
+    if (world != nullptr) {
+        SetWorldTransform(*world);
+    }
+    ApplyLights(GetPropertyState(), GetEffectState(), lighting);
+    if (!pack() || record.vertexBuffer == nullptr) {
         return;
     }
+    DrawRecord(record);
+}
+
+SgDX8GeometryBufferData& SgDX8Renderer::RecordFor(const ShapeInput& shape) {
     std::unique_ptr<SgDX8GeometryBufferData>& slot = geometryRecords_[shape.key];
     if (slot == nullptr) {
         slot = std::make_unique<SgDX8GeometryBufferData>();
@@ -453,6 +466,14 @@ void SgDX8Renderer::DrawShapeSet(const ShapeInput& shape, const SgXform& world) 
         // The data may have replaced its lists since the record was made.
         record.indexList = shape.stripIndices;
     }
+    return record;
+}
+
+void SgDX8Renderer::DrawShapeSet(const ShapeInput& shape, const SgXform& world) {
+    if (!inFrame_ || shape.source.positions == nullptr || shape.source.vertexCount == 0) {
+        return;
+    }
+    SgDX8GeometryBufferData& record = RecordFor(shape);
     DrawPasses(record, &world, shape.source.normals != nullptr,
                [&] { return PackGeometryBuffers(record, shape, shape.source.skin != nullptr); });
 }
@@ -481,18 +502,10 @@ void SgDX8Renderer::DrawParticleSet(const ParticleInput& particles, const SgXfor
         return;
     }
     SetWorldTransform(world);
-    SgPropertyBundle* properties = GetPropertyState();
-    renderState_->ApplyProperties(properties);
+    ApplyDrawState(GetPropertyState());
     renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
-    UseUntexturedStage();
     const bool normals = particles.normals != nullptr;
-    if (normals) {
-        lightManager_->SetState(GetEffectState(),
-                                properties != nullptr ? properties->Get<SgTexturingProperty>() : nullptr,
-                                properties != nullptr ? properties->Get<SgVertexColorProperty>() : nullptr);
-    } else {
-        renderState_->SetRenderState(D3DRS_LIGHTING, 0);
-    }
+    ApplyLights(GetPropertyState(), GetEffectState(), normals);
     const SgVector3 a(modelRight_.x - modelUp_.x, modelRight_.y - modelUp_.y, modelRight_.z - modelUp_.z);
     const SgVector3 b(modelRight_.x + modelUp_.x, modelRight_.y + modelUp_.y, modelRight_.z + modelUp_.z);
     const std::uint32_t fvf = normals ? 0x152u : 0x142u;
@@ -611,22 +624,47 @@ SgDX8Renderer::ShapeInput SgDX8Renderer::ShapeOf(SgGeometryData* data, SgSkinIns
     return shape;
 }
 
-void SgDX8Renderer::DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
-                                 const SgSphereBound&) {
+bool SgDX8Renderer::TriShapeInput(SgTriShapeData* data, SgSkinInstance* skin, ShapeInput& shape) {
     if (data == nullptr) {
-        return;
+        return false;
     }
-    ShapeInput shape = ShapeOf(data, skin);
+    shape = ShapeOf(data, skin);
     shape.triangleCount = data->GetActiveTriangleCount();
     shape.triangleList = data->GetTriList();
     // A list shorter than its triangles would be read past its end; without a list the
     // triangles are the vertices in threes.
     if (shape.triangleList != nullptr && data->GetTriListLength() < 3u * shape.triangleCount) {
-        return;
+        return false;
     }
     if (shape.triangleList == nullptr) {
         shape.triangleCount =
             static_cast<std::uint16_t>(std::min<std::uint32_t>(shape.triangleCount, data->GetVertexCount() / 3));
+    }
+    return true;
+}
+
+bool SgDX8Renderer::TriStripsInput(SgTriStripsData* data, SgSkinInstance* skin, ShapeInput& shape) {
+    if (data == nullptr || data->GetStripCount() == 0 || data->GetStripLengths() == nullptr ||
+        data->GetStripLists() == nullptr) {
+        return false;
+    }
+    shape = ShapeOf(data, skin);
+    shape.type = D3DPT_TRIANGLESTRIP;
+    shape.triangleCount = data->GetTriangleCount();
+    shape.stripLengths = data->GetStripLengths();
+    shape.stripCount = data->GetStripCount();
+    shape.stripIndices = data->GetStripLists();
+    return true;
+}
+
+void SgDX8Renderer::DrawTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
+                                 const SgSphereBound&) {
+    ShapeInput shape;
+    if (!inFrame_ || !TriShapeInput(data, skin, shape)) {
+        return;
+    }
+    if (UsesHardwareSkinning(skin) && DrawSkinnedShape(shape, *data, *skin)) {
+        return;
     }
     DrawShapeSet(shape, world);
 }
@@ -657,16 +695,13 @@ void SgDX8Renderer::DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, con
 
 void SgDX8Renderer::DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
                                   const SgSphereBound&) {
-    if (data == nullptr || data->GetStripCount() == 0 || data->GetStripLengths() == nullptr ||
-        data->GetStripLists() == nullptr) {
+    ShapeInput shape;
+    if (!inFrame_ || !TriStripsInput(data, skin, shape)) {
         return;
     }
-    ShapeInput shape = ShapeOf(data, skin);
-    shape.type = D3DPT_TRIANGLESTRIP;
-    shape.triangleCount = data->GetTriangleCount();
-    shape.stripLengths = data->GetStripLengths();
-    shape.stripCount = data->GetStripCount();
-    shape.stripIndices = data->GetStripLists();
+    if (UsesHardwareSkinning(skin) && DrawSkinnedShape(shape, *data, *skin)) {
+        return;
+    }
     DrawShapeSet(shape, world);
 }
 
@@ -676,4 +711,247 @@ void SgDX8Renderer::DrawLines(SgLinesData* data, SgSkinInstance*, const SgXform&
     }
     const ShapeInput shape = ShapeOf(data, nullptr);
     DrawLineSet(shape.source, data->GetFlags(), world);
+}
+
+SgDX8Renderer::ParticleInput SgDX8Renderer::ParticlesOf(const SgParticlesData& data) {
+    ParticleInput particles;
+    // The data keeps its active count within its vertex count; the arrays hold vertex-count entries.
+    particles.active = std::min<std::uint32_t>(data.GetActiveVertexCount(), data.GetVertexCount());
+    particles.centres = data.GetVertices();
+    particles.sizes = data.GetSizes();
+    particles.colors = data.GetColors();
+    particles.normals = data.GetNormals();
+    particles.radius = data.GetRadius();
+    return particles;
+}
+
+void SgDX8Renderer::DrawParticles(SgParticlesData* data, SgSkinInstance*, const SgXform& world, const SgSphereBound&) {
+    if (data == nullptr) {
+        return;
+    }
+    DrawParticleSet(ParticlesOf(*data), world);
+}
+
+// --- Hardware skinning
+
+const SgDX8Renderer::PartitionSet* SgDX8Renderer::FindPartitionSet(const void* key) const {
+    const auto it = partitionSets_.find(key);
+    return it != partitionSets_.end() ? it->second.get() : nullptr;
+}
+
+SgDX8Renderer::PartitionSet* SgDX8Renderer::PartitionsFor(const void* key, SgTriBasedGeomData& data,
+                                                          SgSkinInstance& skin) {
+    SgSkinData* skinData = skin.GetSkinData();
+    if (skinData == nullptr) {
+        return nullptr;
+    }
+    // Without bone indices a vertex blends the first matrices of its partition, and the vertex
+    // formats carry at most 3 weights: partitions beyond the device's limits (or 4 weights) are
+    // built again for them.
+    const std::uint32_t perPartition = maxVertexBlendMatrices_;
+    const std::uint32_t perVertex = std::min<std::uint32_t>(maxVertexBlendMatrices_, 4);
+    SgSkinPartition* partitions = skinData->GetPartition();
+    const auto fits = [&](const SgSkinPartition& set) {
+        return std::all_of(set.GetPartitions().begin(), set.GetPartitions().end(), [&](const auto& p) {
+            return p.boneCount <= perPartition && p.bonesPerVertex >= 1 && p.bonesPerVertex <= perVertex;
+        });
+    };
+    if (partitions == nullptr || !fits(*partitions)) {
+        SgPointer<SgSkinPartition> built(new SgSkinPartition);
+        if (!built->BuildPartitions(data, *skinData, perPartition, perVertex) || !fits(*built)) {
+            return nullptr;
+        }
+        skinData->SetPartition(built.Get());
+        partitions = built.Get();
+    }
+    std::unique_ptr<PartitionSet>& slot = partitionSets_[key];
+    if (slot == nullptr || slot->partitions.Get() != partitions) {
+        slot = std::make_unique<PartitionSet>();
+        slot->partitions = partitions;
+        for (const SgSkinPartition::Partition& partition : partitions->GetPartitions()) {
+            auto record = std::make_unique<SgDX8GeometryBufferData>();
+            record->indexList = partition.triangles.empty() ? nullptr : partition.triangles.data();
+            if (partition.stripCount == 0) {
+                record->primitiveType = D3DPT_TRIANGLELIST;
+                record->primitiveCount = partition.triangleCount;
+                record->drawCallCount = 1;
+            } else {
+                record->primitiveType = D3DPT_TRIANGLESTRIP;
+                record->stripLengths = partition.stripLengths;
+                record->drawCallCount = partition.stripCount;
+                std::uint32_t sum = 0;
+                for (const std::uint16_t length : partition.stripLengths) {
+                    sum += length;
+                }
+                record->primitiveCount = sum >= 2u * partition.stripCount ? sum - 2u * partition.stripCount : 0;
+            }
+            slot->records.push_back(std::move(record));
+        }
+    }
+    return slot.get();
+}
+
+bool SgDX8Renderer::PackPartitionBuffers(SgDX8GeometryBufferData& record, const ShapeInput& shape,
+                                         const SgSkinPartition::Partition& partition) {
+    if (shape.source.positions == nullptr) {
+        return false;
+    }
+    const std::uint32_t n = partition.vertexCount;
+    const std::uint32_t m = record.primitiveType == D3DPT_TRIANGLELIST
+                                ? 3u * record.primitiveCount
+                                : record.primitiveCount + 2u * record.drawCallCount;
+    // The list is the partition's own: it must hold what the record's counts read.
+    if (record.indexList == nullptr || partition.triangles.size() < m) {
+        return false;
+    }
+    SgDX8VertexSource source = shape.source;
+    source.skin = nullptr;
+    if (record.vertexBuffer == nullptr) {
+        record.vertexBufferWord = 0;
+        record.indexBufferWord = 0;
+        record.vertexBuffer = vertexBuffers_->PackPartition(source, partition, record.vertexBufferWord, D3DPOOL_MANAGED,
+                                                            0, &record.vertexStride, &record.vertexFormat);
+        record.indexBuffer =
+            indexBuffers_->PackBuffer(record.indexList, nullptr, m, record.indexBufferWord, 0, D3DPOOL_MANAGED);
+        record.flags = 0;
+        record.spare = 0;
+        record.vertexCount = n;
+        record.indexCount = m;
+    } else {
+        const bool reuseVertices = record.dataStamp == shape.revision && record.vertexCount >= n;
+        const bool reuseIndices = reuseVertices && record.indexBuffer != nullptr && record.indexCount >= m;
+        if (!reuseVertices) {
+            IDirect3DVertexBuffer8* buffer = vertexBuffers_->PackPartition(source, partition, record.vertexBufferWord,
+                                                                           D3DPOOL_MANAGED, 0, nullptr, nullptr);
+            if (buffer != nullptr) {
+                record.vertexBuffer->Release();
+                record.vertexBuffer = buffer;
+                record.vertexCount = n;
+            }
+        }
+        if (!reuseIndices) {
+            IDirect3DIndexBuffer8* buffer = indexBuffers_->PackBuffer(record.indexList, record.indexBuffer, m,
+                                                                      record.indexBufferWord, 0, D3DPOOL_MANAGED);
+            if (buffer != nullptr && buffer != record.indexBuffer) {
+                if (record.indexBuffer != nullptr) {
+                    record.indexBuffer->Release();
+                }
+                record.indexBuffer = buffer;
+                record.indexCount = m;
+            }
+        }
+    }
+    record.dataStamp = shape.revision;
+    return record.vertexBuffer != nullptr && record.indexBuffer != nullptr;
+}
+
+bool SgDX8Renderer::SetPartitionBones(const SgSkinInstance& skin, const SgSkinPartition::Partition& partition) {
+    static constexpr std::uint32_t kBlendForBones[5] = {0, 1, 1, 2, 3};
+    const SgSkinData* skinData = skin.GetSkinData();
+    if (skinData == nullptr || partition.bonesPerVertex > 4 || partition.bones.size() < partition.boneCount) {
+        return false;
+    }
+    for (std::uint32_t k = 0; k < partition.boneCount; ++k) {
+        const std::uint16_t bone = partition.bones[k];
+        if (bone >= skin.GetBones().size() || skin.GetBones()[bone] == nullptr || bone >= skinData->GetBones().size()) {
+            return false;
+        }
+    }
+    renderState_->SetRenderState(D3DRS_VERTEXBLEND, kBlendForBones[partition.bonesPerVertex]);
+    for (std::uint32_t k = 0; k < partition.boneCount; ++k) {
+        const std::uint16_t bone = partition.bones[k];
+        SetWorldMatrixAt(skin.GetBones()[bone]->GetWorldTransform() * skinData->GetBones()[bone].skinToBone, k);
+    }
+    return true;
+}
+
+bool SgDX8Renderer::DrawSkinnedShape(const ShapeInput& shape, SgTriBasedGeomData& data, SgSkinInstance& skin) {
+    PartitionSet* set = PartitionsFor(shape.key, data, skin);
+    if (set == nullptr) {
+        return false;
+    }
+    ApplyDrawState(GetPropertyState());
+    ApplyLights(GetPropertyState(), GetEffectState(), shape.source.normals != nullptr);
+    const auto& partitions = set->partitions->GetPartitions();
+    for (std::size_t i = 0; i < partitions.size(); ++i) {
+        SgDX8GeometryBufferData& record = *set->records[i];
+        if (PackPartitionBuffers(record, shape, partitions[i]) && SetPartitionBones(skin, partitions[i])) {
+            DrawRecord(record);
+        }
+    }
+    return true;
+}
+
+// --- Batch path
+
+void SgDX8Renderer::SetRenderState(SgPropertyBundle* properties, SgEffectState* effects) {
+    SgRenderer::SetRenderState(properties, effects);
+    batchProperties_ = properties;
+    batchEffects_ = effects;
+}
+
+void SgDX8Renderer::QueueShape(SgGeometryData* data, SgSkinInstance* skin, const SgXform& world,
+                               const ShapeInput& shape) {
+    if (UsesHardwareSkinning(skin)) {
+        if (PartitionSet* set = PartitionsFor(shape.key, static_cast<SgTriBasedGeomData&>(*data), *skin)) {
+            const auto& partitions = set->partitions->GetPartitions();
+            for (std::size_t i = 0; i < partitions.size(); ++i) {
+                if (PackPartitionBuffers(*set->records[i], shape, partitions[i])) {
+                    batch_.push_back(BatchEntry{data, skin, shape, world, nullptr, static_cast<std::int32_t>(i)});
+                }
+            }
+            return;
+        }
+    }
+    batch_.push_back(BatchEntry{data, skin, shape, world, &RecordFor(shape), -1});
+}
+
+void SgDX8Renderer::BatchTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
+                                  const SgSphereBound&) {
+    ShapeInput shape;
+    if (inFrame_ && TriShapeInput(data, skin, shape) && shape.source.positions != nullptr &&
+        shape.source.vertexCount != 0) {
+        QueueShape(data, skin, world, shape);
+    }
+}
+
+void SgDX8Renderer::BatchTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
+                                   const SgSphereBound&) {
+    ShapeInput shape;
+    if (inFrame_ && TriStripsInput(data, skin, shape) && shape.source.positions != nullptr &&
+        shape.source.vertexCount != 0) {
+        QueueShape(data, skin, world, shape);
+    }
+}
+
+void SgDX8Renderer::DrawBatch() {
+    if (inFrame_ && !batch_.empty()) {
+        SgPropertyBundle* properties = batchProperties_ ? batchProperties_.Get() : GetPropertyState();
+        SgEffectState* effects = batchEffects_ ? batchEffects_.Get() : GetEffectState();
+        // One set-up for the whole batch, from its first entry.
+        ApplyDrawState(properties);
+        ApplyLights(properties, effects, batch_.front().shape.source.normals != nullptr);
+        for (BatchEntry& entry : batch_) {
+            if (entry.partition >= 0) {
+                // Looked up again: the shape's partitions may have been rebuilt since it was queued.
+                const PartitionSet* set = FindPartitionSet(entry.shape.key);
+                const auto index = static_cast<std::size_t>(entry.partition);
+                if (set != nullptr && index < set->records.size() && set->records[index]->vertexBuffer != nullptr &&
+                    SetPartitionBones(*entry.skin, set->partitions->GetPartitions()[index])) {
+                    DrawRecord(*set->records[index]);
+                }
+                continue;
+            }
+            SgDX8GeometryBufferData& record = *entry.record;
+            renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
+            SetWorldTransform(entry.world);
+            if (PackGeometryBuffers(record, entry.shape, entry.shape.source.skin != nullptr) &&
+                record.vertexBuffer != nullptr) {
+                DrawRecord(record);
+            }
+        }
+    }
+    batch_.clear();
+    batchProperties_ = nullptr;
+    batchEffects_ = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/SgRGBA.h"
@@ -51,6 +52,24 @@ SgDX8VertexLayout SgDX8VertexLayout::ForShape(const SgDX8VertexSource& source) {
     const std::uint32_t sets = std::max<std::uint32_t>(layout.textureSets, 1);
     layout.fvf |= D3DFVF_TEX(sets);
     layout.stride += 8 * sets;
+    return layout;
+}
+
+SgDX8VertexLayout SgDX8VertexLayout::ForPartition(const SgDX8VertexSource& source, std::uint32_t bonesPerVertex) {
+    SgDX8VertexLayout layout = ForShape(source);
+    // No bone indices are stored: vertex blending reads the world matrices in partition order and
+    // derives the last weight itself.
+    layout.weightSlots = bonesPerVertex <= 2 ? 1 : bonesPerVertex - 1;
+    const std::uint32_t extra = 4 * layout.weightSlots;
+    layout.fvf = (layout.fvf & ~D3DFVF_POSITION_MASK) | (D3DFVF_XYZB1 + 2 * (layout.weightSlots - 1));
+    layout.stride += extra;
+    if (layout.normalOffset != 0) {
+        layout.normalOffset += extra;
+    }
+    if (layout.colorOffset != 0) {
+        layout.colorOffset += extra;
+    }
+    layout.texOffset += extra;
     return layout;
 }
 
@@ -179,6 +198,79 @@ IDirect3DVertexBuffer8* SgDX8VertexBufferManager::PackShape(const SgDX8VertexSou
         if (buffer != old) {
             buffer->Release();
         }
+        return nullptr;
+    }
+    return buffer;
+}
+
+IDirect3DVertexBuffer8* SgDX8VertexBufferManager::PackPartition(const SgDX8VertexSource& source,
+                                                                const SgSkinPartition::Partition& partition,
+                                                                std::uint32_t& sizeWord, D3DPOOL pool,
+                                                                std::uint32_t usage, std::uint32_t* strideOut,
+                                                                std::uint32_t* fvfOut) {
+    const std::uint32_t n = partition.vertexCount;
+    const std::uint32_t b = partition.bonesPerVertex;
+    if (device_ == nullptr || source.positions == nullptr || n == 0 || b == 0 || b > 4 ||
+        partition.vertexMap.size() < n || partition.weights.size() < std::size_t{n} * b) {
+        return nullptr;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (partition.vertexMap[i] >= source.vertexCount) {
+            return nullptr;
+        }
+    }
+    const SgDX8VertexLayout layout = SgDX8VertexLayout::ForPartition(source, b);
+    const std::uint32_t length = n * layout.stride;
+    if (strideOut != nullptr) {
+        *strideOut = layout.stride;
+    }
+    if (fvfOut != nullptr) {
+        *fvfOut = layout.fvf;
+    }
+    IDirect3DVertexBuffer8* buffer = CreateVertexBuffer(length, usage, layout.fvf, pool, nullptr);
+    if (buffer == nullptr) {
+        return nullptr;
+    }
+    sizeWord = length;
+    std::uint8_t* data = nullptr;
+    if (Failed(buffer->Lock(0, 0, &data, 0))) {
+        buffer->Release();
+        return nullptr;
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint8_t* vertex = data + i * layout.stride;
+        const std::uint32_t v = partition.vertexMap[i];
+        const float* weights = partition.weights.data() + std::size_t{i} * b;
+        float sum = 0.0f;
+        for (std::uint32_t k = 0; k < b; ++k) {
+            sum += weights[k];
+        }
+        const float rest = 1.0f - sum;
+        if (std::fabs(rest) > 0.00001f) {
+            char line[96];
+            std::snprintf(line, sizeof line, "ILLEGAL WEIGHTS! Vertex %4u - Weight Sum %8.5f  (%8.5f)\n", i,
+                          static_cast<double>(sum), static_cast<double>(rest));
+            SgDX8Trace(line);
+        }
+        PutVector(vertex, source.positions[v]);
+        // With one bone a vertex still has a weight slot: it holds the weight, not stale bytes.
+        Put(vertex + 12, weights, 4 * layout.weightSlots);
+        if (source.normals != nullptr) {
+            PutVector(vertex + layout.normalOffset, source.normals[v]);
+        }
+        if (source.colors != nullptr) {
+            const std::uint32_t argb = SgDX8PackColor(source.colors[v]);
+            Put(vertex + layout.colorOffset, &argb, 4);
+        }
+        if (layout.textureSets == 0) {
+            std::memset(vertex + layout.texOffset, 0, 8);
+        }
+        for (std::uint32_t s = 0; s < layout.textureSets; ++s) {
+            Put(vertex + layout.texOffset + 8 * s, source.texCoords + 2 * (s * source.vertexCount + v), 8);
+        }
+    }
+    if (Failed(buffer->Unlock())) {
+        buffer->Release();
         return nullptr;
     }
     return buffer;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/geometry/SgSkinPartition.h"
 #include "platform/d3d8/D3D8.h"
 
 class SgRGBA;
@@ -39,6 +40,9 @@ struct SgDX8VertexLayout {
     // Position, then a normal, a colour and the texture sets when the source has them (at most 8;
     // one set of zeros when it has none).
     static SgDX8VertexLayout ForShape(const SgDX8VertexSource& source);
+    // The shape layout after a position with weight slots for `bonesPerVertex` (1..4) bones.
+    static SgDX8VertexLayout ForPartition(const SgDX8VertexSource& source, std::uint32_t bonesPerVertex);
+    std::uint32_t weightSlots = 0;
 };
 
 // A colour of floats 0..1 as 32-bit ARGB, each channel x 255 rounded to nearest (held to 0..255).
@@ -69,6 +73,19 @@ public:
                                                       std::uint32_t& sizeWord, bool newBuffer,
                                                       platform::d3d8::D3DPOOL pool, std::uint32_t usage,
                                                       std::uint32_t* strideOut, std::uint32_t* fvfOut);
+
+    // Packs the vertices of one skin partition for hardware blending: vertex i is the source's
+    // vertex map[i]; after the position come the first b - 1 of its b weights (b = bones per
+    // vertex: 1 or 2 give one weight slot, 3 two, 4 three; with b = 1 the slot holds the vertex's
+    // only weight), then normal, colour and texture sets as for a shape. Always a new buffer (its
+    // size to `sizeWord`); null for a partition that is empty, maps past the source's vertices,
+    // lacks weights or blends more than 4 bones per vertex. Weights that do not sum to 1 are
+    // reported and packed as they are.
+    platform::d3d8::IDirect3DVertexBuffer8* PackPartition(const SgDX8VertexSource& source,
+                                                          const SgSkinPartition::Partition& partition,
+                                                          std::uint32_t& sizeWord, platform::d3d8::D3DPOOL pool,
+                                                          std::uint32_t usage, std::uint32_t* strideOut,
+                                                          std::uint32_t* fvfOut);
 
     // The next buffer of the ring for (usage, FVF) in `pool`, at least `length` bytes; owned by the
     // manager. Five requests in a row get five different buffers, the sixth the first again.

@@ -47,6 +47,7 @@
 #include "samples/ControllerScenes.h"
 #include "samples/GeometryScenes.h"
 #include "samples/ParticleScenes.h"
+#include "samples/RenderScenes.h"
 
 namespace {
 
@@ -504,6 +505,8 @@ constexpr SceneRecipe kRecipes[] = {
      &halvorn::samples::BuildControllerScene},
     {"particles", "a fountain with every modifier and both colliders", &halvorn::samples::BuildParticleScene},
     {"particle-kinds", "camera-facing, rotating and mesh particles", &halvorn::samples::BuildParticleKindsScene},
+    {"render-check", "quads, lit strips, fog, a blended quad and a particle before a camera, for pixel checks",
+     &halvorn::samples::BuildRenderCheckScene},
 };
 
 }  // namespace

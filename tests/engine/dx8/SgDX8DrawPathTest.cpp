@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/SgAlphaProperty.h"
+#include "engine/core/SgCamera.h"
 #include "engine/core/SgEffectState.h"
 #include "engine/core/SgNode.h"
 #include "engine/core/SgPointLight.h"
@@ -21,12 +22,16 @@
 #include "engine/dx8/SgDX8RenderState.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
+#include "engine/geometry/SgParticles.h"
 #include "engine/geometry/SgSkinData.h"
 #include "engine/geometry/SgSkinInstance.h"
+#include "engine/geometry/SgSkinPartition.h"
 #include "engine/geometry/SgTexCoord.h"
+#include "engine/geometry/SgTriShape.h"
 #include "engine/geometry/SgTriShapeData.h"
 #include "engine/geometry/SgTriStripsData.h"
 #include "platform/d3d8/fake/FakeD3D8.h"
+#include "samples/GeometryScenes.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -483,18 +488,60 @@ TEST_F(SgDX8SceneTest, ScreenPolygonsOfFewerThanThreeCornersAreSkipped) {
 }
 
 TEST_F(SgDX8SceneTest, LargeParticleSystemsAreDrawnInChunksThatSixteenBitIndicesReach) {
-    std::vector<SgVector3> centres(SgDX8Renderer::kParticleChunk + 1, SgVector3(0, 0, 5));
-    SgDX8Renderer::ParticleInput particles;
-    particles.active = static_cast<std::uint32_t>(centres.size());
-    particles.centres = centres.data();
+    const std::uint16_t count = SgDX8Renderer::kParticleChunk + 1;
+    SgPointer<SgParticlesData> data(new SgParticlesData(count, std::make_unique<SgVector3[]>(count), nullptr, nullptr));
     renderer_->BeginFrame(nullptr);
-    renderer_->DrawParticleSet(particles, SgXform());
-    particles.active = 0;
-    renderer_->DrawParticleSet(particles, SgXform());
+    renderer_->DrawParticles(data.Get(), nullptr, SgXform(), SgSphereBound());
+    data->SetActiveVertexCount(0);
+    renderer_->DrawParticles(data.Get(), nullptr, SgXform(), SgSphereBound());
     renderer_->EndFrame();
     EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive("),
               (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 65536, 0, 32768)",
                                         "DrawIndexedPrimitive(4, 0, 4, 0, 2)"}));
+}
+
+// A particle system node in a scene, seen by a camera looking along +x (right +z, up +y).
+TEST_F(SgDX8DrawPathTest, AParticlesNodeInASceneIsDrawnAsColouredCameraFacingQuads) {
+    auto centres = std::make_unique<SgVector3[]>(3);
+    centres[0] = SgVector3(5, 0, 0), centres[1] = SgVector3(5, 1, 0), centres[2] = SgVector3(5, 2, 0);
+    auto colors = std::make_unique<SgRGBA[]>(3);
+    colors[0] = colors[1] = colors[2] = SgRGBA(1, 0, 1, 1);
+    auto* data = new SgParticlesData(3, std::move(centres), nullptr, std::move(colors));
+    data->SetRadius(0.5f);
+    data->SetActiveVertexCount(2);
+    SgPointer<SgNode> root(new SgNode);
+    root->AttachChild(new SgParticles(data));
+    root->Update(0.0f, false);
+    root->UpdateProperties();
+    root->UpdateEffects();
+    SgPointer<SgCamera> camera(new SgCamera);
+    SgViewFrustum frustum;
+    frustum.farDistance = 100.0f;
+    camera->SetFrustum(frustum);
+    camera->SetScene(root.Get());
+    camera->Update(0.0f, false);
+    camera->SetRenderer(renderer_.Get());
+    fake::Log().clear();
+    camera->RenderFrame();
+    camera->SetRenderer(nullptr);
+
+    EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive("), std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 8, 0, 4)"});
+    EXPECT_EQ(fake::LogLines("SetVertexShader("), std::vector<std::string>{"SetVertexShader(322)"});
+    SgDX8VertexBufferManager& m = *renderer_->GetVertexBufferManager();
+    IDirect3DVertexBuffer8* quads = nullptr;
+    for (int i = 0; i < 5; ++i)
+        quads = m.GetDynamicBuffer(192, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_DEFAULT);
+    // Particle 0: half size 0.5 along a = right - up = (0, -1, 1) and b = right + up = (0, 1, 1).
+    std::vector<std::uint8_t> quad;
+    const float corners[4][5] = {
+        {5, 0.5f, -0.5f, 0, 0}, {5, -0.5f, -0.5f, 1, 0}, {5, -0.5f, 0.5f, 1, 1}, {5, 0.5f, 0.5f, 0, 1}};
+    for (const auto& c : corners) {
+        Append(quad, Bytes({c[0], c[1], c[2]}));
+        AppendWord(quad, 0xFFFF00FFu);
+        Append(quad, Bytes({c[3], c[4]}));
+    }
+    const std::vector<std::uint8_t> bytes = Contents(quads);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 96), quad);
 }
 
 // The engine's own geometry objects, one of them skinned: the device layer has no vertex blending,
@@ -554,6 +601,143 @@ TEST_F(SgDX8DrawPathTest, EngineShapesDrawAndASkinnedShapeIsPackedAtEveryDraw) {
     const void* key = shape.Get();
     shape = nullptr;
     EXPECT_EQ(renderer_->FindGeometryRecord(key), nullptr);
+}
+
+// The recording fake offers 4 vertex blend matrices: a skinned mesh is split into partitions and
+// blended by the device. A strip of one quad skinned by two bones, the second moved by (0, 0, 5).
+TEST_F(SgDX8DrawPathTest, WithVertexBlendingASkinnedShapeIsPackedOncePerPartitionWithItsWeights) {
+    ASSERT_EQ(renderer_->GetMaxVertexBlendMatrices(), 4u);
+    SgTriShape* shape = nullptr;
+    SgPointer<SgNode> root(halvorn::samples::BuildSkinnedStrip(1, 2, shape));
+    SgSkinInstance* skin = shape->GetSkinInstance();
+    skin->GetBones()[1]->SetLocalTranslation({1, 0, 5});
+    root->Update(0.0f, false);
+    SgTriShapeData* data = shape->GetShapeData();
+
+    for (int frame = 0; frame < 2; ++frame) {
+        fake::Log().clear();
+        renderer_->BeginFrame(nullptr);
+        renderer_->DrawTriShape(data, skin, shape->GetWorldTransform(), SgSphereBound());
+        renderer_->EndFrame();
+        const SgDX8Renderer::PartitionSet* set = renderer_->FindPartitionSet(data);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->records.size(), 1u) << "two bones fit one partition";
+        EXPECT_EQ(skin->GetSkinData()->GetPartition(), set->partitions.Get()) << "built for the device, kept";
+        const SgSkinPartition::Partition& partition = set->partitions->GetPartitions()[0];
+        ASSERT_EQ(partition.bonesPerVertex, 2u);
+        ASSERT_EQ(partition.vertexCount, 4u);
+        const SgDX8GeometryBufferData& record = *set->records[0];
+        // Position, one weight, normal, a spare texture set: 0x116, 12 + 4 + 12 + 8 = 36 bytes.
+        EXPECT_EQ(record.vertexFormat, 0x116u);
+        EXPECT_EQ(record.vertexStride, 36u);
+        // Blending between two matrices; the shadowed state is not sent again.
+        EXPECT_EQ(fake::LogLines("SetRenderState(151, "),
+                  frame == 0 ? std::vector<std::string>{"SetRenderState(151, 1)"} : std::vector<std::string>{});
+        // Bone 0 at its bind place: identity; bone 1 moved by (0, 0, 5) from it.
+        const std::vector<std::string> bones = fake::LogLines("SetTransform(25");
+        ASSERT_EQ(bones.size(), 2u);
+        EXPECT_EQ(bones[0], "SetTransform(256, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)");
+        EXPECT_EQ(bones[1], "SetTransform(257, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1)");
+        EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive("),
+                  std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 4, 0, 2)"});
+        if (frame == 0) {
+            // Vertex i is mesh vertex map[i] with the first of its two weights.
+            std::vector<std::uint8_t> expected;
+            for (std::uint32_t i = 0; i < 4; ++i) {
+                const SgVector3& p = data->GetVertices()[partition.vertexMap[i]];
+                Append(expected, Bytes({p.x, p.y, p.z, partition.weights[2 * i], 0, 0, 1, 0, 0}));
+            }
+            EXPECT_EQ(Contents(record.vertexBuffer), expected);
+        } else {
+            EXPECT_TRUE(fake::LogLines("CreateVertexBuffer(").empty()) << "unchanged data is not packed again";
+            EXPECT_TRUE(fake::LogLines("Lock(").empty());
+        }
+    }
+    // Batched, the shape queues one entry per partition and draws the same call.
+    fake::Log().clear();
+    renderer_->BeginFrame(nullptr);
+    renderer_->BatchTriShape(data, skin, shape->GetWorldTransform(), SgSphereBound());
+    EXPECT_EQ(renderer_->GetBatchSize(), 1u);
+    renderer_->DrawBatch();
+    // A bone without its node: the partition is not drawn.
+    skin->SetBone(1, nullptr);
+    renderer_->DrawTriShape(data, skin, shape->GetWorldTransform(), SgSphereBound());
+    renderer_->EndFrame();
+    EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive("), std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 4, 0, 2)"});
+}
+
+TEST_F(SgDX8DrawPathTest, PartitionWeightsThatDoNotSumToOneAreReportedAndPackedAsTheyAre) {
+    SgTriShape* shape = nullptr;
+    SgPointer<SgNode> root(halvorn::samples::BuildSkinnedStrip(1, 2, shape));
+    SgSkinPartition partitions;
+    ASSERT_TRUE(partitions.BuildPartitions(*shape->GetShapeData(), *shape->GetSkinInstance()->GetSkinData(), 4, 2));
+    SgSkinPartition::Partition partition = partitions.GetPartitions()[0];
+    partition.weights[0] = 0.5f;
+    partition.weights[1] = 0.49f;
+    SgDX8Renderer::ShapeInput input = SgDX8Renderer::ShapeOf(shape->GetShapeData(), nullptr);
+    std::uint32_t size = 0, stride = 0, fvf = 0;
+    IDirect3DVertexBuffer8* buffer = renderer_->GetVertexBufferManager()->PackPartition(
+        input.source, partition, size, D3DPOOL_MANAGED, 0, &stride, &fvf);
+    ASSERT_NE(buffer, nullptr);
+    float weight = 0;
+    std::memcpy(&weight, buffer->Data() + 12, 4);
+    EXPECT_EQ(weight, 0.5f);
+    buffer->Release();
+    // A map past the mesh's vertices packs nothing.
+    partition.vertexMap[0] = 99;
+    EXPECT_EQ(renderer_->GetVertexBufferManager()->PackPartition(input.source, partition, size, D3DPOOL_MANAGED, 0,
+                                                                 nullptr, nullptr),
+              nullptr);
+}
+
+// The batch path: queued shapes draw only at DrawBatch, under one application of the batch state.
+TEST_F(SgDX8DrawPathTest, BatchedShapesDrawTogetherUnderOneStateAndTheQueueEmpties) {
+    auto vertices = std::make_unique<SgVector3[]>(3);
+    vertices[0] = SgVector3(0, 0, 5), vertices[1] = SgVector3(1, 0, 5), vertices[2] = SgVector3(0, 1, 5);
+    auto list = std::make_unique<std::uint16_t[]>(3);
+    list[0] = 0, list[1] = 1, list[2] = 2;
+    SgPointer<SgTriShapeData> tri(
+        new SgTriShapeData(3, std::move(vertices), nullptr, nullptr, nullptr, 1, std::move(list)));
+    auto lengths = std::make_unique<std::uint16_t[]>(2);
+    lengths[0] = 5, lengths[1] = 4;
+    auto lists = std::make_unique<std::uint16_t[]>(9);
+    for (std::uint16_t i = 0; i < 9; ++i)
+        lists[i] = i;
+    SgPointer<SgTriStripsData> strips(new SgTriStripsData(9, std::make_unique<SgVector3[]>(9), nullptr, nullptr,
+                                                          nullptr, 5, 2, std::move(lengths), std::move(lists)));
+    SgPointer<SgPropertyBundle> bundle(new SgPropertyBundle);
+    auto* alpha = new SgAlphaProperty;
+    alpha->SetAlphaBlending(true);
+    bundle->ApplyProperty(alpha);
+
+    const SgSphereBound bound;
+    renderer_->BatchTriShape(tri.Get(), nullptr, SgXform(), bound);
+    EXPECT_EQ(renderer_->GetBatchSize(), 0u) << "outside a frame nothing is queued";
+    renderer_->BeginFrame(nullptr);
+    renderer_->SetRenderState(bundle.Get(), nullptr);
+    renderer_->BatchTriShape(tri.Get(), nullptr, SgXform(), bound);
+    renderer_->BatchTriStrips(strips.Get(), nullptr, SgXform(SgMatrix3x3(), SgVector3(0, 0, 1), 1.0f), bound);
+    EXPECT_EQ(renderer_->GetBatchSize(), 2u);
+    EXPECT_TRUE(fake::LogLines("Draw").empty());
+    renderer_->SetRenderState(nullptr, nullptr);
+    renderer_->SetRenderState(bundle.Get(), nullptr);
+    renderer_->DrawBatch();
+    EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive("),
+              (std::vector<std::string>{"DrawIndexedPrimitive(4, 0, 3, 0, 1)", "DrawIndexedPrimitive(5, 0, 9, 0, 3)",
+                                        "DrawIndexedPrimitive(5, 0, 9, 5, 2)"}));
+    EXPECT_EQ(fake::LogLines("SetRenderState(27, "), std::vector<std::string>{"SetRenderState(27, 1)"});
+    // Each entry draws under its own world transform.
+    const std::vector<std::string> worlds = fake::LogLines("SetTransform(256, ");
+    ASSERT_EQ(worlds.size(), 2u);
+    EXPECT_EQ(worlds[1].substr(worlds[1].size() - 13), ", 0, 0, 1, 1)");
+    EXPECT_EQ(renderer_->GetBatchSize(), 0u);
+    fake::Log().clear();
+    renderer_->DrawBatch();
+    EXPECT_TRUE(fake::LogLines("Draw").empty());
+    // A queue the frame's end finds undrawn is dropped.
+    renderer_->BatchTriShape(tri.Get(), nullptr, SgXform(), bound);
+    renderer_->EndFrame();
+    EXPECT_EQ(renderer_->GetBatchSize(), 0u);
 }
 
 }  // namespace
