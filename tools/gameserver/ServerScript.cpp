@@ -676,7 +676,7 @@ bool FormatAsTexts(std::span<const std::uint8_t> content, std::string* out) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < units.size(); ++i) {
         if (units[i] == 0) {
-            if (i == start) {
+            if (i == start || i - start > ServerScript::kMaxTextUnits) {
                 return false;
             }
             text += " wsz " + QuoteText(std::u16string_view(units).substr(start, i - start));
