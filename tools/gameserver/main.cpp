@@ -1,33 +1,21 @@
-// gameserver: the scripted test game server (docs/test-server.md). This first step checks and
-// prints scripts; the server itself follows once the game connection is in the tree.
+// gameserver: the scripted test game server (docs/test-server.md). Runs on 127.0.0.1 until
+// interrupted or its run time is over.
 
-#include <fstream>
+#include <csignal>
 #include <iostream>
-#include <string>
 
-#include "tools/gameserver/ServerScript.h"
+#include "tools/gameserver/GameServer.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestStop(int) { stopRequested = 1; }
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::string(argv[1]) == "--print-script") {
-        std::cout << gameserver::ServerScript::DefaultText();
-        return 0;
-    }
-    if (argc == 3 && std::string(argv[1]) == "--check") {
-        std::ifstream file(argv[2], std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        gameserver::ServerScript script;
-        std::string error;
-        if (!file.good() && !file.eof()) {
-            std::cerr << "gameserver: cannot read " << argv[2] << "\n";
-            return 2;
-        }
-        if (!gameserver::ServerScript::Parse(text, &script, &error)) {
-            std::cerr << "gameserver: " << argv[2] << ": " << error << "\n";
-            return 2;
-        }
-        std::cout << "gameserver: " << argv[2] << ": " << script.rules().size() << " rules\n";
-        return 0;
-    }
-    std::cerr << "usage: gameserver --check <script file>\n       gameserver --print-script\n";
-    return 2;
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    return gameserver::RunGameServer(argc, argv, std::cout, std::cerr, &stopRequested);
 }
