@@ -201,6 +201,9 @@ TEST(GameServerScript, RecordLinesUseTheScriptSyntaxAndReadBackToTheSameBytes) {
         EXPECT_EQ(FormatEvent(c.bytes), c.text);
         EXPECT_EQ(FirstSend(std::string("on 1: send ") + c.text), c.bytes);
     }
+    // A long buffer prints as one quoted hex run that reads back whole.
+    const std::vector<std::uint8_t> longBuffer = ByteBuilder().U8(5).U32(0x80002a).U32(600).Zeros(600).Data();
+    EXPECT_EQ(FirstSend("on 1: send " + FormatEvent(longBuffer)), longBuffer);
     EXPECT_EQ(FormatEvent(ByteBuilder().U8(9).U32(1).Data()), "malformed hex \"0901000000\"");
     EXPECT_EQ(FormatEvent(ByteBuilder().U8(6).U32(1).U8(1).Data()), "malformed hex \"060100000001\"");
 }

@@ -282,6 +282,55 @@ TEST_F(GameServerScriptedTest, OnceRulesFireOnceAndClientsCannotSendTheConnectio
     EXPECT_TRUE(Recorded("1 dropped 0x800003: a local event id"));
 }
 
+TEST(GameServerLimits, AClientBeyondTheLimitIsToldTooManyConnections) {
+    gameserver::RegisterServerClasses();
+    halvorn::test::NetTestClock clock(7000000);
+    std::ostringstream record;
+    ServerScript script;
+    std::string error;
+    ASSERT_TRUE(ServerScript::Parse("on established: send 0x800006 bare", &script, &error)) << error;
+    GameServer server(std::move(script), record);
+    GameServer::Options options;
+    options.key = halvorn::test::TestServerKey();
+    options.puzzleDifficulty = 0;
+    ASSERT_TRUE(server.Start(options, &error)) << error;
+
+    constexpr std::size_t kClients = GameServer::kMaxClients + 1;
+    std::vector<std::unique_ptr<RecordingClient>> clients;
+    std::vector<HNet::RefPtr<HNet::NetInterface>> interfaces;
+    std::vector<HNet::RefPtr<GameConnection>> connections;
+    for (std::size_t i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<RecordingClient>());
+        interfaces.push_back(new HNet::NetInterface(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0)));
+        interfaces.back()->setAllowsConnections(false);
+        interfaces.back()->setPinnedServerKey(halvorn::test::TestServerKey()->getPublicKey().bytes());
+        connections.push_back(new GameConnection());
+        connections.back()->SetHandlerId(clients.back()->GetObjectId());
+        connections.back()->connect(interfaces.back().get(), server.Address(), true, false);
+    }
+    const auto settled = [&] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto& c) {
+            return c->Has("0x800006 bare") || c->Has("0x800002 string \"TooManyConnections\"");
+        });
+    };
+    for (int pass = 0; pass < 2000 && !settled(); ++pass) {
+        server.Pump();
+        for (const auto& i : interfaces) {
+            i->receivePackets();
+            i->processConnections();
+        }
+        clock.Advance(10);
+    }
+    ASSERT_TRUE(settled()) << record.str();
+    EXPECT_EQ(std::count_if(clients.begin(), clients.end(),
+                            [](const auto& c) { return c->Has("0x800002 string \"TooManyConnections\""); }),
+              1);
+    EXPECT_EQ(std::count_if(connections.begin(), connections.end(), [](const auto& c) { return c->isEstablished(); }),
+              static_cast<std::ptrdiff_t>(GameServer::kMaxClients));
+    connections.clear();
+    interfaces.clear();
+}
+
 // --- The program's command line ------------------------------------------------------------------
 
 int RunProgram(std::vector<std::string> args, std::string* out, std::string* err) {
@@ -313,6 +362,23 @@ TEST(GameServerProgram, AMalformedScriptFileIsRefusedWithItsLineAndReason) {
     const std::string good = dir.File("good.script");
     std::ofstream(good) << ServerScript::DefaultText();
     EXPECT_EQ(RunProgram({"--check", good}, &out, &err), 0) << err;
+}
+
+TEST(GameServerProgram, StartsWithAKeyFileAndWritesItsRecordFile) {
+    halvorn::test::TempDir dir;
+    const std::string keyFile = dir.File("server.key");
+    {
+        const auto blob = halvorn::test::TestServerKey()->getPrivateKey().bytes();
+        std::ofstream(keyFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.size()));
+    }
+    const std::string recordFile = dir.File("record.txt");
+    std::string out;
+    std::string err;
+    ASSERT_EQ(RunProgram({"--key", keyFile, "--port", "0", "--record", recordFile, "--puzzle", "0"}, &out, &err), 0)
+        << err;
+    EXPECT_EQ(out.rfind("listening 127.0.0.1:", 0), 0u) << out;
+    EXPECT_EQ(halvorn::test::TempDir::Read(recordFile), out);
 }
 
 TEST(GameServerProgram, BadOptionsAndKeysAreRefused) {

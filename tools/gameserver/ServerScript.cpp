@@ -149,7 +149,8 @@ std::vector<Token> Tokenize(std::string_view line) {
                     }
                     AppendUtf16(token.text, cp);
                 }
-                if (token.text.size() > ServerScript::kMaxTextUnits * 4 + 8) {
+                // Room for the hex of a whole event; texts are held to 255 units where they are used.
+                if (token.text.size() > 4 * ServerScript::kMaxEventBytes) {
                     throw ParseError{"quoted text too long"};
                 }
             }
