@@ -265,7 +265,9 @@ protected:
         return "on established: send 0x800006 bare\n"
                "once 0x800031: send 0x800031 int echo\n"
                "on 0x800031: send 0x800030 bare\n"
-               "on 0x800003: send 0x800024 bare\n";
+               "on 0x800003: send 0x800024 bare\n"
+               "on 0x800025: every 100 send 0x800027 bare\n"
+               "on 0x80002f: stop; after 200 send 0x800028 bare\n";
     }
 };
 
@@ -280,6 +282,18 @@ TEST_F(GameServerScriptedTest, OnceRulesFireOnceAndClientsCannotSendTheConnectio
     PumpFor(500);
     EXPECT_FALSE(client_.Has("0x800024 bare"));
     EXPECT_TRUE(Recorded("1 dropped 0x800003: a local event id"));
+}
+
+TEST_F(GameServerScriptedTest, AStopCancelsWhatWasScheduledBeforeItButNotWhatFollowsInItsRule) {
+    ASSERT_TRUE(PumpUntilReceived("0x800006 bare"));
+    SendInt(0x800025, 1);
+    PumpFor(1000);
+    ASSERT_GE(client_.Count("0x800027 bare"), 8u);
+    SendBare(0x80002f);
+    ASSERT_TRUE(PumpUntilReceived("0x800028 bare"));
+    const std::size_t repeats = client_.Count("0x800027 bare");
+    PumpFor(1000);
+    EXPECT_EQ(client_.Count("0x800027 bare"), repeats);
 }
 
 TEST(GameServerLimits, AClientBeyondTheLimitIsToldTooManyConnections) {

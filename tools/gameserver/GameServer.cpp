@@ -17,7 +17,9 @@ namespace gameserver {
 // keeps as long as it has clients.
 struct Pending {
     std::uint32_t due = 0;
-    std::uint64_t order = 0;  // ties at one time run in the order they were scheduled
+    // When the rule fired and where in it: ties at one time run in this order, a repeat keeps it,
+    // and a stop cancels what has a lower one.
+    std::uint64_t order = 0;
     const ScriptAction* action = nullptr;
     BuildContext echo;
 };
@@ -273,14 +275,15 @@ void GameServer::RunDue(Client& client, std::uint32_t now) {
         if (client.ended || client.connection.get() == nullptr) {
             return;
         }
-        Run(client, *p.action, p.echo, now);
+        Run(client, *p.action, p.order, p.echo, now);
         if (p.action->everyMs != 0 && !client.ended && client.pending.size() < kMaxPendingPerClient) {
-            client.pending.push_back({p.due + p.action->everyMs, nextPendingOrder_++, p.action, p.echo});
+            client.pending.push_back({p.due + p.action->everyMs, p.order, p.action, p.echo});
         }
     }
 }
 
-void GameServer::Run(Client& client, const ScriptAction& action, const BuildContext& echo, std::uint32_t now) {
+void GameServer::Run(Client& client, const ScriptAction& action, std::uint64_t order, const BuildContext& echo,
+                     std::uint32_t now) {
     GameConnection* connection = client.connection.get();
     switch (action.kind) {
         case ScriptAction::Send: {
@@ -303,7 +306,8 @@ void GameServer::Run(Client& client, const ScriptAction& action, const BuildCont
             Record(client, "clock 0");
             break;
         case ScriptAction::Stop:
-            client.pending.clear();
+            // What was scheduled before the stop: by earlier rules, or earlier in its own rule.
+            std::erase_if(client.pending, [order](const Pending& p) { return p.order < order; });
             Record(client, "stop");
             break;
         case ScriptAction::Ghost:

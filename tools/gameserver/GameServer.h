@@ -69,7 +69,8 @@ private:
     void Fire(Client& client, const ScriptRule& rule, const BuildContext& echo);
     void FireEstablished(Client& client);
     void RunDue(Client& client, std::uint32_t now);
-    void Run(Client& client, const ScriptAction& action, const BuildContext& echo, std::uint32_t now);
+    void Run(Client& client, const ScriptAction& action, std::uint64_t order, const BuildContext& echo,
+             std::uint32_t now);
     void Send(Client& client, const ScriptEvent& event, const BuildContext& context);
     float ClockOf(const Client& client, std::uint32_t now) const;
     void Record(const Client& client, const std::string& text);
