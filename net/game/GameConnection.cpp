@@ -1,0 +1,191 @@
+#include "net/game/GameConnection.h"
+
+#include <string>
+
+#include "framework/core/TGEvent.h"
+#include "framework/core/TGEventHandlerObject.h"
+#include "framework/core/TGEventManager.h"
+#include "framework/files/TGBufferStream.h"
+#include "net/ByteBuffer.h"
+#include "net/NetClassRep.h"
+#include "net/RPCEvent.h"
+#include "net/game/GameConnectionEvent.h"
+
+namespace {
+
+constexpr const char* kRPCNames[3] = {
+    "RPC_GameConnection_rpcSendEventGuaranteedOrdered",
+    "RPC_GameConnection_rpcSendEventGuaranteed",
+    "RPC_GameConnection_rpcSendEventUnguaranteed",
+};
+
+const HNet::RPCMethodDescriptor& EventRPCDescriptor() {
+    static const HNet::RPCMethodDescriptor parsed = [] {
+        HNet::RPCMethodDescriptor d;
+        std::string error;
+        HNet::RPCMethodDescriptor::parse("(HNet::ByteBufferRef pData)", &d, &error);
+        return d;
+    }();
+    return parsed;
+}
+
+// The event RPC of one delivery class; either side may send it, and it runs only on a game
+// connection, whose ReceiveGameEvent takes the bytes.
+template <HNet::NetEvent::GuaranteeType G>
+class GameEventRPC : public HNet::RPCEvent {
+public:
+    GameEventRPC() : RPCEvent(EventRPCDescriptor(), G, DirAny) {}
+    HNet::NetClassRep* getClassRep() const override { return HNet::NetClassRep::findClass(kRPCNames[G]); }
+
+protected:
+    bool checkTarget(HNet::EventConnection* connection) const override {
+        return dynamic_cast<GameConnection*>(connection) != nullptr;
+    }
+    void invoke(HNet::EventConnection* connection, const HNet::RPCArguments& arguments) override {
+        const HNet::ByteBuffer* buffer = arguments.buffer(0);
+        if (buffer != nullptr) {
+            static_cast<GameConnection*>(connection)->ReceiveGameEvent(buffer->bytes());
+        }
+    }
+};
+
+HNet::RefPtr<HNet::RPCEvent> MakeEventRPC(std::int32_t delivery) {
+    using HNet::NetEvent;
+    switch (delivery) {
+        case GameConnection::DeliveryGuaranteed:
+            return new GameEventRPC<NetEvent::Guaranteed>();
+        case GameConnection::DeliveryUnguaranteed:
+            return new GameEventRPC<NetEvent::Unguaranteed>();
+        default:
+            return new GameEventRPC<NetEvent::GuaranteedOrdered>();
+    }
+}
+
+}  // namespace
+
+void GameConnection::RegisterClasses() {
+    HNet::GhostConnection::registerClasses();
+    NetPlayerObject::registerClass();
+    if (HNet::NetClassRep::findClass(kClassName) != nullptr) {
+        return;
+    }
+    using HNet::NetClassRep;
+    using HNet::NetEvent;
+    NetClassRep::registerClass<GameConnection>(kClassName, 0, HNet::NetClassTypeNone, 0);
+    NetClassRep::registerClass<GameEventRPC<NetEvent::GuaranteedOrdered>>(kRPCNames[0], HNet::NetClassGroupGameMask,
+                                                                          HNet::NetClassTypeEvent, 0);
+    NetClassRep::registerClass<GameEventRPC<NetEvent::Guaranteed>>(kRPCNames[1], HNet::NetClassGroupGameMask,
+                                                                   HNet::NetClassTypeEvent, 0);
+    NetClassRep::registerClass<GameEventRPC<NetEvent::Unguaranteed>>(kRPCNames[2], HNet::NetClassGroupGameMask,
+                                                                     HNet::NetClassTypeEvent, 0);
+    NetClassRep::initialize();
+}
+
+GameConnection::GameConnection() = default;
+
+GameConnection::~GameConnection() = default;
+
+HNet::NetClassRep* GameConnection::getClassRep() const { return HNet::NetClassRep::findClass(kClassName); }
+
+bool GameConnection::SendGameEvent(const TGEvent* event, std::int32_t delivery) {
+    if (event == nullptr) {
+        return false;
+    }
+    std::uint8_t bytes[kMaxEventBytes];
+    TGBufferStream stream(static_cast<std::int32_t>(sizeof bytes), bytes, TGBufferStream::DIRECTION_WRITE, false);
+    if (!event->WriteToNetStream(stream) || stream.GetError() != TGStream::STATE_OK) {
+        return false;
+    }
+    const std::int32_t written = stream.Tell();
+    if (written <= 0 || written > static_cast<std::int32_t>(kMaxEventBytes)) {
+        return false;
+    }
+    // The buffer borrows the local bytes: marshalling copies them into the RPC's own bits.
+    HNet::RefPtr<HNet::ByteBuffer> buffer = new HNet::ByteBuffer(bytes, static_cast<std::uint32_t>(written));
+    HNet::RefPtr<HNet::RPCEvent> rpc = MakeEventRPC(delivery);
+    if (!rpc->marshal(HNet::RPCArguments().add(buffer))) {
+        return false;
+    }
+    return postNetEvent(rpc.get());
+}
+
+TGEventHandlerObject* GameConnection::FindHandler() const {
+    if (handlerId_ == 0) {
+        return nullptr;
+    }
+    return TGObjectCast<TGEventHandlerObject>(FindObjectById(handlerId_));
+}
+
+bool GameConnection::Deliver(TGEvent* event, TGEventHandlerObject* handler) {
+    event->SetDestination(handler);
+    if (event->IsA(GameConnectionEvent::TYPE_ID)) {
+        static_cast<GameConnectionEvent*>(event)->SetConnection(this);
+    }
+    // The handler may close this connection, and the library drop its last reference, while the
+    // event is being handled.
+    HNet::RefPtr<GameConnection> keep = this;
+    event->AddUse();
+    const bool delivered = TGEventManager::Instance().DispatchEvent(event);
+    event->Release();
+    return delivered;
+}
+
+void GameConnection::ReceiveGameEvent(std::span<const std::uint8_t> bytes) {
+    TGEventHandlerObject* handler = FindHandler();
+    if (handler == nullptr || bytes.empty() || bytes.size() > kMaxEventBytes) {
+        return;
+    }
+    // The stream only reads; it never writes to the bytes it is given.
+    TGBufferStream stream(static_cast<std::int32_t>(bytes.size()), const_cast<std::uint8_t*>(bytes.data()),
+                          TGBufferStream::DIRECTION_READ, false);
+    if (stream.GetError() != TGStream::STATE_OK) {
+        return;
+    }
+    TGEvent* event = ReadEventFromNetStream(stream);
+    if (event == nullptr) {
+        return;
+    }
+    if (filter_ != nullptr && !filter_(*event, filterContext_)) {
+        event->Release();  // unused, so this deletes it
+        return;
+    }
+    Deliver(event, handler);
+}
+
+bool GameConnection::PostLocalEvent(std::int32_t eventId, const char* text, bool hasText) {
+    TGEventHandlerObject* handler = FindHandler();
+    if (handler == nullptr) {
+        return false;
+    }
+    TGEvent* event = nullptr;
+    if (hasText) {
+        auto* stringEvent = new GameConnectionStringEvent();
+        stringEvent->SetString(text);
+        event = stringEvent;
+    } else {
+        event = new GameConnectionEvent();
+    }
+    event->SetEventId(eventId);
+    return Deliver(event, handler);
+}
+
+void GameConnection::onHandshakeEnded(std::uint32_t reason, const char* message) {
+    GhostConnection::onHandshakeEnded(reason, message);
+    PostLocalEvent(EVENT_CONNECT_FAILED, message, true);
+}
+
+void GameConnection::onConnectionEnded(std::uint32_t reason, const char* message) {
+    GhostConnection::onConnectionEnded(reason, message);
+    PostLocalEvent(EVENT_DISCONNECTED, message, true);
+}
+
+void GameConnection::onEstablished() {
+    GhostConnection::onEstablished();
+    if (PostLocalEvent(EVENT_ESTABLISHED, nullptr, false)) {
+        enableGhostTo(true);
+        enableGhostFrom(true);
+        activateGhosting();
+    } else {
+        disconnect("ServerError");
+    }
+}

@@ -1,0 +1,277 @@
+#include "net/game/GameConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/core/TGEventHandlerObject.h"
+#include "framework/core/TGEventManager.h"
+#include "framework/core/TGEventModule.h"
+#include "framework/core/TGIntEvent.h"
+#include "net/game/GameConnectionEvent.h"
+#include "tests/support/NetLoopback.h"
+
+namespace {
+
+using halvorn::test::NetLoopbackPair;
+using HNet::RefPtr;
+
+// What one delivered event looked like when it reached its handler.
+struct Seen {
+    std::int32_t eventId = 0;
+    std::int32_t typeId = 0;
+    HNet::Object* connection = nullptr;
+    std::string text;
+    std::int32_t value = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// A handler object that records every event delivered to it.
+class RecordingHandler : public TGEventHandlerObject {
+public:
+    bool HandleEvent(TGEvent* event) override {
+        Seen seen;
+        seen.eventId = event->GetEventId();
+        seen.typeId = event->GetTypeId();
+        if (event->IsA(GameConnectionEvent::TYPE_ID)) {
+            seen.connection = static_cast<GameConnectionEvent*>(event)->GetConnection();
+        }
+        if (event->IsA(GameConnectionStringEvent::TYPE_ID)) {
+            const char* text = static_cast<GameConnectionStringEvent*>(event)->GetString();
+            seen.text = text != nullptr ? text : "(null)";
+        }
+        if (event->IsA(GameConnectionIntEvent::TYPE_ID)) {
+            seen.value = static_cast<GameConnectionIntEvent*>(event)->GetValue();
+        }
+        if (event->IsA(TGIntEvent::TYPE_ID)) {
+            seen.value = static_cast<TGIntEvent*>(event)->GetValue();
+        }
+        if (event->IsA(GameConnectionBufferEvent::TYPE_ID)) {
+            auto* buffer = static_cast<GameConnectionBufferEvent*>(event);
+            seen.bytes.assign(buffer->GetBuffer(), buffer->GetBuffer() + buffer->GetSize());
+        }
+        seen_.push_back(seen);
+        return true;
+    }
+    std::vector<Seen> Received(std::int32_t eventId) const {
+        std::vector<Seen> out;
+        for (const Seen& s : seen_) {
+            if (s.eventId == eventId) {
+                out.push_back(s);
+            }
+        }
+        return out;
+    }
+    std::vector<Seen> seen_;
+};
+
+// A loopback pair whose two ends are game connections, each with a recording handler (the server
+// side gets its handler through the interface's hook, before it reads the connect request).
+class GameConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterEventClasses();
+        RegisterGameEventClasses();
+        GameConnection::RegisterClasses();
+        pair_.server->setRemoteConnectionHook([this](HNet::NetConnection& connection) {
+            if (auto* game = dynamic_cast<GameConnection*>(&connection); game != nullptr && serverHasHandler_) {
+                game->SetHandlerId(serverHandler_->GetObjectId());
+            }
+        });
+    }
+    void TearDown() override {
+        client_ = nullptr;
+        server_ = nullptr;
+        TGEventManager::Instance().EmptyQueue();
+    }
+
+    // Connects a game connection with the client handler (unless told not to) and waits for both
+    // ends. False when the handshake did not finish.
+    bool Establish(bool clientHasHandler = true) {
+        client_ = new GameConnection();
+        if (clientHasHandler) {
+            client_->SetHandlerId(clientHandler_->GetObjectId());
+        }
+        client_->connect(pair_.client.get(), pair_.serverAddress(), true, false);
+        const bool done =
+            pair_.PumpUntil([&] { return client_->isEstablished() && pair_.server->getConnectionCount() == 1; });
+        if (done) {
+            server_ = dynamic_cast<GameConnection*>(pair_.server->findConnection(pair_.clientAddress()));
+        }
+        return done && server_;
+    }
+
+    NetLoopbackPair pair_;
+    std::unique_ptr<RecordingHandler> clientHandler_ = std::make_unique<RecordingHandler>();
+    std::unique_ptr<RecordingHandler> serverHandler_ = std::make_unique<RecordingHandler>();
+    bool serverHasHandler_ = true;
+    RefPtr<GameConnection> client_;
+    RefPtr<GameConnection> server_;
+};
+
+TEST_F(GameConnectionTest, EstablishedEndsTellTheirHandlersAndGhostBothWays) {
+    ASSERT_TRUE(Establish());
+    for (GameConnection* end : {client_.get(), server_.get()}) {
+        EXPECT_TRUE(end->doesGhostTo());
+        EXPECT_TRUE(end->doesGhostFrom());
+        EXPECT_TRUE(end->isGhosting());
+    }
+    const auto established = clientHandler_->Received(GameConnection::EVENT_ESTABLISHED);
+    ASSERT_EQ(established.size(), 1u);
+    EXPECT_EQ(established[0].typeId, GameConnectionEvent::TYPE_ID);
+    EXPECT_EQ(established[0].connection, client_.get());
+    EXPECT_EQ(serverHandler_->Received(GameConnection::EVENT_ESTABLISHED).size(), 1u);
+    // Each end answers the other's round, so updates can flow both ways.
+    EXPECT_TRUE(
+        pair_.PumpUntil([&] { return client_->isReadyForNormalGhosts() && server_->isReadyForNormalGhosts(); }));
+}
+
+// Every delivery class gets a series of events across a lossy link; the guaranteed and ordered
+// class (0, and any value that is not 1 or 2) must bring all of them in order.
+class GameConnectionDelivery : public GameConnectionTest, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(GameConnectionDelivery, OrderedDeliveryBringsEveryEventInOrderAcrossLoss) {
+    ASSERT_TRUE(Establish());
+    halvorn::test::SimulateConditions(*client_, *server_, 0.3f, 20);
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i) {
+        GameConnectionIntEvent event;
+        event.SetEventId(0x800031);
+        event.SetValue(i);
+        ASSERT_TRUE(client_->SendGameEvent(&event, GetParam()));
+    }
+    ASSERT_TRUE(pair_.PumpUntil([&] { return serverHandler_->Received(0x800031).size() == kCount; }, 20000));
+    const auto seen = serverHandler_->Received(0x800031);
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(seen[i].value, i);
+        EXPECT_EQ(seen[i].connection, server_.get());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OrderedClasses, GameConnectionDelivery, ::testing::Values(0, 7, -1));
+
+TEST_F(GameConnectionTest, UnguaranteedDeliveryLosesEventsOnALossyLink) {
+    ASSERT_TRUE(Establish());
+    halvorn::test::SimulateConditions(*client_, *server_, 0.5f, 0);
+    constexpr int kCount = 60;
+    for (int i = 0; i < kCount; ++i) {
+        GameConnectionIntEvent event;
+        event.SetEventId(0x800031);
+        event.SetValue(i);
+        ASSERT_TRUE(client_->SendGameEvent(&event, GameConnection::DeliveryUnguaranteed));
+        pair_.Pump(100);  // one event per packet, so each packet's loss shows
+    }
+    for (int i = 0; i < 200; ++i) {
+        pair_.Pump(100);
+    }
+    const auto seen = serverHandler_->Received(0x800031);
+    EXPECT_GT(seen.size(), 0u);
+    EXPECT_LT(seen.size(), static_cast<std::size_t>(kCount));
+}
+
+TEST_F(GameConnectionTest, AnEventOf1023BytesTravelsAndOneOf1024IsRefused) {
+    ASSERT_TRUE(Establish());
+    // Index byte, event id and size take 9 bytes.
+    std::vector<std::uint8_t> fits(1023 - 9);
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        fits[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    GameConnectionBufferEvent big;
+    big.SetEventId(0x80002d);
+    big.SetBuffer(fits.data(), static_cast<std::int32_t>(fits.size()));
+    EXPECT_TRUE(client_->SendGameEvent(&big, 0));
+
+    std::vector<std::uint8_t> tooLong(fits.size() + 1);
+    GameConnectionBufferEvent bigger;
+    bigger.SetEventId(0x80002e);
+    bigger.SetBuffer(tooLong.data(), static_cast<std::int32_t>(tooLong.size()));
+    EXPECT_FALSE(client_->SendGameEvent(&bigger, 0));
+    EXPECT_FALSE(client_->SendGameEvent(nullptr, 0));
+
+    ASSERT_TRUE(pair_.PumpUntil([&] { return serverHandler_->Received(0x80002d).size() == 1; }));
+    EXPECT_EQ(serverHandler_->Received(0x80002d)[0].bytes, fits);
+    for (int i = 0; i < 50; ++i) {
+        pair_.Pump();
+    }
+    EXPECT_TRUE(serverHandler_->Received(0x80002e).empty());
+}
+
+TEST_F(GameConnectionTest, AFrameworkIntEventArrivesWithoutAConnectionReference) {
+    ASSERT_TRUE(Establish());
+    TGIntEvent plain;
+    plain.SetEventId(0x800018);
+    plain.SetValue(3);
+    ASSERT_TRUE(client_->SendGameEvent(&plain, 0));
+    ASSERT_TRUE(pair_.PumpUntil([&] { return serverHandler_->Received(0x800018).size() == 1; }));
+    const Seen seen = serverHandler_->Received(0x800018)[0];
+    EXPECT_EQ(seen.typeId, TGIntEvent::TYPE_ID);
+    EXPECT_EQ(seen.value, 3);
+    EXPECT_EQ(seen.connection, nullptr);
+}
+
+TEST_F(GameConnectionTest, BytesThatFormNoEventAreDroppedAndTheFilterCanRefuseAnEvent) {
+    ASSERT_TRUE(Establish());
+    const std::vector<std::vector<std::uint8_t>> malformed = {
+        {},
+        {0x09, 0x31, 0x00, 0x80, 0x00},                                    // class index past the table
+        {0x06, 0x31, 0x00},                                                // event id cut short
+        {0x05, 0x2d, 0x00, 0x80, 0x00, 0xff, 0xff, 0xff, 0x7f},            // buffer size far past the data
+        {0x03, 0x02, 0x00, 0x80, 0x00, 0x02, 0x00, 0x00, 0x00, 'a', 'b'},  // text without NUL: null text
+    };
+    const std::size_t before = serverHandler_->seen_.size();
+    for (const auto& bytes : malformed) {
+        server_->ReceiveGameEvent(bytes);
+    }
+    ASSERT_EQ(serverHandler_->seen_.size(), before + 1);
+    EXPECT_EQ(serverHandler_->seen_.back().text, "(null)");
+
+    server_->SetEventFilter([](const TGEvent& event, void*) { return event.GetEventId() != 0x800037; }, nullptr);
+    const std::vector<std::uint8_t> internal = {0x02, 0x37, 0x00, 0x80, 0x00};
+    const std::vector<std::uint8_t> allowed = {0x02, 0x21, 0x00, 0x80, 0x00};
+    server_->ReceiveGameEvent(internal);
+    server_->ReceiveGameEvent(allowed);
+    EXPECT_TRUE(serverHandler_->Received(0x800037).empty());
+    EXPECT_EQ(serverHandler_->Received(0x800021).size(), 1u);
+}
+
+TEST_F(GameConnectionTest, AConnectionWithoutAHandlerIsClosedWithServerError) {
+    // The client has no handler object: its established notification finds no one.
+    client_ = new GameConnection();
+    client_->connect(pair_.client.get(), pair_.serverAddress(), true, false);
+    ASSERT_TRUE(pair_.PumpUntil([&] { return !serverHandler_->Received(GameConnection::EVENT_DISCONNECTED).empty(); }));
+    EXPECT_EQ(serverHandler_->Received(GameConnection::EVENT_DISCONNECTED)[0].text, "ServerError");
+    EXPECT_NE(client_->getConnectionState(), HNet::NetConnection::Connected);
+}
+
+TEST_F(GameConnectionTest, AfterTheHandlerIsDeletedEventsAndLocalEventsAreDropped) {
+    ASSERT_TRUE(Establish());
+    serverHandler_.reset();
+    GameConnectionIntEvent event;
+    event.SetEventId(0x800031);
+    event.SetValue(1);
+    ASSERT_TRUE(client_->SendGameEvent(&event, 0));
+    for (int i = 0; i < 30; ++i) {
+        pair_.Pump();
+    }
+    client_->disconnect("ServerDone");  // the server's end-of-connection event has no one to go to
+    for (int i = 0; i < 30; ++i) {
+        pair_.Pump();
+    }
+    EXPECT_EQ(pair_.server->getConnectionCount(), 0u);
+    EXPECT_EQ(clientHandler_->Received(GameConnection::EVENT_DISCONNECTED).size(), 1u);
+    EXPECT_EQ(clientHandler_->Received(GameConnection::EVENT_DISCONNECTED)[0].text, "ServerDone");
+}
+
+TEST_F(GameConnectionTest, AFailedAttemptReportsTheLibrarysReason) {
+    pair_.client->setPinnedServerKey(std::vector<std::uint8_t>{1, 2, 3});
+    client_ = new GameConnection();
+    client_->SetHandlerId(clientHandler_->GetObjectId());
+    client_->connect(pair_.client.get(), pair_.serverAddress(), true, false);
+    ASSERT_TRUE(
+        pair_.PumpUntil([&] { return !clientHandler_->Received(GameConnection::EVENT_CONNECT_FAILED).empty(); }));
+    EXPECT_EQ(clientHandler_->Received(GameConnection::EVENT_CONNECT_FAILED)[0].text, "ServerKeyMismatch");
+    EXPECT_TRUE(clientHandler_->Received(GameConnection::EVENT_ESTABLISHED).empty());
+}
+
+}  // namespace
