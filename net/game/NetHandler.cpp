@@ -545,6 +545,10 @@ void NetHandler::SendQuitGame() {
         return;
     }
     SendBare(EVENT_QUIT_GAME);
+    // The request leaves in a packet of its own before the connection's end is announced.
+    if (connection->isEstablished() && interface_) {
+        connection->trySend(true, interface_->getCurrentTime());
+    }
     Disconnect();
 }
 

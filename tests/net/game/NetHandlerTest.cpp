@@ -558,6 +558,14 @@ TEST_F(NetHandlerServerTest, TheServersDisconnectReasonIsKeptAndTheStatusEnds) {
     EXPECT_FALSE(handler_->Service());
 }
 
+TEST_F(NetHandlerServerTest, QuitGameReachesTheServerBeforeTheConnectionEnds) {
+    ASSERT_TRUE(ConnectToServer());
+    handler_->SendQuitGame();
+    EXPECT_EQ(handler_->GetConnection(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pair_.server->getConnectionCount() == 0; }));
+    EXPECT_EQ(server_.Ids(), std::vector<std::int32_t>{0x80002f});
+}
+
 TEST_F(NetHandlerServerTest, AServerWithoutThePinnedKeyNeverGetsTheLogin) {
     game_.serverKey = "0102";
     handler_->Connect();
