@@ -1,6 +1,8 @@
-// installgen <folder>: makes a sample installation of the client in <folder>: "data/globals.xml"
-// with the built-in game settings, and, when they are missing, "config.cfg" with the default
-// settings and a "trace.opt" that sends trace lines to the debugger output and "app.log".
+// installgen <folder> [--server-key <key file>]: makes a sample installation of the client in
+// <folder>: "data/globals.xml" with the built-in game settings, and, when they are missing,
+// "config.cfg" with the default settings and a "trace.opt" that sends trace lines to the debugger
+// output and "app.log". With a server key file (made by netkey), "ServerPublicKey" pins the server
+// holding that key, so the client talks to the test game server at "ServerIP".
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include "framework/config/TGConfig.h"
 #include "game/app/ClientStartup.h"
 #include "game/world/Globals.h"
+#include "net/NetInterface.h"
 
 namespace {
 
@@ -21,7 +24,22 @@ std::string Number(float value) {
     return text;
 }
 
-std::string GlobalsXml(const Globals& g) {
+// The hex of the public key blob of the private key in a key file; empty with a reason on failure.
+std::string ServerPublicKeyHex(const char* keyFile, std::string* error) {
+    const HNet::RefPtr<HNet::AsymmetricKey> key = HNet::NetInterface::readPrivateKeyFile(keyFile, error);
+    if (!key) {
+        return {};
+    }
+    std::string hex;
+    for (const std::uint8_t b : key->getPublicKey().bytes()) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", b);
+        hex += digits;
+    }
+    return hex;
+}
+
+std::string GlobalsXml(const Globals& g, const std::string& serverPublicKey) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Globals>\n";
     const auto value = [&xml](const char* name, const std::string& text) {
         xml += "  <" + std::string(name) + ">" + text + "</" + name + ">\n";
@@ -39,6 +57,9 @@ std::string GlobalsXml(const Globals& g) {
     value("GrappleTime", Number(g.grappleTime));
     value("GrappleAngle", "0");
     value("ServerIP", g.serverIP);
+    if (!serverPublicKey.empty()) {
+        value("ServerPublicKey", serverPublicKey);
+    }
     value("WaitForServerSynchronization", flag(g.waitForServerSynchronization));
     value("CreateSecondPlayer", flag(g.createSecondPlayer));
     value("WebCamFrequency", Number(g.webCamFrequency));
@@ -77,15 +98,25 @@ bool WriteText(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: installgen <folder>\n");
+    const bool withKey = argc == 4 && std::string(argv[2]) == "--server-key";
+    if (argc != 2 && !withKey) {
+        std::fprintf(stderr, "usage: installgen <folder> [--server-key <key file>]\n");
         return 2;
+    }
+    std::string serverPublicKey;
+    if (withKey) {
+        std::string reason;
+        serverPublicKey = ServerPublicKeyHex(argv[3], &reason);
+        if (serverPublicKey.empty()) {
+            std::fprintf(stderr, "installgen: %s: %s\n", argv[3], reason.c_str());
+            return 1;
+        }
     }
     const fs::path folder = argv[1];
     std::error_code error;
     fs::create_directories(folder / "data", error);
     const Globals defaults;
-    if (!WriteText(folder / "data" / "globals.xml", GlobalsXml(defaults))) {
+    if (!WriteText(folder / "data" / "globals.xml", GlobalsXml(defaults, serverPublicKey))) {
         std::fprintf(stderr, "installgen: %s cannot be written\n", (folder / "data" / "globals.xml").c_str());
         return 1;
     }

@@ -1,0 +1,218 @@
+// The test server's script table, compiled in from its own sources: the byte forms it sends are
+// checked against bytes written by hand from the event layout (class index byte, little-endian
+// event id, payload), and a malformed script is refused with its line and reason.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ByteBuilder.h"
+#include "tools/gameserver/DefaultScript.cpp"
+#include "tools/gameserver/ServerScript.cpp"
+
+namespace {
+
+using gameserver::BuildContext;
+using gameserver::BuildEventBytes;
+using gameserver::FormatEvent;
+using gameserver::ScriptAction;
+using gameserver::ScriptRule;
+using gameserver::ServerScript;
+using halvorn::test::ByteBuilder;
+
+ServerScript MustParse(const std::string& text) {
+    ServerScript script;
+    std::string error;
+    EXPECT_TRUE(ServerScript::Parse(text, &script, &error)) << error;
+    return script;
+}
+
+// The bytes of the first send of the first rule.
+std::vector<std::uint8_t> FirstSend(const std::string& rule, const BuildContext& context = {}) {
+    const ServerScript script = MustParse(rule);
+    if (script.rules().empty() || script.rules()[0].actions.empty()) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(BuildEventBytes(script.rules()[0].actions[0].event, context, &bytes));
+    return bytes;
+}
+
+std::vector<std::uint8_t> Utf16(const std::u16string& text) {
+    std::vector<std::uint8_t> bytes;
+    for (const char16_t c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c));
+        bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    return bytes;
+}
+
+TEST(GameServerScript, SendsAreWrittenInTheEventByteForm) {
+    struct Case {
+        const char* send;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"send 0x800031 int 5", {0x06, 0x31, 0x00, 0x80, 0x00, 0x05, 0x00, 0x00, 0x00}},
+        {"send 0x800006 bare", {0x02, 0x06, 0x00, 0x80, 0x00}},
+        {"send 0x800037 tgevent", {0x00, 0x37, 0x00, 0x80, 0x00}},
+        {"send 0x800018 tgint -1", {0x01, 0x18, 0x00, 0x80, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"send 0x80000d float 1.5", {0x07, 0x0D, 0x00, 0x80, 0x00, 0x00, 0x00, 0xC0, 0x3F}},
+        {"send 0x800002 string null", {0x03, 0x02, 0x00, 0x80, 0x00, 0, 0, 0, 0}},
+        {"send 0x800002 string \"abc\"", {0x03, 0x02, 0x00, 0x80, 0x00, 4, 0, 0, 0, 'a', 'b', 'c', 0}},
+        {"send 0x80001f wstring \"Bo\"", {0x04, 0x1F, 0x00, 0x80, 0x00, 2, 0, 0, 0, 'B', 0, 'o', 0}},
+        {"send 0x800027 buffer f32 30 f32 45",
+         {0x05, 0x27, 0x00, 0x80, 0x00, 8, 0, 0, 0, 0x00, 0x00, 0xF0, 0x41, 0x00, 0x00, 0x34, 0x42}},
+        {"send 0x800023 buffer u8 1 wchars \"A\"", {0x05, 0x23, 0x00, 0x80, 0x00, 3, 0, 0, 0, 1, 'A', 0}},
+        {"send 0x800008 buffer tgstring \"x\" u16 258 i32 -2 hex \"beef\"",
+         {0x05, 0x08, 0x00, 0x80, 0x00, 14, 0, 0, 0, 1, 0, 0, 0, 'x', 0, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF, 0xBE, 0xEF}},
+        {"send 0x800030 buffer", {0x05, 0x30, 0x00, 0x80, 0x00, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.send);
+        EXPECT_EQ(FirstSend(std::string("on established: ") + c.send), c.bytes);
+    }
+}
+
+TEST(GameServerScript, LoginPatternsMatchNameAndPasswordOrAnyContinuation) {
+    const ServerScript script = MustParse(
+        "on 0x800007 buffer wsz \"pilot\" wsz \"secret\": send 0x800008 bare\n"
+        "on 0x800007 buffer wsz \"inuse\" ...: disconnect \"LoginInUse\"\n"
+        "on 0x800007: send 0x800006 bare\n"
+        "on 0x800025 int 1: clock\n");
+    const auto login = [](const std::u16string& name, const std::u16string& password) {
+        std::vector<std::uint8_t> content = Utf16(name + u'\0' + password + u'\0');
+        ByteBuilder b;
+        b.U8(5).U32(0x800007).U32(static_cast<std::uint32_t>(content.size())).Raw(content);
+        return b.Data();
+    };
+    EXPECT_EQ(script.FindRule(login(u"pilot", u"secret")), 0);
+    EXPECT_EQ(script.FindRule(login(u"pilot", u"wrong")), 2);
+    EXPECT_EQ(script.FindRule(login(u"inuse", u"anything")), 1);
+    EXPECT_EQ(script.FindRule(login(u"pilotx", u"secret")), 2);
+    // Another class with the same id is a different message.
+    EXPECT_EQ(script.FindRule(ByteBuilder().U8(6).U32(0x800025).U32(1).Data()), 3);
+    EXPECT_EQ(script.FindRule(ByteBuilder().U8(6).U32(0x800025).U32(2).Data()), -1);
+    EXPECT_EQ(script.FindRule(ByteBuilder().U8(2).U32(0x800025).Data()), -1);
+    // A form that does not hold together never matches.
+    EXPECT_EQ(script.FindRule(ByteBuilder().U8(5).U32(0x800007).U32(50).U8(1).Data()), -1);
+}
+
+TEST(GameServerScript, EchoAndClockAreFilledInWhenTheEventIsBuilt) {
+    BuildContext context;
+    context.echoText = u"Ace";
+    context.echoValue = 3;
+    context.clockSeconds = 2.0f;
+    EXPECT_EQ(FirstSend("on 1: send 0x800023 buffer u8 echo wchars echo", context),
+              (std::vector<std::uint8_t>{5, 0x23, 0, 0x80, 0, 7, 0, 0, 0, 3, 'A', 0, 'c', 0, 'e', 0}));
+    EXPECT_EQ(FirstSend("on 1: send 0x80000d float clock", context),
+              (std::vector<std::uint8_t>{7, 0x0D, 0, 0x80, 0, 0, 0, 0, 0x40}));
+    // The echo of a received form: a wide text, an int.
+    const auto wide = gameserver::EchoOf(ByteBuilder().U8(4).U32(0x80001d).U32(2).U16('B').U16('o').Data());
+    EXPECT_EQ(wide.echoText, u"Bo");
+    EXPECT_EQ(gameserver::EchoOf(ByteBuilder().U8(6).U32(0x800025).I32(-7).Data()).echoValue, -7);
+}
+
+TEST(GameServerScript, RulesKeepTheirActionsDelaysAndOnceFlag) {
+    const ServerScript script = MustParse(
+        "# comment\n"
+        "\n"
+        "once established: send 0x800006 bare # trailing comment\n"
+        "on 0x800028: stop; after 3000 send 0x80000a buffer u8 0; after 5 every 1000 send 0x80000d float clock; "
+        "ghost; clock; disconnect \"LoginInUse\"\n");
+    ASSERT_EQ(script.rules().size(), 2u);
+    const ScriptRule& first = script.rules()[0];
+    EXPECT_TRUE(first.once);
+    EXPECT_EQ(first.trigger, ScriptRule::Established);
+    EXPECT_EQ(first.line, 3u);
+    const ScriptRule& second = script.rules()[1];
+    EXPECT_TRUE(second.pattern.anyPayload);
+    ASSERT_EQ(second.actions.size(), 6u);
+    EXPECT_EQ(second.actions[0].kind, ScriptAction::Stop);
+    EXPECT_EQ(second.actions[1].afterMs, 3000u);
+    EXPECT_EQ(second.actions[2].afterMs, 5u);
+    EXPECT_EQ(second.actions[2].everyMs, 1000u);
+    EXPECT_EQ(second.actions[3].kind, ScriptAction::Ghost);
+    EXPECT_EQ(second.actions[4].kind, ScriptAction::Clock);
+    EXPECT_EQ(second.actions[5].kind, ScriptAction::Disconnect);
+    EXPECT_EQ(second.actions[5].text, "LoginInUse");
+}
+
+TEST(GameServerScript, MalformedScriptsAreRefusedWithTheLineAndReason) {
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const std::string longText(256, 'a');
+    const Case cases[] = {
+        {"on established send 0x800006 bare", "line 1: expected \":\" after the trigger"},
+        {"\nwhen 0x800007: send 0x800006 bare", "line 2: a rule starts with \"on\" or \"once\", not \"when\""},
+        {"on 0x800007: send 0x800006 buffr", "line 1: unknown payload kind \"buffr\""},
+        {"on 0x800007: send 0x800006 buffer u8 256", "line 1: \"256\" is not a byte value (0 to 255)"},
+        {"on 0x800007: send 0x800006 buffer u8 1 wsz \"open", "line 1: quoted text is not closed"},
+        {"on 0x800007: send 0x800006 buffer wsz \"\\q\"", "line 1: unknown escape \\q"},
+        {"on 0x800007: send 0x800006 buffer ...", "line 1: \"...\" belongs in a pattern, not in a send"},
+        {"on 0x800007 buffer ... u8 1: stop", "line 1: \"...\" must be the last field"},
+        {"on 0x800007: send 0x800006 float clocks", "line 1: \"clocks\" is not a number"},
+        {"on 0x800007 float clock: stop", "line 1: \"clock\" is not a number"},
+        {"on 0x800007: every 5 send 0x800006 bare", "line 1: \"5\" is not a period in milliseconds (10 to 3600000)"},
+        {"on 0x800007: every 50 stop", "line 1: \"every\" repeats a send only"},
+        {"on 0x800007: after 0 stop", "line 1: \"0\" is not a delay in milliseconds (1 to 3600000)"},
+        {"on 0x1ffffffff: stop", "line 1: \"0x1ffffffff\" is not an event id (0 to 0xffffffff)"},
+        {"on 0x800007: jump", "line 1: unknown action \"jump\""},
+        {"on 0x800007: stop stop", "line 1: unexpected \"stop\" after the actions"},
+        {"on 0x800007: send 1 wstring \"" + longText + "\"", "line 1: a text is longer than 255 characters"},
+        {"on 0x800007: send 1 string \"\\u0100\"", "line 1: a narrow string takes characters 1 to 255 only"},
+        {"on 0x800007: send 1 buffer hex \"abc\"", "line 1: hex needs an even number of digits, at most 2046"},
+        {"on 0x800007: send 1 buffer hex " + std::string(1020, 'a') + " hex " + std::string(1020, 'b'),
+         "line 1: the event can be longer than 1023 bytes"},
+        {"on 1: send 2 wstring \"\xff\"", "line 1: a quoted text holds a control character or is not UTF-8"},
+        {std::string("on 1: stop\n\0", 12), "line 2: the line holds a NUL byte"},
+        {std::string(ServerScript::kMaxScriptBytes + 1, '#'), "the script is larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        ServerScript script = MustParse("on established: stop");
+        std::string error;
+        EXPECT_FALSE(ServerScript::Parse(c.text, &script, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(script.rules().size(), 1u) << "a refused script leaves the previous one";
+    }
+}
+
+TEST(GameServerScript, RecordLinesUseTheScriptSyntaxAndReadBackToTheSameBytes) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {ByteBuilder().U8(5).U32(0x800007).U32(12).Raw(Utf16(std::u16string(u"ab\0c\"\0", 6))).Data(),
+         "0x800007 buffer wsz \"ab\" wsz \"c\\\"\""},
+        {ByteBuilder().U8(5).U32(0x80002a).U32(3).U8(1).U8(0).U8(2).Data(), "0x80002a buffer hex \"010002\""},
+        {ByteBuilder().U8(4).U32(0x800009).U32(2).U16(0x00E9).U16('x').Data(), "0x800009 wstring \"\\u00e9x\""},
+        {ByteBuilder().U8(6).U32(0x80000a).I32(1).Data(), "0x80000a int 1"},
+        {ByteBuilder().U8(7).U32(0x80000d).F32(0.25f).Data(), "0x80000d float 0.25"},
+        {ByteBuilder().U8(3).U32(0x800002).U32(0).Data(), "0x800002 string null"},
+        {ByteBuilder().U8(2).U32(0x80001c).Data(), "0x80001c bare"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatEvent(c.bytes), c.text);
+        EXPECT_EQ(FirstSend(std::string("on 1: send ") + c.text), c.bytes);
+    }
+    // A long buffer prints as one quoted hex run that reads back whole.
+    const std::vector<std::uint8_t> longBuffer = ByteBuilder().U8(5).U32(0x80002a).U32(600).Zeros(600).Data();
+    EXPECT_EQ(FirstSend("on 1: send " + FormatEvent(longBuffer)), longBuffer);
+    EXPECT_EQ(FormatEvent(ByteBuilder().U8(9).U32(1).Data()), "malformed hex \"0901000000\"");
+    EXPECT_EQ(FormatEvent(ByteBuilder().U8(6).U32(1).U8(1).Data()), "malformed hex \"060100000001\"");
+}
+
+TEST(GameServerScript, TheBuiltInScriptParses) {
+    ServerScript script;
+    std::string error;
+    ASSERT_TRUE(ServerScript::Parse(ServerScript::DefaultText(), &script, &error)) << error;
+    EXPECT_GT(script.rules().size(), 10u);
+}
+
+}  // namespace

@@ -1,0 +1,411 @@
+// The scripted test game server, compiled in from its own sources, against a test client built
+// from the game connection, both on 127.0.0.1 in one process on the injected network clock: the
+// front-end road of the built-in script (login, wrong login, a login in use, callsign, buddy list,
+// queue, wait times, game start, clock, ghosting) and the record the server keeps of it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/TGEventHandlerObject.h"
+#include "framework/core/TGEventManager.h"
+#include "framework/files/TGBufferStream.h"
+#include "net/game/GameConnection.h"
+#include "net/game/GameConnectionEvent.h"
+#include "net/game/NetPlayerObject.h"
+#include "tests/support/NetLoopback.h"
+#include "tests/support/TempDir.h"
+#include "tools/gameserver/DefaultScript.cpp"
+#include "tools/gameserver/GameServer.cpp"
+#include "tools/gameserver/ServerProgram.cpp"
+#include "tools/gameserver/ServerScript.cpp"
+
+namespace {
+
+using gameserver::GameServer;
+using gameserver::ServerScript;
+
+// The client side: records every event its game connection delivers, in the script syntax.
+class RecordingClient : public TGEventHandlerObject {
+public:
+    bool HandleEvent(TGEvent* event) override {
+        std::vector<std::uint8_t> buffer(1023);
+        TGBufferStream stream(1023, buffer.data(), TGBufferStream::DIRECTION_WRITE, false);
+        if (event->WriteToNetStream(stream)) {
+            buffer.resize(static_cast<std::size_t>(stream.Tell()));
+            received.push_back(gameserver::FormatEvent(buffer));
+        }
+        return true;
+    }
+    bool Has(const std::string& line) const {
+        return std::find(received.begin(), received.end(), line) != received.end();
+    }
+    std::size_t Count(const std::string& line) const {
+        return static_cast<std::size_t>(std::count(received.begin(), received.end(), line));
+    }
+    std::vector<std::string> received;
+};
+
+void CountGhost(HNet::GhostConnection*, NetPlayerObject*, void* context) { ++*static_cast<int*>(context); }
+
+class GameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gameserver::RegisterServerClasses();
+        ServerScript script;
+        std::string error;
+        ASSERT_TRUE(ServerScript::Parse(ScriptText(), &script, &error)) << error;
+        server_ = std::make_unique<GameServer>(std::move(script), record_);
+        GameServer::Options options;
+        options.key = halvorn::test::TestServerKey();
+        options.puzzleDifficulty = 0;
+        ASSERT_TRUE(server_->Start(options, &error)) << error;
+
+        const HNet::SocketAddress loopback(HNet::IPProtocol, HNet::Localhost, 0);
+        clientInterface_ = new HNet::NetInterface(loopback);
+        clientInterface_->setAllowsConnections(false);
+        clientInterface_->setPinnedServerKey(halvorn::test::TestServerKey()->getPublicKey().bytes());
+        connection_ = new GameConnection();
+        connection_->SetHandlerId(client_.GetObjectId());
+        connection_->playerObjectCallbacks().ghostAdded = &CountGhost;
+        connection_->playerObjectCallbacks().ghostAddedContext = &ghostsAtClient_;
+        connection_->connect(clientInterface_.get(), server_->Address(), true, false);
+    }
+    void TearDown() override {
+        connection_ = nullptr;
+        clientInterface_ = nullptr;
+        server_.reset();
+        TGEventManager::Instance().EmptyQueue();
+    }
+    virtual const char* ScriptText() const { return ServerScript::DefaultText(); }
+
+    void Pump(std::uint32_t stepMs = 10) {
+        server_->Pump();
+        clientInterface_->receivePackets();
+        clientInterface_->processConnections();
+        clock_.Advance(stepMs);
+    }
+    // Pumps until the client has received `line`; false when it did not within the passes.
+    bool PumpUntilReceived(const std::string& line, std::uint32_t passes = 1000) {
+        for (std::uint32_t i = 0; i < passes && !client_.Has(line); ++i) {
+            Pump();
+        }
+        return client_.Has(line);
+    }
+    void PumpFor(std::uint32_t milliseconds) {
+        for (std::uint32_t t = 0; t < milliseconds; t += 10) {
+            Pump();
+        }
+    }
+
+    void SendBuffer(std::int32_t id, const std::vector<std::uint8_t>& bytes) {
+        GameConnectionBufferEvent event;
+        event.SetEventId(id);
+        event.SetBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        ASSERT_TRUE(connection_->SendGameEvent(&event, 0));
+    }
+    void SendLogin(const std::u16string& name, const std::u16string& password) {
+        std::vector<std::uint8_t> bytes;
+        for (const char16_t c : name + u'\0' + password + u'\0') {
+            bytes.push_back(static_cast<std::uint8_t>(c));
+            bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+        }
+        SendBuffer(0x800007, bytes);
+    }
+    void SendText(std::int32_t id, const char* text) {
+        GameConnectionTGStringEvent event;
+        event.SetEventId(id);
+        event.String() = text;
+        ASSERT_TRUE(connection_->SendGameEvent(&event, 0));
+    }
+    void SendInt(std::int32_t id, std::int32_t value) {
+        GameConnectionIntEvent event;
+        event.SetEventId(id);
+        event.SetValue(value);
+        ASSERT_TRUE(connection_->SendGameEvent(&event, 0));
+    }
+    void SendBare(std::int32_t id) {
+        GameConnectionEvent event;
+        event.SetEventId(id);
+        ASSERT_TRUE(connection_->SendGameEvent(&event, 0));
+    }
+    bool Recorded(const std::string& line) const {
+        std::istringstream lines(record_.str());
+        for (std::string l; std::getline(lines, l);) {
+            if (l == line) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Logs in as pilot, takes a callsign and starts the buddy list.
+    void LogIn() {
+        ASSERT_TRUE(PumpUntilReceived("0x800006 bare"));
+        SendLogin(u"pilot", u"secret");
+        ASSERT_TRUE(PumpUntilReceived("0x800008 bare"));
+        SendText(0x800009, "Ace");
+        ASSERT_TRUE(PumpUntilReceived("0x80001b bare"));
+    }
+
+    halvorn::test::NetTestClock clock_{5000000};
+    std::ostringstream record_;
+    std::unique_ptr<GameServer> server_;
+    RecordingClient client_;
+    HNet::RefPtr<HNet::NetInterface> clientInterface_;
+    HNet::RefPtr<GameConnection> connection_;
+    int ghostsAtClient_ = 0;
+};
+
+TEST_F(GameServerTest, LoginCallsignAndBuddyListFollowTheScriptAndAreRecorded) {
+    LogIn();
+    SendBare(0x80001c);
+    SendText(0x80001d, "Deuce");
+    // Buddy state 1 (online) and craft 2 of the server's buddy "Bolt", and state 1 for the
+    // added "Deuce": a byte, then the name's UTF-16 characters to the end.
+    ASSERT_TRUE(PumpUntilReceived("0x800023 buffer hex \"0144006500750063006500\""));
+    EXPECT_TRUE(client_.Has("0x800023 buffer hex \"0142006f006c007400\""));
+    EXPECT_TRUE(client_.Has("0x80002b buffer hex \"0242006f006c007400\""));
+    // High-score table 0, two entries: one name and its score, two names and their score.
+    EXPECT_TRUE(
+        client_.Has("0x80002d buffer hex \"0002010400000042006f006c00740020cb000002030000004100630065000500000044"
+                    "00650075006300650028a00000\""));
+    // The server's record holds what it was sent, in order, in the script's syntax.
+    const std::string record = record_.str();
+    const std::vector<std::string> expected = {
+        "1 established",
+        "1 send 0x800006 bare",
+        "1 recv 0x800007 buffer wsz \"pilot\" wsz \"secret\"",
+        "1 send 0x800008 bare",
+        "1 recv 0x800009 wstring \"Ace\"",
+        "1 send 0x80001b bare",
+        "1 recv 0x80001c bare",
+        "1 recv 0x80001d wstring \"Deuce\"",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : expected) {
+        const std::size_t found = record.find(line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << record;
+        at = found;
+    }
+    EXPECT_EQ(record.rfind("listening 127.0.0.1:", 0), 0u) << record;
+}
+
+TEST_F(GameServerTest, AWrongLoginIsAskedAgainAndALoginInUseIsDisconnectedWithItsReason) {
+    ASSERT_TRUE(PumpUntilReceived("0x800006 bare"));
+    SendLogin(u"pilot", u"wrong");
+    PumpFor(500);
+    EXPECT_EQ(client_.Count("0x800006 bare"), 2u) << "the login is asked for again";
+    EXPECT_FALSE(client_.Has("0x800008 bare"));
+
+    SendLogin(u"inuse", u"whatever");
+    ASSERT_TRUE(PumpUntilReceived("0x800002 string \"LoginInUse\""));
+    EXPECT_FALSE(connection_->isEstablished());
+    EXPECT_TRUE(Recorded("1 disconnect \"LoginInUse\""));
+    PumpFor(100);
+    EXPECT_EQ(server_->ClientCount(), 0u) << "the ended client is forgotten";
+}
+
+TEST_F(GameServerTest, TheQueueGivesWaitTimesThenAGameWithItsClockAndGhosts) {
+    LogIn();
+    SendInt(0x800025, 1);
+    // Wait times 30 and 45 seconds; the queue byte comes back.
+    ASSERT_TRUE(PumpUntilReceived("0x800027 buffer hex \"0000f04100003442\""));
+    EXPECT_TRUE(client_.Has("0x800025 buffer hex \"01\""));
+    EXPECT_FALSE(client_.Has("0x80000a buffer hex \"01030400000042006f006c007400\""));
+    // A partner is found three seconds later.
+    ASSERT_TRUE(PumpUntilReceived("0x80000a buffer hex \"01030400000042006f006c007400\"", 400));
+
+    // Mission loaded: synchronised, clock from 0, ghosting both ways, the clock every second.
+    NetPlayerObject::registerClass();
+    HNet::RefPtr<NetPlayerObject> own = new NetPlayerObject();
+    own->SetDifficulty(2);
+    connection_->setScopeObject(own.get());
+    connection_->activateGhosting();
+    connection_->setScopeAlways(own.get());
+    SendInt(0x80000a, 1);
+    ASSERT_TRUE(PumpUntilReceived("0x80000a int -1"));
+    EXPECT_TRUE(client_.Has("0x800035 int 1"));
+    EXPECT_TRUE(client_.Has("0x80000c buffer hex \"0100000000\""));
+    ASSERT_TRUE(PumpUntilReceived("0x80000d float 1", 300));
+    ASSERT_TRUE(PumpUntilReceived("0x80000d float 2", 300));
+    EXPECT_EQ(ghostsAtClient_, 1) << "the server's partner record arrived as a ghost";
+    EXPECT_TRUE(Recorded("1 ghost NetPlayerObject difficulty 2"));
+    EXPECT_TRUE(Recorded("1 recv 0x80000a int 1"));
+    // Quitting stops the clock.
+    SendBare(0x80002f);
+    PumpFor(500);
+    const std::size_t ticks = std::count_if(client_.received.begin(), client_.received.end(),
+                                            [](const std::string& l) { return l.rfind("0x80000d", 0) == 0; });
+    PumpFor(3000);
+    EXPECT_EQ(std::count_if(client_.received.begin(), client_.received.end(),
+                            [](const std::string& l) { return l.rfind("0x80000d", 0) == 0; }),
+              static_cast<std::ptrdiff_t>(ticks));
+}
+
+TEST_F(GameServerTest, LeavingTheQueueCancelsTheGameStart) {
+    LogIn();
+    SendInt(0x800025, 0);
+    ASSERT_TRUE(PumpUntilReceived("0x800025 buffer hex \"00\""));
+    SendBare(0x800028);
+    ASSERT_TRUE(PumpUntilReceived("0x800028 bare"));
+    PumpFor(5000);
+    EXPECT_EQ(std::count_if(client_.received.begin(), client_.received.end(),
+                            [](const std::string& l) { return l.rfind("0x80000a", 0) == 0; }),
+              0);
+}
+
+// A script of its own: local event ids sent by a client are refused, "once" rules fire once.
+class GameServerScriptedTest : public GameServerTest {
+protected:
+    const char* ScriptText() const override {
+        return "on established: send 0x800006 bare\n"
+               "once 0x800031: send 0x800031 int echo\n"
+               "on 0x800031: send 0x800030 bare\n"
+               "on 0x800003: send 0x800024 bare\n";
+    }
+};
+
+TEST_F(GameServerScriptedTest, OnceRulesFireOnceAndClientsCannotSendTheConnectionsOwnEvents) {
+    ASSERT_TRUE(PumpUntilReceived("0x800006 bare"));
+    SendInt(0x800031, 4);
+    ASSERT_TRUE(PumpUntilReceived("0x800031 int 4"));
+    SendInt(0x800031, 5);
+    ASSERT_TRUE(PumpUntilReceived("0x800030 bare"));
+    EXPECT_FALSE(client_.Has("0x800031 int 5"));
+    SendBare(0x800003);
+    PumpFor(500);
+    EXPECT_FALSE(client_.Has("0x800024 bare"));
+    EXPECT_TRUE(Recorded("1 dropped 0x800003: a local event id"));
+}
+
+TEST(GameServerLimits, AClientBeyondTheLimitIsToldTooManyConnections) {
+    gameserver::RegisterServerClasses();
+    halvorn::test::NetTestClock clock(7000000);
+    std::ostringstream record;
+    ServerScript script;
+    std::string error;
+    ASSERT_TRUE(ServerScript::Parse("on established: send 0x800006 bare", &script, &error)) << error;
+    GameServer server(std::move(script), record);
+    GameServer::Options options;
+    options.key = halvorn::test::TestServerKey();
+    options.puzzleDifficulty = 0;
+    ASSERT_TRUE(server.Start(options, &error)) << error;
+
+    constexpr std::size_t kClients = GameServer::kMaxClients + 1;
+    std::vector<std::unique_ptr<RecordingClient>> clients;
+    std::vector<HNet::RefPtr<HNet::NetInterface>> interfaces;
+    std::vector<HNet::RefPtr<GameConnection>> connections;
+    for (std::size_t i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<RecordingClient>());
+        interfaces.push_back(new HNet::NetInterface(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0)));
+        interfaces.back()->setAllowsConnections(false);
+        interfaces.back()->setPinnedServerKey(halvorn::test::TestServerKey()->getPublicKey().bytes());
+        connections.push_back(new GameConnection());
+        connections.back()->SetHandlerId(clients.back()->GetObjectId());
+        connections.back()->connect(interfaces.back().get(), server.Address(), true, false);
+    }
+    const auto settled = [&] {
+        return std::all_of(clients.begin(), clients.end(), [](const auto& c) {
+            return c->Has("0x800006 bare") || c->Has("0x800002 string \"TooManyConnections\"");
+        });
+    };
+    for (int pass = 0; pass < 2000 && !settled(); ++pass) {
+        server.Pump();
+        for (const auto& i : interfaces) {
+            i->receivePackets();
+            i->processConnections();
+        }
+        clock.Advance(10);
+    }
+    ASSERT_TRUE(settled()) << record.str();
+    EXPECT_EQ(std::count_if(clients.begin(), clients.end(),
+                            [](const auto& c) { return c->Has("0x800002 string \"TooManyConnections\""); }),
+              1);
+    EXPECT_EQ(std::count_if(connections.begin(), connections.end(), [](const auto& c) { return c->isEstablished(); }),
+              static_cast<std::ptrdiff_t>(GameServer::kMaxClients));
+    connections.clear();
+    interfaces.clear();
+}
+
+// --- The program's command line ------------------------------------------------------------------
+
+int RunProgram(std::vector<std::string> args, std::string* out, std::string* err) {
+    args.insert(args.begin(), "gameserver");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) {
+        argv.push_back(a.c_str());
+    }
+    std::ostringstream o;
+    std::ostringstream e;
+    volatile std::sig_atomic_t stop = 1;
+    const int code = gameserver::RunGameServer(static_cast<int>(argv.size()), argv.data(), o, e, &stop);
+    *out = o.str();
+    *err = e.str();
+    return code;
+}
+
+TEST(GameServerProgram, AMalformedScriptFileIsRefusedWithItsLineAndReason) {
+    halvorn::test::TempDir dir;
+    const std::string path = dir.File("bad.script");
+    std::ofstream(path) << "on established: send 0x800006 bare\non 0x800007: send 0x800006 buffr\n";
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunProgram({"--check", path}, &out, &err), 2);
+    EXPECT_NE(err.find("bad.script: line 2: unknown payload kind \"buffr\""), std::string::npos) << err;
+    EXPECT_EQ(RunProgram({"--key", path, "--script", path}, &out, &err), 2);
+    EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+
+    const std::string good = dir.File("good.script");
+    std::ofstream(good) << ServerScript::DefaultText();
+    EXPECT_EQ(RunProgram({"--check", good}, &out, &err), 0) << err;
+}
+
+TEST(GameServerProgram, StartsWithAKeyFileAndWritesItsRecordFile) {
+    halvorn::test::TempDir dir;
+    const std::string keyFile = dir.File("server.key");
+    {
+        const auto blob = halvorn::test::TestServerKey()->getPrivateKey().bytes();
+        std::ofstream(keyFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(blob.data()), static_cast<std::streamsize>(blob.size()));
+    }
+    const std::string recordFile = dir.File("record.txt");
+    std::string out;
+    std::string err;
+    ASSERT_EQ(RunProgram({"--key", keyFile, "--port", "0", "--record", recordFile, "--puzzle", "0"}, &out, &err), 0)
+        << err;
+    EXPECT_EQ(out.rfind("listening 127.0.0.1:", 0), 0u) << out;
+    EXPECT_EQ(halvorn::test::TempDir::Read(recordFile), out);
+}
+
+TEST(GameServerProgram, BadOptionsAndKeysAreRefused) {
+    halvorn::test::TempDir dir;
+    const std::string notAKey = dir.File("not.key");
+    std::ofstream(notAKey) << "hello";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{}, 2, "--key <key file> is needed"},
+        {{"--key"}, 2, "usage:"},
+        {{"--key", notAKey, "--port", "70000"}, 2, "--port takes 0 to 65535"},
+        {{"--key", notAKey, "--puzzle", "27"}, 2, "--puzzle takes 0 to 26"},
+        {{"--key", notAKey, "--bogus", "1"}, 2, "usage:"},
+        {{"--key", dir.File("missing.key")}, 1, "missing.key"},
+        {{"--key", notAKey}, 1, "not.key"},
+        {{"--check", dir.File("missing.script")}, 2, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(RunProgram(c.args, &out, &err), c.code) << err;
+        EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    }
+}
+
+}  // namespace
