@@ -64,6 +64,7 @@ const char* const Globals::kKeyOrder[] = {"SpinTime",
                                           "GrappleTime",
                                           "GrappleAngle",
                                           "ServerIP",
+                                          "ServerPublicKey",
                                           "WaitForServerSynchronization",
                                           "CreateSecondPlayer",
                                           "WebCamFrequency",
@@ -164,6 +165,7 @@ void Globals::ReadKeys(TGDataReader& reader) {
         grappleCosine = FastCosine(degrees * kPi * (1.0f / 180.0f));
     }
     ReadText(reader, "ServerIP", serverIP);
+    ReadText(reader, "ServerPublicKey", serverPublicKey);
     reader.ReadBool("WaitForServerSynchronization", waitForServerSynchronization);
     reader.ReadBool("CreateSecondPlayer", createSecondPlayer);
     reader.ReadFloat("WebCamFrequency", webCamFrequency);

@@ -47,6 +47,9 @@ public:
     float grappleTime = 0.25f;
     float grappleCosine = 1.0f;  // "GrappleAngle", stored as the cosine of the angle
     char serverIP[64] = "127.0.0.1:5432";
+    // Hex of the game server's public key blob; the client connects only to the server holding
+    // its private half. Empty: no server is trusted.
+    char serverPublicKey[512] = "";
     bool waitForServerSynchronization = false;
     bool createSecondPlayer = false;
     float webCamFrequency = 1.0f;

@@ -122,8 +122,8 @@ bool GameConnection::Deliver(TGEvent* event, TGEventHandlerObject* handler) {
         static_cast<GameConnectionEvent*>(event)->SetConnection(this);
     }
     // The handler may close this connection, and the library drop its last reference, while the
-    // event is being handled.
-    HNet::RefPtr<GameConnection> keep = this;
+    // event is being handled. (A connection no one counts yet belongs to its maker.)
+    HNet::RefPtr<GameConnection> keep = getRefCount() > 0 ? this : nullptr;
     event->AddUse();
     const bool delivered = TGEventManager::Instance().DispatchEvent(event);
     event->Release();

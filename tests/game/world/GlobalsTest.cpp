@@ -101,6 +101,17 @@ TEST_F(GlobalsTest, LongTextsAreCutAndUnsafeNamesAreRefused) {
     EXPECT_NE(output_.find("MultiplayerMission"), std::string::npos) << output_;
 }
 
+TEST_F(GlobalsTest, TheServerAddressIsFollowedByThePinnedServerKey) {
+    Globals globals;
+    EXPECT_STREQ(globals.serverPublicKey, "");
+    ASSERT_TRUE(Load(globals,
+                     "<Globals><ServerIP>127.0.0.1:7000</ServerIP><ServerPublicKey>01ab</ServerPublicKey>"
+                     "<WebCamMaxSequence>4</WebCamMaxSequence></Globals>"));
+    EXPECT_STREQ(globals.serverIP, "127.0.0.1:7000");
+    EXPECT_STREQ(globals.serverPublicKey, "01ab");
+    EXPECT_EQ(globals.webCamMaxSequence, 4);
+}
+
 TEST_F(GlobalsTest, APlainLanguageBecomesTheRegionFolder) {
     Globals globals;
     ASSERT_TRUE(Load(globals, "<Globals><Language>GER</Language></Globals>"));

@@ -1,0 +1,155 @@
+// Feeds arbitrary RPC byte buffers to the game connection's event decoding, the remote body of
+// its three event RPCs. The first byte picks the receiving end: even, a connection of the network
+// front (its filter of server messages, then every handler of the front with its payload reads);
+// odd, a connection whose handler takes every event as it is. The rest is the buffer.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "framework/core/TGEventHandlerObject.h"
+#include "framework/core/TGEventManager.h"
+#include "framework/core/TGEventModule.h"
+#include "framework/files/TGStream.h"
+#include "framework/text/TGString.h"
+#include "net/game/GameConnection.h"
+#include "net/game/GameConnectionEvent.h"
+#include "net/game/NetHandler.h"
+#include "platform/DebugOutput.h"
+
+namespace {
+
+// Every part of the game the front calls: answers "shown" and "running" so that each handler
+// goes as far as it can, and reads the world's streams to their end.
+class Game : public NetFrontScreens, public NetBuddyList, public NetHighScores, public NetGame {
+public:
+    bool GetLoginName(TGString& name) override {
+        name = "pilot";
+        return true;
+    }
+    bool GetLoginPassword(TGString& password) override {
+        password = "secret";
+        return true;
+    }
+    bool GetCallsign(TGString& callsign) override {
+        callsign = "Ace";
+        return true;
+    }
+    bool IsConnectingShown() override { return true; }
+    void ReportLoginError(const char*) override {}
+    void ReportCallsignError(const TGString&, const TGString&, const TGString&) override {}
+    void RequestCallsign() override {}
+    void LoadBuddyListAndContinue() override {}
+    bool IsLobbyShown() override { return true; }
+    void ShowInvite(const TGString&) override {}
+    void ShowBuddyState(const TGString&, std::int32_t) override {}
+    bool IsWaitInviteShown() override { return true; }
+    void ShowInviteRejected() override {}
+    void BeginGame() override {}
+    void ShowQuickChat(std::int32_t) override {}
+
+    std::int32_t GetCount() override { return 2; }
+    TGString GetName(std::int32_t index) override { return index == 0 ? "Bo" : "Cy"; }
+    void SetState(const TGString&, std::int32_t) override {}
+    void SetCraft(const TGString&, std::int32_t craft) override {
+        if (craft < 0 || craft > 5) {
+            __builtin_trap();
+        }
+    }
+    void Save() override {}
+
+    void ResetLastResult() override {}
+    void SetLastResult(const std::int32_t (&)[kResultValueCount], std::uint8_t) override {}
+    void ClearTable(std::int32_t table) override { CheckTable(table); }
+    void Insert(std::int32_t table, const TGString&, std::int32_t, bool) override { CheckTable(table); }
+
+    const char* GetServerAddress() override { return "127.0.0.1:1"; }
+    const char* GetServerPublicKey() override { return ""; }
+    bool GetShowWebCamSetting() override { return true; }
+    void SetPartnered(bool) override {}
+    std::int32_t GetLocalPlayerNumber() override { return 0; }
+    void SetPartnerCraft(std::int32_t craft) override {
+        if (craft < 0 || craft > 5) {
+            __builtin_trap();
+        }
+    }
+    bool IsMissionRunning() override { return true; }
+    void SetServerStartedGame() override {}
+    void StartSynchronizedClock(float, bool) override {}
+    void AdjustClockRate(float) override {}
+    NetPlayerObject* GetLocalPlayerObject() override { return nullptr; }
+    void OnRemotePlayer(HNet::GhostConnection*, NetPlayerObject*) override {}
+    void AttachConnection(GameConnection*) override {}
+    void DestroyMissionObject(std::int32_t, std::uint16_t) override {}
+    void GrabObject(std::int32_t, std::uint16_t) override {}
+    void ApplyPowerup(std::int32_t, std::int32_t, std::int32_t, float) override {}
+    void DestroyComponent(std::uint16_t, std::int32_t, std::int32_t) override {}
+    void ApplyScoreDeduction(std::int32_t, std::int32_t) override {}
+    void TriggerCommandActions(float, std::uint16_t, std::uint8_t) override {}
+    void CreateBatteries(TGStream& stream) override { Drain(stream); }
+    void FireRemoteProjectile(TGStream& stream) override { Drain(stream); }
+
+private:
+    static void CheckTable(std::int32_t table) {
+        if (table < 0 || table >= kTableCount) {
+            __builtin_trap();
+        }
+    }
+    static void Drain(TGStream& stream) {
+        std::uint8_t bytes[64];
+        while (stream.Read(bytes, sizeof bytes) > 0) {}
+    }
+};
+
+// A handler that takes every event and passes it to the handlers bound to its id.
+class Sink : public TGEventHandlerObject {};
+
+struct Fixture {
+    Game game;
+    NetHandler* front = nullptr;
+    Sink sink;
+    HNet::RefPtr<GameConnection> plain;
+};
+
+Fixture& Setup() {
+    static Fixture* fixture = [] {
+        platform::SetDebugOutputSink([](std::string_view) {});
+        RegisterEventClasses();
+        RegisterGameEventClasses();
+        GameConnection::RegisterClasses();
+        NetHandler::RegisterHandlers();
+        auto* f = new Fixture();
+        NetHandler::Hooks hooks;
+        hooks.screens = &f->game;
+        hooks.buddies = &f->game;
+        hooks.highScores = &f->game;
+        hooks.game = &f->game;
+        f->front = new NetHandler(hooks);
+        // The front's connection to a loopback address; it never gets past its first step, and
+        // the fuzzer hands it bytes directly.
+        f->front->Connect();
+        f->plain = new GameConnection();
+        f->plain->SetHandlerId(f->sink.GetObjectId());
+        return f;
+    }();
+    return *fixture;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Fixture& fixture = Setup();
+    if (size < 1 || size > GameConnection::kMaxEventBytes + 1) {
+        return 0;
+    }
+    const std::span<const std::uint8_t> bytes(data + 1, size - 1);
+    GameConnection* front = fixture.front->GetConnection();
+    if ((data[0] & 1) == 0 && front != nullptr) {
+        front->ReceiveGameEvent(bytes);
+    } else {
+        fixture.plain->ReceiveGameEvent(bytes);
+    }
+    TGEventManager::Instance().ProcessEvents();
+    return 0;
+}

@@ -1,0 +1,204 @@
+// The network front against the scripted test game server (tools/gameserver, its built-in
+// script) on 127.0.0.1, headless: the screens, buddy list, high scores and game side are the
+// recording stand-ins. The server runs as its own program with a key made here, and its record
+// file says what it sent and received.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/core/TGEventManager.h"
+#include "framework/core/TGEventModule.h"
+#include "net/AsymmetricKey.h"
+#include "net/Socket.h"
+#include "net/game/GameConnection.h"
+#include "net/game/GameConnectionEvent.h"
+#include "net/game/NetHandler.h"
+#include "platform/Process.h"
+#include "tests/support/NetFrontRecorder.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using halvorn::test::NetFrontRecorder;
+using halvorn::test::TempDir;
+
+#ifdef HALVORN_GAMESERVER_PROGRAM
+constexpr const char* kServer = HALVORN_GAMESERVER_PROGRAM;
+#else
+constexpr const char* kServer = nullptr;
+#endif
+
+// A port on 127.0.0.1 that was free a moment ago.
+std::uint16_t FreePort() {
+    HNet::Socket probe(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 1024, 1024, false, true);
+    return probe.isValid() ? probe.getBoundAddress().port : 0;
+}
+
+class NetHandlerGameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kServer == nullptr) {
+            GTEST_SKIP() << "the test game server is not built here";
+        }
+        RegisterEventClasses();
+        RegisterGameEventClasses();
+        GameConnection::RegisterClasses();
+        NetHandler::RegisterHandlers();
+
+        HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
+        ASSERT_TRUE(key->isValid());
+        const auto blob = key->getPrivateKey().bytes();
+        const std::string keyFile =
+            dir_.Write("server.key", std::string(reinterpret_cast<const char*>(blob.data()), blob.size()));
+        for (std::uint8_t b : key->getPublicKey().bytes()) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02x", b);
+            game_.serverKey += digits;
+        }
+        const std::uint16_t port = FreePort();
+        ASSERT_NE(port, 0);
+        game_.serverAddress = "127.0.0.1:" + std::to_string(port);
+        record_ = dir_.File("record.txt");
+        const std::vector<std::string> args = {"--key", keyFile,    "--port", std::to_string(port), "--record",
+                                               record_, "--puzzle", "0",      "--run-time",         "120"};
+        server_ = platform::StartProcess(kServer, args, dir_.Path().c_str());
+        ASSERT_NE(server_, 0);
+        // The server is up once its record says it listens.
+        ASSERT_TRUE(WaitFor([&] { return Record().find("listening") != std::string::npos; }));
+        handler_ = std::make_unique<NetHandler>(game_.Hooks());
+    }
+    void TearDown() override {
+        handler_.reset();
+        TGEventManager::Instance().EmptyQueue();
+        if (server_ != 0) {
+            int exitCode = 0;
+            platform::KillProcess(server_);
+            platform::WaitForProcess(server_, -1, &exitCode);
+        }
+    }
+
+    std::string Record() const { return TempDir::Read(record_); }
+    // A line of the record that holds every part.
+    bool RecordHas(std::initializer_list<const char*> parts) const {
+        std::string text = Record();
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) {
+                end = text.size();
+            }
+            const std::string line = text.substr(start, end - start);
+            bool all = true;
+            for (const char* part : parts) {
+                all = all && line.find(part) != std::string::npos;
+            }
+            if (all) {
+                return true;
+            }
+            start = end + 1;
+        }
+        return false;
+    }
+    // Services the front (one frame each few milliseconds) until `done`; bounded.
+    bool WaitFor(const std::function<bool()>& done, int maxMs = 20000) {
+        for (int waited = 0; waited < maxMs; waited += 5) {
+            if (handler_) {
+                handler_->Service();
+            }
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    // Whether the stand-ins were called with a line that starts with `prefix` (kept in `seen`).
+    bool Called(const std::string& prefix) {
+        for (std::string& line : game_.Take()) {
+            seen_.push_back(std::move(line));
+        }
+        for (const std::string& line : seen_) {
+            if (line.rfind(prefix, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool Connected() {
+        handler_->Connect();
+        return WaitFor([&] { return handler_->GetConnectionStatus() == NetHandler::StatusConnected; });
+    }
+
+    TempDir dir_;
+    NetFrontRecorder game_;
+    std::string record_;
+    platform::ProcessId server_ = 0;
+    std::unique_ptr<NetHandler> handler_;
+    std::vector<std::string> seen_;
+};
+
+TEST_F(NetHandlerGameServerTest, TheFrontEndRoadFromLoginToTheGameClock) {
+    game_.loginName = "pilot";
+    game_.password = "secret";
+    game_.callsign = "Ace";
+    game_.buddies = {"Bolt"};
+    ASSERT_TRUE(Connected());
+
+    ASSERT_TRUE(WaitFor([&] { return Called("RequestCallsign()"); })) << Record();
+    EXPECT_TRUE(RecordHas({"send 0x800006"}));
+    EXPECT_TRUE(RecordHas({"recv 0x800007", "\"pilot\"", "\"secret\""})) << Record();
+    EXPECT_TRUE(RecordHas({"send 0x800008"}));
+    handler_->SendCallsign();
+    ASSERT_TRUE(WaitFor([&] { return Called("Insert(0, "); })) << Record();
+    EXPECT_TRUE(RecordHas({"recv 0x800009", "\"Ace\""})) << Record();
+    EXPECT_TRUE(RecordHas({"send 0x80001b"}));
+    EXPECT_TRUE(RecordHas({"recv 0x80001c"}));
+    EXPECT_TRUE(RecordHas({"recv 0x80001d", "\"Bolt\""})) << Record();
+    EXPECT_TRUE(Called("LoadBuddyListAndContinue()"));
+    EXPECT_TRUE(Called("SetState(Bolt, 1)"));
+    EXPECT_TRUE(Called("SetCraft(Bolt, 2)"));
+
+    // The queue: wait times, then a game with a partner.
+    handler_->SendEnterQueue(1);
+    ASSERT_TRUE(WaitFor([&] { return Called("BeginGame()"); })) << Record();
+    EXPECT_EQ(handler_->GetWaitTime(0), 30.0f);
+    EXPECT_EQ(handler_->GetWaitTime(1), 45.0f);
+    EXPECT_TRUE(Called("SetPartnered(1)"));
+    EXPECT_TRUE(Called("SetPartnerCraft(3)"));
+    EXPECT_EQ(NetFrontRecorder::Narrow(handler_->GetPartnerName()), "Bolt");
+
+    // Mission loaded: synchronisation, web camera, ride speed, the clock and its updates.
+    handler_->SendMissionLoaded();
+    ASSERT_TRUE(WaitFor([&] { return Called("AdjustClockRate("); })) << Record();
+    EXPECT_TRUE(Called("StartSynchronizedClock("));
+    EXPECT_TRUE(handler_->IsGameSynchronized());
+    EXPECT_EQ(handler_->GetWebCamNumber(), 7);
+    EXPECT_EQ(handler_->GetRideSpeed(), 1);
+}
+
+TEST_F(NetHandlerGameServerTest, ARefusedLoginIsReportedAsAuthenticateFailed) {
+    game_.loginName = "pilot";
+    game_.password = "wrong";
+    ASSERT_TRUE(Connected());
+    ASSERT_TRUE(WaitFor([&] { return Called("ReportLoginError(AuthenticateFailed)"); })) << Record();
+    EXPECT_TRUE(handler_->IsLoginSent());
+}
+
+TEST_F(NetHandlerGameServerTest, ALoginInUseEndsTheConnectionWithItsReason) {
+    game_.loginName = "inuse";
+    ASSERT_TRUE(Connected());
+    ASSERT_TRUE(WaitFor([&] { return handler_->GetConnectionStatus() == NetHandler::StatusEnded; })) << Record();
+    EXPECT_EQ(handler_->GetReasonIndex(), 13);
+    EXPECT_TRUE(RecordHas({"disconnect", "\"LoginInUse\""})) << Record();
+}
+
+}  // namespace
