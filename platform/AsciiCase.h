@@ -10,6 +10,20 @@
 namespace platform {
 
 // 'A'..'Z' become 'a'..'z'; every other byte is returned as it is.
+// The value of an ASCII hex digit ('0'..'9', 'a'..'f', 'A'..'F'); -1 for any other byte.
+constexpr int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 constexpr char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 // 'a'..'z' become 'A'..'Z'; every other byte is returned as it is.
 constexpr char ToUpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

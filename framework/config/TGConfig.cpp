@@ -14,6 +14,7 @@
 #include "framework/resources/TGInstallFolder.h"
 #include "framework/text/TextUtil.h"
 #include "framework/trace/TGTrace.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
@@ -223,17 +224,11 @@ std::string EscapeWide(std::u16string_view text) {
 std::optional<unsigned> ParseHex(std::string_view text) {
     unsigned value = 0;
     for (const char c : text) {
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else {
+        const int digit = platform::HexDigitValue(c);
+        if (digit < 0) {
             return std::nullopt;
         }
-        value = value * 16 + digit;
+        value = value * 16 + static_cast<unsigned>(digit);
     }
     return value;
 }

@@ -16,6 +16,7 @@
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/NetPlayerObject.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
@@ -111,25 +112,13 @@ std::vector<std::uint8_t> ParseHex(const char* text) {
     if (text == nullptr) {
         return bytes;
     }
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    };
     const std::size_t length = std::strlen(text);
     if (length % 2 != 0) {
         return bytes;
     }
     for (std::size_t i = 0; i < length; i += 2) {
-        const int high = digit(text[i]);
-        const int low = digit(text[i + 1]);
+        const int high = platform::HexDigitValue(text[i]);
+        const int low = platform::HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return {};
         }

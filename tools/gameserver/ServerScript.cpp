@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/AsciiCase.h"
+
 namespace gameserver {
 
 namespace {
@@ -32,19 +34,6 @@ void AppendUtf16(std::u16string& out, std::uint32_t cp) {
     } else {
         out.push_back(static_cast<char16_t>(cp));
     }
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // One UTF-8 character starting at line[*i]; false for a malformed or overlong sequence.
@@ -131,7 +120,7 @@ std::vector<Token> Tokenize(std::string_view line) {
                     } else if (e == 'u') {
                         std::uint32_t unit = 0;
                         for (std::size_t k = 0; k < 4; ++k) {
-                            const int h = i + 2 + k < line.size() ? HexDigit(line[i + 2 + k]) : -1;
+                            const int h = i + 2 + k < line.size() ? platform::HexDigitValue(line[i + 2 + k]) : -1;
                             if (h < 0) {
                                 throw ParseError{"\\u needs four hex digits"};
                             }
@@ -371,8 +360,8 @@ private:
         }
         std::vector<std::uint8_t> bytes;
         for (std::size_t i = 0; i < digits.size(); i += 2) {
-            const int hi = HexDigit(digits[i]);
-            const int lo = HexDigit(digits[i + 1]);
+            const int hi = platform::HexDigitValue(digits[i]);
+            const int lo = platform::HexDigitValue(digits[i + 1]);
             if (hi < 0 || lo < 0) {
                 Fail("\"" + digits + "\" is not hex");
             }
