@@ -29,6 +29,19 @@ using namespace platform::d3d8;
 
 namespace {
 
+// Takes a repacked device buffer in place of the held one, releasing the old; true when it changed.
+template <class Buffer>
+bool AdoptRepacked(Buffer*& held, Buffer* packed) {
+    if (packed == nullptr || packed == held) {
+        return false;
+    }
+    if (held != nullptr) {
+        held->Release();
+    }
+    held = packed;
+    return true;
+}
+
 constexpr std::uint32_t kDynamicUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
 
 float Dot(const SgVector3& a, const SgVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -316,22 +329,14 @@ bool SgDX8Renderer::PackGeometryBuffers(SgDX8GeometryBufferData& record, const S
             IDirect3DVertexBuffer8* buffer =
                 vertexBuffers_->PackShape(shape.source, record.vertexBuffer, record.vertexBufferWord, !reuseVertices,
                                           D3DPOOL_MANAGED, 0, &record.vertexStride, &record.vertexFormat);
-            if (buffer != nullptr && buffer != record.vertexBuffer) {
-                if (record.vertexBuffer != nullptr) {
-                    record.vertexBuffer->Release();
-                }
-                record.vertexBuffer = buffer;
+            if (AdoptRepacked(record.vertexBuffer, buffer)) {
                 record.vertexCount = n;
             }
         }
         if (indexList != nullptr && !reuseIndices) {
             IDirect3DIndexBuffer8* buffer =
                 indexBuffers_->PackBuffer(indexList, record.indexBuffer, m, record.indexBufferWord, 0, D3DPOOL_MANAGED);
-            if (buffer != nullptr && buffer != record.indexBuffer) {
-                if (record.indexBuffer != nullptr) {
-                    record.indexBuffer->Release();
-                }
-                record.indexBuffer = buffer;
+            if (AdoptRepacked(record.indexBuffer, buffer)) {
                 record.indexCount = m;
             }
         }
@@ -823,20 +828,14 @@ bool SgDX8Renderer::PackPartitionBuffers(SgDX8GeometryBufferData& record, const 
         if (!reuseVertices) {
             IDirect3DVertexBuffer8* buffer = vertexBuffers_->PackPartition(source, partition, record.vertexBufferWord,
                                                                            D3DPOOL_MANAGED, 0, nullptr, nullptr);
-            if (buffer != nullptr) {
-                record.vertexBuffer->Release();
-                record.vertexBuffer = buffer;
+            if (AdoptRepacked(record.vertexBuffer, buffer)) {
                 record.vertexCount = n;
             }
         }
         if (!reuseIndices) {
             IDirect3DIndexBuffer8* buffer = indexBuffers_->PackBuffer(record.indexList, record.indexBuffer, m,
                                                                       record.indexBufferWord, 0, D3DPOOL_MANAGED);
-            if (buffer != nullptr && buffer != record.indexBuffer) {
-                if (record.indexBuffer != nullptr) {
-                    record.indexBuffer->Release();
-                }
-                record.indexBuffer = buffer;
+            if (AdoptRepacked(record.indexBuffer, buffer)) {
                 record.indexCount = m;
             }
         }
