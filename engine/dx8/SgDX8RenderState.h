@@ -57,6 +57,10 @@ public:
 
     // Once per draw: the bundle's properties as device states (see the class comment).
     void ApplyProperties(const SgPropertyBundle* properties);
+    // An alpha property in place of the bundle's (a later pass's blend); null: the default one.
+    void ApplyAlphaProperty(const SgAlphaProperty* alpha) {
+        ApplyAlpha(alpha != nullptr ? alpha : defaultAlpha_.Get());
+    }
     // Per frame; nothing is counted yet.
     void ResetFrameCounters() {}
 

@@ -94,6 +94,7 @@ public:
     SgDX8RenderState* GetRenderStateCache() const { return renderState_.get(); }
 
     SgDX8LightManager* GetLightManager() const { return lightManager_.get(); }
+    SgDX8TexturePipelineManager* GetTexturePipeline() const { return pipeline_.get(); }
     SgDX8VertexBufferManager* GetVertexBufferManager() const { return vertexBuffers_.get(); }
     SgDX8IndexBufferManager* GetIndexBufferManager() const { return indexBuffers_.get(); }
 
@@ -212,9 +213,11 @@ private:
     // The common draw routine: states, transform, lights, packing (through `pack` when given) and
     // the record's draw calls.
     template <class Pack>
-    void DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack);
+    void DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData,
+                    std::uint32_t textureSets, Pack&& pack);
+    void DrawRecord(const SgDX8GeometryBufferData& record);
     void SendCameraTransforms();
-    void UseUntexturedStage();
+    void ApplySinglePass(std::uint32_t textureSets, bool lighting);
     bool CheckDeviceForFrame();
 
     platform::d3d8::IDirect3DDevice8* device_ = nullptr;

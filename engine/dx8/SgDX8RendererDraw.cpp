@@ -13,8 +13,10 @@
 #include "engine/core/SgXform.h"
 #include "engine/dx8/SgDX8IndexBufferManager.h"
 #include "engine/dx8/SgDX8LightManager.h"
+#include "engine/dx8/SgDX8PassConfiguration.h"
 #include "engine/dx8/SgDX8RenderState.h"
 #include "engine/dx8/SgDX8Renderer.h"
+#include "engine/dx8/SgDX8TexturePipelineManager.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
 #include "engine/geometry/SgLinesData.h"
 #include "engine/geometry/SgTexCoord.h"
@@ -47,6 +49,7 @@ void SgDX8Renderer::BeginFrame(SgCamera* camera) {
     }
     renderState_->ResetFrameCounters();
     lightManager_->BeginFrame();
+    pipeline_->BeginFrame();
     if (Succeeded(device_->BeginScene())) {
         inFrame_ = true;
     }
@@ -104,6 +107,10 @@ void SgDX8Renderer::SetCameraData(const SgVector3& location, const SgVector3& di
     modelRight_ = right;
     frustum_ = frustum;
     viewport_ = viewport;
+    if (pipeline_ != nullptr) {
+        // Projected textures carry generated camera-space coordinates back to the world.
+        pipeline_->SetCameraData(direction, up, right, location);
+    }
 
     view_ = D3DMATRIX{};
     view_.m[0][0] = right.x, view_.m[0][1] = up.x, view_.m[0][2] = direction.x;
@@ -371,42 +378,82 @@ SgDX8GeometryBufferData* SgDX8Renderer::BuildScreenPolygonRecord(std::uint32_t c
 
 // --- Draws
 
-void SgDX8Renderer::UseUntexturedStage() {
-    // Until the texture pipeline configures the stages, stage 0 takes colour and alpha from the
-    // (texture-less, so white) texture times the diffuse colour: vertex alpha reaches blending.
-    renderState_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    renderState_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+void SgDX8Renderer::ApplySinglePass(std::uint32_t textureSets, bool lighting) {
+    // Particles and lines draw one pass of whichever configuration is current.
+    const SgDX8DrawContext draw{GetPropertyState(), GetEffectState(), lighting, textureSets};
+    pipeline_->FirstPass(draw);
+    pipeline_->NextPass(draw);
+    pipeline_->FinishDraw(draw);
 }
 
 template <class Pack>
-void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack) {
+void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData,
+                               std::uint32_t textureSets, Pack&& pack) {
+    using Config = SgDX8PassConfiguration;
     const bool lighting = (record.flags & SgDX8GeometryBufferData::kFinal) != 0
                               ? (record.vertexFormat & D3DFVF_NORMAL) != 0
                               : normalsInData;
     SgPropertyBundle* properties = GetPropertyState();
+    const SgDX8DrawContext draw{properties, GetEffectState(), lighting, textureSets};
+    pipeline_->SetupDraw(draw);
     renderState_->ApplyProperties(properties);
+    const std::uint32_t first = pipeline_->FirstPass(draw);
     renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
-    UseUntexturedStage();
-    if (world != nullptr) {
+    if (world != nullptr && (first & Config::kSkipTransforms) == 0) {
         SetWorldTransform(*world);
     }
-    if (lighting) {
-        lightManager_->SetState(GetEffectState(),
-                                properties != nullptr ? properties->Get<SgTexturingProperty>() : nullptr,
-                                properties != nullptr ? properties->Get<SgVertexColorProperty>() : nullptr);
-    } else {
-        // Without normals there is nothing to light: the vertex colours (or the material) show.
-        renderState_->SetRenderState(D3DRS_LIGHTING, 0);
+    if ((first & Config::kSkipLights) == 0) {
+        if (lighting) {
+            lightManager_->SetState(GetEffectState(),
+                                    properties != nullptr ? properties->Get<SgTexturingProperty>() : nullptr,
+                                    properties != nullptr ? properties->Get<SgVertexColorProperty>() : nullptr);
+        } else {
+            // Without normals there is nothing to light: the vertex colours (or the material) show.
+            renderState_->SetRenderState(D3DRS_LIGHTING, 0);
+        }
     }
-    if (!pack() || record.vertexBuffer == nullptr) {
+    if ((first & Config::kSkipPass) != 0) {
+        pipeline_->FinishDraw(draw);
         return;
     }
-    device_->SetStreamSource(0, record.vertexBuffer, record.vertexStride);
-    if (record.indexBuffer != nullptr) {
-        device_->SetIndices(record.indexBuffer, 0);
+    // Packed before the first pass that is drawn (a skipped pass draws nothing to pack for).
+    bool packed = false;
+    std::uint32_t word = 0;
+    do {
+        word = pipeline_->NextPass(draw);
+        if ((word & Config::kSkipPass) != 0) {
+            continue;
+        }
+        if (!packed && (word & Config::kSkipPacking) == 0) {
+            if (!pack() || record.vertexBuffer == nullptr) {
+                break;
+            }
+            packed = true;
+        }
+        if ((word & Config::kSkipPixelShader) == 0) {
+            pipeline_->ApplyPixelShader();
+        }
+        if ((word & Config::kSkipStreams) == 0) {
+            device_->SetStreamSource(0, record.vertexBuffer, record.vertexStride);
+            if (record.indexBuffer != nullptr) {
+                device_->SetIndices(record.indexBuffer, 0);
+            }
+        }
+        if ((word & Config::kSkipVertexShader) == 0) {
+            pipeline_->ApplyVertexShader(record.vertexFormat);
+        }
+        if ((word & Config::kSkipPassSetup) == 0) {
+            pipeline_->SetupPass(draw);
+        }
+        DrawRecord(record);
+    } while ((word & Config::kPassesLeftMask) != 0);
+    pipeline_->FinishDraw(draw);
+}
+
+void SgDX8Renderer::DrawRecord(const SgDX8GeometryBufferData& record) {
+    if (record.vertexBuffer == nullptr) {
+        return;
     }
-    renderState_->SetVertexShader(record.vertexFormat);
-    renderState_->SetPixelShader(0);
     if (record.indexBuffer == nullptr) {
         device_->DrawPrimitive(record.primitiveType, 0, record.primitiveCount);
         return;
@@ -453,7 +500,7 @@ void SgDX8Renderer::DrawShapeSet(const ShapeInput& shape, const SgXform& world) 
         // The data may have replaced its lists since the record was made.
         record.indexList = shape.stripIndices;
     }
-    DrawPasses(record, &world, shape.source.normals != nullptr,
+    DrawPasses(record, &world, shape.source.normals != nullptr, shape.source.textureSets,
                [&] { return PackGeometryBuffers(record, shape, shape.source.skin != nullptr); });
 }
 
@@ -472,7 +519,7 @@ void SgDX8Renderer::DrawScreenPolygon(std::uint32_t count, const SgVector3* posi
     }
     BeginScreenSpace();
     static const SgXform kIdentity;
-    DrawPasses(*record, &kIdentity, false, [] { return true; });
+    DrawPasses(*record, &kIdentity, false, texCoords != nullptr ? 1u : 0u, [] { return true; });
     EndScreenSpace();
 }
 
@@ -484,8 +531,8 @@ void SgDX8Renderer::DrawParticleSet(const ParticleInput& particles, const SgXfor
     SgPropertyBundle* properties = GetPropertyState();
     renderState_->ApplyProperties(properties);
     renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
-    UseUntexturedStage();
     const bool normals = particles.normals != nullptr;
+    ApplySinglePass(1, normals);
     if (normals) {
         lightManager_->SetState(GetEffectState(),
                                 properties != nullptr ? properties->Get<SgTexturingProperty>() : nullptr,
@@ -549,7 +596,7 @@ void SgDX8Renderer::DrawLineSet(const SgDX8VertexSource& source, const std::uint
     renderState_->ApplyProperties(GetPropertyState());
     renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
     renderState_->SetRenderState(D3DRS_LIGHTING, 0);
-    UseUntexturedStage();
+    ApplySinglePass(source.texCoords != nullptr ? 1u : 0u, false);
     std::uint32_t indexCount = 0;
     IDirect3DIndexBuffer8* indices =
         indexBuffers_->ResizeTempLineConnectivity(n, connect, indexCount, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
