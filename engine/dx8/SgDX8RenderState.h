@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/SgPointer.h"
+#include "engine/dx8/SgDX8MaterialManager.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3D8Defaults.h"
 
@@ -72,6 +73,9 @@ public:
     bool GetMirror() const { return mirror_; }
     void SetMirror(bool mirror) { mirror_ = mirror; }
 
+    // The material cache behind ApplyProperties.
+    SgDX8MaterialManager& GetMaterialManager() { return materials_; }
+
     bool HasStencil() const { return (features_ & kStencilFeature) != 0; }
     std::uint32_t GetFeatures() const { return features_; }
 
@@ -94,9 +98,7 @@ private:
     const SgAlphaProperty* lastAlpha_ = nullptr;
     const SgFogProperty* lastFog_ = nullptr;
     bool force_ = true;
-    // The material as last sent; `materialValid_` false: send the next one.
-    platform::d3d8::D3DMATERIAL8 material_{};
-    bool materialValid_ = false;
+    SgDX8MaterialManager materials_;
     float near_ = 0.1f;
     float far_ = 1.0f;
     float range_ = 0.9f;

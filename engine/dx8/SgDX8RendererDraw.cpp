@@ -199,9 +199,11 @@ void SgDX8Renderer::EndScreenSpace() {
 }
 
 bool SgDX8Renderer::SetRenderTarget(SgRenderedTexture* texture) {
-    // Rendered textures get their targets with the texture data; until then only the back buffer.
-    if (inFrame_ || texture != nullptr || device_ == nullptr) {
+    if (inFrame_ || device_ == nullptr) {
         return false;
+    }
+    if (texture != nullptr) {
+        return SetRenderTargetToTexture(texture);
     }
     if (Failed(device_->SetRenderTarget(backBuffer_.color, backBuffer_.depth))) {
         return false;
