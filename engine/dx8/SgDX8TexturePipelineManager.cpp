@@ -7,6 +7,7 @@
 #include "engine/dx8/SgDX8DefaultPassConfiguration.h"
 #include "engine/dx8/SgDX8RenderState.h"
 #include "engine/dx8/SgDX8Renderer.h"
+#include "engine/dx8/SgDX8TextureManager.h"
 #include "engine/dx8/SgDX8TexturePass.h"
 #include "engine/dx8/SgDX8TextureStage.h"
 #include "engine/dx8/SgDX8Trace.h"
@@ -169,14 +170,15 @@ IDirect3DBaseTexture8* SgDX8TexturePipelineManager::GetD3DTexture(SgTexture* tex
     if (textureSource_ != nullptr) {
         return textureSource_->GetD3DTexture(texture, created, hasMipLevels);
     }
-    return nullptr;
+    return textureManager_ != nullptr ? textureManager_->GetD3DTexture(texture, created, hasMipLevels) : nullptr;
 }
 
 std::uint32_t SgDX8TexturePipelineManager::GetFormatKind(SgTexture* texture) {
     if (textureSource_ != nullptr) {
         return textureSource_->GetFormatKind(texture);
     }
-    return SgDX8DefaultPassConfiguration::kNoFormat;
+    return textureManager_ != nullptr ? textureManager_->GetFormatKind(texture)
+                                      : SgDX8DefaultPassConfiguration::kNoFormat;
 }
 
 // --- Draw hooks
