@@ -20,6 +20,7 @@
 #include "engine/dx8/SgDX8TextureFormatTable.h"
 #include "engine/dx8/SgDX8TextureManager.h"
 #include "engine/geometry/SgBltSource.h"
+#include "engine/geometry/SgJPEGReader.h"
 #include "engine/geometry/SgPalette.h"
 #include "engine/geometry/SgRenderedTexture.h"
 #include "engine/geometry/SgSourceTexture.h"
@@ -82,7 +83,10 @@ protected:
         fake::ResetFake();
         fake::Script().rowPadding = kPadding;
         platform::d3d8::SelectBackend(&fake::FakeBackend());
-        SgImageLoader::SetCurrent(new SgStandardImageLoader);
+        // The program's loader: the standard readers and JPEG.
+        auto* loader = new SgStandardImageLoader;
+        loader->AppendReader(std::make_unique<SgJPEGReader>());
+        SgImageLoader::SetCurrent(loader);
     }
     void TearDown() override {
         renderer_ = nullptr;
@@ -271,7 +275,7 @@ TEST_F(SgDX8TextureDataTest, NewPixelsOrPalettesAreCopiedAgainIntoTheSameTexture
         fake::Log().clear();
         EXPECT_EQ(DeviceTexture(texture.Get()), device) << step.what;
         EXPECT_TRUE(fake::LogLines("CreateTexture").empty()) << step.what;
-        EXPECT_EQ(!fake::LogLines("LockRect").empty(), step.copied) << step.what;
+        EXPECT_EQ(!fake::LogLines("GetSurfaceLevel").empty(), step.copied) << step.what;
         EXPECT_EQ(LevelRows(device, 0, 4, 1)[2], step.red) << step.what;
     }
     // A texture marked static is not looked at again.
@@ -280,7 +284,7 @@ TEST_F(SgDX8TextureDataTest, NewPixelsOrPalettesAreCopiedAgainIntoTheSameTexture
     pixels->MarkChanged();
     fake::Log().clear();
     DeviceTexture(texture.Get());
-    EXPECT_TRUE(fake::LogLines("LockRect").empty());
+    EXPECT_TRUE(fake::LogLines("GetSurfaceLevel").empty());
 }
 
 TEST_F(SgDX8TextureDataTest, UnreadableFilesAndOddSizesTakeTheWhiteDefaultWithATraceLine) {
@@ -303,7 +307,8 @@ TEST_F(SgDX8TextureDataTest, UnreadableFilesAndOddSizesTakeTheWhiteDefaultWithAT
         ASSERT_NE(device, nullptr);
         EXPECT_EQ(texture->GetWidth(), 4u);
         EXPECT_EQ(device->GetLevelCount(), 1u);
-        const std::vector<std::uint8_t> bytes = LevelRows(device, 0, 4 * 4, 4);
+        EXPECT_EQ(device->GetFormat(), D3DFMT_R5G6B5);  // the fake's default format
+        const std::vector<std::uint8_t> bytes = LevelRows(device, 0, 4 * 2, 4);
         EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0xFF; }));
     }
     EXPECT_NE(traced.find("cannot read \"missing.tga\""), std::string::npos) << traced;
