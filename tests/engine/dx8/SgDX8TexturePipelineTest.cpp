@@ -639,4 +639,46 @@ TEST_F(SgDX8TexturePipelineTest, EmptyPassIsSkippedAndCoordinateSetsAreClamped) 
     EXPECT_EQ(Pipeline().GetDefaultConfiguration().GetPass(0).GetStage(1)->texCoordIndex, 1u);
 }
 
+// The draw path follows the pass words of the configuration in force: a skipped first pass draws
+// nothing and the geometry is packed for the first pass that is drawn; the passes-left count ends
+// the loop; the draw is finished once.
+TEST_F(SgDX8TexturePipelineTest, DrawPathFollowsThePassWords) {
+    struct Scripted : SgDX8PassConfiguration {
+        std::vector<std::uint32_t> words;
+        std::size_t next = 0;
+        int finished = 0;
+        std::uint32_t SetupPass(const SgDX8DrawContext&) override { return 0; }
+        std::uint32_t FirstPass(const SgDX8DrawContext&) override { return next = 0, 0; }
+        std::uint32_t NextPass(const SgDX8DrawContext&) override { return next < words.size() ? words[next++] : 0; }
+        std::uint32_t SetupDraw(const SgDX8DrawContext&) override { return 0; }
+        std::uint32_t FinishDraw(const SgDX8DrawContext&) override { return ++finished, 0; }
+        std::uint32_t Activate() override { return 0; }
+        const SgDX8TexturePass* GetCurrentPass() const override { return nullptr; }
+    };
+    SgPointer<Scripted> scripted = new Scripted;
+    scripted->words = {SgDX8PassConfiguration::kSkipPass | 2, 1, 0};
+    SgPointer<SgRendererSpecificProperty> specific = new SgRendererSpecificProperty;
+    specific->SetRendererData(std::make_unique<SgDX8PassConfigurationData>(scripted.Get()));
+    bundle_ = new SgPropertyBundle;
+    bundle_->ApplyProperty(specific.Get());
+    auto vertices = std::make_unique<SgVector3[]>(3);
+    vertices[0] = SgVector3(0, 0, 5), vertices[1] = SgVector3(1, 0, 5), vertices[2] = SgVector3(0, 1, 5);
+    auto list = std::make_unique<std::uint16_t[]>(3);
+    list[0] = 0, list[1] = 1, list[2] = 2;
+    SgPointer<SgTriShapeData> shape(
+        new SgTriShapeData(3, std::move(vertices), nullptr, nullptr, nullptr, 1, std::move(list)));
+    renderer_->SetPropertyState(bundle_.Get());
+    renderer_->BeginFrame(nullptr);
+    fake::Log().clear();
+    renderer_->DrawTriShape(shape.Get(), nullptr, SgXform(), SgSphereBound());
+    renderer_->EndFrame();
+    renderer_->SetPropertyState(nullptr);
+    EXPECT_EQ(fake::LogLines("DrawIndexedPrimitive").size(), 2u);
+    EXPECT_EQ(scripted->next, 3u);
+    EXPECT_EQ(scripted->finished, 1);
+    const SgDX8GeometryBufferData* record = renderer_->FindGeometryRecord(shape.Get());
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->vertexBuffer, nullptr);
+}
+
 }  // namespace
