@@ -35,8 +35,6 @@ constexpr std::uint32_t kRasterFogTable = 0x100;
 constexpr std::uint32_t kRasterZFog = 0x100000;
 constexpr std::uint32_t kRasterWBuffer = 0x40000;
 
-bool SameMaterial(const D3DMATERIAL8& a, const D3DMATERIAL8& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
 }  // namespace
 
 SgDX8RenderState::SgDX8RenderState(IDirect3DDevice8* device, const D3DCAPS8& caps, bool zBuffer, bool lighting,
@@ -70,7 +68,7 @@ void SgDX8RenderState::RestoreDefaults() {
     vertexShader_ = D3DFVF_XYZ;
     pixelShader_ = 0;
     textures_.fill(nullptr);
-    materialValid_ = false;
+    materials_.Reset();
     lastAlpha_ = nullptr;
     lastFog_ = nullptr;
     force_ = true;
@@ -266,20 +264,7 @@ void SgDX8RenderState::ApplyFog(const SgFogProperty* fog) {
 }
 
 void SgDX8RenderState::ApplyMaterial(const SgMaterialProperty* material) {
-    if (material == nullptr) {
-        return;
-    }
-    D3DMATERIAL8 m;
-    const auto value = [&](const SgRGB& c, float a) { return D3DCOLORVALUE{c.r, c.g, c.b, a}; };
-    m.Diffuse = value(material->GetDiffuseColor(), material->GetAlpha());
-    m.Ambient = value(material->GetAmbientColor(), material->GetAlpha());
-    m.Specular = value(material->GetSpecularColor(), material->GetAlpha());
-    m.Emissive = value(material->GetEmittance(), material->GetAlpha());
-    m.Power = material->GetShininess();
-    if (materialValid_ && SameMaterial(m, material_)) {
-        return;
-    }
-    material_ = m;
-    materialValid_ = true;
-    device_->SetMaterial(&m);
+    // Runs of objects sharing a material send it once.
+    materials_.SetMaterial(material);
+    materials_.ApplyMaterial(*device_);
 }

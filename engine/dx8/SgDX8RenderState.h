@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/SgPointer.h"
+#include "engine/dx8/SgDX8MaterialManager.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3D8Defaults.h"
 
@@ -57,6 +58,10 @@ public:
 
     // Once per draw: the bundle's properties as device states (see the class comment).
     void ApplyProperties(const SgPropertyBundle* properties);
+    // An alpha property in place of the bundle's (a later pass's blend); null: the default one.
+    void ApplyAlphaProperty(const SgAlphaProperty* alpha) {
+        ApplyAlpha(alpha != nullptr ? alpha : defaultAlpha_.Get());
+    }
     // Per frame; nothing is counted yet.
     void ResetFrameCounters() {}
 
@@ -67,6 +72,9 @@ public:
     void SetMaxFogValue(float value);
     bool GetMirror() const { return mirror_; }
     void SetMirror(bool mirror) { mirror_ = mirror; }
+
+    // The material cache behind ApplyProperties.
+    SgDX8MaterialManager& GetMaterialManager() { return materials_; }
 
     bool HasStencil() const { return (features_ & kStencilFeature) != 0; }
     std::uint32_t GetFeatures() const { return features_; }
@@ -90,9 +98,7 @@ private:
     const SgAlphaProperty* lastAlpha_ = nullptr;
     const SgFogProperty* lastFog_ = nullptr;
     bool force_ = true;
-    // The material as last sent; `materialValid_` false: send the next one.
-    platform::d3d8::D3DMATERIAL8 material_{};
-    bool materialValid_ = false;
+    SgDX8MaterialManager materials_;
     float near_ = 0.1f;
     float far_ = 1.0f;
     float range_ = 0.9f;

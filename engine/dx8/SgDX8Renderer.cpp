@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/dx8/SgDX8BltSourceData.h"
 #include "engine/dx8/SgDX8Formats.h"
 #include "engine/dx8/SgDX8IndexBufferManager.h"
 #include "engine/dx8/SgDX8LightManager.h"
 #include "engine/dx8/SgDX8Loader.h"
 #include "engine/dx8/SgDX8PixelFormat.h"
 #include "engine/dx8/SgDX8RenderState.h"
+#include "engine/dx8/SgDX8TextureFormatTable.h"
 #include "engine/dx8/SgDX8TextureManager.h"
 #include "engine/dx8/SgDX8TexturePipelineManager.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
@@ -119,7 +121,7 @@ bool SgDX8Renderer::Initialise(std::uint32_t width, std::uint32_t height, std::u
     const D3DCAPS8& caps = deviceDescription_->caps;
     vertexBuffers_ = std::make_unique<SgDX8VertexBufferManager>(device_);
     indexBuffers_ = std::make_unique<SgDX8IndexBufferManager>(device_);
-    textureManager_ = std::make_unique<SgDX8TextureManager>(this);
+    textureManager_ = std::make_unique<SgDX8TextureManager>(this, device_);
     renderState_ = std::make_unique<SgDX8RenderState>(device_, caps, true, true, (flags_ & kFlagStencil) != 0);
     SetCameraData(SgVector3(0.0f, 0.0f, 0.0f), SgVector3(1.0f, 0.0f, 0.0f), SgVector3(0.0f, 1.0f, 0.0f),
                   SgVector3(0.0f, 0.0f, 1.0f), SgViewFrustum{-1.0f, 1.0f, 1.0f, -1.0f, 0.1f, 1.0f},
@@ -300,12 +302,6 @@ bool SgDX8Renderer::CheckCaps() {
     return true;
 }
 
-bool SgDX8Renderer::FillTextureFormatTables() {
-    // The format table itself comes with the texture pipeline; until then every format the
-    // renderer asks for is checked when its texture is made.
-    return true;
-}
-
 void SgDX8Renderer::BuildDeviceDescription() {
     description_.clear();
     D3DADAPTER_IDENTIFIER8 id;
@@ -349,6 +345,12 @@ bool SgDX8Renderer::ResetDevice() {
     indexBuffers_->ReleaseDefaultPool();
     vertexBuffers_->ReleaseDefaultPool();
     textureManager_->ReleaseDefaultPool();
+    if (currentTarget_ != &backBuffer_) {
+        // The device lets go of a rendered texture's surfaces before they are released.
+        device_->SetRenderTarget(backBuffer_.color, backBuffer_.depth);
+        currentTarget_ = &backBuffer_;
+    }
+    ReleaseRenderedTextures();
     ReleaseInto(backBuffer_.color);
     ReleaseInto(backBuffer_.depth);
     backBuffer_.pixelFormat.reset();
@@ -359,6 +361,7 @@ bool SgDX8Renderer::ResetDevice() {
     if (!FillTextureFormatTables()) {
         return false;
     }
+    RecreateRenderedTextures();
     renderState_->RestoreDefaults();
     pipeline_->RebuildDefaultConfigurations();
     lightManager_->RestoreState();
@@ -378,6 +381,11 @@ SgDX8Renderer::~SgDX8Renderer() {
     batch_.clear();
     partitionSets_.clear();
     geometryRecords_.clear();
+    // Renderer data of textures and blit sources names this renderer: none may outlive it.
+    PurgeAllTextures();
+    renderedTextures_.clear();
+    SgDX8BltSourceData::PurgeAll();
+    textureFormats_.reset();
     screenPolygonRecord_.ReleaseBuffers();
     ReleaseBackBufferRecord();
     currentTarget_ = nullptr;

@@ -35,6 +35,8 @@ class SgDX8IndexBufferManager;
 class SgDX8TextureManager;
 class SgDX8LightManager;
 class SgDX8TexturePipelineManager;
+class SgDX8TextureFormatTable;
+class SgDX8RenderedTextureData;
 
 class SgDX8Renderer : public SgRenderer {
     SG_DECLARE_CLASS(SgDX8Renderer, SgRenderer)
@@ -101,6 +103,7 @@ public:
     SgDX8RenderState* GetRenderStateCache() const { return renderState_.get(); }
 
     SgDX8LightManager* GetLightManager() const { return lightManager_.get(); }
+    SgDX8TexturePipelineManager* GetTexturePipeline() const { return pipeline_.get(); }
     SgDX8VertexBufferManager* GetVertexBufferManager() const { return vertexBuffers_.get(); }
     SgDX8IndexBufferManager* GetIndexBufferManager() const { return indexBuffers_.get(); }
 
@@ -115,7 +118,9 @@ public:
     void BeginScreenSpace() override;
     void EndScreenSpace() override;
     bool SetRenderTarget(SgRenderedTexture* texture) override;
-    SgPixelData* TakeScreenShot(const Rect* rectangle) override { return nullptr; }
+    // The rectangle in fractions of the back buffer (top 1 is the top row), as TakeScreenShot of
+    // pixels with the rows and columns it covers.
+    SgPixelData* TakeScreenShot(const Rect* rectangle) override;
     void SetBackgroundColor(float red, float green, float blue) override;
     void SetDepthClear(float depth) override { clearDepth_ = depth; }
     void SetStencilClear(std::uint32_t stencil) override { clearStencil_ = stencil; }
@@ -127,10 +132,39 @@ public:
     // The camera's viewport in pixels as last set.
     const platform::d3d8::D3DVIEWPORT8& GetCameraViewport() const { return viewportPixels_; }
 
-    bool PrecacheSourceTexture(SgSourceTexture* texture) override { return false; }
-    bool CreateRenderedTextureData(SgRenderedTexture* texture) override { return false; }
-    void PurgeTextureRendererData(SgTexture* texture) override {}
-    bool PurgeAllTextures() override { return true; }
+    // --- Textures, blit sources and materials (SgDX8RendererTextures.cpp)
+    SgDX8TextureManager* GetTextureManager() const { return textureManager_.get(); }
+    const SgDX8TextureFormatTable& GetTextureFormats() const { return *textureFormats_; }
+    bool PrecacheSourceTexture(SgSourceTexture* texture) override;
+    // Once per texture: a second call finds the data made by the first.
+    bool CreateRenderedTextureData(SgRenderedTexture* texture) override;
+    bool PrepareBltSource(SgBltSource* source) override;
+    void PurgeTextureRendererData(SgTexture* texture) override;
+    bool PurgeAllTextures() override;
+    void PurgeMaterial(SgMaterialProperty* material) override;
+    // The rendered textures whose render targets this renderer keeps (and re-makes after a reset).
+    std::size_t GetRenderedTextureCount() const { return renderedTextures_.size(); }
+    // For the rendered data: it goes away (the renderer forgets it unless a reset re-makes it),
+    // and its record must no longer be the current target (the back buffer takes over at once).
+    void RenderedTextureDataDestroyed(SgTexture* texture, SgDX8RenderedTextureData* data);
+    void LeaveRenderTarget(const RenderTarget* record);
+    const RenderTarget* GetCurrentTarget() const { return currentTarget_; }
+
+    // --- Back-buffer capture and blit (pixels; right and bottom inclusive)
+    struct PixelRect {
+        std::uint32_t left = 0;
+        std::uint32_t right = 0;
+        std::uint32_t top = 0;
+        std::uint32_t bottom = 0;
+    };
+    // The back buffer (or `rectangle` of it, cut at its edges) as new one-level pixel data in the
+    // back buffer's layout, top row first; null when the rectangle starts outside or the back
+    // buffer cannot be read. The caller takes the reference.
+    SgPixelData* TakeScreenShot(const PixelRect* rectangle);
+    // Copies the source's image (or `rectangle` of it, right and bottom exclusive here, cut to the
+    // image) to (x, y) of the back buffer, whatever the current target, cut at the right and
+    // bottom edges; nothing when the cut rectangle is empty or the source has no surface.
+    void BlitToBackBuffer(SgBltSource* source, const PixelRect* rectangle, std::uint32_t x, std::uint32_t y);
     void PurgeGeometryData(SgGeometryData* data) override;
     void PurgeEffectData(SgDynamicEffect* effect) override;
 
@@ -257,16 +291,23 @@ private:
     void ReleaseBackBufferRecord();
     bool CheckCaps();
     bool FillTextureFormatTables();
+    void ReleaseRenderedTextures();
+    void RecreateRenderedTextures();
+    bool SetRenderTargetToTexture(SgRenderedTexture* texture);
     void BuildDeviceDescription();
     // The common draw routine: states, transform, lights, packing (through `pack` when given) and
     // the record's draw calls.
     template <class Pack>
-    void DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack);
-    // The property state and the untextured stage of one draw set-up.
-    void ApplyDrawState(SgPropertyBundle* properties);
+    void DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData,
+                    std::uint32_t textureSets, Pack&& pack);
+    // The property state and one pass of the current texturing, for the draws that take a single
+    // pass (particles, hardware-skinned partitions, the batch).
+    void ApplyDrawState(SgPropertyBundle* properties, std::uint32_t textureSets, bool lighting);
     // The effect state's lights, or lighting off when the geometry has no normals.
     void ApplyLights(SgPropertyBundle* properties, SgEffectState* effects, bool lighting);
-    // Binds the record's buffers and format and issues its draw calls.
+    // Binds the record's vertex and index buffers.
+    void BindRecord(const SgDX8GeometryBufferData& record);
+    // Issues the record's draw calls on the bound buffers; nothing without a vertex buffer.
     void DrawRecord(const SgDX8GeometryBufferData& record);
     // The shape's record, made as its first draw makes it.
     SgDX8GeometryBufferData& RecordFor(const ShapeInput& shape);
@@ -278,7 +319,7 @@ private:
     static bool TriStripsInput(SgTriStripsData* data, SgSkinInstance* skin, ShapeInput& shape);
     void QueueShape(SgGeometryData* data, SgSkinInstance* skin, const SgXform& world, const ShapeInput& shape);
     void SendCameraTransforms();
-    void UseUntexturedStage();
+    void ApplySinglePass(std::uint32_t textureSets, bool lighting);
     bool CheckDeviceForFrame();
 
     platform::d3d8::IDirect3DDevice8* device_ = nullptr;
@@ -306,6 +347,10 @@ private:
     std::unique_ptr<SgDX8TextureManager> textureManager_;
     std::unique_ptr<SgDX8LightManager> lightManager_;
     std::unique_ptr<SgDX8TexturePipelineManager> pipeline_;
+    std::unique_ptr<SgDX8TextureFormatTable> textureFormats_;
+    // Rendered textures with their data (null while a reset re-makes it).
+    std::unordered_map<SgRenderedTexture*, SgDX8RenderedTextureData*> renderedTextures_;
+    bool resettingTextures_ = false;
 
     // Camera data as last handed over and the transforms made from it.
     SgVector3 cameraLocation_;

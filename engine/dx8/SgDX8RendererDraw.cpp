@@ -13,8 +13,10 @@
 #include "engine/core/SgXform.h"
 #include "engine/dx8/SgDX8IndexBufferManager.h"
 #include "engine/dx8/SgDX8LightManager.h"
+#include "engine/dx8/SgDX8PassConfiguration.h"
 #include "engine/dx8/SgDX8RenderState.h"
 #include "engine/dx8/SgDX8Renderer.h"
+#include "engine/dx8/SgDX8TexturePipelineManager.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
 #include "engine/geometry/SgLinesData.h"
 #include "engine/geometry/SgParticlesData.h"
@@ -62,6 +64,7 @@ void SgDX8Renderer::BeginFrame(SgCamera* camera) {
     }
     renderState_->ResetFrameCounters();
     lightManager_->BeginFrame();
+    pipeline_->BeginFrame();
     if (Succeeded(device_->BeginScene())) {
         inFrame_ = true;
     }
@@ -120,6 +123,10 @@ void SgDX8Renderer::SetCameraData(const SgVector3& location, const SgVector3& di
     modelRight_ = right;
     frustum_ = frustum;
     viewport_ = viewport;
+    if (pipeline_ != nullptr) {
+        // Projected textures carry generated camera-space coordinates back to the world.
+        pipeline_->SetCameraData(direction, up, right, location);
+    }
 
     view_ = D3DMATRIX{};
     view_.m[0][0] = right.x, view_.m[0][1] = up.x, view_.m[0][2] = direction.x;
@@ -208,9 +215,11 @@ void SgDX8Renderer::EndScreenSpace() {
 }
 
 bool SgDX8Renderer::SetRenderTarget(SgRenderedTexture* texture) {
-    // Rendered textures get their targets with the texture data; until then only the back buffer.
-    if (inFrame_ || texture != nullptr || device_ == nullptr) {
+    if (inFrame_ || device_ == nullptr) {
         return false;
+    }
+    if (texture != nullptr) {
+        return SetRenderTargetToTexture(texture);
     }
     if (Failed(device_->SetRenderTarget(backBuffer_.color, backBuffer_.depth))) {
         return false;
@@ -382,16 +391,17 @@ SgDX8GeometryBufferData* SgDX8Renderer::BuildScreenPolygonRecord(std::uint32_t c
 
 // --- Draws
 
-void SgDX8Renderer::UseUntexturedStage() {
-    // Until the texture pipeline configures the stages, stage 0 takes colour and alpha from the
-    // (texture-less, so white) texture times the diffuse colour: vertex alpha reaches blending.
-    renderState_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-    renderState_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+void SgDX8Renderer::ApplySinglePass(std::uint32_t textureSets, bool lighting) {
+    // Particles and lines draw one pass of whichever configuration is current.
+    const SgDX8DrawContext draw{GetPropertyState(), GetEffectState(), lighting, textureSets};
+    pipeline_->FirstPass(draw);
+    pipeline_->NextPass(draw);
+    pipeline_->FinishDraw(draw);
 }
 
-void SgDX8Renderer::ApplyDrawState(SgPropertyBundle* properties) {
+void SgDX8Renderer::ApplyDrawState(SgPropertyBundle* properties, std::uint32_t textureSets, bool lighting) {
     renderState_->ApplyProperties(properties);
-    UseUntexturedStage();
+    ApplySinglePass(textureSets, lighting);
 }
 
 void SgDX8Renderer::ApplyLights(SgPropertyBundle* properties, SgEffectState* effects, bool lighting) {
@@ -404,13 +414,71 @@ void SgDX8Renderer::ApplyLights(SgPropertyBundle* properties, SgEffectState* eff
     }
 }
 
-void SgDX8Renderer::DrawRecord(const SgDX8GeometryBufferData& record) {
+void SgDX8Renderer::BindRecord(const SgDX8GeometryBufferData& record) {
     device_->SetStreamSource(0, record.vertexBuffer, record.vertexStride);
     if (record.indexBuffer != nullptr) {
         device_->SetIndices(record.indexBuffer, 0);
     }
-    renderState_->SetVertexShader(record.vertexFormat);
-    renderState_->SetPixelShader(0);
+}
+
+template <class Pack>
+void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData,
+                               std::uint32_t textureSets, Pack&& pack) {
+    using Config = SgDX8PassConfiguration;
+    const bool lighting = (record.flags & SgDX8GeometryBufferData::kFinal) != 0
+                              ? (record.vertexFormat & D3DFVF_NORMAL) != 0
+                              : normalsInData;
+    SgPropertyBundle* properties = GetPropertyState();
+    const SgDX8DrawContext draw{properties, GetEffectState(), lighting, textureSets};
+    pipeline_->SetupDraw(draw);
+    renderState_->ApplyProperties(properties);
+    const std::uint32_t first = pipeline_->FirstPass(draw);
+    renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
+    if (world != nullptr && (first & Config::kSkipTransforms) == 0) {
+        SetWorldTransform(*world);
+    }
+    if ((first & Config::kSkipLights) == 0) {
+        ApplyLights(properties, GetEffectState(), lighting);
+    }
+    if ((first & Config::kSkipPass) != 0) {
+        pipeline_->FinishDraw(draw);
+        return;
+    }
+    // Packed before the first pass that is drawn (a skipped pass draws nothing to pack for).
+    bool packed = false;
+    std::uint32_t word = 0;
+    do {
+        word = pipeline_->NextPass(draw);
+        if ((word & Config::kSkipPass) != 0) {
+            continue;
+        }
+        if (!packed && (word & Config::kSkipPacking) == 0) {
+            if (!pack() || record.vertexBuffer == nullptr) {
+                break;
+            }
+            packed = true;
+        }
+        if ((word & Config::kSkipPixelShader) == 0) {
+            pipeline_->ApplyPixelShader();
+        }
+        if ((word & Config::kSkipStreams) == 0) {
+            BindRecord(record);
+        }
+        if ((word & Config::kSkipVertexShader) == 0) {
+            pipeline_->ApplyVertexShader(record.vertexFormat);
+        }
+        if ((word & Config::kSkipPassSetup) == 0) {
+            pipeline_->SetupPass(draw);
+        }
+        DrawRecord(record);
+    } while ((word & Config::kPassesLeftMask) != 0);
+    pipeline_->FinishDraw(draw);
+}
+
+void SgDX8Renderer::DrawRecord(const SgDX8GeometryBufferData& record) {
+    if (record.vertexBuffer == nullptr) {
+        return;
+    }
     if (record.indexBuffer == nullptr) {
         device_->DrawPrimitive(record.primitiveType, 0, record.primitiveCount);
         return;
@@ -427,23 +495,6 @@ void SgDX8Renderer::DrawRecord(const SgDX8GeometryBufferData& record) {
         }
         start += count + 2;
     }
-}
-
-template <class Pack>
-void SgDX8Renderer::DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData, Pack&& pack) {
-    const bool lighting = (record.flags & SgDX8GeometryBufferData::kFinal) != 0
-                              ? (record.vertexFormat & D3DFVF_NORMAL) != 0
-                              : normalsInData;
-    ApplyDrawState(GetPropertyState());
-    renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
-    if (world != nullptr) {
-        SetWorldTransform(*world);
-    }
-    ApplyLights(GetPropertyState(), GetEffectState(), lighting);
-    if (!pack() || record.vertexBuffer == nullptr) {
-        return;
-    }
-    DrawRecord(record);
 }
 
 SgDX8GeometryBufferData& SgDX8Renderer::RecordFor(const ShapeInput& shape) {
@@ -479,7 +530,7 @@ void SgDX8Renderer::DrawShapeSet(const ShapeInput& shape, const SgXform& world) 
         return;
     }
     SgDX8GeometryBufferData& record = RecordFor(shape);
-    DrawPasses(record, &world, shape.source.normals != nullptr,
+    DrawPasses(record, &world, shape.source.normals != nullptr, shape.source.textureSets,
                [&] { return PackGeometryBuffers(record, shape, shape.source.skin != nullptr); });
 }
 
@@ -498,7 +549,7 @@ void SgDX8Renderer::DrawScreenPolygon(std::uint32_t count, const SgVector3* posi
     }
     BeginScreenSpace();
     static const SgXform kIdentity;
-    DrawPasses(*record, &kIdentity, false, [] { return true; });
+    DrawPasses(*record, &kIdentity, false, texCoords != nullptr ? 1u : 0u, [] { return true; });
     EndScreenSpace();
 }
 
@@ -507,9 +558,9 @@ void SgDX8Renderer::DrawParticleSet(const ParticleInput& particles, const SgXfor
         return;
     }
     SetWorldTransform(world);
-    ApplyDrawState(GetPropertyState());
-    renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
     const bool normals = particles.normals != nullptr;
+    ApplyDrawState(GetPropertyState(), 1, normals);
+    renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
     ApplyLights(GetPropertyState(), GetEffectState(), normals);
     const SgVector3 a(modelRight_.x - modelUp_.x, modelRight_.y - modelUp_.y, modelRight_.z - modelUp_.z);
     const SgVector3 b(modelRight_.x + modelUp_.x, modelRight_.y + modelUp_.y, modelRight_.z + modelUp_.z);
@@ -567,7 +618,7 @@ void SgDX8Renderer::DrawLineSet(const SgDX8VertexSource& source, const std::uint
     renderState_->ApplyProperties(GetPropertyState());
     renderState_->SetRenderState(D3DRS_VERTEXBLEND, 0);
     renderState_->SetRenderState(D3DRS_LIGHTING, 0);
-    UseUntexturedStage();
+    ApplySinglePass(source.texCoords != nullptr ? 1u : 0u, false);
     std::uint32_t indexCount = 0;
     IDirect3DIndexBuffer8* indices =
         indexBuffers_->ResizeTempLineConnectivity(n, connect, indexCount, D3DUSAGE_WRITEONLY, D3DPOOL_MANAGED);
@@ -869,12 +920,14 @@ bool SgDX8Renderer::DrawSkinnedShape(const ShapeInput& shape, SgTriBasedGeomData
     if (set == nullptr) {
         return false;
     }
-    ApplyDrawState(GetPropertyState());
-    ApplyLights(GetPropertyState(), GetEffectState(), shape.source.normals != nullptr);
+    const bool lighting = shape.source.normals != nullptr;
+    ApplyDrawState(GetPropertyState(), shape.source.textureSets, lighting);
+    ApplyLights(GetPropertyState(), GetEffectState(), lighting);
     const auto& partitions = set->partitions->GetPartitions();
     for (std::size_t i = 0; i < partitions.size(); ++i) {
         SgDX8GeometryBufferData& record = *set->records[i];
         if (PackPartitionBuffers(record, shape, partitions[i]) && SetPartitionBones(skin, partitions[i])) {
+            BindRecord(record);
             DrawRecord(record);
         }
     }
@@ -928,8 +981,9 @@ void SgDX8Renderer::DrawBatch() {
         SgPropertyBundle* properties = batchProperties_ ? batchProperties_.Get() : GetPropertyState();
         SgEffectState* effects = batchEffects_ ? batchEffects_.Get() : GetEffectState();
         // One set-up for the whole batch, from its first entry.
-        ApplyDrawState(properties);
-        ApplyLights(properties, effects, batch_.front().shape.source.normals != nullptr);
+        const ShapeInput& first = batch_.front().shape;
+        ApplyDrawState(properties, first.source.textureSets, first.source.normals != nullptr);
+        ApplyLights(properties, effects, first.source.normals != nullptr);
         for (BatchEntry& entry : batch_) {
             if (entry.partition >= 0) {
                 // Looked up again: the shape's partitions may have been rebuilt since it was queued.
@@ -937,6 +991,7 @@ void SgDX8Renderer::DrawBatch() {
                 const auto index = static_cast<std::size_t>(entry.partition);
                 if (set != nullptr && index < set->records.size() && set->records[index]->vertexBuffer != nullptr &&
                     SetPartitionBones(*entry.skin, set->partitions->GetPartitions()[index])) {
+                    BindRecord(*set->records[index]);
                     DrawRecord(*set->records[index]);
                 }
                 continue;
@@ -946,6 +1001,7 @@ void SgDX8Renderer::DrawBatch() {
             SetWorldTransform(entry.world);
             if (PackGeometryBuffers(record, entry.shape, entry.shape.source.skin != nullptr) &&
                 record.vertexBuffer != nullptr) {
+                BindRecord(record);
                 DrawRecord(record);
             }
         }

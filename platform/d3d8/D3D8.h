@@ -144,8 +144,10 @@ class IDirect3DBaseTexture8;
 // buffer or the back buffer. Rows are FormatPitch bytes apart.
 class IDirect3DSurface8 : public Resource {
 public:
+    // `rowPadding` bytes follow each row of an uncompressed surface (a device may lay rows out
+    // wider than their pixels; lockers must step by the pitch).
     IDirect3DSurface8(std::uint32_t width, std::uint32_t height, D3DFORMAT format, std::uint32_t usage, D3DPOOL pool,
-                      IDirect3DBaseTexture8* container = nullptr);
+                      IDirect3DBaseTexture8* container = nullptr, std::uint32_t rowPadding = 0);
     // A level of a texture lives as long as its texture: its references are the texture's.
     std::uint32_t AddRef() override;
     std::uint32_t Release() override;
@@ -200,9 +202,9 @@ protected:
 // Levels 0..n-1 of width >> level x height >> level (at least 1).
 class IDirect3DTexture8 final : public IDirect3DBaseTexture8 {
 public:
-    // `levels` 0 makes the full chain.
+    // `levels` 0 makes the full chain; `rowPadding` as for surfaces, on every level.
     IDirect3DTexture8(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
-                      D3DFORMAT format, D3DPOOL pool);
+                      D3DFORMAT format, D3DPOOL pool, std::uint32_t rowPadding = 0);
     ~IDirect3DTexture8() override;
     HRESULT GetLevelDesc(std::uint32_t level, D3DSURFACE_DESC* desc) const;
     // A counted reference to a level; INVALIDCALL past the last level.

@@ -178,14 +178,23 @@ HRESULT IDirect3DIndexBuffer8::GetDesc(D3DINDEXBUFFER_DESC* desc) const {
     return D3D_OK;
 }
 
+namespace {
+
+std::uint32_t PaddedPitch(D3DFORMAT format, std::uint32_t width, std::uint32_t rowPadding) {
+    const std::uint32_t pitch = FormatPitch(format, width);
+    return pitch != 0 && FormatBlockBytes(format) == 0 ? pitch + rowPadding : pitch;
+}
+
+}  // namespace
+
 IDirect3DSurface8::IDirect3DSurface8(std::uint32_t width, std::uint32_t height, D3DFORMAT format, std::uint32_t usage,
-                                     D3DPOOL pool, IDirect3DBaseTexture8* container)
+                                     D3DPOOL pool, IDirect3DBaseTexture8* container, std::uint32_t rowPadding)
     : Resource(D3DRTYPE_SURFACE, pool, usage),
       width_(width),
       height_(height),
       format_(format),
-      pitch_(FormatPitch(format, width)),
-      bytes_(static_cast<std::size_t>(FormatPitch(format, width)) * FormatRowCount(format, height)),
+      pitch_(PaddedPitch(format, width, rowPadding)),
+      bytes_(static_cast<std::size_t>(PaddedPitch(format, width, rowPadding)) * FormatRowCount(format, height)),
       container_(container) {}
 
 std::uint32_t IDirect3DSurface8::AddRef() { return container_ != nullptr ? container_->AddRef() : IUnknown8::AddRef(); }
@@ -251,13 +260,13 @@ HRESULT IDirect3DSurface8::UnlockRect() {
 }
 
 IDirect3DTexture8::IDirect3DTexture8(std::uint32_t width, std::uint32_t height, std::uint32_t levels,
-                                     std::uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+                                     std::uint32_t usage, D3DFORMAT format, D3DPOOL pool, std::uint32_t rowPadding)
     : IDirect3DBaseTexture8(D3DRTYPE_TEXTURE, 0, usage, format, pool) {
     const std::uint32_t full = FullChainLevels(width, height);
     levelCount_ = levels == 0 ? full : std::min(levels, full);
     for (std::uint32_t l = 0; l < levelCount_; ++l) {
-        levels_.push_back(
-            new IDirect3DSurface8(std::max(width >> l, 1u), std::max(height >> l, 1u), format, usage, pool, this));
+        levels_.push_back(new IDirect3DSurface8(std::max(width >> l, 1u), std::max(height >> l, 1u), format, usage,
+                                                pool, this, rowPadding));
     }
 }
 

@@ -314,7 +314,7 @@ public:
         if (FailsNow("CreateTexture")) {
             return D3DERR_OUTOFVIDEOMEMORY;
         }
-        *texture = Track(new IDirect3DTexture8(width, height, levels, usage, format, pool));
+        *texture = Track(new IDirect3DTexture8(width, height, levels, usage, format, pool, g_script.rowPadding));
         return D3D_OK;
     }
     HRESULT CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, D3DFORMAT format,
@@ -337,7 +337,8 @@ public:
             FailsNow("CreateImageSurface")) {
             return D3DERR_INVALIDCALL;
         }
-        *surface = Track(new IDirect3DSurface8(width, height, format, 0, D3DPOOL_SYSTEMMEM));
+        *surface =
+            Track(new IDirect3DSurface8(width, height, format, 0, D3DPOOL_SYSTEMMEM, nullptr, g_script.rowPadding));
         return D3D_OK;
     }
     HRESULT CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, D3DFORMAT format,
@@ -427,8 +428,8 @@ private:
     void MakeOwnSurfaces(const D3DPRESENT_PARAMETERS& parameters) {
         const std::uint32_t width = parameters.BackBufferWidth != 0 ? parameters.BackBufferWidth : 640;
         const std::uint32_t height = parameters.BackBufferHeight != 0 ? parameters.BackBufferHeight : 480;
-        backBuffer_ = Track(
-            new IDirect3DSurface8(width, height, parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT));
+        backBuffer_ = Track(new IDirect3DSurface8(width, height, parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET,
+                                                  D3DPOOL_DEFAULT, nullptr, g_script.rowPadding));
         Swap(renderTarget_, backBuffer_);
         if (parameters.EnableAutoDepthStencil != 0) {
             depthBuffer_ = Track(new IDirect3DSurface8(width, height, parameters.AutoDepthStencilFormat,

@@ -61,6 +61,9 @@ struct FakeScript {
     std::vector<HRESULT> cooperativeLevel;
     // Reset answers these in order, then D3D_OK.
     std::vector<HRESULT> resetResults;
+    // Bytes after each row of uncompressed textures, image surfaces and the back buffer, so that
+    // callers must step by the locked pitch.
+    std::uint32_t rowPadding = 0;
     // A call named here fails once with E_FAIL (the first matching call consumes the entry).
     std::vector<std::string> failOnce;
 };

@@ -489,9 +489,12 @@ public:
     }
     HRESULT CopyRects(IDirect3DSurface8* source, const RECT* rects, std::uint32_t count, IDirect3DSurface8* dest,
                       const POINT* points) override {
-        if (source == nullptr || dest == nullptr || dest == backBuffer_ || source->GetFormat() != dest->GetFormat() ||
+        if (source == nullptr || dest == nullptr || source->GetFormat() != dest->GetFormat() ||
             FormatBytesPerPixel(source->GetFormat()) == 0) {
             return D3DERR_INVALIDCALL;
+        }
+        if (dest == backBuffer_) {
+            return CopyToBackBuffer(*source, rects, count, points);
         }
         if (source == backBuffer_) {
             backBuffer_->ReadBack();
@@ -520,6 +523,57 @@ public:
     }
 
 private:
+    // Draws rectangles of a memory surface into the GL back buffer, row for row and unblended; the
+    // layer's top-left origin becomes GL's bottom-left by drawing the rows downwards.
+    HRESULT CopyToBackBuffer(const IDirect3DSurface8& source, const RECT* rects, std::uint32_t count,
+                             const POINT* points) {
+        const D3DFORMAT format = source.GetFormat();
+        if (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8) {
+            return D3DERR_INVALIDCALL;
+        }
+        const RECT whole{0, 0, static_cast<std::int32_t>(source.GetWidth()),
+                         static_cast<std::int32_t>(source.GetHeight())};
+        const std::uint32_t n = rects == nullptr ? 1 : count;
+        const auto targetWidth = static_cast<std::int64_t>(backBuffer_->GetWidth());
+        const auto targetHeight = static_cast<std::int64_t>(backBuffer_->GetHeight());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const RECT r = rects == nullptr ? whole : rects[i];
+            const POINT p = points == nullptr ? POINT{r.left, r.top} : points[i];
+            const std::int64_t w = static_cast<std::int64_t>(r.right) - r.left;
+            const std::int64_t h = static_cast<std::int64_t>(r.bottom) - r.top;
+            if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || p.x < 0 || p.y < 0 || r.right > whole.right ||
+                r.bottom > whole.bottom || p.x + w > targetWidth || p.y + h > targetHeight) {
+                return D3DERR_INVALIDCALL;
+            }
+        }
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        for (std::uint32_t unit = 0; unit < info_.textureUnits; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glDisable(GL_TEXTURE_2D);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        for (GLenum capability : {GL_DEPTH_TEST, GL_BLEND, GL_ALPHA_TEST, GL_FOG, GL_LIGHTING, GL_STENCIL_TEST,
+                                  GL_SCISSOR_TEST, GL_DITHER}) {
+            glDisable(capability);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glPixelZoom(1.0f, -1.0f);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(source.GetPitch() / 4));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const RECT r = rects == nullptr ? whole : rects[i];
+            const POINT p = points == nullptr ? POINT{r.left, r.top} : points[i];
+            glWindowPos2i(p.x, static_cast<GLint>(targetHeight - p.y));
+            glDrawPixels(r.right - r.left, r.bottom - r.top, GL_BGRA, GL_UNSIGNED_BYTE,
+                         source.Bits() + static_cast<std::size_t>(r.top) * source.GetPitch() + r.left * 4);
+        }
+        glPopClientAttrib();
+        glPopAttrib();
+        stateApplied_ = false;
+        return D3D_OK;
+    }
+
     struct LightRecord {
         D3DLIGHT8 light = DefaultLight();
         bool enabled = false;
@@ -1035,6 +1089,7 @@ private:
 
     static void Upload(IDirect3DTexture8& texture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        const std::uint32_t bytesPerPixel = FormatBytesPerPixel(texture.GetFormat());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.GetLevelCount() - 1));
         for (std::uint32_t level = 0; level < texture.GetLevelCount(); ++level) {
             const IDirect3DSurface8* surface = texture.Level(level);
@@ -1042,6 +1097,9 @@ private:
             const auto h = static_cast<GLsizei>(surface->GetHeight());
             const auto l = static_cast<GLint>(level);
             const void* bits = surface->Bits();
+            // Rows may be laid out wider than their pixels.
+            glPixelStorei(GL_UNPACK_ROW_LENGTH,
+                          bytesPerPixel != 0 ? static_cast<GLint>(surface->GetPitch() / bytesPerPixel) : 0);
             switch (texture.GetFormat()) {
                 case D3DFMT_A8R8G8B8:
                     glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, bits);
@@ -1076,6 +1134,7 @@ private:
                     break;
             }
         }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 
     GLInfo info_;

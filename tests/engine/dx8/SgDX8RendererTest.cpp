@@ -327,8 +327,13 @@ TEST_F(SgDX8RendererTest, TeardownUnbindsAndReleasesEverythingAndTheNextRenderer
     ASSERT_NE(renderer.Get(), nullptr);
     fake::Log().clear();
     renderer = nullptr;
-    EXPECT_EQ(fake::Log(), (std::vector<std::string>{"SetTexture(0, #0)", "SetTexture(1, #0)",
-                                                     "SetStreamSource(0, #0, 0)", "SetIndices(#0, 0)"}));
+    // Every stage of the texture pipeline's stage limit (the fake device's 8 blend stages).
+    std::vector<std::string> expected;
+    for (int stage = 0; stage < 8; ++stage)
+        expected.push_back("SetTexture(" + std::to_string(stage) + ", #0)");
+    expected.push_back("SetStreamSource(0, #0, 0)");
+    expected.push_back("SetIndices(#0, 0)");
+    EXPECT_EQ(fake::Log(), expected);
     EXPECT_EQ(fake::LiveObjectCount(), 0);
 
     renderer = Create();
