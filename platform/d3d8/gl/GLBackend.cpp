@@ -752,7 +752,9 @@ private:
         for (std::uint32_t unit = 0; unit < info_.textureUnits; ++unit) {
             glClientActiveTexture(GL_TEXTURE0 + unit);
             const std::uint32_t set = stageStates_[unit][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
-            if (set < sets) {
+            // A stage without a texture samples the 1x1 white texture, the same at any coordinate:
+            // feeding it a coordinate array would only cost the rasteriser time.
+            if (set < sets && textures_[unit] != nullptr) {
                 glEnableClientState(GL_TEXTURE_COORD_ARRAY);
                 glTexCoordPointer(2, GL_FLOAT, stride, base + offset + 8 * set);
             } else {
