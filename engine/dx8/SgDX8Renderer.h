@@ -5,7 +5,8 @@
 // The frame bracket, clear, present, camera, screen-space bracket and back-buffer target, the
 // draw transforms, the packing of geometry into the buffer records and the common draw routine
 // are built. The draws of the engine's geometry kinds reach the common routine through the
-// Draw...Set operations below; renderer data of textures and screenshots are still to come.
+// Draw...Set operations below. Textures, blit sources, render-target textures, the capture and
+// the blit are in SgDX8RendererTextures.cpp.
 
 #include <cstdint>
 #include <memory>
