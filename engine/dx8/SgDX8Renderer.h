@@ -280,8 +280,9 @@ private:
     std::unique_ptr<SgDX8LightManager> lightManager_;
     std::unique_ptr<SgDX8TexturePipelineManager> pipeline_;
     std::unique_ptr<SgDX8TextureFormatTable> textureFormats_;
-    // Rendered textures with their data (null while a reset re-makes it).
-    std::unordered_map<SgRenderedTexture*, SgDX8RenderedTextureData*> renderedTextures_;
+    // Rendered textures with their data (null while a reset re-makes it). Keyed by the base, so
+    // that a texture in the middle of its destruction can still be looked up without a cast.
+    std::unordered_map<SgTexture*, SgDX8RenderedTextureData*> renderedTextures_;
     bool resettingTextures_ = false;
 
     // Camera data as last handed over and the transforms made from it.
