@@ -5,7 +5,8 @@
 // The frame bracket, clear, present, camera, screen-space bracket and back-buffer target, the
 // draw transforms, the packing of geometry into the buffer records and the common draw routine
 // are built. The draws of the engine's geometry kinds reach the common routine through the
-// Draw...Set operations below; renderer data of textures and screenshots are still to come.
+// Draw...Set operations below. Textures, blit sources, render-target textures, the capture and
+// the blit are in SgDX8RendererTextures.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -348,8 +349,9 @@ private:
     std::unique_ptr<SgDX8LightManager> lightManager_;
     std::unique_ptr<SgDX8TexturePipelineManager> pipeline_;
     std::unique_ptr<SgDX8TextureFormatTable> textureFormats_;
-    // Rendered textures with their data (null while a reset re-makes it).
-    std::unordered_map<SgRenderedTexture*, SgDX8RenderedTextureData*> renderedTextures_;
+    // Rendered textures with their data (null while a reset re-makes it). Keyed by the base, so
+    // that a texture in the middle of its destruction can still be looked up without a cast.
+    std::unordered_map<SgTexture*, SgDX8RenderedTextureData*> renderedTextures_;
     bool resettingTextures_ = false;
 
     // Camera data as last handed over and the transforms made from it.

@@ -100,7 +100,7 @@ void SgDX8Renderer::RenderedTextureDataDestroyed(SgTexture* texture, SgDX8Render
     if (resettingTextures_) {
         return;  // the reset keeps the key and makes the data again
     }
-    const auto found = renderedTextures_.find(static_cast<SgRenderedTexture*>(texture));
+    const auto found = renderedTextures_.find(texture);
     if (found != renderedTextures_.end() && found->second == data) {
         renderedTextures_.erase(found);
     }
@@ -130,12 +130,13 @@ void SgDX8Renderer::ReleaseRenderedTextures() {
 }
 
 void SgDX8Renderer::RecreateRenderedTextures() {
-    std::vector<SgRenderedTexture*> keys;
+    std::vector<SgTexture*> keys;
     for (const auto& entry : renderedTextures_) {
         keys.push_back(entry.first);
     }
-    for (SgRenderedTexture* texture : keys) {
-        SgDX8RenderedTextureData* data = SgDX8RenderedTextureData::Create(texture, this);
+    for (SgTexture* texture : keys) {
+        SgDX8RenderedTextureData* data =
+            SgDX8RenderedTextureData::Create(static_cast<SgRenderedTexture*>(texture), this);
         if (data != nullptr) {
             renderedTextures_[texture] = data;
         } else {

@@ -76,6 +76,9 @@ bool IsTextureFormat(D3DFORMAT format, bool s3tc) {
     }
 }
 
+// Formats of textures the device draws into (through a framebuffer object).
+bool IsRenderTargetFormat(D3DFORMAT format) { return format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8R8G8B8; }
+
 bool IsDepthFormat(D3DFORMAT format) {
     return format == D3DFMT_D16 || format == D3DFMT_D24S8 || format == D3DFMT_D24X8;
 }
@@ -146,13 +149,28 @@ void ColorFromArgb(std::uint32_t argb, float out[4]) {
 
 float FloatOf(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
-// The GL texture of a layer texture, made and refilled when the texture's bytes change.
+// The GL texture of a layer texture, made and refilled when the texture's bytes change; a texture
+// the device draws into keeps its framebuffer object here too.
 struct GLTextureData final : ResourceBackendData {
     GLuint name = 0;
+    GLuint framebuffer = 0;
     std::uint32_t uploadedRevision = 0;
     ~GLTextureData() override {
+        if (framebuffer != 0) {
+            glDeleteFramebuffers(1, &framebuffer);
+        }
         if (name != 0) {
             glDeleteTextures(1, &name);
+        }
+    }
+};
+
+// The renderbuffer behind a depth/stencil surface the caller made.
+struct GLRenderbufferData final : ResourceBackendData {
+    GLuint name = 0;
+    ~GLRenderbufferData() override {
+        if (name != 0) {
+            glDeleteRenderbuffers(1, &name);
         }
     }
 };
@@ -165,10 +183,15 @@ public:
 
     void ReadBack() {
         std::vector<std::uint8_t> rows(static_cast<std::size_t>(GetPitch()) * GetHeight());
+        // The back buffer is read even while a texture is the target.
+        GLint bound = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, static_cast<GLsizei>(GetWidth()), static_cast<GLsizei>(GetHeight()), GL_BGRA,
                      GL_UNSIGNED_BYTE, rows.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
         // GL's rows run bottom-up, the layer's top-down.
         for (std::uint32_t y = 0; y < GetHeight(); ++y) {
             std::memcpy(Bits() + static_cast<std::size_t>(y) * GetPitch(),
@@ -286,7 +309,7 @@ public:
         if (viewport == nullptr)
             return D3DERR_INVALIDCALL;
         viewport_ = *viewport;
-        glViewport(static_cast<GLint>(viewport_.X), ViewportY(viewport_.Y, viewport_.Height, targetHeight_),
+        glViewport(static_cast<GLint>(viewport_.X), TargetY(viewport_.Y, viewport_.Height),
                    static_cast<GLsizei>(viewport_.Width), static_cast<GLsizei>(viewport_.Height));
         glDepthRange(viewport_.MinZ, viewport_.MaxZ);
         return D3D_OK;
@@ -307,10 +330,24 @@ public:
         return HandOut(depthTarget_, surface);
     }
     HRESULT SetRenderTarget(IDirect3DSurface8* color, IDirect3DSurface8* depth) override {
-        // Rendering into textures is not built: only the back buffer and its depth buffer.
-        if ((color != nullptr && color != backBuffer_) || (depth != nullptr && depth != depthBuffer_)) {
+        IDirect3DSurface8* target = color != nullptr ? color : renderTarget_;
+        if (target == backBuffer_) {
+            if (depth != nullptr && depth != depthBuffer_) {
+                return D3DERR_INVALIDCALL;
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            intoTexture_ = false;
+        } else if (!BindTextureTarget(*target, depth)) {
             return D3DERR_INVALIDCALL;
         }
+        Swap(renderTarget_, target);
+        Swap(depthTarget_, depth);
+        hasDepth_ = depth != nullptr;
+        targetHeight_ = target->GetHeight();
+        // A new target is drawn whole until the caller sets a viewport.
+        const D3DVIEWPORT8 whole{0, 0, target->GetWidth(), target->GetHeight(), 0.0f, 1.0f};
+        SetViewport(&whole);
+        stateApplied_ = false;
         return D3D_OK;
     }
 
@@ -464,7 +501,7 @@ public:
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) override {
         if (texture == nullptr || width == 0 || height == 0 || width > info_.maxTextureSize ||
             height > info_.maxTextureSize || !IsTextureFormat(format, info_.s3tc) ||
-            (usage & D3DUSAGE_RENDERTARGET) != 0) {
+            ((usage & D3DUSAGE_RENDERTARGET) != 0 && (!IsRenderTargetFormat(format) || pool != D3DPOOL_DEFAULT))) {
             return D3DERR_INVALIDCALL;
         }
         *texture = Track(new IDirect3DTexture8(width, height, levels, usage, format, pool));
@@ -483,9 +520,14 @@ public:
         *surface = Track(new IDirect3DSurface8(width, height, format, 0, D3DPOOL_SYSTEMMEM));
         return D3D_OK;
     }
-    HRESULT CreateDepthStencilSurface(std::uint32_t, std::uint32_t, D3DFORMAT, D3DMULTISAMPLE_TYPE,
-                                      IDirect3DSurface8**) override {
-        return D3DERR_NOTAVAILABLE;  // only the back buffer's own depth buffer is drawn into
+    HRESULT CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface8** surface) override {
+        if (surface == nullptr || width == 0 || height == 0 || width > info_.maxTextureSize ||
+            height > info_.maxTextureSize || !IsDepthFormat(format) || multiSample != D3DMULTISAMPLE_NONE) {
+            return D3DERR_INVALIDCALL;
+        }
+        *surface = Track(new IDirect3DSurface8(width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT));
+        return D3D_OK;
     }
     HRESULT CopyRects(IDirect3DSurface8* source, const RECT* rects, std::uint32_t count, IDirect3DSurface8* dest,
                       const POINT* points) override {
@@ -498,6 +540,8 @@ public:
         }
         if (source == backBuffer_) {
             backBuffer_->ReadBack();
+        } else {
+            ReadTextureTarget(*source);
         }
         const std::uint32_t bpp = FormatBytesPerPixel(source->GetFormat());
         const RECT whole{0, 0, static_cast<std::int32_t>(source->GetWidth()),
@@ -546,6 +590,8 @@ private:
                 return D3DERR_INVALIDCALL;
             }
         }
+        // The back buffer takes the copy whatever the current target.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_PIXEL_MODE_BIT | GL_CURRENT_BIT);
         glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
         for (std::uint32_t unit = 0; unit < info_.textureUnits; ++unit) {
@@ -570,6 +616,9 @@ private:
         }
         glPopClientAttrib();
         glPopAttrib();
+        if (intoTexture_) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, CurrentFramebuffer());
+        }
         stateApplied_ = false;
         return D3D_OK;
     }
@@ -626,6 +675,8 @@ private:
             SDL_SetWindowSize(window_, static_cast<int>(parameters.BackBufferWidth),
                               static_cast<int>(parameters.BackBufferHeight));
         }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        intoTexture_ = false;
         targetHeight_ = parameters.BackBufferHeight;
         backBuffer_ = Track(new BackBufferSurface(parameters.BackBufferWidth, parameters.BackBufferHeight,
                                                   parameters.BackBufferFormat));
@@ -671,9 +722,102 @@ private:
         stateApplied_ = false;
     }
 
+    // glViewport's or glScissor's y: from the bottom of the back buffer, or (drawing into a
+    // texture, whose picture is stored flipped) as the layer counts it.
+    std::int32_t TargetY(std::uint32_t y, std::uint32_t height) const {
+        return intoTexture_ ? static_cast<std::int32_t>(y) : ViewportY(y, height, targetHeight_);
+    }
+
+    static void AllocateTargetStorage(IDirect3DTexture8& texture) {
+        glTexImage2D(GL_TEXTURE_2D, 0, texture.GetFormat() == D3DFMT_A8R8G8B8 ? GL_RGBA8 : GL_RGB8,
+                     static_cast<GLsizei>(texture.Level(0)->GetWidth()),
+                     static_cast<GLsizei>(texture.Level(0)->GetHeight()), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+
+    // Fetches what was drawn into a render-target texture's level into the surface's bytes. Rows
+    // come out top row first: the picture is stored flipped.
+    static void ReadTextureTarget(IDirect3DSurface8& surface) {
+        auto* texture = surface.GetContainer();
+        auto* data = texture != nullptr ? static_cast<GLTextureData*>(texture->GetBackendData()) : nullptr;
+        if (data == nullptr || data->framebuffer == 0 || (texture->GetUsage() & D3DUSAGE_RENDERTARGET) == 0) {
+            return;
+        }
+        GLint bound = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, data->framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(surface.GetPitch() / 4));
+        glReadPixels(0, 0, static_cast<GLsizei>(surface.GetWidth()), static_cast<GLsizei>(surface.GetHeight()), GL_BGRA,
+                     GL_UNSIGNED_BYTE, surface.Bits());
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    }
+
+    GLuint CurrentFramebuffer() const {
+        auto* texture = renderTarget_ != nullptr ? renderTarget_->GetContainer() : nullptr;
+        auto* data = texture != nullptr ? static_cast<GLTextureData*>(texture->GetBackendData()) : nullptr;
+        return data != nullptr ? data->framebuffer : 0;
+    }
+
+    // Binds the framebuffer object of a render-target texture's level 0 with `depth` (a surface
+    // the caller made, or none); false when the surface cannot be drawn into.
+    bool BindTextureTarget(IDirect3DSurface8& color, IDirect3DSurface8* depth) {
+        auto* texture = dynamic_cast<IDirect3DTexture8*>(color.GetContainer());
+        if (texture == nullptr || texture->Level(0) != &color || (texture->GetUsage() & D3DUSAGE_RENDERTARGET) == 0 ||
+            (depth != nullptr && ((depth->GetUsage() & D3DUSAGE_DEPTHSTENCIL) == 0 || depth == depthBuffer_ ||
+                                  depth->GetWidth() < color.GetWidth() || depth->GetHeight() < color.GetHeight()))) {
+            return false;
+        }
+        auto* data = static_cast<GLTextureData*>(texture->GetBackendData());
+        if (data == nullptr) {
+            auto made = std::make_unique<GLTextureData>();
+            glGenTextures(1, &made->name);
+            data = made.get();
+            texture->SetBackendData(std::move(made));
+        }
+        if (data->uploadedRevision == 0) {
+            glBindTexture(GL_TEXTURE_2D, data->name);
+            AllocateTargetStorage(*texture);
+            data->uploadedRevision = texture->GetRevision();
+        }
+        if (data->framebuffer == 0) {
+            glGenFramebuffers(1, &data->framebuffer);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, data->framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, data->name, 0);
+        GLuint renderbuffer = 0;
+        bool stencil = false;
+        if (depth != nullptr) {
+            auto* depthData = static_cast<GLRenderbufferData*>(depth->GetBackendData());
+            stencil = depth->GetFormat() == D3DFMT_D24S8;
+            if (depthData == nullptr) {
+                auto made = std::make_unique<GLRenderbufferData>();
+                glGenRenderbuffers(1, &made->name);
+                glBindRenderbuffer(GL_RENDERBUFFER, made->name);
+                glRenderbufferStorage(GL_RENDERBUFFER,
+                                      stencil                            ? GL_DEPTH24_STENCIL8
+                                      : depth->GetFormat() == D3DFMT_D16 ? GL_DEPTH_COMPONENT16
+                                                                         : GL_DEPTH_COMPONENT24,
+                                      static_cast<GLsizei>(depth->GetWidth()),
+                                      static_cast<GLsizei>(depth->GetHeight()));
+                depthData = made.get();
+                depth->SetBackendData(std::move(made));
+            }
+            renderbuffer = depthData->name;
+        }
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil ? renderbuffer : 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, intoTexture_ ? CurrentFramebuffer() : 0);
+            return false;
+        }
+        intoTexture_ = true;
+        return true;
+    }
+
     void ScissorTo(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
-        glScissor(static_cast<GLint>(x), ViewportY(y, height, targetHeight_), static_cast<GLsizei>(width),
-                  static_cast<GLsizei>(height));
+        glScissor(static_cast<GLint>(x), TargetY(y, height), static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     }
 
     static bool Primitive(D3DPRIMITIVETYPE type, std::uint32_t count, GLenum& mode, std::uint32_t& vertices) {
@@ -782,7 +926,8 @@ private:
         glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
         const CullSetting cull = CullFor(rs[D3DRS_CULLMODE]);
         Enable(GL_CULL_FACE, cull.enabled);
-        glFrontFace(cull.frontIsClockwise ? GL_CW : GL_CCW);
+        // Flipped pictures turn the winding seen on screen round.
+        glFrontFace(cull.frontIsClockwise != intoTexture_ ? GL_CW : GL_CCW);
         glCullFace(GL_BACK);
         Enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
         glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]), static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
@@ -825,7 +970,15 @@ private:
     void ApplyTransformsAndLights() {
         const auto& rs = renderStates_;
         glMatrixMode(GL_PROJECTION);
-        glLoadMatrixf(ConvertProjection(projection_).data());
+        GLMatrix projection = ConvertProjection(projection_);
+        if (intoTexture_) {
+            // Textures keep their top row first: a drawn picture is stored upside down in GL's
+            // terms, so that sampling reads it the layer's way up.
+            for (int column = 0; column < 4; ++column) {
+                projection[column * 4 + 1] = -projection[column * 4 + 1];
+            }
+        }
+        glLoadMatrixf(projection.data());
         glMatrixMode(GL_MODELVIEW);
         glLoadMatrixf(&view_.m[0][0]);
         const bool lighting = rs[D3DRS_LIGHTING] != 0;
@@ -1065,7 +1218,12 @@ private:
             texture.SetBackendData(std::move(made));
         }
         glBindTexture(GL_TEXTURE_2D, data->name);
-        if (data->uploadedRevision != texture.GetRevision()) {
+        if ((texture.GetUsage() & D3DUSAGE_RENDERTARGET) != 0) {
+            if (data->uploadedRevision == 0) {
+                AllocateTargetStorage(texture);
+                data->uploadedRevision = texture.GetRevision();
+            }
+        } else if (data->uploadedRevision != texture.GetRevision()) {
             Upload(texture);
             data->uploadedRevision = texture.GetRevision();
         }
@@ -1151,6 +1309,7 @@ private:
     IDirect3DSurface8* depthTarget_ = nullptr;
     bool hasDepth_ = false;
     std::uint32_t targetHeight_ = 0;
+    bool intoTexture_ = false;  // a texture's framebuffer object is bound
     std::array<IDirect3DBaseTexture8*, kMaxTextureStages> textures_{};
     IDirect3DVertexBuffer8* stream_ = nullptr;
     std::uint32_t stride_ = 0;
@@ -1251,9 +1410,11 @@ public:
             return D3DERR_NOTAVAILABLE;
         if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0)
             return IsDepthFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
-        if ((usage & D3DUSAGE_RENDERTARGET) != 0 || resourceType == D3DRTYPE_CUBETEXTURE ||
-            resourceType == D3DRTYPE_VOLUMETEXTURE) {
+        if (resourceType == D3DRTYPE_CUBETEXTURE || resourceType == D3DRTYPE_VOLUMETEXTURE) {
             return D3DERR_NOTAVAILABLE;
+        }
+        if ((usage & D3DUSAGE_RENDERTARGET) != 0) {
+            return resourceType == D3DRTYPE_TEXTURE && IsRenderTargetFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
         }
         return IsTextureFormat(format, info_.s3tc) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,9 +14,11 @@
 #include "engine/core/SgSphereBound.h"
 #include "engine/core/SgXform.h"
 #include "engine/core/SgZBufferProperty.h"
+#include "engine/dx8/SgDX8RenderedTextureData.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgPixelDataPng.h"
 #include "engine/geometry/SgBltSource.h"
+#include "engine/geometry/SgRenderedTexture.h"
 #include "engine/geometry/SgStandardImageLoader.h"
 #include "engine/geometry/SgTriShapeData.h"
 #include "platform/Window.h"
@@ -180,6 +183,48 @@ TEST_F(SgDX8CaptureGLTest, BlitPutsAKnownPictureExactlyAtItsPlace) {
     EXPECT_EQ(Rgb(*shot, kSize - 8, kSize - 4), expected(0, 0));
     EXPECT_EQ(Rgb(*shot, kSize - 1, kSize - 1), expected(7, 3));
     EXPECT_EQ(Rgb(*shot, kSize - 9, kSize - 1), 0u);
+}
+
+TEST_F(SgDX8CaptureGLTest, RenderedTextureIsDrawnTopRowFirstAndSurvivesAReset) {
+    SgPointer<SgRenderedTexture> texture = SgRenderedTexture::Create(64, 64, renderer_.Get(), {5, 0, 0});
+    ASSERT_NE(texture.Get(), nullptr);
+    SgPointer<SgTriShapeData> quad = Quad(-2.5f, 0.0f, 0.0f, 2.5f, 5.0f, SgRGBA(1, 0, 0, 1));  // top left
+    SgPointer<SgPropertyBundle> bundle(new SgPropertyBundle);
+    IDirect3DDevice8* device = renderer_->GetDevice();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(renderer_->SetRenderTarget(texture.Get())) << round;
+        EXPECT_EQ(renderer_->GetWidth(), 64u);
+        // The camera's viewport is taken in the pixels of the target current when it is set.
+        renderer_->SetCameraData(SgVector3(0, 0, 0), SgVector3(0, 0, 1), SgVector3(0, 1, 0), SgVector3(1, 0, 0),
+                                 SgViewFrustum{-0.5f, 0.5f, 0.5f, -0.5f, 1.0f, 9.0f}, SgRenderer::Rect{});
+        renderer_->SetBackgroundColor(0.0f, 0.0f, 1.0f);
+        renderer_->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        renderer_->BeginFrame(nullptr);
+        renderer_->SetRenderState(bundle.Get(), nullptr);
+        renderer_->DrawTriShape(quad.Get(), nullptr, SgXform{}, SgSphereBound{});
+        renderer_->EndFrame();
+        renderer_->SetRenderState(nullptr, nullptr);
+        ASSERT_TRUE(renderer_->SetRenderTarget(nullptr));
+
+        // What the texture holds, read through a memory surface.
+        auto* data = dynamic_cast<SgDX8RenderedTextureData*>(texture->GetRendererData());
+        ASSERT_NE(data, nullptr);
+        IDirect3DSurface8* image = nullptr;
+        ASSERT_EQ(device->CreateImageSurface(64, 64, D3DFMT_X8R8G8B8, &image), D3D_OK);
+        ASSERT_EQ(device->CopyRects(data->GetRenderTargetRecord()->color, nullptr, 0, image, nullptr), D3D_OK);
+        const auto at = [&](std::uint32_t x, std::uint32_t y) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, image->Bits() + y * image->GetPitch() + x * 4, 4);
+            return value & 0xFFFFFFu;
+        };
+        EXPECT_EQ(at(16, 16), 0xFF0000u) << round;  // the quad, top left
+        EXPECT_EQ(at(48, 16), 0x0000FFu) << round;
+        EXPECT_EQ(at(16, 48), 0x0000FFu) << round;
+        image->Release();
+        if (round == 0) {
+            ASSERT_TRUE(renderer_->ResetDevice());
+        }
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/dx8/SgDX8SourceTextureData.h"
 #include "engine/dx8/SgDX8TextureFormatTable.h"
 #include "engine/dx8/SgDX8TextureManager.h"
+#include "engine/dx8/SgDX8Trace.h"
 #include "engine/geometry/SgBltSource.h"
 #include "engine/geometry/SgJPEGReader.h"
 #include "engine/geometry/SgPalette.h"
@@ -377,6 +378,46 @@ TEST_F(SgDX8TextureDataTest, ManagerAnswersForTexturesWithoutData) {
     EXPECT_EQ(manager.GetD3DTexture(rendered.Get(), created, mips), nullptr);
     EXPECT_FALSE(manager.IsTextureReady(rendered.Get()));
     EXPECT_EQ(manager.GetFormatKind(rendered.Get()), SgDX8TextureManager::kNoFormatKind);
+}
+
+TEST_F(SgDX8TextureDataTest, DeviceFailuresLeaveTracedDataWithoutTextureOrNoData) {
+    MakeRenderer();
+    // A source texture whose device texture cannot be made keeps its data and gets the texture at
+    // the next bind.
+    fake::Script().failOnce = {"CreateTexture"};
+    SgPointer<SgPixelData> pixels = MakeRgba(8, 1, 1);
+    SgPointer<SgSourceTexture> texture = SgSourceTexture::CreateFromPixelData(pixels.Get(), {5, 0, 3});
+    ASSERT_NE(texture.Get(), nullptr);
+    EXPECT_EQ(SgDX8LastDiagnostic(),
+              "SgDX8SourceTextureData::CreateSurf> Failed CreateImageSurface - "
+              "D3DERR_OUTOFVIDEOMEMORY");
+    bool created = false;
+    bool mips = false;
+    EXPECT_NE(renderer_->GetTextureManager()->GetD3DTexture(texture.Get(), created, mips), nullptr);
+    EXPECT_TRUE(created);
+
+    // A rendered texture whose target cannot be made gets no data at all.
+    fake::Script().failOnce = {"CreateTexture"};
+    SgPointer<SgRenderedTexture> rendered = SgRenderedTexture::Create(64, 64, renderer_.Get(), {});
+    EXPECT_EQ(rendered.Get(), nullptr);
+    EXPECT_EQ(SgDX8LastDiagnostic(),
+              "SgDX8RenderedTextureData::CreateSurf> Failed CreateImageSurface - "
+              "D3DERR_OUTOFVIDEOMEMORY");
+    EXPECT_EQ(renderer_->GetRenderedTextureCount(), 0u);
+
+    // A blit source whose image surface cannot be made keeps data without a surface and copies
+    // nothing.
+    fake::Script().failOnce = {"CreateImageSurface"};
+    SgPointer<SgBltSource> source(new SgBltSource);
+    source->SetPixelData(pixels.Get());
+    fake::Log().clear();
+    renderer_->BlitToBackBuffer(source.Get(), nullptr, 0, 0);
+    EXPECT_TRUE(fake::LogLines("CopyRects").empty());
+    EXPECT_EQ(SgDX8LastDiagnostic().rfind("SgDX8BltSourceData::CreateSurf> Failed CreateImageSurface - ", 0), 0u);
+    // Neither a file nor pixels: no data.
+    SgPointer<SgBltSource> empty(new SgBltSource);
+    EXPECT_FALSE(renderer_->PrepareBltSource(empty.Get()));
+    EXPECT_EQ(empty->GetRendererData(), nullptr);
 }
 
 // --- Rendered textures
