@@ -1,7 +1,8 @@
 // Multi-texturing drawn through the renderer on the OpenGL backend under the offscreen driver:
 // base, detail and dark maps in one pass, a decal and a glow map in passes of their own, and a
-// projected light (plain, and clipped by a plane) multiplied by the base in a second pass. Pixels are read back at chosen points
-// and the picture is kept as a PNG.
+// projected light (plain, and clipped by a plane) multiplied by the base in a second pass, and a
+// texture the renderer drew into shown on a quad. Pixels are read back at chosen points and the
+// picture is kept as a PNG.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "engine/geometry/SgImageLoader.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgPixelLayout.h"
+#include "engine/geometry/SgRenderedTexture.h"
 #include "engine/geometry/SgSourceTexture.h"
 #include "engine/geometry/SgStandardImageLoader.h"
 #include "engine/geometry/SgTexCoord.h"
@@ -143,10 +145,44 @@ TEST_F(SgDX8TexturedSceneGLTest, MapsDecalsGlowAndProjectedLightsBlendAsTheirPas
     SgPointer<SgDX8Renderer> renderer =
         SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
     ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
-    // Looking down +z; at depth 5 the view spans -2.5..2.5 both ways (25.6 pixels per unit).
-    renderer->SetCameraData(SgVector3(0, 0, 0), SgVector3(0, 0, 1), SgVector3(0, 1, 0), SgVector3(1, 0, 0),
-                            SgViewFrustum{-0.5f, 0.5f, 0.5f, -0.5f, 1.0f, 9.0f}, SgRenderer::Rect{});
+    // Looking down +z; at depth 5 the view spans -2.5..2.5 both ways (25.6 pixels per unit on the
+    // back buffer). The viewport is taken in pixels of the target current when the camera is set,
+    // so the camera is set again after every change of target.
+    const auto setCamera = [&renderer] {
+        renderer->SetCameraData(SgVector3(0, 0, 0), SgVector3(0, 0, 1), SgVector3(0, 1, 0), SgVector3(1, 0, 0),
+                                SgViewFrustum{-0.5f, 0.5f, 0.5f, -0.5f, 1.0f, 9.0f}, SgRenderer::Rect{});
+    };
+    const SgXform identity;
+    const SgSphereBound bound;
+
+    // Centre: a 64 x 64 rendered texture, blue with a red top-left quarter drawn through the
+    // renderer, shown on a quad; the red corner must come out top left.
+    SgPointer<SgRenderedTexture> rendered = SgRenderedTexture::Create(64, 64, renderer.Get(), {5, 0, 0});
+    ASSERT_NE(rendered.Get(), nullptr);
+    {
+        SgPointer<SgTexturingProperty> redMap(new SgTexturingProperty);
+        SgPointer<SgSourceTexture> red = Texture({{255, 0, 0, 255}});
+        redMap->SetMap(SgTexturingProperty::BASE_MAP, MapOf(red.Get()));
+        SgPointer<SgPropertyBundle> redBundle = Bundle(redMap.Get());
+        SgPointer<SgTriShapeData> corner = Quad(-2.5f, 0.0f, 0.0f, 2.5f, 5.0f);
+        ASSERT_TRUE(renderer->SetRenderTarget(rendered.Get()));
+        setCamera();
+        renderer->SetBackgroundColor(0.0f, 0.0f, 1.0f);
+        renderer->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        renderer->BeginFrame(nullptr);
+        ASSERT_TRUE(renderer->IsInFrame());
+        renderer->SetRenderState(redBundle.Get(), nullptr);
+        renderer->DrawTriShape(corner.Get(), nullptr, identity, bound);
+        renderer->EndFrame();
+        renderer->SetRenderState(nullptr, nullptr);
+        ASSERT_TRUE(renderer->SetRenderTarget(nullptr));
+    }
+    setCamera();
     renderer->SetBackgroundColor(0.0f, 0.0f, 0.0f);
+    SgPointer<SgTexturingProperty> shown(new SgTexturingProperty);
+    shown->SetMap(SgTexturingProperty::BASE_MAP, MapOf(rendered.Get()));
+    SgPointer<SgPropertyBundle> shownBundle = Bundle(shown.Get());
+    SgPointer<SgTriShapeData> centre = Quad(-0.45f, -0.45f, 0.45f, 0.45f, 5.0f);
 
     // Top left: base (200, 100, 50), detail 128 (modulate 2x: about 1) and dark 128 (a half).
     SgPointer<SgTexturingProperty> maps(new SgTexturingProperty);
@@ -207,8 +243,6 @@ TEST_F(SgDX8TexturedSceneGLTest, MapsDecalsGlowAndProjectedLightsBlendAsTheirPas
     SgPointer<SgTriShapeData> bottomRight = Quad(0.5f, -2.0f, 2.0f, -0.5f, 5.0f);
     SgPointer<SgPropertyBundle> clippedBundle = Bundle(clipped.Get());
 
-    const SgXform identity;
-    const SgSphereBound bound;
     renderer->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
     renderer->BeginFrame(nullptr);
     ASSERT_TRUE(renderer->IsInFrame());
@@ -220,6 +254,8 @@ TEST_F(SgDX8TexturedSceneGLTest, MapsDecalsGlowAndProjectedLightsBlendAsTheirPas
     renderer->DrawTriShape(bottomLeft.Get(), nullptr, identity, bound);
     renderer->SetRenderState(clippedBundle.Get(), clippedState.Get());
     renderer->DrawTriShape(bottomRight.Get(), nullptr, identity, bound);
+    renderer->SetRenderState(shownBundle.Get(), nullptr);
+    renderer->DrawTriShape(centre.Get(), nullptr, identity, bound);
     renderer->EndFrame();
     renderer->SetRenderState(nullptr, nullptr);
 
@@ -238,7 +274,8 @@ TEST_F(SgDX8TexturedSceneGLTest, MapsDecalsGlowAndProjectedLightsBlendAsTheirPas
         platform::WritePngFile(path.c_str(), kSize, kSize, platform::PngPixels::kBGRX8, pixels_.data(), pitch_));
     renderer->DisplayFrame();
 
-    ExpectPixel(64, 64, {0, 0, 0});  // background
+    ExpectPixel(64, 32, {0, 0, 0});  // background
+    ExpectPixel(64, 48, {0, 0, 0});
     // Base x detail x 2 x dark: (200, 100, 50) x 1.004 x 0.502.
     ExpectPixel(32, 32, {101, 50, 25});
     // Decal over the base by its alpha (0.502), then the glow added: (128, 60, 100).
@@ -249,6 +286,11 @@ TEST_F(SgDX8TexturedSceneGLTest, MapsDecalsGlowAndProjectedLightsBlendAsTheirPas
     // Clipped light: dark behind the plane (x = 0.8), the base in front of it (x = 1.7).
     ExpectPixel(76, 96, {0, 0, 0});
     ExpectPixel(108, 96, {200, 50, 200});
+    // The rendered texture on the centre quad (pixels 53..75 both ways): red top left, blue elsewhere.
+    ExpectPixel(58, 58, {255, 0, 0});
+    ExpectPixel(70, 58, {0, 0, 255});
+    ExpectPixel(58, 70, {0, 0, 255});
+    ExpectPixel(70, 70, {0, 0, 255});
 }
 
 }  // namespace
