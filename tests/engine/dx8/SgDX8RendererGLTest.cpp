@@ -9,22 +9,13 @@
 #include "platform/Window.h"
 #include "platform/d3d8/D3D8Library.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/Sanitizers.h"
 
 namespace {
 
 using namespace platform::d3d8;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using halvorn::test::kSanitized;
 
 class SgDX8RendererGLTest : public halvorn::test::EngineTest {};
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/Process.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -14,17 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using halvorn::test::TempDir;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using halvorn::test::kSanitized;
 
 // Runs `program` in `folder` and returns its exit code (-1 when it did not end within a minute).
 int RunIn(const std::string& program, const fs::path& folder, std::initializer_list<std::string> arguments = {}) {

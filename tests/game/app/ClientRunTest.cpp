@@ -30,6 +30,7 @@
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
@@ -39,17 +40,7 @@ namespace fs = std::filesystem;
 using halvorn::test::ScopedWorkingDir;
 using halvorn::test::TempDir;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using halvorn::test::kSanitized;
 
 // A performance counter (1 MHz) that moves 1 ms at every reading, so the busy loop sees time pass
 // without any real waiting, and a test can jump it.
