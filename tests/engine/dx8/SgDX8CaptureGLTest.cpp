@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -25,6 +24,7 @@
 #include "platform/d3d8/D3D8Library.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/Sanitizers.h"
+#include "tests/support/SurfacePicture.h"
 
 namespace {
 
@@ -55,11 +55,7 @@ std::uint32_t Rgb(const SgPixelData& pixels, std::uint32_t x, std::uint32_t y) {
     return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
 }
 
-std::string ScreenshotPath(const char* name) {
-    const std::filesystem::path folder = std::filesystem::current_path() / ".." / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    return (folder / name).string();
-}
+std::string ScreenshotPath(const char* name) { return (halvorn::test::ScreenshotFolder() / name).string(); }
 
 class SgDX8CaptureGLTest : public halvorn::test::EngineTest {
 protected:

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,12 +14,12 @@
 #include "engine/core/SgNode.h"
 #include "engine/core/SgStream.h"
 #include "engine/dx8/SgDX8Renderer.h"
-#include "platform/PngFile.h"
 #include "platform/Window.h"
 #include "platform/d3d8/D3D8Library.h"
 #include "samples/RenderScenes.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/Sanitizers.h"
+#include "tests/support/SurfacePicture.h"
 
 namespace {
 
@@ -31,9 +29,7 @@ using halvorn::test::kSanitized;
 
 constexpr std::uint32_t kSize = 128;
 
-struct Rgb {
-    int r, g, b;
-};
+using halvorn::test::Rgb;
 
 class SgDX8SceneGLTest : public halvorn::test::EngineTest {
 protected:
@@ -43,19 +39,10 @@ protected:
         EngineTest::SetUp();
     }
 
-    std::vector<std::uint8_t> pixels_;
-    std::uint32_t pitch_ = 0;
+    halvorn::test::SurfacePicture picture_;
 
-    Rgb At(std::uint32_t x, std::uint32_t y) const {
-        const std::uint8_t* p = pixels_.data() + y * pitch_ + x * 4;
-        return Rgb{p[2], p[1], p[0]};
-    }
     void ExpectPixel(std::uint32_t x, std::uint32_t y, Rgb want, int tolerance = 4) const {
-        const Rgb got = At(x, y);
-        EXPECT_TRUE(std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-                    std::abs(got.b - want.b) <= tolerance)
-            << "pixel (" << x << ", " << y << ") is " << got.r << " " << got.g << " " << got.b << ", wanted " << want.r
-            << " " << want.g << " " << want.b;
+        EXPECT_TRUE(picture_.IsNear(x, y, want, tolerance));
     }
 };
 
@@ -96,17 +83,8 @@ TEST_F(SgDX8SceneGLTest, ASceneOfShapesStripsLightFogAndBlendingDrawsWhereItShou
 
     IDirect3DSurface8* back = renderer->GetBackBuffer().color;
     ASSERT_NE(back, nullptr);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    pitch_ = static_cast<std::uint32_t>(locked.Pitch);
-    pixels_.assign(static_cast<const std::uint8_t*>(locked.pBits),
-                   static_cast<const std::uint8_t*>(locked.pBits) + pitch_ * kSize);
-    back->UnlockRect();
-    const std::filesystem::path folder = std::filesystem::current_path() / ".." / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "renderer-scene.png").string();
-    EXPECT_TRUE(
-        platform::WritePngFile(path.c_str(), kSize, kSize, platform::PngPixels::kBGRX8, pixels_.data(), pitch_));
+    ASSERT_TRUE(picture_.Read(back, kSize, kSize));
+    EXPECT_TRUE(picture_.SavePng("renderer-scene"));
     camera->DisplayFrame();
     camera->SetRenderer(nullptr);
     renderer->SetAccumulator(nullptr);

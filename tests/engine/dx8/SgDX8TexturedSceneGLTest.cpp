@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,11 +29,11 @@
 #include "engine/geometry/SgStandardImageLoader.h"
 #include "engine/geometry/SgTexCoord.h"
 #include "engine/geometry/SgTriShapeData.h"
-#include "platform/PngFile.h"
 #include "platform/Window.h"
 #include "platform/d3d8/D3D8Library.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/Sanitizers.h"
+#include "tests/support/SurfacePicture.h"
 
 namespace {
 
@@ -80,9 +78,7 @@ std::unique_ptr<SgTexturingProperty::Map> MapOf(SgTexture* texture) {
                                                       SgTexturingProperty::FILTER_NEAREST);
 }
 
-struct Rgb {
-    int r, g, b;
-};
+using halvorn::test::Rgb;
 
 class SgDX8TexturedSceneGLTest : public halvorn::test::EngineTest {
 protected:
@@ -113,16 +109,10 @@ protected:
         return bundle;
     }
 
-    std::vector<std::uint8_t> pixels_;
-    std::uint32_t pitch_ = 0;
+    halvorn::test::SurfacePicture picture_;
 
     void ExpectPixel(std::uint32_t x, std::uint32_t y, Rgb want, int tolerance = 4) const {
-        const std::uint8_t* p = pixels_.data() + y * pitch_ + x * 4;
-        const Rgb got{p[2], p[1], p[0]};
-        EXPECT_TRUE(std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-                    std::abs(got.b - want.b) <= tolerance)
-            << "pixel (" << x << ", " << y << ") is " << got.r << " " << got.g << " " << got.b << ", wanted " << want.r
-            << " " << want.g << " " << want.b;
+        EXPECT_TRUE(picture_.IsNear(x, y, want, tolerance));
     }
 };
 
@@ -252,17 +242,8 @@ TEST_F(SgDX8TexturedSceneGLTest, MapsDecalsGlowAndProjectedLightsBlendAsTheirPas
 
     IDirect3DSurface8* back = renderer->GetBackBuffer().color;
     ASSERT_NE(back, nullptr);
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-    pitch_ = static_cast<std::uint32_t>(locked.Pitch);
-    pixels_.assign(static_cast<const std::uint8_t*>(locked.pBits),
-                   static_cast<const std::uint8_t*>(locked.pBits) + pitch_ * kSize);
-    back->UnlockRect();
-    const std::filesystem::path folder = std::filesystem::current_path() / ".." / ".." / "screenshots";
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "renderer-multitexture.png").string();
-    EXPECT_TRUE(
-        platform::WritePngFile(path.c_str(), kSize, kSize, platform::PngPixels::kBGRX8, pixels_.data(), pitch_));
+    ASSERT_TRUE(picture_.Read(back, kSize, kSize));
+    EXPECT_TRUE(picture_.SavePng("renderer-multitexture"));
     renderer->DisplayFrame();
 
     ExpectPixel(64, 32, {0, 0, 0});  // background

@@ -6,17 +6,15 @@
 
 #include <array>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/PngFile.h"
 #include "platform/Window.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3D8Library.h"
 #include "tests/support/Sanitizers.h"
+#include "tests/support/SurfacePicture.h"
 
 namespace {
 
@@ -27,9 +25,7 @@ using halvorn::test::kSanitized;
 constexpr std::uint32_t kSize = 64;
 constexpr std::uint32_t kClear = 0xFF202020;
 
-struct Rgb {
-    int r, g, b;
-};
+using halvorn::test::Rgb;
 
 struct ColorVertex {
     float x, y, z;
@@ -92,31 +88,11 @@ protected:
 
     // Reads the back buffer and writes it to <build>/screenshots/<name>.png.
     void ReadBack(const char* name) {
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(backBuffer_->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        pixels_.assign(static_cast<const std::uint8_t*>(locked.pBits),
-                       static_cast<const std::uint8_t*>(locked.pBits) + locked.Pitch * kSize);
-        pitch_ = static_cast<std::uint32_t>(locked.Pitch);
-        backBuffer_->UnlockRect();
-        const std::filesystem::path folder = std::filesystem::current_path() / ".." / ".." / "screenshots";
-        std::filesystem::create_directories(folder);
-        const std::string path = (folder / (std::string(name) + ".png")).string();
-        EXPECT_TRUE(
-            platform::WritePngFile(path.c_str(), kSize, kSize, platform::PngPixels::kBGRX8, pixels_.data(), pitch_));
-        EXPECT_GT(std::filesystem::file_size(path), 60u);
-    }
-
-    // The pixel at column x, row y from the top.
-    Rgb At(std::uint32_t x, std::uint32_t y) const {
-        const std::uint8_t* p = pixels_.data() + y * pitch_ + x * 4;
-        return Rgb{p[2], p[1], p[0]};
+        ASSERT_TRUE(picture_.Read(backBuffer_, kSize, kSize));
+        EXPECT_TRUE(picture_.SavePng(name));
     }
     void ExpectPixel(std::uint32_t x, std::uint32_t y, Rgb want, int tolerance = 2) const {
-        const Rgb got = At(x, y);
-        EXPECT_TRUE(std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
-                    std::abs(got.b - want.b) <= tolerance)
-            << "pixel (" << x << ", " << y << ") is " << got.r << " " << got.g << " " << got.b << ", wanted " << want.r
-            << " " << want.g << " " << want.b;
+        EXPECT_TRUE(picture_.IsNear(x, y, want, tolerance));
     }
 
     template <class Vertex>
@@ -153,8 +129,7 @@ protected:
     IDirect3D8* d3d_ = nullptr;
     IDirect3DDevice8* device_ = nullptr;
     IDirect3DSurface8* backBuffer_ = nullptr;
-    std::vector<std::uint8_t> pixels_;
-    std::uint32_t pitch_ = 0;
+    halvorn::test::SurfacePicture picture_;
 };
 
 // Orientation (positive y at the top), winding (counter-clockwise culled by default), the first
