@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/animation/SgAlphaController.h"
 #include "engine/animation/SgFlipController.h"
@@ -28,16 +29,7 @@
 
 namespace halvorn::samples {
 
-namespace {
-
-template <class T>
-std::unique_ptr<T[]> Array(std::initializer_list<T> values) {
-    auto array = std::make_unique<T[]>(values.size());
-    std::copy(values.begin(), values.end(), array.get());
-    return array;
-}
-
-SgKeyArray FloatKeys(std::initializer_list<std::pair<float, float>> keys) {
+SgKeyArray LinearFloatKeys(std::vector<std::pair<float, float>> keys) {
     SgKeyArray array(FLOAT_KEY);
     for (const auto& [time, value] : keys) {
         auto key = std::make_unique<FloatKey>();
@@ -49,13 +41,13 @@ SgKeyArray FloatKeys(std::initializer_list<std::pair<float, float>> keys) {
     return array;
 }
 
-SgFloatData* Floats(std::initializer_list<std::pair<float, float>> keys) {
+SgFloatData* LinearFloats(std::vector<std::pair<float, float>> keys) {
     auto* data = new SgFloatData;
-    data->ReplaceKeys(FloatKeys(keys));
+    data->ReplaceKeys(LinearFloatKeys(std::move(keys)));
     return data;
 }
 
-SgPosData* Points(std::initializer_list<std::pair<float, SgVector3>> keys) {
+SgPosData* LinearPoints(std::vector<std::pair<float, SgVector3>> keys) {
     SgKeyArray array(POSITION_KEY);
     for (const auto& [time, value] : keys) {
         auto key = std::make_unique<PositionKey>();
@@ -67,6 +59,15 @@ SgPosData* Points(std::initializer_list<std::pair<float, SgVector3>> keys) {
     auto* data = new SgPosData;
     data->ReplaceKeys(std::move(array));
     return data;
+}
+
+namespace {
+
+template <class T>
+std::unique_ptr<T[]> Array(std::initializer_list<T> values) {
+    auto array = std::make_unique<T[]>(values.size());
+    std::copy(values.begin(), values.end(), array.get());
+    return array;
 }
 
 template <class C>
@@ -94,10 +95,10 @@ void BuildControllerScene(SgStream& stream) {
     paint->SetName("paint");
     panel->AttachProperty(paint);
     auto* alpha = new SgAlphaController;
-    alpha->SetFloatData(Floats({{0.0f, 1.0f}, {2.0f, 0.0f}}));
+    alpha->SetFloatData(LinearFloats({{0.0f, 1.0f}, {2.0f, 0.0f}}));
     Attach(alpha, paint, 0.0f, 2.0f);
     auto* diffuse = new SgMaterialColorController(
-        Points({{0.0f, {1.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 1.0f, 0.0f}}, {2.0f, {1.5f, -0.2f, 0.5f}}}));
+        LinearPoints({{0.0f, {1.0f, 0.0f, 0.0f}}, {1.0f, {0.0f, 1.0f, 0.0f}}, {2.0f, {1.5f, -0.2f, 0.5f}}}));
     diffuse->SetField(SgMaterialColorController::DIFFUSE);
     Attach(diffuse, paint, 0.0f, 2.0f);
 
@@ -105,8 +106,8 @@ void BuildControllerScene(SgStream& stream) {
     lamp->SetName("lamp");
     stage->AttachChild(lamp);
     stage->AttachEffect(lamp);
-    Attach(new SgLightColorController(Points({{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {1.0f, 1.0f, 1.0f}}})), lamp, 0.0f,
-           1.0f);
+    Attach(new SgLightColorController(LinearPoints({{0.0f, {0.0f, 0.0f, 0.0f}}, {1.0f, {1.0f, 1.0f, 1.0f}}})), lamp,
+           0.0f, 1.0f);
 
     SgNode* screen = Named("screen", stage);
     auto* pictures = new SgTexturingProperty;
@@ -128,13 +129,13 @@ void BuildControllerScene(SgStream& stream) {
 
     SgNode* wheel = Named("wheel", stage);
     auto* roll = new SgRollController;
-    roll->SetFloatData(Floats({{0.0f, 0.0f}, {2.0f, 1.0f}}));
+    roll->SetFloatData(LinearFloats({{0.0f, 0.0f}, {2.0f, 1.0f}}));
     Attach(roll, wheel, 0.0f, 2.0f);
 
     SgNode* mover = Named("mover", stage);
     auto* path = new SgPathController(
-        Points({{0.0f, {0.0f, 0.0f, 0.0f}}, {0.25f, {2.0f, 0.0f, 0.0f}}, {1.0f, {2.0f, 2.0f, 0.0f}}}),
-        Floats({{0.0f, 0.0f}, {1.0f, 1.0f}}));
+        LinearPoints({{0.0f, {0.0f, 0.0f, 0.0f}}, {0.25f, {2.0f, 0.0f, 0.0f}}, {1.0f, {2.0f, 2.0f, 0.0f}}}),
+        LinearFloats({{0.0f, 0.0f}, {1.0f, 1.0f}}));
     path->SetFlag(SgPathController::kConstantVelocityBit, true);
     path->SetFlag(SgPathController::kFollowBit, true);
     Attach(path, mover, 0.0f, 1.0f);
@@ -158,8 +159,8 @@ void BuildControllerScene(SgStream& stream) {
     sheet->SetName("sheet");
     stage->AttachChild(sheet);
     auto* scroll = new SgUVData;
-    scroll->ReplaceKeys(SgUVData::U_OFFSET, FloatKeys({{0.0f, 0.0f}, {1.0f, 0.5f}}));
-    scroll->ReplaceKeys(SgUVData::V_TILING, FloatKeys({{0.0f, 1.0f}, {1.0f, 2.0f}}));
+    scroll->ReplaceKeys(SgUVData::U_OFFSET, LinearFloatKeys({{0.0f, 0.0f}, {1.0f, 0.5f}}));
+    scroll->ReplaceKeys(SgUVData::V_TILING, LinearFloatKeys({{0.0f, 1.0f}, {1.0f, 2.0f}}));
     (new SgUVController(scroll))->SetTarget(sheet);
 
     // A triangle morphed by relative targets: a base triangle and an offset that rises from
@@ -170,7 +171,7 @@ void BuildControllerScene(SgStream& stream) {
     morph->SetRelativeTargets(true);
     morph->ReplaceTargetVertices(0, {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}});
     morph->ReplaceTargetVertices(1, {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}});
-    morph->ReplaceTargetKeys(1, FloatKeys({{0.0f, 0.0f}, {1.0f, 1.0f}}));
+    morph->ReplaceTargetKeys(1, LinearFloatKeys({{0.0f, 0.0f}, {1.0f, 1.0f}}));
     auto* blob = new SgTriShape(3, Array<SgVector3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), nullptr, nullptr, nullptr, 1,
                                 Array<std::uint16_t>({0, 1, 2}));
     blob->SetName("blob");

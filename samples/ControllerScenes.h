@@ -2,9 +2,23 @@
 // A scene of animation controllers built in code, for the scene writer and the tests: one
 // controller of each kind that needs no shape, on a small node tree.
 
+#include <utility>
+#include <vector>
+
+#include "engine/animation/SgAnimationKeys.h"
+#include "engine/core/SgVector3.h"
+
+class SgFloatData;
+class SgPosData;
 class SgStream;
 
 namespace halvorn::samples {
+
+// Linear float keys at the given (time, value) pairs; the data objects below hold such keys (new,
+// uncounted: the caller hands them to a controller).
+SgKeyArray LinearFloatKeys(std::vector<std::pair<float, float>> keys);
+SgFloatData* LinearFloats(std::vector<std::pair<float, float>> keys);
+SgPosData* LinearPoints(std::vector<std::pair<float, SgVector3>> keys);
 
 // The root node "stage" (the only top-level object) holds, each with its controller:
 // - "panel" with the material "paint": an alpha controller (linear keys 1 at 0 s, 0 at 2 s) and a

@@ -24,6 +24,7 @@
 #include "engine/core/SgVec3.h"
 #include "engine/geometry/SgPixelData.h"
 #include "engine/geometry/SgSourceTexture.h"
+#include "samples/ControllerScenes.h"
 #include "tests/engine/core/MathTestSupport.h"
 #include "tests/support/EngineTest.h"
 
@@ -39,31 +40,10 @@ protected:
 };
 
 SgFloatData* Floats(std::vector<std::pair<float, float>> keys) {
-    SgKeyArray array(FLOAT_KEY);
-    for (const auto& [time, value] : keys) {
-        auto key = std::make_unique<FloatKey>();
-        key->time = time;
-        key->value = value;
-        array.Append(std::move(key));
-    }
-    array.SetType(LINKEY);
-    auto* data = new SgFloatData;
-    data->ReplaceKeys(std::move(array));
-    return data;
+    return halvorn::samples::LinearFloats(std::move(keys));
 }
-
 SgPosData* Points(std::vector<std::pair<float, SgVector3>> keys) {
-    SgKeyArray array(POSITION_KEY);
-    for (const auto& [time, value] : keys) {
-        auto key = std::make_unique<PositionKey>();
-        key->time = time;
-        key->value = value;
-        array.Append(std::move(key));
-    }
-    array.SetType(LINKEY);
-    auto* data = new SgPosData;
-    data->ReplaceKeys(std::move(array));
-    return data;
+    return halvorn::samples::LinearPoints(std::move(keys));
 }
 
 bool Finite(const SgMatrix3x3& m) {

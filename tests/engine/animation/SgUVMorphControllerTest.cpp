@@ -13,6 +13,7 @@
 #include "engine/core/SgNode.h"
 #include "engine/core/SgPointLight.h"
 #include "engine/geometry/SgTriShape.h"
+#include "samples/ControllerScenes.h"
 #include "tests/support/EngineTest.h"
 
 namespace {
@@ -32,15 +33,7 @@ std::unique_ptr<T[]> Array(std::initializer_list<T> values) {
 }
 
 SgKeyArray Keys(std::vector<std::pair<float, float>> keys) {
-    SgKeyArray array(FLOAT_KEY);
-    for (const auto& [time, value] : keys) {
-        auto key = std::make_unique<FloatKey>();
-        key->time = time;
-        key->value = value;
-        array.Append(std::move(key));
-    }
-    array.SetType(LINKEY);
-    return array;
+    return halvorn::samples::LinearFloatKeys(std::move(keys));
 }
 
 // One triangle with one texture set: (0.5, 0.5), (0.75, 0), (0, 1).
