@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/core/SgCamera.h"
-#include "engine/core/SgClusterSorter.h"
-#include "engine/core/SgVec3.h"
+#include "engine/core/math/SgVec3.h"
+#include "engine/core/scene/SgCamera.h"
+#include "engine/core/sorting/SgClusterSorter.h"
 #include "tests/support/SgTestLeaf.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/core/SgNode.h"
-#include "engine/geometry/SgOBBRoot.h"
-#include "engine/geometry/SgTriIntersector.h"
-#include "tests/engine/geometry/CollisionTestSupport.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/geometry/collision/SgOBBRoot.h"
+#include "engine/geometry/collision/SgTriIntersector.h"
+#include "tests/engine/geometry/collision/CollisionTestSupport.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <jpeglib.h>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/core/SgBufferedFile.h"
-#include "engine/geometry/SgJPEGReader.h"
-#include "engine/geometry/SgStandardImageLoader.h"
+#include "engine/core/object/SgBufferedFile.h"
+#include "engine/geometry/image/SgJPEGReader.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/trace/TGTrace.h"
 #include "samples/ImageEncoders.h"
 #include "samples/ImageSamples.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/core/SgRandom.h"
-#include "engine/geometry/SgGravity.h"
-#include "engine/geometry/SgParticleSystemController.h"
-#include "engine/geometry/SgParticles.h"
-#include "engine/geometry/SgPlanarCollider.h"
+#include "engine/core/math/SgRandom.h"
+#include "engine/geometry/particle/SgGravity.h"
+#include "engine/geometry/particle/SgParticleSystemController.h"
+#include "engine/geometry/particle/SgParticles.h"
+#include "engine/geometry/particle/SgPlanarCollider.h"
 
 namespace {
 

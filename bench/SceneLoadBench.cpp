@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/core/SgBufferedFile.h"
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgExtraData.h"
-#include "engine/core/SgStream.h"
-#include "engine/core/SgStringExtraData.h"
+#include "engine/core/object/SgBufferedFile.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgExtraData.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/object/SgStringExtraData.h"
 #include "framework/memory/TGMemory.h"
 
 namespace {

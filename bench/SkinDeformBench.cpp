@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "engine/core/SgNode.h"
-#include "engine/geometry/SgSkinData.h"
-#include "engine/geometry/SgSkinInstance.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/geometry/skin/SgSkinData.h"
+#include "engine/geometry/skin/SgSkinInstance.h"
 
 namespace {
 

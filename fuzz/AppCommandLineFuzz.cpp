@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/app/AppCommandLine.h"
+#include "app/AppCommandLine.h"
 #include "framework/config/TGConfig.h"
 #include "framework/trace/TGTrace.h"
 #include "game/app/ClientStartup.h"

@@ -9,12 +9,12 @@
 #include <span>
 #include <vector>
 
-#include "audio/SgAudioClasses.h"
-#include "audio/SgListener.h"
-#include "audio/SgSoundSystem.h"
+#include "audio/objects/SgAudioClasses.h"
+#include "audio/objects/SgListener.h"
+#include "audio/objects/SgSoundSystem.h"
 #include "engine/animation/SgTimeController.h"
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/geometry/SgBMPReader.h"
+#include "engine/geometry/image/SgBMPReader.h"
 #include "fuzz/ImageReadFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

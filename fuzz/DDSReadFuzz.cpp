@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/geometry/SgDDSReader.h"
-#include "engine/geometry/SgDXTDecompressor.h"
+#include "engine/geometry/image/SgDDSReader.h"
+#include "engine/geometry/image/SgDXTDecompressor.h"
 #include "fuzz/ImageReadFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

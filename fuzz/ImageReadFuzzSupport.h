@@ -8,10 +8,10 @@
 #include <cstring>
 #include <span>
 
-#include "engine/core/SgMemoryByteStream.h"
-#include "engine/core/SgRefObject.h"
-#include "engine/geometry/SgImageReader.h"
-#include "engine/geometry/SgPixelData.h"
+#include "engine/core/object/SgMemoryByteStream.h"
+#include "engine/core/object/SgRefObject.h"
+#include "engine/geometry/image/SgImageReader.h"
+#include "engine/geometry/image/SgPixelData.h"
 #include "framework/trace/TGTrace.h"
 
 namespace halvorn::fuzz {

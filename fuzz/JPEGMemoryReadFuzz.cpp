@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/geometry/SgJPEGReader.h"
+#include "engine/geometry/image/SgJPEGReader.h"
 #include "fuzz/ImageReadFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

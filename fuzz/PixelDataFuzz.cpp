@@ -13,12 +13,12 @@
 #include <span>
 #include <string_view>
 
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgStream.h"
-#include "engine/geometry/SgDXTDecompressor.h"
-#include "engine/geometry/SgPixelConverter.h"
-#include "engine/geometry/SgSourceTexture.h"
-#include "engine/geometry/SgStandardImageLoader.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/geometry/image/SgDXTDecompressor.h"
+#include "engine/geometry/image/SgPixelConverter.h"
+#include "engine/geometry/image/SgSourceTexture.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 
 namespace {
 

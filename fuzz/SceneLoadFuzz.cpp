@@ -9,10 +9,10 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/SgByteStream.h"
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgMemoryByteStream.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgByteStream.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgMemoryByteStream.h"
+#include "engine/core/object/SgStream.h"
 #include "tests/support/SgTestObjects.h"
 
 namespace {

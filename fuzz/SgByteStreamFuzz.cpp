@@ -11,15 +11,15 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/SgMatrix3x3.h"
-#include "engine/core/SgMemoryByteStream.h"
-#include "engine/core/SgPlaneEq.h"
-#include "engine/core/SgQuat.h"
-#include "engine/core/SgRGB.h"
-#include "engine/core/SgRGBA.h"
-#include "engine/core/SgSphereBound.h"
-#include "engine/core/SgVector3.h"
-#include "engine/core/SgXform.h"
+#include "engine/core/math/SgMatrix3x3.h"
+#include "engine/core/math/SgPlaneEq.h"
+#include "engine/core/math/SgQuat.h"
+#include "engine/core/math/SgRGB.h"
+#include "engine/core/math/SgRGBA.h"
+#include "engine/core/math/SgSphereBound.h"
+#include "engine/core/math/SgVector3.h"
+#include "engine/core/math/SgXform.h"
+#include "engine/core/object/SgMemoryByteStream.h"
 
 namespace {
 

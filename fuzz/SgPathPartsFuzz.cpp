@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/SgPathParts.h"
+#include "engine/core/object/SgPathParts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "audio/VoiceLine.h"
-#include "audio/VoiceManager.h"
+#include "audio/voice/VoiceLine.h"
+#include "audio/voice/VoiceManager.h"
 #include "framework/core/TGBufferEvent.h"
 #include "framework/data/TGStringTable.h"
 #include "framework/data/TGStringTableWriter.h"

@@ -18,14 +18,14 @@
 #include "engine/animation/SgRollController.h"
 #include "engine/animation/SgUVController.h"
 #include "engine/animation/SgVisController.h"
-#include "engine/core/SgMaterialProperty.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgPointLight.h"
-#include "engine/core/SgStream.h"
-#include "engine/core/SgTexturingProperty.h"
-#include "engine/geometry/SgPixelData.h"
-#include "engine/geometry/SgSourceTexture.h"
-#include "engine/geometry/SgTriShape.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgMaterialProperty.h"
+#include "engine/core/properties/SgPointLight.h"
+#include "engine/core/properties/SgTexturingProperty.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/geometry/image/SgPixelData.h"
+#include "engine/geometry/image/SgSourceTexture.h"
+#include "engine/geometry/shape/SgTriShape.h"
 
 namespace halvorn::samples {
 

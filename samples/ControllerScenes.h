@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/animation/SgAnimationKeys.h"
-#include "engine/core/SgVector3.h"
+#include "engine/core/math/SgVector3.h"
 
 class SgFloatData;
 class SgPosData;

@@ -3,20 +3,20 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/SgAlphaProperty.h"
-#include "engine/core/SgCamera.h"
-#include "engine/core/SgMaterialProperty.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgStream.h"
-#include "engine/geometry/SgLines.h"
-#include "engine/geometry/SgScreenPolygon.h"
-#include "engine/geometry/SgSkinData.h"
-#include "engine/geometry/SgSkinInstance.h"
-#include "engine/geometry/SgSkinPartition.h"
-#include "engine/geometry/SgTriShape.h"
-#include "engine/geometry/SgTriStrip.h"
-#include "engine/geometry/SgTriStrips.h"
-#include "engine/geometry/SgTriangles.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgAlphaProperty.h"
+#include "engine/core/properties/SgMaterialProperty.h"
+#include "engine/core/scene/SgCamera.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/geometry/shape/SgLines.h"
+#include "engine/geometry/shape/SgScreenPolygon.h"
+#include "engine/geometry/shape/SgTriShape.h"
+#include "engine/geometry/shape/SgTriStrip.h"
+#include "engine/geometry/shape/SgTriStrips.h"
+#include "engine/geometry/shape/SgTriangles.h"
+#include "engine/geometry/skin/SgSkinData.h"
+#include "engine/geometry/skin/SgSkinInstance.h"
+#include "engine/geometry/skin/SgSkinPartition.h"
 
 namespace halvorn::samples {
 

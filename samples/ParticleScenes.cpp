@@ -3,19 +3,19 @@
 #include <memory>
 
 #include "engine/animation/SgColorData.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgStream.h"
-#include "engine/geometry/SgAutoNormalParticles.h"
-#include "engine/geometry/SgGravity.h"
-#include "engine/geometry/SgParticleBomb.h"
-#include "engine/geometry/SgParticleColorModifier.h"
-#include "engine/geometry/SgParticleGrowFade.h"
-#include "engine/geometry/SgParticleMeshModifier.h"
-#include "engine/geometry/SgParticleMeshes.h"
-#include "engine/geometry/SgParticleRotation.h"
-#include "engine/geometry/SgParticleSystemController.h"
-#include "engine/geometry/SgPlanarCollider.h"
-#include "engine/geometry/SgSphericalCollider.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/geometry/particle/SgAutoNormalParticles.h"
+#include "engine/geometry/particle/SgGravity.h"
+#include "engine/geometry/particle/SgParticleBomb.h"
+#include "engine/geometry/particle/SgParticleColorModifier.h"
+#include "engine/geometry/particle/SgParticleGrowFade.h"
+#include "engine/geometry/particle/SgParticleMeshModifier.h"
+#include "engine/geometry/particle/SgParticleMeshes.h"
+#include "engine/geometry/particle/SgParticleRotation.h"
+#include "engine/geometry/particle/SgParticleSystemController.h"
+#include "engine/geometry/particle/SgPlanarCollider.h"
+#include "engine/geometry/particle/SgSphericalCollider.h"
 
 namespace halvorn::samples {
 

@@ -2,18 +2,18 @@
 
 #include <memory>
 
-#include "engine/core/SgAlphaProperty.h"
-#include "engine/core/SgCamera.h"
-#include "engine/core/SgDirectionalLight.h"
-#include "engine/core/SgFogProperty.h"
-#include "engine/core/SgMaterialProperty.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgStencilProperty.h"
-#include "engine/core/SgStream.h"
-#include "engine/core/SgZBufferProperty.h"
-#include "engine/geometry/SgParticles.h"
-#include "engine/geometry/SgTriShape.h"
-#include "engine/geometry/SgTriStrips.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgAlphaProperty.h"
+#include "engine/core/properties/SgDirectionalLight.h"
+#include "engine/core/properties/SgFogProperty.h"
+#include "engine/core/properties/SgMaterialProperty.h"
+#include "engine/core/properties/SgStencilProperty.h"
+#include "engine/core/properties/SgZBufferProperty.h"
+#include "engine/core/scene/SgCamera.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/geometry/particle/SgParticles.h"
+#include "engine/geometry/shape/SgTriShape.h"
+#include "engine/geometry/shape/SgTriStrips.h"
 
 namespace halvorn::samples {
 

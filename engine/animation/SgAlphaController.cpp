@@ -1,6 +1,6 @@
 #include "engine/animation/SgAlphaController.h"
 
-#include "engine/core/SgMaterialProperty.h"
+#include "engine/core/properties/SgMaterialProperty.h"
 
 void SgAlphaController::Update(float time) {
     float alpha = 0.0f;

@@ -22,7 +22,7 @@
 #include "engine/animation/SgUVData.h"
 #include "engine/animation/SgVisController.h"
 #include "engine/animation/SgVisData.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
 
 void RegisterAnimationClasses() {
     RegisterAnimationKeys();

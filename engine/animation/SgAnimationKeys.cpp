@@ -4,7 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
 
 namespace KeyFunctionTables {
 InterpolateFunction interpolate[kKeyKindCount] = {};

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/SgQuat.h"
-#include "engine/core/SgRGBA.h"
-#include "engine/core/SgVector3.h"
+#include "engine/core/math/SgQuat.h"
+#include "engine/core/math/SgRGBA.h"
+#include "engine/core/math/SgVector3.h"
 
 class SgStream;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/core/SgStream.h"
-#include "engine/core/SgTexturingProperty.h"
-#include "engine/geometry/SgTexture.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgTexturingProperty.h"
+#include "engine/geometry/image/SgTexture.h"
 
 void SgFlipController::SetTexture(SgTexture* texture, std::uint32_t index) {
     if (index >= textures_.size()) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/animation/SgTimeController.h"
-#include "engine/geometry/SgTexture.h"
+#include "engine/geometry/image/SgTexture.h"
 
 class SgFlipController : public SgTimeController {
     SG_DECLARE_CLASS(SgFlipController, SgTimeController)

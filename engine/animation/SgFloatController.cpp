@@ -1,6 +1,6 @@
 #include "engine/animation/SgFloatController.h"
 
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
 
 void SgFloatController::SetFloatData(SgFloatData* data) {
     data_ = data;

@@ -1,8 +1,8 @@
 #include "engine/animation/SgGeomMorpherController.h"
 
-#include "engine/core/SgSphereBound.h"
-#include "engine/geometry/SgGeometry.h"
-#include "engine/geometry/SgGeometryData.h"
+#include "engine/core/math/SgSphereBound.h"
+#include "engine/geometry/shape/SgGeometry.h"
+#include "engine/geometry/shape/SgGeometryData.h"
 
 bool SgGeomMorpherController::cloneAlwaysUpdate_ = false;
 

@@ -1,6 +1,6 @@
 #include "engine/animation/SgKeyArrayData.h"
 
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
 
 void SgKeyArrayData::ReplaceKeys(SgKeyArray keys) {
     if (keys.GetContent() == keys_.GetContent()) {

@@ -4,7 +4,7 @@
 // each kind fixes its content and whether its keys are filled after reading.
 
 #include "engine/animation/SgAnimationKeys.h"
-#include "engine/core/SgObject.h"
+#include "engine/core/object/SgObject.h"
 
 class SgKeyArrayData : public SgObject {
     SG_DECLARE_CLASS(SgKeyArrayData, SgObject)

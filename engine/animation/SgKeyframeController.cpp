@@ -2,8 +2,8 @@
 
 #include <cfloat>
 
-#include "engine/core/SgAVObject.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgAVObject.h"
 
 SgKeyframeController::SgKeyframeController(SgKeyframeData* data) {
     if (data != nullptr) {

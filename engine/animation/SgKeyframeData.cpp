@@ -1,6 +1,6 @@
 #include "engine/animation/SgKeyframeData.h"
 
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
 
 void SgKeyframeData::ReplaceRotationKeys(SgKeyArray keys) {
     if (keys.GetContent() == ROTATION_KEY) {

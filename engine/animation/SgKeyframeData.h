@@ -3,7 +3,7 @@
 // by a keyframe controller and its clones (a clone returns the object itself).
 
 #include "engine/animation/SgAnimationKeys.h"
-#include "engine/core/SgObject.h"
+#include "engine/core/object/SgObject.h"
 
 class SgKeyframeData : public SgObject {
     SG_DECLARE_CLASS(SgKeyframeData, SgObject)

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/core/SgAVObject.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgAVObject.h"
+#include "engine/core/scene/SgNode.h"
 #include "framework/trace/TGTrace.h"
 
 namespace {

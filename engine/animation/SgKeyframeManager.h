@@ -12,9 +12,9 @@
 
 #include "engine/animation/SgKeyframeSequence.h"
 #include "engine/animation/SgTimeController.h"
-#include "engine/core/SgMatrix3x3.h"
-#include "engine/core/SgTStringMap.h"
-#include "engine/core/SgVector3.h"
+#include "engine/core/containers/SgTStringMap.h"
+#include "engine/core/math/SgMatrix3x3.h"
+#include "engine/core/math/SgVector3.h"
 
 class SgAVObject;
 

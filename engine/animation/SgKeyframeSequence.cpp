@@ -4,8 +4,8 @@
 
 #include "engine/animation/SgKeyframeManager.h"
 #include "engine/animation/SgSequenceStreamHelper.h"
-#include "engine/core/SgStream.h"
-#include "engine/core/SgStringExtraData.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/object/SgStringExtraData.h"
 #include "framework/platform/TGDataName.h"
 #include "framework/trace/TGTrace.h"
 

@@ -10,10 +10,10 @@
 
 #include "engine/animation/SgKeyframeController.h"
 #include "engine/animation/SgTextKeyExtraData.h"
-#include "engine/core/SgMatrix3x3.h"
-#include "engine/core/SgPointer.h"
-#include "engine/core/SgTArray.h"
-#include "engine/core/SgVector3.h"
+#include "engine/core/containers/SgTArray.h"
+#include "engine/core/math/SgMatrix3x3.h"
+#include "engine/core/math/SgVector3.h"
+#include "engine/core/object/SgPointer.h"
 
 class SgKeyframeManager;
 

@@ -1,7 +1,7 @@
 #include "engine/animation/SgLightColorController.h"
 
-#include "engine/core/SgLight.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgLight.h"
 
 namespace {
 

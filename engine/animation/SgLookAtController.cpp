@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/core/SgAVObject.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgStream.h"
-#include "engine/core/SgVec3.h"
+#include "engine/core/math/SgVec3.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgAVObject.h"
+#include "engine/core/scene/SgNode.h"
 
 SgLookAtController* SgLookAtController::firstLive_ = nullptr;
 

@@ -1,7 +1,7 @@
 #include "engine/animation/SgMaterialColorController.h"
 
-#include "engine/core/SgMaterialProperty.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgMaterialProperty.h"
 
 namespace {
 

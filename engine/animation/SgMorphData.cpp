@@ -1,6 +1,6 @@
 #include "engine/animation/SgMorphData.h"
 
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
 
 void SgMorphData::ReplaceTargetKeys(std::uint32_t index, SgKeyArray keys) {
     if (index < targets_.size() && keys.GetContent() == FLOAT_KEY) {

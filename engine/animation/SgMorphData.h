@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/animation/SgAnimationKeys.h"
-#include "engine/core/SgObject.h"
-#include "engine/core/SgVector3.h"
+#include "engine/core/math/SgVector3.h"
+#include "engine/core/object/SgObject.h"
 
 class SgMorphData : public SgObject {
     SG_DECLARE_CLASS(SgMorphData, SgObject)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "engine/core/SgAVObject.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgAVObject.h"
 
 SgMorpherController::SgMorpherController(SgMorphData* data) : data_(data) {
     if (data_) {

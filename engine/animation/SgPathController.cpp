@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/SgAVObject.h"
-#include "engine/core/SgStream.h"
-#include "engine/core/SgVec3.h"
+#include "engine/core/math/SgVec3.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgAVObject.h"
 
 namespace T = KeyFunctionTables;
 

@@ -10,7 +10,7 @@
 #include "engine/animation/SgFloatData.h"
 #include "engine/animation/SgPosData.h"
 #include "engine/animation/SgTimeController.h"
-#include "engine/core/SgMatrix3x3.h"
+#include "engine/core/math/SgMatrix3x3.h"
 
 class SgPathController : public SgTimeController {
     SG_DECLARE_CLASS(SgPathController, SgTimeController)

@@ -1,6 +1,6 @@
 #include "engine/animation/SgRollController.h"
 
-#include "engine/core/SgAVObject.h"
+#include "engine/core/scene/SgAVObject.h"
 
 void SgRollController::Update(float time) {
     float angle = 0.0f;

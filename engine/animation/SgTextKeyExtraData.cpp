@@ -1,6 +1,6 @@
 #include "engine/animation/SgTextKeyExtraData.h"
 
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
 
 void SgTextKeyEntry::SetText(const char* text) {
     if (text != nullptr) {

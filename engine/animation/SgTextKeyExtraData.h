@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SgExtraData.h"
+#include "engine/core/object/SgExtraData.h"
 
 // One text key: a time and an owned text (which may be absent).
 class SgTextKeyEntry {

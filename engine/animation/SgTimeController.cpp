@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "engine/core/SgAVObject.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgObjectNET.h"
-#include "engine/core/SgProperty.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgObjectNET.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgProperty.h"
+#include "engine/core/scene/SgAVObject.h"
+#include "engine/core/scene/SgNode.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cfloat>
 #include <cstdint>
 
-#include "engine/core/SgObject.h"
-#include "engine/core/SgPointer.h"
+#include "engine/core/object/SgObject.h"
+#include "engine/core/object/SgPointer.h"
 
 class SgObjectNET;
 

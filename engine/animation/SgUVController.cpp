@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/SgStream.h"
-#include "engine/geometry/SgGeometry.h"
-#include "engine/geometry/SgGeometryData.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/geometry/shape/SgGeometry.h"
+#include "engine/geometry/shape/SgGeometryData.h"
 
 struct SgUVController::Originals {
     std::uint32_t dataId = 0;

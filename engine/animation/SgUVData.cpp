@@ -1,6 +1,6 @@
 #include "engine/animation/SgUVData.h"
 
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
 
 void SgUVData::ReplaceKeys(Group group, SgKeyArray keys) {
     if (group < kGroupCount && keys.GetContent() == FLOAT_KEY) {

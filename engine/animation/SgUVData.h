@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/animation/SgAnimationKeys.h"
-#include "engine/core/SgObject.h"
+#include "engine/core/object/SgObject.h"
 
 class SgUVData : public SgObject {
     SG_DECLARE_CLASS(SgUVData, SgObject)

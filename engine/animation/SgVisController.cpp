@@ -1,7 +1,7 @@
 #include "engine/animation/SgVisController.h"
 
-#include "engine/core/SgAVObject.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgAVObject.h"
 
 SgVisController::SgVisController(SgVisData* data) : data_(data) {}
 

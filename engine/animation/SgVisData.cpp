@@ -1,6 +1,6 @@
 #include "engine/animation/SgVisData.h"
 
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
 
 void SgVisData::LoadFromStream(SgStream& stream) {
     SgObject::LoadFromStream(stream);

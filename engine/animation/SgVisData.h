@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/animation/SgAnimationKeys.h"
-#include "engine/core/SgObject.h"
+#include "engine/core/object/SgObject.h"
 
 class SgVisData : public SgObject {
     SG_DECLARE_CLASS(SgVisData, SgObject)

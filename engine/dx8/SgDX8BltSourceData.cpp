@@ -9,7 +9,7 @@
 #include "engine/dx8/SgDX8PixelFormat.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8Trace.h"
-#include "engine/geometry/SgImageLoader.h"
+#include "engine/geometry/image/SgImageLoader.h"
 
 using namespace platform::d3d8;
 

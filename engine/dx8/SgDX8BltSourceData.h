@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/geometry/SgBltSource.h"
+#include "engine/geometry/image/SgBltSource.h"
 #include "platform/d3d8/D3D8.h"
 
 class SgDX8Renderer;

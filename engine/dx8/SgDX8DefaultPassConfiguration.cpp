@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "engine/core/SgAlphaProperty.h"
-#include "engine/core/SgEffectState.h"
-#include "engine/core/SgPropertyBundle.h"
-#include "engine/core/SgTextureEffect.h"
-#include "engine/core/SgTexturingProperty.h"
+#include "engine/core/properties/SgAlphaProperty.h"
+#include "engine/core/properties/SgEffectState.h"
+#include "engine/core/properties/SgPropertyBundle.h"
+#include "engine/core/properties/SgTextureEffect.h"
+#include "engine/core/properties/SgTexturingProperty.h"
 #include "engine/dx8/SgDX8RenderState.h"
 #include "engine/dx8/SgDX8TexturePipelineManager.h"
-#include "engine/geometry/SgPixelData.h"
-#include "engine/geometry/SgPixelLayout.h"
-#include "engine/geometry/SgSourceTexture.h"
+#include "engine/geometry/image/SgPixelData.h"
+#include "engine/geometry/image/SgPixelLayout.h"
+#include "engine/geometry/image/SgSourceTexture.h"
 
 using namespace platform::d3d8;
 using Kind = SgDX8TextureStage::Kind;

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/SgDirectionalLight.h"
-#include "engine/core/SgEffectState.h"
-#include "engine/core/SgLight.h"
-#include "engine/core/SgPointLight.h"
-#include "engine/core/SgSpotLight.h"
-#include "engine/core/SgTexturingProperty.h"
-#include "engine/core/SgVertexColorProperty.h"
+#include "engine/core/properties/SgDirectionalLight.h"
+#include "engine/core/properties/SgEffectState.h"
+#include "engine/core/properties/SgLight.h"
+#include "engine/core/properties/SgPointLight.h"
+#include "engine/core/properties/SgSpotLight.h"
+#include "engine/core/properties/SgTexturingProperty.h"
+#include "engine/core/properties/SgVertexColorProperty.h"
 #include "engine/dx8/SgDX8RenderState.h"
 
 using namespace platform::d3d8;

@@ -1,6 +1,6 @@
 #include "engine/dx8/SgDX8MaterialManager.h"
 
-#include "engine/core/SgMaterialProperty.h"
+#include "engine/core/properties/SgMaterialProperty.h"
 
 using namespace platform::d3d8;
 

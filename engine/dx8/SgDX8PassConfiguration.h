@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "engine/core/SgPointer.h"
-#include "engine/core/SgRefObject.h"
-#include "engine/core/SgRendererSpecificProperty.h"
+#include "engine/core/object/SgPointer.h"
+#include "engine/core/object/SgRefObject.h"
+#include "engine/core/properties/SgRendererSpecificProperty.h"
 
 class SgEffectState;
 class SgPropertyBundle;

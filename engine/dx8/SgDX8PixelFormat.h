@@ -2,7 +2,7 @@
 // A surface format of the device layer together with the engine pixel layout it stands for, and
 // the translations between the two.
 
-#include "engine/geometry/SgPixelLayout.h"
+#include "engine/geometry/image/SgPixelLayout.h"
 #include "platform/d3d8/D3D8Types.h"
 
 class SgDX8PixelFormat {

@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "engine/core/SgAlphaProperty.h"
-#include "engine/core/SgDitherProperty.h"
-#include "engine/core/SgFogProperty.h"
-#include "engine/core/SgMaterialProperty.h"
-#include "engine/core/SgPropertyBundle.h"
-#include "engine/core/SgShadeProperty.h"
-#include "engine/core/SgSpecularProperty.h"
-#include "engine/core/SgStencilProperty.h"
-#include "engine/core/SgWireframeProperty.h"
-#include "engine/core/SgZBufferProperty.h"
+#include "engine/core/properties/SgAlphaProperty.h"
+#include "engine/core/properties/SgDitherProperty.h"
+#include "engine/core/properties/SgFogProperty.h"
+#include "engine/core/properties/SgMaterialProperty.h"
+#include "engine/core/properties/SgPropertyBundle.h"
+#include "engine/core/properties/SgShadeProperty.h"
+#include "engine/core/properties/SgSpecularProperty.h"
+#include "engine/core/properties/SgStencilProperty.h"
+#include "engine/core/properties/SgWireframeProperty.h"
+#include "engine/core/properties/SgZBufferProperty.h"
 #include "platform/DebugOutput.h"
 
 using namespace platform::d3d8;

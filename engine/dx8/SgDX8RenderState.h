@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/core/SgPointer.h"
+#include "engine/core/object/SgPointer.h"
 #include "engine/dx8/SgDX8MaterialManager.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3D8Defaults.h"

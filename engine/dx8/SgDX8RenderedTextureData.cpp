@@ -5,7 +5,7 @@
 #include "engine/dx8/SgDX8ErrorName.h"
 #include "engine/dx8/SgDX8TextureFormatTable.h"
 #include "engine/dx8/SgDX8Trace.h"
-#include "engine/geometry/SgRenderedTexture.h"
+#include "engine/geometry/image/SgRenderedTexture.h"
 
 using namespace platform::d3d8;
 

@@ -14,18 +14,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/SgEffectState.h"
-#include "engine/core/SgPropertyBundle.h"
-#include "engine/core/SgRenderer.h"
-#include "engine/core/SgVector3.h"
-#include "engine/core/SgViewFrustum.h"
-#include "engine/core/SgXform.h"
+#include "engine/core/math/SgVector3.h"
+#include "engine/core/math/SgViewFrustum.h"
+#include "engine/core/math/SgXform.h"
+#include "engine/core/properties/SgEffectState.h"
+#include "engine/core/properties/SgPropertyBundle.h"
+#include "engine/core/scene/SgRenderer.h"
 #include "engine/dx8/SgDX8AdapterList.h"
 #include "engine/dx8/SgDX8GeometryBufferData.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
-#include "engine/geometry/SgGeometryData.h"
-#include "engine/geometry/SgSkinInstance.h"
-#include "engine/geometry/SgSkinPartition.h"
+#include "engine/geometry/shape/SgGeometryData.h"
+#include "engine/geometry/skin/SgSkinInstance.h"
+#include "engine/geometry/skin/SgSkinPartition.h"
 #include "platform/d3d8/D3D8.h"
 
 class SgDX8PixelFormat;

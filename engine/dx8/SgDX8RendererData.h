@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "engine/geometry/SgTexture.h"
+#include "engine/geometry/image/SgTexture.h"
 
 class SgDX8RendererData : public SgTexture::RendererData {
 public:

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/SgDynamicEffect.h"
-#include "engine/core/SgPropertyBundle.h"
-#include "engine/core/SgRGBA.h"
-#include "engine/core/SgTexturingProperty.h"
-#include "engine/core/SgVertexColorProperty.h"
-#include "engine/core/SgXform.h"
+#include "engine/core/math/SgRGBA.h"
+#include "engine/core/math/SgXform.h"
+#include "engine/core/properties/SgDynamicEffect.h"
+#include "engine/core/properties/SgPropertyBundle.h"
+#include "engine/core/properties/SgTexturingProperty.h"
+#include "engine/core/properties/SgVertexColorProperty.h"
 #include "engine/dx8/SgDX8IndexBufferManager.h"
 #include "engine/dx8/SgDX8LightManager.h"
 #include "engine/dx8/SgDX8PassConfiguration.h"
@@ -18,14 +18,14 @@
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8TexturePipelineManager.h"
 #include "engine/dx8/SgDX8VertexBufferManager.h"
-#include "engine/geometry/SgLinesData.h"
-#include "engine/geometry/SgParticlesData.h"
-#include "engine/geometry/SgSkinData.h"
-#include "engine/geometry/SgTexCoord.h"
-#include "engine/geometry/SgTriShapeData.h"
-#include "engine/geometry/SgTriStripData.h"
-#include "engine/geometry/SgTriStripsData.h"
-#include "engine/geometry/SgTrianglesData.h"
+#include "engine/geometry/particle/SgParticlesData.h"
+#include "engine/geometry/shape/SgLinesData.h"
+#include "engine/geometry/shape/SgTexCoord.h"
+#include "engine/geometry/shape/SgTriShapeData.h"
+#include "engine/geometry/shape/SgTriStripData.h"
+#include "engine/geometry/shape/SgTriStripsData.h"
+#include "engine/geometry/shape/SgTrianglesData.h"
+#include "engine/geometry/skin/SgSkinData.h"
 
 using namespace platform::d3d8;
 

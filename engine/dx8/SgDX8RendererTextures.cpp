@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/SgMaterialProperty.h"
+#include "engine/core/properties/SgMaterialProperty.h"
 #include "engine/dx8/SgDX8BltSourceData.h"
 #include "engine/dx8/SgDX8Formats.h"
 #include "engine/dx8/SgDX8Loader.h"
@@ -16,9 +16,9 @@
 #include "engine/dx8/SgDX8SourceTextureData.h"
 #include "engine/dx8/SgDX8TextureFormatTable.h"
 #include "engine/dx8/SgDX8TextureManager.h"
-#include "engine/geometry/SgBltSource.h"
-#include "engine/geometry/SgRenderedTexture.h"
-#include "engine/geometry/SgSourceTexture.h"
+#include "engine/geometry/image/SgBltSource.h"
+#include "engine/geometry/image/SgRenderedTexture.h"
+#include "engine/geometry/image/SgSourceTexture.h"
 
 using namespace platform::d3d8;
 

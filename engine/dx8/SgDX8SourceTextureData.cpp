@@ -8,8 +8,8 @@
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8TextureFormatTable.h"
 #include "engine/dx8/SgDX8Trace.h"
-#include "engine/geometry/SgImageLoader.h"
-#include "engine/geometry/SgSourceTexture.h"
+#include "engine/geometry/image/SgImageLoader.h"
+#include "engine/geometry/image/SgSourceTexture.h"
 #include "framework/trace/TGTrace.h"
 
 using namespace platform::d3d8;

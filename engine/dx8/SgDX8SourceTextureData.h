@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "engine/core/SgPointer.h"
+#include "engine/core/object/SgPointer.h"
 #include "engine/dx8/SgDX8TextureData.h"
-#include "engine/geometry/SgPalette.h"
-#include "engine/geometry/SgPixelData.h"
+#include "engine/geometry/image/SgPalette.h"
+#include "engine/geometry/image/SgPixelData.h"
 
 class SgSourceTexture;
 

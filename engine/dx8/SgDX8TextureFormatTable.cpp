@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/geometry/SgImageLoader.h"
+#include "engine/geometry/image/SgImageLoader.h"
 
 using namespace platform::d3d8;
 

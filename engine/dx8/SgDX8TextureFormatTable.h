@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/core/SgPointer.h"
+#include "engine/core/object/SgPointer.h"
 #include "engine/dx8/SgDX8PixelFormat.h"
-#include "engine/geometry/SgPixelData.h"
-#include "engine/geometry/SgTexture.h"
+#include "engine/geometry/image/SgPixelData.h"
+#include "engine/geometry/image/SgTexture.h"
 #include "platform/d3d8/D3D8.h"
 
 class SgDX8TextureFormatTable {

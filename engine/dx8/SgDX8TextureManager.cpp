@@ -3,7 +3,7 @@
 #include "engine/dx8/SgDX8RenderedTextureData.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8SourceTextureData.h"
-#include "engine/geometry/SgSourceTexture.h"
+#include "engine/geometry/image/SgSourceTexture.h"
 
 using namespace platform::d3d8;
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/core/SgAlphaProperty.h"
-#include "engine/core/SgPointer.h"
+#include "engine/core/object/SgPointer.h"
+#include "engine/core/properties/SgAlphaProperty.h"
 
 class SgDX8TextureStage;
 class SgDX8TexturePipelineManager;

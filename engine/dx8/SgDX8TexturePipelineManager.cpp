@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/core/SgPropertyBundle.h"
-#include "engine/core/SgRendererSpecificProperty.h"
+#include "engine/core/properties/SgPropertyBundle.h"
+#include "engine/core/properties/SgRendererSpecificProperty.h"
 #include "engine/dx8/SgDX8DefaultPassConfiguration.h"
 #include "engine/dx8/SgDX8RenderState.h"
 #include "engine/dx8/SgDX8Renderer.h"

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "engine/core/SgAlphaProperty.h"
-#include "engine/core/SgPointer.h"
-#include "engine/core/SgVector3.h"
+#include "engine/core/math/SgVector3.h"
+#include "engine/core/object/SgPointer.h"
+#include "engine/core/properties/SgAlphaProperty.h"
 #include "engine/dx8/SgDX8PassConfiguration.h"
 #include "platform/d3d8/D3D8.h"
 

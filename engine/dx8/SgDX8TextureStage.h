@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "engine/core/SgPointer.h"
-#include "engine/geometry/SgTexture.h"
+#include "engine/core/object/SgPointer.h"
+#include "engine/geometry/image/SgTexture.h"
 #include "platform/d3d8/D3D8.h"
 
 class SgObject;

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/SgRGBA.h"
-#include "engine/core/SgVector3.h"
+#include "engine/core/math/SgRGBA.h"
+#include "engine/core/math/SgVector3.h"
 #include "engine/dx8/SgDX8ErrorName.h"
 #include "engine/dx8/SgDX8Trace.h"
-#include "engine/geometry/SgSkinInstance.h"
+#include "engine/geometry/skin/SgSkinInstance.h"
 
 using namespace platform::d3d8;
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "engine/geometry/SgSkinPartition.h"
+#include "engine/geometry/skin/SgSkinPartition.h"
 #include "platform/d3d8/D3D8.h"
 
 class SgRGBA;

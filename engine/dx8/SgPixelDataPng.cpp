@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/geometry/SgPixelData.h"
+#include "engine/geometry/image/SgPixelData.h"
 #include "platform/PngFile.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/app/GameApplication.h"
+#include "app/GameApplication.h"
 
 class TGConfig;
 class VoiceManager;

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "audio/SgSoundSystem.h"
-#include "audio/TGMusic.h"
-#include "audio/TGPlayGroup.h"
-#include "audio/TGSoundManager.h"
-#include "audio/TGSoundModule.h"
-#include "audio/TGSoundRegion.h"
+#include "audio/objects/SgSoundSystem.h"
+#include "audio/sound/TGMusic.h"
+#include "audio/sound/TGPlayGroup.h"
+#include "audio/sound/TGSoundManager.h"
+#include "audio/sound/TGSoundModule.h"
+#include "audio/sound/TGSoundRegion.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGTimerManager.h"
 

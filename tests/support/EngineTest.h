@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/SgRefObject.h"
-#include "engine/geometry/SgImageLoader.h"
+#include "engine/core/object/SgRefObject.h"
+#include "engine/geometry/image/SgImageLoader.h"
 
 namespace halvorn::test {
 

@@ -13,14 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/SgEffectState.h"
-#include "engine/core/SgPointer.h"
-#include "engine/core/SgPropertyBundle.h"
-#include "engine/core/SgRenderer.h"
-#include "engine/core/SgSphereBound.h"
-#include "engine/core/SgVector3.h"
-#include "engine/core/SgViewFrustum.h"
-#include "engine/core/SgXform.h"
+#include "engine/core/math/SgSphereBound.h"
+#include "engine/core/math/SgVector3.h"
+#include "engine/core/math/SgViewFrustum.h"
+#include "engine/core/math/SgXform.h"
+#include "engine/core/object/SgPointer.h"
+#include "engine/core/properties/SgEffectState.h"
+#include "engine/core/properties/SgPropertyBundle.h"
+#include "engine/core/scene/SgRenderer.h"
 
 namespace halvorn::test {
 

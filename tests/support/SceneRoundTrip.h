@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/SgObject.h"
-#include "engine/core/SgPointer.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgObject.h"
+#include "engine/core/object/SgPointer.h"
+#include "engine/core/object/SgStream.h"
 #include "tests/support/SceneBytes.h"
 
 namespace halvorn::test {

@@ -7,9 +7,9 @@
 // data) by
 // RegisterTestLeafClass().
 
-#include "engine/core/SgRenderer.h"
-#include "engine/core/SgStream.h"
-#include "engine/geometry/SgGeometry.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgRenderer.h"
+#include "engine/geometry/shape/SgGeometry.h"
 #include "tests/support/RecordingRenderer.h"
 
 namespace halvorn::test {

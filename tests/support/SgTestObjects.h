@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/animation/SgTimeController.h"
-#include "engine/core/SgObjectNET.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgObjectNET.h"
+#include "engine/core/object/SgStream.h"
 
 namespace halvorn::test {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/geometry/SgJPEGReader.h"
-#include "engine/geometry/SgStandardImageLoader.h"
+#include "engine/geometry/image/SgJPEGReader.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "samples/ImageSamples.h"
-#include "tests/engine/geometry/ImageReaderTestSupport.h"
+#include "tests/engine/geometry/image/ImageReaderTestSupport.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
 #include "tools/imagedump/ImageDump.cpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/LegacySceneWriter.h"
 #include "tests/support/TempDir.h"

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/core/SgPathParts.h"
-#include "engine/geometry/SgJPEGReader.h"
-#include "engine/geometry/SgPalette.h"
-#include "engine/geometry/SgPixelData.h"
-#include "engine/geometry/SgStandardImageLoader.h"
+#include "engine/core/object/SgPathParts.h"
+#include "engine/geometry/image/SgJPEGReader.h"
+#include "engine/geometry/image/SgPalette.h"
+#include "engine/geometry/image/SgPixelData.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 
 namespace {
 

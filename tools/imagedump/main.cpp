@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "engine/core/SgEngineClasses.h"
+#include "engine/core/object/SgEngineClasses.h"
 #include "tools/imagedump/ImageDump.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 #include "tools/scenedump/SceneDump.h"
 
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
 
 int DumpScene(const char* path, std::ostream& out, std::ostream& errors) {
     RegisterEngineClasses();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
 #include "tools/scenewriter/SceneRecipes.h"
 
 int main(int argc, char** argv) {

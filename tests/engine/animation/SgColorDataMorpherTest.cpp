@@ -7,8 +7,8 @@
 #include "engine/animation/SgColorData.h"
 #include "engine/animation/SgMorpherController.h"
 #include "engine/animation/SgTextKeyExtraData.h"
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 

@@ -9,15 +9,15 @@
 
 #include "engine/animation/SgFlipController.h"
 #include "engine/animation/SgLookAtController.h"
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgMaterialProperty.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgPointLight.h"
-#include "engine/core/SgStream.h"
-#include "engine/core/SgTexturingProperty.h"
-#include "engine/geometry/SgGeometry.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgMaterialProperty.h"
+#include "engine/core/properties/SgPointLight.h"
+#include "engine/core/properties/SgTexturingProperty.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/geometry/shape/SgGeometry.h"
 #include "samples/ControllerScenes.h"
-#include "tests/engine/core/MathTestSupport.h"
+#include "tests/engine/core/math/MathTestSupport.h"
 #include "tests/support/EngineTest.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "engine/animation/SgAnimationKeys.h"
 #include "engine/animation/SgKeyframeController.h"
 #include "engine/animation/SgKeyframeData.h"
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgNode.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 

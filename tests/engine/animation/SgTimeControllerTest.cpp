@@ -5,9 +5,9 @@
 #include <cfloat>
 #include <vector>
 
-#include "engine/core/SgMaterialProperty.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgMaterialProperty.h"
+#include "engine/core/scene/SgNode.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SgTestObjects.h"

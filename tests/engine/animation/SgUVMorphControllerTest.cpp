@@ -9,10 +9,10 @@
 
 #include "engine/animation/SgGeomMorpherController.h"
 #include "engine/animation/SgUVController.h"
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgPointLight.h"
-#include "engine/geometry/SgTriShape.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/properties/SgPointLight.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/geometry/shape/SgTriShape.h"
 #include "samples/ControllerScenes.h"
 #include "tests/support/EngineTest.h"
 

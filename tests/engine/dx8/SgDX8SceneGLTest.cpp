@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/SgAlphaAccumulator.h"
-#include "engine/core/SgCamera.h"
-#include "engine/core/SgEngineClasses.h"
-#include "engine/core/SgNode.h"
-#include "engine/core/SgStream.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgCamera.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/core/sorting/SgAlphaAccumulator.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "platform/Window.h"
 #include "platform/d3d8/D3D8Library.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/geometry/SgPixelData.h"
+#include "engine/geometry/image/SgPixelData.h"
 #include "platform/PngFile.h"
 #include "tests/support/EngineTest.h"
 

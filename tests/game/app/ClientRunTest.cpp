@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "audio/TGSoundManager.h"
+#include "app/EngineApplication.h"
+#include "audio/sound/TGSoundManager.h"
 #include "engine/dx8/SgDX8Renderer.h"
-#include "framework/app/EngineApplication.h"
 #include "framework/config/TGConfig.h"
 #include "framework/module/TGModule.h"
 #include "framework/platform/TGPlatform.h"

@@ -1,0 +1,399 @@
+#include "app/GameApplication.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/AppCommandLine.h"
+#include "app/TGApplication.h"
+#include "engine/core/object/SgElapsedSeconds.h"
+#include "engine/dx8/SgDX8AdapterList.h"
+#include "engine/dx8/SgDX8Renderer.h"
+#include "framework/config/CommandArgumentList.h"
+#include "framework/config/TGConfig.h"
+#include "framework/input/TGInputManager.h"
+#include "framework/module/TGFrame.h"
+#include "framework/module/TGModule.h"
+#include "framework/platform/TGPlatform.h"
+#include "framework/trace/TGTrace.h"
+#include "game/world/Globals.h"
+#include "platform/Process.h"
+
+namespace {
+
+// Switches of "commandline.arg" that something reads.
+constexpr const char* kArgumentSwitches[] = {"ReadOnlyXML", "ReadBinaryOrXML", "ImporterConvertXMLToBinary"};
+
+using platform::d3d8::D3DFORMAT;
+
+// True when the first adapter with a hardware device lists the mode at that depth.
+bool AdapterOffers(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
+    const std::unique_ptr<SgDX8AdapterList> list = SgDX8AdapterList::Create();
+    if (list == nullptr) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < list->GetAdapterCount(); ++i) {
+        const SgDX8AdapterList::Adapter* adapter = list->GetAdapter(i);
+        if (adapter == nullptr || !adapter->hal.hasCaps) {
+            continue;
+        }
+        for (const SgDX8AdapterList::DisplayMode& mode : adapter->modes) {
+            const bool is16 = mode.format == platform::d3d8::D3DFMT_R5G6B5 ||
+                              mode.format == platform::d3d8::D3DFMT_X1R5G5B5 ||
+                              mode.format == platform::d3d8::D3DFMT_A1R5G5B5;
+            const std::uint32_t bits = is16 ? 16u : 32u;
+            if (mode.width == width && mode.height == height && bits == depth) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+GameApplication::GameApplication(int width, int height, Services services)
+    : EngineApplication("Kell Ostrander Halvorn Online", width, height, 0, 0, 0), services_(std::move(services)) {}
+
+GameApplication::~GameApplication() = default;
+
+void GameApplication::QuitForUpdate(bool startUpdater) {
+    startUpdater_ = startUpdater;
+    Quit();
+}
+
+void GameApplication::SetTimeScale(float scale) {
+    if (scale >= 0.001f && scale < 1000.0f) {
+        timeScale_ = scale;
+    }
+}
+
+void GameApplication::SetPaused(bool paused) {
+    const bool wasPaused = pauseCount_ > 0;
+    if (paused) {
+        ++pauseCount_;
+    } else if (pauseCount_ > 0) {
+        // Never below 0: an unmatched resume must not make the next pause ineffective.
+        --pauseCount_;
+    }
+    if (pauseCount_ > 0 && !wasPaused) {
+        savedAccumulatedTime_ = accumulatedTime_;
+        if (services_.pauseVoiceLine && services_.isMissionCurrent && services_.isMissionCurrent()) {
+            services_.pauseVoiceLine(true);
+        }
+    } else if (pauseCount_ <= 0 && wasPaused) {
+        accumulatedTime_ = savedAccumulatedTime_;
+        accumulatedAtLastFrame_ = savedAccumulatedTime_;
+        if (services_.pauseVoiceLine && services_.isMissionCurrent && services_.isMissionCurrent()) {
+            services_.pauseVoiceLine(false);
+        }
+    }
+}
+
+void GameApplication::SetGameClockStartBack(double seconds) {
+    if (std::isfinite(seconds)) {
+        gameClockStart_ -= seconds;
+    }
+}
+
+void GameApplication::SetGameClockRate(double rate) {
+    if (std::isnan(rate)) {
+        return;
+    }
+    gameClockRate_ = rate > 1.5 ? 1.5 : (rate < 0.5 ? 0.5 : rate);
+}
+
+void GameApplication::ResetClock() {
+    gameTime_ = 0.0f;
+    realTime_ = 0.0f;
+    scaleOffset_ = 0.0f;
+    gameClock_ = 0.0;
+    gameClockStart_ = 0.0;
+    accumulatedBase_ = accumulatedTime_;
+}
+
+void GameApplication::ResyncClock() { lastTime_ = SgElapsedSeconds(); }
+
+void GameApplication::DrainPendingInput() {
+    platform::WindowMessageQueue& queue = platform::WindowMessageQueue::Instance();
+    std::vector<platform::WindowMessage> kept;
+    platform::WindowMessage message;
+    while (queue.GetPendingCount() > 0 && queue.PeekMessage(&message)) {
+        const bool input = (message.message >= platform::WM_KEYDOWN && message.message <= platform::WM_SYSCHAR) ||
+                           (message.message >= platform::WM_MOUSEMOVE && message.message <= platform::WM_MBUTTONUP);
+        if (!input) {
+            kept.push_back(message);
+        }
+    }
+    for (const platform::WindowMessage& keep : kept) {
+        queue.PostMessage(keep.message, keep.wParam, keep.lParam);
+    }
+    std::uint8_t state = 0;
+    for (int button = 1; button <= 3; ++button) {
+        while (mouseState_.PopButtonEvent(button, state)) {}
+    }
+}
+
+void GameApplication::LoadArgumentFile() {
+    CommandArgumentList::LoadFile("commandline.arg");
+    for (std::uint32_t i = 0; i < CommandArgumentList::GetCount(); ++i) {
+        const char* word = CommandArgumentList::GetAt(i);
+        bool known = false;
+        for (const char* name : kArgumentSwitches) {
+            known = known || CommandArgumentList::MatchSwitch(word, name);
+        }
+        if (!known) {
+            TGTRACE(TGSYSTEM, "commandline.arg: \"%s\" is not a switch of this program; ignored\n",
+                    word != nullptr ? word : "");
+        }
+    }
+}
+
+void GameApplication::TraceUnusedOptions() {
+    const AppCommandLine* commandLine = GetCommandLine();
+    if (commandLine == nullptr) {
+        return;
+    }
+    // Every switch the program knows has been looked up by now: what no search took is unknown.
+    for (std::uint32_t i = 1; i < commandLine->GetWordCount(); ++i) {
+        if (!commandLine->IsUsed(i)) {
+            TGTRACE(TGSYSTEM, "command line: \"%s\" is not a switch of this program; ignored\n",
+                    commandLine->GetWord(i).c_str());
+        }
+    }
+}
+
+bool GameApplication::Initialize() {
+    background_[0] = background_[1] = background_[2] = 0.0f;
+    LoadArgumentFile();
+    platformApplication_ = std::make_unique<TGApplication>(GetMainWindow());
+    for (TGModule* module : services_.modules) {
+        if (module != nullptr) {
+            TGModule::AddToList(module);
+            module->Enable();
+        }
+    }
+    TGModule::CreateAll(0);
+    if (services_.resourceModule != nullptr) {
+        TGModule::AddToList(services_.resourceModule);
+    }
+    if (!CreateRendererFor(true)) {
+        return false;
+    }
+    TGModule::StartAll();
+    // Again without controllers: the game polls keyboard and mouse only.
+    TGInputManager::Instance().Init(3);
+    if (services_.registerHandlerNames) {
+        services_.registerHandlerNames();
+    }
+    while (platform::ShowCursor(false) >= 0) {}
+    std::uint8_t success = 0;
+    std::uint8_t failed = 0;
+    FindOption("UpdateSuccess", success);
+    FindOption("UpdateFailed", failed);
+    if (services_.setUpdateResult) {
+        services_.setUpdateResult(success != 0, failed != 0);
+    }
+    if (services_.startHitCounter) {
+        services_.startHitCounter();
+    }
+    TraceUnusedOptions();
+    return true;
+}
+
+bool GameApplication::CreateRendererFor(bool useDefaults) {
+    const Globals& globals = Globals::Instance();
+    std::uint32_t width = static_cast<std::uint32_t>(globals.uiWidth);
+    std::uint32_t height = static_cast<std::uint32_t>(globals.uiHeight);
+    std::uint32_t depth = 0;
+    if (globals.fullscreen) {
+        depth = 32;
+        if (!useDefaults) {
+            const TGConfig& config = TGConfig::Instance();
+            width = static_cast<std::uint32_t>(config.GetInt("Video", "FlightWidth"));
+            height = static_cast<std::uint32_t>(config.GetInt("Video", "FlightHeight"));
+            depth = static_cast<std::uint32_t>(config.GetInt("Video", "ColorDepth"));
+        }
+        if (!AdapterOffers(width, height, depth)) {
+            depth = depth == 16 ? 32 : 16;
+        }
+    }
+    const std::uint32_t stencil = optionBytes_[1] != 0 ? SgDX8Renderer::kWindowStencil : 0u;
+    SgPointer<SgDX8Renderer> renderer;
+    if (depth == 16 || depth == 32) {
+        const std::uint32_t flags =
+            SgDX8Renderer::kWindowFullScreen | (depth == 16 ? SgDX8Renderer::kWindow16Bit : 0u) | stencil;
+        renderer =
+            SgDX8Renderer::Create(width, height, flags, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+    } else if (IsFullScreen()) {
+        renderer = SgDX8Renderer::Create(640, 480, SgDX8Renderer::kWindowFullScreen | stencil, GetMainWindow(),
+                                         GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+    } else {
+        renderer = SgDX8Renderer::Create(0, 0, stencil, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+    }
+    if (renderer.Get() == nullptr) {
+        TGTRACE(TGSYSTEM, "Renderer Creation Failure: %s\n", SgDX8Renderer::GetFailureText());
+        return false;
+    }
+    SetRenderer(renderer.Get());
+    videoWidth_ = renderer->GetWidth();
+    videoHeight_ = renderer->GetHeight();
+    videoDepth_ = depth;
+    renderer->SetBackgroundColor(background_[0], background_[1], background_[2]);
+    minimumFrameInterval_ = 1.0 / 60.0;
+    SetShowFrameRate(true);
+    renderer->ClearBuffer(nullptr, SgRenderer::kClearColor);
+    renderer->DisplayFrame();
+    renderer->ClearBuffer(nullptr, SgRenderer::kClearColor);
+    return true;
+}
+
+void GameApplication::ReleaseRenderer() { SetRenderer(nullptr); }
+
+bool GameApplication::ResetVideoMode(bool useDefaults) {
+    if (GetRenderer() == nullptr) {
+        CreateRendererFor(useDefaults);
+        return true;
+    }
+    const Globals& globals = Globals::Instance();
+    std::uint32_t width = static_cast<std::uint32_t>(globals.uiWidth);
+    std::uint32_t height = static_cast<std::uint32_t>(globals.uiHeight);
+    std::uint32_t depth = 32;
+    if (!useDefaults) {
+        const TGConfig& config = TGConfig::Instance();
+        width = static_cast<std::uint32_t>(config.GetInt("Video", "FlightWidth"));
+        height = static_cast<std::uint32_t>(config.GetInt("Video", "FlightHeight"));
+        depth = static_cast<std::uint32_t>(config.GetInt("Video", "ColorDepth"));
+    }
+    if (width == videoWidth_ && height == videoHeight_ && depth == videoDepth_) {
+        return false;
+    }
+    ReleaseRenderer();
+    CreateRendererFor(useDefaults);
+    return true;
+}
+
+bool GameApplication::PumpMessage(int& exitCode) {
+    if (active_) {
+        return EngineApplication::PumpMessage(exitCode);
+    }
+    platform::WindowMessage message;
+    if (!platform::WindowMessageQueue::Instance().GetMessage(&message)) {
+        exitCode = message.message == platform::WM_QUIT ? static_cast<int>(message.wParam) : 0;
+        return false;
+    }
+    WindowProcedure(message);
+    return true;
+}
+
+void GameApplication::SetActive(bool active) {
+    if (active == active_) {
+        return;
+    }
+    active_ = active;
+    const bool mission = services_.isMissionCurrent && services_.isMissionCurrent();
+    if (mission && !Globals::Instance().waitForServerSynchronization) {
+        SetPaused(!active);
+    }
+    if (services_.setMasterVolume) {
+        services_.setMasterVolume(active ? 1.0f : 0.0f);
+    }
+    if (active) {
+        // The time spent inactive is not a frame's time.
+        ResyncClock();
+    }
+}
+
+bool GameApplication::OnWindowMessage(const platform::WindowMessage& message) {
+    if (message.message != platform::WM_ACTIVATE) {
+        return false;
+    }
+    const std::uint32_t state = static_cast<std::uint32_t>(message.wParam) & 0xFFFFu;
+    const bool minimised = ((message.wParam >> 16) & 0xFFFFu) != 0;
+    SetActive((state == platform::WA_ACTIVE || state == platform::WA_CLICKACTIVE) && !minimised);
+    return true;
+}
+
+bool GameApplication::OnChar(std::uint32_t character, std::uint32_t flags) {
+    if (!active_ || !services_.handleChar) {
+        return false;
+    }
+    return services_.handleChar(character, flags);
+}
+
+void GameApplication::UpdateGameTime() {
+    frameDelta_ = static_cast<float>(elapsedTime_);
+    currentTimeF_ = static_cast<float>(currentTime_);
+    if (pauseCount_ > 0) {
+        realFrameDelta_ = 0.0f;
+        gameFrameDelta_ = 0.0f;
+        return;
+    }
+    gameFrameDelta_ = frameDelta_ * timeScale_;
+    scaleOffset_ += gameFrameDelta_ - frameDelta_;
+    const float accumulated = static_cast<float>(accumulatedTime_ - accumulatedBase_);
+    gameTime_ = accumulated + scaleOffset_;
+    realTime_ = accumulated;
+    realFrameDelta_ = frameDelta_;
+    gameClock_ += static_cast<double>(gameFrameDelta_) * gameClockRate_;
+}
+
+void GameApplication::RecentreCursor() {
+    if (!active_) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    if (!platform::GetClientSize(GetMainWindow(), &width, &height)) {
+        return;
+    }
+    if (TGPlatform::Instance().HasFocus()) {
+        platform::WarpCursor(GetMainWindow(), width / 2, height / 2);
+    }
+}
+
+void GameApplication::OnIdle() {
+    if (!IsFrameDue()) {
+        return;
+    }
+    UpdateGameTime();
+    // Pump, every started module's step, then the event drain.
+    TGRunFrame();
+    if (services_.renderFrame) {
+        services_.renderFrame(*this);
+    }
+    if (services_.updateMusic) {
+        services_.updateMusic(currentTime_);
+    }
+    RecentreCursor();
+    ++frameCounter_;
+    if (services_.afterFrame) {
+        services_.afterFrame(*this);
+    }
+}
+
+void GameApplication::Terminate() {
+    if (services_.stopHitCounter) {
+        services_.stopHitCounter();
+    }
+    TGModule::StopAll();
+    char path[TGPlatform::kMaxPath + 1] = {};
+    const bool built = TGPlatform::Instance().BuildPath(path, "config.cfg");
+    if (!TGConfig::Instance().Save(built ? path : nullptr)) {
+        TGTRACE(TGSYSTEM, "config.cfg could not be saved\n");
+    }
+    TGModule::ShutdownAll();
+    // The list holds the program's modules only while an application runs them.
+    while (TGModule::GetHead() != nullptr) {
+        TGModule::RemoveFromList(TGModule::GetHead());
+    }
+    platformApplication_.reset();
+    ReleaseRenderer();
+    if (startUpdater_) {
+        // By absolute path in the installation folder, never through the search path.
+        const std::string folder = TGPlatform::Instance().GetBaseDirectory();
+        if (platform::StartProcess(folder + "updater", {}, folder.c_str()) == 0) {
+            TGTRACE(TGSYSTEM, "the updater could not be started\n");
+        }
+    }
+}

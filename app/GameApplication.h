@@ -1,0 +1,142 @@
+#pragma once
+// GameApplication: the game's application: start-up and shut-down of the modules, the renderer
+// from the game settings, the scaled and pausable game time, pause and mute while the window is not
+// active, the cursor kept in the middle of the window, and the hand-over to the updater.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/EngineApplication.h"
+
+class TGApplication;
+class TGModule;
+
+class GameApplication : public EngineApplication {
+public:
+    // What the application reaches of the subsystems built on it. Each is optional: a subsystem
+    // that is not there leaves its member empty and the step is skipped.
+    struct Services {
+        // The modules of the start-up, in list order (debug, object, event, input, UI drawing,
+        // network, sound, shared, front end); a null entry is a module not built.
+        std::vector<TGModule*> modules;
+        // Appended after the others' creation; it was created before the application.
+        TGModule* resourceModule = nullptr;
+        // The screen manager's character path; answers whether it took the character.
+        std::function<bool(std::uint32_t character, std::uint32_t flags)> handleChar;
+        // The sound manager's master volume (0 mutes, 1 restores).
+        std::function<void(float volume)> setMasterVolume;
+        // True while the mission flow is the current game state.
+        std::function<bool()> isMissionCurrent;
+        // Pauses (true) or resumes the voice line that plays.
+        std::function<void(bool pause)> pauseVoiceLine;
+        // Advances the music with the current time, once per frame.
+        std::function<void(double time)> updateMusic;
+        // Draws the frame when the screens do not (they draw in their module's step).
+        std::function<void(GameApplication& application)> renderFrame;
+        // Registers the handler names of the event-handler classes.
+        std::function<void()> registerHandlerNames;
+        // Hands "-UpdateSuccess" and "-UpdateFailed" to the title screen.
+        std::function<void(bool success, bool failed)> setUpdateResult;
+        // The hit-counter pinger.
+        std::function<void()> startHitCounter;
+        std::function<void()> stopHitCounter;
+        // Called after every frame with the frame counter (tests and test hooks).
+        std::function<void(GameApplication& application)> afterFrame;
+    };
+
+    // The title, the size of the settings' UIWidth and UIHeight, windowed.
+    GameApplication(int width, int height, Services services);
+    ~GameApplication() override;
+
+    // Stores the start-updater flag and ends the loop; the updater starts after shut-down.
+    void QuitForUpdate(bool startUpdater);
+    // Recreates the renderer when the wanted mode differs from the current one (or none exists).
+    bool ResetVideoMode(bool useDefaults);
+    // Keeps the scale only when 0.001 <= scale < 1000.
+    void SetTimeScale(float scale);
+    // Nested pause: each true adds one, each false takes one (never below 0); the paused interval
+    // does not enter the accumulated time.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return pauseCount_ > 0; }
+    std::int32_t GetPauseCount() const { return pauseCount_; }
+    bool IsActive() const { return active_; }
+    bool WillStartUpdater() const { return startUpdater_; }
+
+    // --- The game clock (mission time = now minus start; runs at the rate, stops while paused) ---
+    double GetGameClockNow() const { return gameClock_; }
+    double GetGameClockStart() const { return gameClockStart_; }
+    // The start becomes the current time.
+    void RestartGameClock() { gameClockStart_ = gameClock_; }
+    // Moves the start back by `seconds` (the mission time grows by them).
+    void SetGameClockStartBack(double seconds);
+    // The rate, held to [0.5, 1.5]; not-a-number leaves it.
+    void SetGameClockRate(double rate);
+    double GetGameClockRate() const { return gameClockRate_; }
+    // Game, real and clock times back to 0, scale offset cleared.
+    void ResetClock();
+    // Re-reads the engine clock, so the time since the last frame is not frame time.
+    void ResyncClock();
+    void RestartFrameTimer() { ResyncClock(); }
+    // Drops the key, character and mouse messages not yet handled and the mouse-button queues.
+    void DrainPendingInput();
+
+    // --- Per-frame clock values ---
+    float GetGameTime() const { return gameTime_; }
+    float GetGameFrameDelta() const { return gameFrameDelta_; }
+    float GetRealTime() const { return realTime_; }
+    float GetRealFrameDelta() const { return realFrameDelta_; }
+    float GetTimeScale() const { return timeScale_; }
+
+    // --- Operations the game replaces ---
+    bool Initialize() override;
+    void Terminate() override;
+    std::uint32_t GetIconId() const override { return 107; }
+    bool OnSysChar(std::uint32_t, std::uint32_t) override { return true; }
+    bool OnSysKeyDown(std::int32_t, std::uint32_t) override { return true; }
+    bool OnSysKeyUp(std::int32_t, std::uint32_t) override { return true; }
+    bool OnChar(std::uint32_t character, std::uint32_t flags) override;
+    // While active the non-blocking pump; while inactive it waits for the next message.
+    bool PumpMessage(int& exitCode) override;
+    bool OnWindowMessage(const platform::WindowMessage& message) override;
+    void OnIdle() override;
+    bool CreateCamera() override { return true; }
+    // The renderer from the game settings (Fullscreen, UIWidth, UIHeight; with `useDefaults`
+    // false the "Video" section of the settings).
+    bool CreateRendererFor(bool useDefaults);
+    void ReleaseRenderer();
+    void UpdateGameTime();
+    void RecentreCursor();
+
+    std::uint32_t GetVideoWidth() const { return videoWidth_; }
+    std::uint32_t GetVideoHeight() const { return videoHeight_; }
+    std::uint32_t GetVideoDepth() const { return videoDepth_; }
+
+private:
+    void SetActive(bool active);
+    void LoadArgumentFile();
+    void TraceUnusedOptions();
+
+    Services services_;
+    std::unique_ptr<TGApplication> platformApplication_;
+    bool active_ = true;
+    bool startUpdater_ = false;
+    std::int32_t pauseCount_ = 0;
+    float frameDelta_ = 0.0f;
+    float currentTimeF_ = 0.0f;
+    float realTime_ = 0.0f;
+    float realFrameDelta_ = 0.0f;
+    float gameFrameDelta_ = 0.0f;
+    float gameTime_ = 0.0f;
+    float timeScale_ = 1.0f;
+    float scaleOffset_ = 0.0f;
+    double savedAccumulatedTime_ = 0.0;
+    double gameClock_ = 0.0;
+    double gameClockStart_ = 0.0;
+    double gameClockRate_ = 1.0;
+    double accumulatedBase_ = 0.0;  // accumulated time at the last ResetClock
+    std::uint32_t videoWidth_ = 0;
+    std::uint32_t videoHeight_ = 0;
+    std::uint32_t videoDepth_ = 0;
+};

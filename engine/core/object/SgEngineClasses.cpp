@@ -1,0 +1,115 @@
+#include "engine/core/object/SgEngineClasses.h"
+
+#include "engine/animation/SgAnimationClasses.h"
+#include "engine/core/object/SgExtraData.h"
+#include "engine/core/object/SgStream.h"
+#include "engine/core/object/SgStringExtraData.h"
+#include "engine/core/object/SgVertWeightsExtraData.h"
+#include "engine/core/properties/SgAlphaProperty.h"
+#include "engine/core/properties/SgAmbientLight.h"
+#include "engine/core/properties/SgDirectionalLight.h"
+#include "engine/core/properties/SgDitherProperty.h"
+#include "engine/core/properties/SgFogProperty.h"
+#include "engine/core/properties/SgMaterialProperty.h"
+#include "engine/core/properties/SgPointLight.h"
+#include "engine/core/properties/SgProperty.h"
+#include "engine/core/properties/SgRendererSpecificProperty.h"
+#include "engine/core/properties/SgShadeProperty.h"
+#include "engine/core/properties/SgSpecularProperty.h"
+#include "engine/core/properties/SgSpotLight.h"
+#include "engine/core/properties/SgStencilProperty.h"
+#include "engine/core/properties/SgTextureEffect.h"
+#include "engine/core/properties/SgTexturingProperty.h"
+#include "engine/core/properties/SgVertexColorProperty.h"
+#include "engine/core/properties/SgWireframeProperty.h"
+#include "engine/core/properties/SgZBufferProperty.h"
+#include "engine/core/scene/SgBSPNode.h"
+#include "engine/core/scene/SgBillboardNode.h"
+#include "engine/core/scene/SgCamera.h"
+#include "engine/core/scene/SgCollisionSwitch.h"
+#include "engine/core/scene/SgFltAnimationNode.h"
+#include "engine/core/scene/SgLODNode.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/core/scene/SgSortAdjustNode.h"
+#include "engine/core/scene/SgSwitchNode.h"
+#include "engine/core/sorting/SgAlphaAccumulator.h"
+#include "engine/core/sorting/SgClusterAccumulator.h"
+#include "engine/geometry/image/SgBltSource.h"
+#include "engine/geometry/image/SgPalette.h"
+#include "engine/geometry/image/SgPixelData.h"
+#include "engine/geometry/image/SgSourceTexture.h"
+#include "engine/geometry/particle/SgParticleClasses.h"
+#include "engine/geometry/shape/SgLines.h"
+#include "engine/geometry/shape/SgLinesData.h"
+#include "engine/geometry/shape/SgScreenPolygon.h"
+#include "engine/geometry/shape/SgTriShape.h"
+#include "engine/geometry/shape/SgTriShapeData.h"
+#include "engine/geometry/shape/SgTriStrip.h"
+#include "engine/geometry/shape/SgTriStripData.h"
+#include "engine/geometry/shape/SgTriStrips.h"
+#include "engine/geometry/shape/SgTriStripsData.h"
+#include "engine/geometry/shape/SgTriangles.h"
+#include "engine/geometry/shape/SgTrianglesData.h"
+#include "engine/geometry/shape/SgVertexRoutines.h"
+#include "engine/geometry/skin/SgSkinData.h"
+#include "engine/geometry/skin/SgSkinInstance.h"
+#include "engine/geometry/skin/SgSkinPartition.h"
+
+void RegisterEngineClasses() {
+    SgClassRegistry::RegisterLoader("SgExtraData", &SgCreateObject<SgExtraData>);
+    SgClassRegistry::RegisterLoader("SgStringExtraData", &SgCreateObject<SgStringExtraData>);
+    SgClassRegistry::RegisterLoader("SgVertWeightsExtraData", &SgCreateObject<SgVertWeightsExtraData>);
+    SgClassRegistry::RegisterLoader("SgNode", &SgCreateObject<SgNode>);
+    SgClassRegistry::RegisterLoader("SgCamera", &SgCreateObject<SgCamera>);
+    SgClassRegistry::RegisterLoader("SgBillboardNode", &SgCreateObject<SgBillboardNode>);
+    SgClassRegistry::RegisterLoader("SgBSPNode", &SgCreateObject<SgBSPNode>);
+    SgClassRegistry::RegisterLoader("SgCollisionSwitch", &SgCreateObject<SgCollisionSwitch>);
+    SgClassRegistry::RegisterLoader("SgSwitchNode", &SgCreateObject<SgSwitchNode>);
+    SgClassRegistry::RegisterLoader("SgFltAnimationNode", &SgCreateObject<SgFltAnimationNode>);
+    SgClassRegistry::RegisterLoader("SgLODNode", &SgCreateObject<SgLODNode>);
+    SgClassRegistry::RegisterLoader("SgSortAdjustNode", &SgCreateObject<SgSortAdjustNode>);
+    SgClassRegistry::RegisterLoader("SgClusterAccumulator", &SgCreateObject<SgClusterAccumulator>);
+    SgClassRegistry::RegisterLoader("SgAlphaAccumulator", &SgCreateObject<SgAlphaAccumulator>);
+    SgClassRegistry::RegisterLoader("SgAlphaProperty", &SgCreateObject<SgAlphaProperty>);
+    SgClassRegistry::RegisterLoader("SgDitherProperty", &SgCreateObject<SgDitherProperty>);
+    SgClassRegistry::RegisterLoader("SgFogProperty", &SgCreateObject<SgFogProperty>);
+    SgClassRegistry::RegisterLoader("SgMaterialProperty", &SgCreateObject<SgMaterialProperty>);
+    SgClassRegistry::RegisterLoader("SgRendererSpecificProperty", &SgCreateObject<SgRendererSpecificProperty>);
+    SgClassRegistry::RegisterLoader("SgShadeProperty", &SgCreateObject<SgShadeProperty>);
+    SgClassRegistry::RegisterLoader("SgSpecularProperty", &SgCreateObject<SgSpecularProperty>);
+    SgClassRegistry::RegisterLoader("SgStencilProperty", &SgCreateObject<SgStencilProperty>);
+    SgClassRegistry::RegisterLoader("SgVertexColorProperty", &SgCreateObject<SgVertexColorProperty>);
+    SgClassRegistry::RegisterLoader("SgWireframeProperty", &SgCreateObject<SgWireframeProperty>);
+    SgClassRegistry::RegisterLoader("SgZBufferProperty", &SgCreateObject<SgZBufferProperty>);
+    SgClassRegistry::RegisterLoader("SgAmbientLight", &SgCreateObject<SgAmbientLight>);
+    SgClassRegistry::RegisterLoader("SgDirectionalLight", &SgCreateObject<SgDirectionalLight>);
+    SgClassRegistry::RegisterLoader("SgPointLight", &SgCreateObject<SgPointLight>);
+    SgClassRegistry::RegisterLoader("SgSpotLight", &SgCreateObject<SgSpotLight>);
+    SgClassRegistry::RegisterLoader("SgTexturingProperty", &SgCreateObject<SgTexturingProperty>);
+    SgClassRegistry::RegisterLoader("SgTextureEffect", &SgCreateObject<SgTextureEffect>);
+    SgClassRegistry::RegisterLoader("SgPixelData", &SgCreateObject<SgPixelData>);
+    SgClassRegistry::RegisterLoader("SgPalette", &SgPalette::CreateFromStream);
+    SgClassRegistry::RegisterLoader("SgSourceTexture", &SgSourceTexture::CreateFromStream);
+    SgClassRegistry::RegisterLoader("SgBltSource", &SgCreateObject<SgBltSource>);
+    SgClassRegistry::RegisterLoader("SgTriShape", &SgCreateObject<SgTriShape>);
+    SgClassRegistry::RegisterLoader("SgTriShapeData", &SgCreateObject<SgTriShapeData>);
+    SgClassRegistry::RegisterLoader("SgTriShapeDynamicData", &SgCreateObject<SgTriShapeDynamicData>);
+    SgClassRegistry::RegisterLoader("SgTriangles", &SgCreateObject<SgTriangles>);
+    SgClassRegistry::RegisterLoader("SgTrianglesData", &SgCreateObject<SgTrianglesData>);
+    SgClassRegistry::RegisterLoader("SgTriStrip", &SgCreateObject<SgTriStrip>);
+    SgClassRegistry::RegisterLoader("SgTriStripData", &SgCreateObject<SgTriStripData>);
+    SgClassRegistry::RegisterLoader("SgTriStrips", &SgCreateObject<SgTriStrips>);
+    SgClassRegistry::RegisterLoader("SgTriStripsData", &SgCreateObject<SgTriStripsData>);
+    SgClassRegistry::RegisterLoader("SgLines", &SgCreateObject<SgLines>);
+    SgClassRegistry::RegisterLoader("SgLinesData", &SgCreateObject<SgLinesData>);
+    SgClassRegistry::RegisterLoader("SgScreenPolygon", &SgCreateObject<SgScreenPolygon>);
+    SgClassRegistry::RegisterLoader("SgSkinData", &SgCreateObject<SgSkinData>);
+    SgClassRegistry::RegisterLoader("SgSkinInstance", &SgCreateObject<SgSkinInstance>);
+    SgClassRegistry::RegisterLoader("SgSkinPartition", &SgCreateObject<SgSkinPartition>);
+    // The transform loops for this processor, before any geometry is transformed.
+    SgSelectVertexRoutines();
+    RegisterAnimationClasses();
+    RegisterParticleClasses();
+    // The default property of each kind, which bundles hold where no object sets that kind.
+    SgProperty::CreateDefaults();
+}

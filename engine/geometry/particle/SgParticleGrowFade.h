@@ -1,0 +1,33 @@
+#pragma once
+// Grows emitted particles in from size 0 and fades the last spawn generation out to size 0.
+
+#include "engine/geometry/particle/SgParticleModifier.h"
+
+class SgParticleGrowFade : public SgParticleModifier {
+    SG_DECLARE_CLASS(SgParticleGrowFade, SgParticleModifier)
+
+public:
+    SgParticleGrowFade() = default;
+
+    float GetGrowTime() const { return growTime_; }
+    void SetGrowTime(float time) { growTime_ = time; }
+    float GetFadeTime() const { return fadeTime_; }
+    void SetFadeTime(float time) { fadeTime_ = time; }
+
+    // With a data size array: size = min(growth, fade), at least 0.0001, where growth is
+    // age / grow time for generation 0 younger than the grow time (else 1) and fade is
+    // (life span - age) / fade time for the controller's last spawn generation within the fade
+    // time of its end (else 1).
+    bool ApplyToParticle(float time, SgParticleRecord& particle) override;
+
+    SgObject* CreateClone() override;
+    // The modifier record, then grow time and fade time (floats).
+    void LoadFromStream(SgStream& stream) override;
+    void SaveToStream(SgStream& stream) override;
+    bool IsEqualTo(const SgObject* other) const override;
+    void AddViewerStrings(SgViewerStrings& lines) const override;
+
+private:
+    float growTime_ = 0.0f;
+    float fadeTime_ = 0.0f;
+};
