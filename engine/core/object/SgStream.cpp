@@ -126,6 +126,10 @@ void SgStream::ResetLoadTables() {
     chainParent_.clear();
     tableIndex_.clear();
     lastResolved_ = kNoIndex;
+    countedLinks_.clear();
+    selfLinked_.clear();
+    deferredLinks_.clear();
+    linkGraph_.Reset(0);
 }
 
 SgLoadResult SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size) {
@@ -143,10 +147,11 @@ SgLoadResult SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uin
     bool ok = ReadHeader();
     if (ok) {
         ClearTopObjects();
-        ok = ReadObjects() && ReadTopLevelList() && LinkObjects() && CheckChainLengths();
+        ok = ReadObjects() && ReadTopLevelList() && CheckCountedLinks() && LinkObjects() && CheckChainLengths();
     }
     if (ok) {
         PostLinkObjects();
+        DropDeferredCycles();
         ok = !failed_;
     }
     if (!ok) {
@@ -416,6 +421,68 @@ bool SgStream::CheckChainLengths() {
     return true;
 }
 
+bool SgStream::CheckCountedLinks() {
+    // Judged on the ids alone, before any object holds another: a refused file then leaves nothing
+    // that keeps itself alive. Ids that name nothing are skipped here; linking refuses them.
+    const auto objects = static_cast<std::uint32_t>(objectTable_.size());
+    linkGraph_.Reset(objects);
+    for (const auto& [from, id] : countedLinks_) {
+        std::uint32_t position = id;
+        if (id == SgLinkIdNone) {
+            continue;
+        }
+        if (version_ < kLinksAreTablePositions) {
+            const auto it = id != 0 ? addressMap_.find(id) : addressMap_.end();
+            if (it == addressMap_.end()) {
+                continue;
+            }
+            position = it->second;
+        }
+        if (position == from) {
+            // Judged when linked, after the link's class: a link of the wrong class is that first.
+            selfLinked_.push_back(from);
+            continue;
+        }
+        linkGraph_.AddLink(from, position);
+    }
+    switch (linkGraph_.Examine(kMaxLinkDepth)) {
+        case SgLinkGraph::Shape::kCycle:
+            return Fail("a link closes a cycle of counted references");
+        case SgLinkGraph::Shape::kTooDeep:
+            return Fail("counted references reach more than " + std::to_string(kMaxLinkDepth) + " links deep");
+        case SgLinkGraph::Shape::kAcyclic:
+            break;
+    }
+    return true;
+}
+
+void SgStream::DropDeferredCycles() {
+    if (failed_ || deferredLinks_.empty()) {
+        return;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> held;
+    std::vector<std::size_t> owners;
+    for (std::size_t i = 0; i < deferredLinks_.size(); ++i) {
+        const DeferredLink& link = deferredLinks_[i];
+        const SgObject* target = link.held(link.from);
+        const std::uint32_t from = TableIndexOf(link.from);
+        const std::uint32_t to = target != nullptr ? TableIndexOf(target) : kNoIndex;
+        if (from != kNoIndex && to != kNoIndex) {
+            held.emplace_back(from, to);
+            owners.push_back(i);
+        }
+    }
+    // The other counted references form no cycle, so every cycle left runs through a late link,
+    // and letting go of those inside one strongly connected part breaks them all.
+    const std::vector<bool> onCycle = linkGraph_.LinksOnCycles(held);
+    for (std::size_t i = 0; i < onCycle.size(); ++i) {
+        if (onCycle[i]) {
+            const DeferredLink& link = deferredLinks_[owners[i]];
+            link.drop(link.from);
+        }
+    }
+}
+
 void SgStream::PostLinkObjects() {
     for (std::size_t i = 0; i < objectTable_.size() && !failed_; ++i) {
         currentLinkRecord_ = i;
@@ -564,11 +631,37 @@ std::optional<std::string> SgStream::ReadString() {
 
 bool SgStream::ReadLinkId() {
     std::uint32_t id = SgLinkIdNone;
+    const bool ok = ReadUncountedLinkId(&id);
+    if (ok) {
+        NoteCountedLink(id);
+    }
+    return ok;
+}
+
+bool SgStream::ReadUncountedLinkId() { return ReadUncountedLinkId(nullptr); }
+
+bool SgStream::ReadUncountedLinkId(std::uint32_t* read) {
+    std::uint32_t id = SgLinkIdNone;
     const bool ok = ReadUInt32(id);
     if (currentLinkRecord_ < linkRecords_.size()) {
         linkRecords_[currentLinkRecord_].AddLinkId(id);
     }
+    if (read != nullptr) {
+        *read = id;
+    }
     return ok;
+}
+
+void SgStream::NoteCountedLink(std::uint32_t id) {
+    if (id != SgLinkIdNone && currentLinkRecord_ < linkRecords_.size()) {
+        countedLinks_.emplace_back(static_cast<std::uint32_t>(currentLinkRecord_), id);
+    }
+}
+
+void SgStream::NoteDeferredLink(SgObject* from, HeldLink held, DropLink drop) {
+    if (from != nullptr && held != nullptr && drop != nullptr && input_ != nullptr) {
+        deferredLinks_.push_back({from, held, drop});
+    }
 }
 
 void SgStream::AppendLoadedObject(SgObject* object) {
@@ -619,6 +712,11 @@ SgObject* SgStream::ResolveLinkId(std::uint32_t id, const SgClassInfo& expected)
     SgObject* object = ResolveLinkId(id);
     if (object != nullptr && !object->IsDerivedFrom(expected)) {
         Fail(std::string("a link to ") + expected.GetName() + " names a " + object->GetClassInfo().GetName());
+        return nullptr;
+    }
+    if (object != nullptr && lastResolved_ == currentLinkRecord_ &&
+        std::binary_search(selfLinked_.begin(), selfLinked_.end(), lastResolved_)) {
+        Fail("a link closes a cycle of counted references");
         return nullptr;
     }
     return object;
