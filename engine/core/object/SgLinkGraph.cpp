@@ -7,8 +7,8 @@ namespace {
 constexpr std::uint32_t kUnvisited = 0xFFFFFFFFu;
 
 // Per-object runs of link targets (counting sort by source).
-void SortIntoRuns(std::uint32_t nodeCount, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& links,
-                  std::vector<std::uint32_t>& starts, std::vector<std::uint32_t>& targets) {
+void SortIntoRuns(std::uint32_t nodeCount, std::span<const SgLinkGraph::Link> links, std::vector<std::uint32_t>& starts,
+                  std::vector<std::uint32_t>& targets) {
     starts.assign(static_cast<std::size_t>(nodeCount) + 1, 0);
     for (const auto& [from, to] : links) {
         ++starts[from + 1];
@@ -23,59 +23,61 @@ void SortIntoRuns(std::uint32_t nodeCount, const std::vector<std::pair<std::uint
     }
 }
 
+// Longest paths when every link leads to a later object: each object's depth is known once every
+// object after it is, so one pass from the last link back settles them all.
+SgLinkGraph::Shape ExamineForward(std::uint32_t objectCount, std::span<const SgLinkGraph::Link> links,
+                                  std::size_t maxDepth) {
+    // Depths saturate just above the limit, so 16 bits hold them whatever the file.
+    const auto cap = static_cast<std::uint16_t>(std::min<std::size_t>(maxDepth + 1, 0xFFFF));
+    std::vector<std::uint16_t> depth(objectCount, 0);
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        const std::uint16_t below = depth[it->second];
+        std::uint16_t& mine = depth[it->first];
+        mine = std::max<std::uint16_t>(mine, below < cap ? static_cast<std::uint16_t>(below + 1) : cap);
+        if (mine > maxDepth) {
+            return SgLinkGraph::Shape::kTooDeep;
+        }
+    }
+    return SgLinkGraph::Shape::kAcyclic;
+}
+
 }  // namespace
 
-void SgLinkGraph::Reset(std::uint32_t nodeCount) {
-    nodeCount_ = nodeCount;
-    links_.clear();
-    starts_.clear();
-    targets_.clear();
-    built_ = false;
-}
-
-void SgLinkGraph::AddLink(std::uint32_t from, std::uint32_t to) {
-    if (from < nodeCount_ && to < nodeCount_) {
-        links_.emplace_back(from, to);
-        built_ = false;
+SgLinkGraph::Shape SgLinkGraph::Examine(std::uint32_t objectCount, std::span<const Link> links, std::size_t maxDepth) {
+    const bool forward = std::all_of(links.begin(), links.end(), [](const Link& l) { return l.second > l.first; });
+    if (forward) {
+        return ExamineForward(objectCount, links, maxDepth);
     }
-}
-
-void SgLinkGraph::BuildRuns() {
-    if (!built_) {
-        SortIntoRuns(nodeCount_, links_, starts_, targets_);
-        built_ = true;
-    }
-}
-
-SgLinkGraph::Shape SgLinkGraph::Examine(std::size_t maxDepth) {
-    BuildRuns();
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> targets;
+    SortIntoRuns(objectCount, links, starts, targets);
     // A depth-first walk without recursion: an object met again while it is still on the walk closes
     // a cycle; an object's depth is the longest path of links below it, known once it is left.
     enum : std::uint8_t { kNew, kOnWalk, kDone };
-    std::vector<std::uint8_t> state(nodeCount_, kNew);
-    std::vector<std::uint32_t> depth(nodeCount_, 0);
+    std::vector<std::uint8_t> state(objectCount, kNew);
+    std::vector<std::uint32_t> depth(objectCount, 0);
     struct Step {
         std::uint32_t node;
         std::uint32_t next;
     };
     std::vector<Step> walk;
     bool tooDeep = false;
-    for (std::uint32_t root = 0; root < nodeCount_; ++root) {
+    for (std::uint32_t root = 0; root < objectCount; ++root) {
         if (state[root] != kNew) {
             continue;
         }
         state[root] = kOnWalk;
-        walk.push_back({root, starts_[root]});
+        walk.push_back({root, starts[root]});
         while (!walk.empty()) {
             Step& top = walk.back();
-            if (top.next < starts_[top.node + 1]) {
-                const std::uint32_t target = targets_[top.next++];
+            if (top.next < starts[top.node + 1]) {
+                const std::uint32_t target = targets[top.next++];
                 if (state[target] == kOnWalk) {
                     return Shape::kCycle;
                 }
                 if (state[target] == kNew) {
                     state[target] = kOnWalk;
-                    walk.push_back({target, starts_[target]});
+                    walk.push_back({target, starts[target]});
                 } else {
                     depth[top.node] = std::max(depth[top.node], depth[target] + 1);
                 }
@@ -94,22 +96,23 @@ SgLinkGraph::Shape SgLinkGraph::Examine(std::size_t maxDepth) {
     return tooDeep ? Shape::kTooDeep : Shape::kAcyclic;
 }
 
-std::vector<bool> SgLinkGraph::LinksOnCycles(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& extra) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> all = links_;
-    for (const auto& link : extra) {
-        if (link.first < nodeCount_ && link.second < nodeCount_) {
+std::vector<bool> SgLinkGraph::LinksOnCycles(std::uint32_t objectCount, std::span<const Link> links,
+                                             std::span<const Link> extra) {
+    std::vector<Link> all(links.begin(), links.end());
+    for (const Link& link : extra) {
+        if (link.first < objectCount && link.second < objectCount) {
             all.push_back(link);
         }
     }
     std::vector<std::uint32_t> starts;
     std::vector<std::uint32_t> targets;
-    SortIntoRuns(nodeCount_, all, starts, targets);
+    SortIntoRuns(objectCount, all, starts, targets);
 
     // Tarjan's strongly connected parts, without recursion.
-    std::vector<std::uint32_t> index(nodeCount_, kUnvisited);
-    std::vector<std::uint32_t> low(nodeCount_, 0);
-    std::vector<std::uint32_t> part(nodeCount_, kUnvisited);
-    std::vector<bool> onStack(nodeCount_, false);
+    std::vector<std::uint32_t> index(objectCount, kUnvisited);
+    std::vector<std::uint32_t> low(objectCount, 0);
+    std::vector<std::uint32_t> part(objectCount, kUnvisited);
+    std::vector<bool> onStack(objectCount, false);
     std::vector<std::uint32_t> stack;
     struct Step {
         std::uint32_t node;
@@ -124,7 +127,7 @@ std::vector<bool> SgLinkGraph::LinksOnCycles(const std::vector<std::pair<std::ui
         onStack[node] = true;
         walk.push_back({node, starts[node]});
     };
-    for (std::uint32_t root = 0; root < nodeCount_; ++root) {
+    for (std::uint32_t root = 0; root < objectCount; ++root) {
         if (index[root] != kUnvisited) {
             continue;
         }
@@ -161,7 +164,7 @@ std::vector<bool> SgLinkGraph::LinksOnCycles(const std::vector<std::pair<std::ui
     std::vector<bool> onCycle(extra.size(), false);
     for (std::size_t i = 0; i < extra.size(); ++i) {
         const auto& [from, to] = extra[i];
-        onCycle[i] = from < nodeCount_ && to < nodeCount_ && part[from] == part[to];
+        onCycle[i] = from < objectCount && to < objectCount && part[from] == part[to];
     }
     return onCycle;
 }

@@ -8,34 +8,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
 class SgLinkGraph {
 public:
+    // A counted reference from one table position to another, both below the object count.
+    using Link = std::pair<std::uint32_t, std::uint32_t>;
     enum class Shape { kAcyclic, kCycle, kTooDeep };
 
-    // Forgets every link; the graph then has `nodeCount` objects and no links.
-    void Reset(std::uint32_t nodeCount);
-    // A counted reference from object `from` to object `to` (both below the node count).
-    void AddLink(std::uint32_t from, std::uint32_t to);
+    // kCycle when `links` (in ascending order of their source) close a cycle, a link from an object
+    // to itself included; else kTooDeep when a path of more than `maxDepth` links exists; else
+    // kAcyclic. Files written by the engine link only forward (parents before what they hold), and
+    // then one pass from the last object back answers without building the graph.
+    static Shape Examine(std::uint32_t objectCount, std::span<const Link> links, std::size_t maxDepth);
 
-    // kCycle when the links close a cycle (a link from an object to itself included), else kTooDeep
-    // when a path of more than `maxDepth` links exists, else kAcyclic.
-    Shape Examine(std::size_t maxDepth);
-
-    // The links of `extra` (pairs of positions) added to those of the graph: for each of them,
-    // whether it lies on a cycle of the combined graph (both ends in one strongly connected part).
-    std::vector<bool> LinksOnCycles(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& extra);
-
-private:
-    // Sorts the links into per-object runs (counting sort), once after links were added.
-    void BuildRuns();
-
-    std::uint32_t nodeCount_ = 0;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> links_;
-    // Object i's targets are targets_[starts_[i] .. starts_[i + 1]).
-    std::vector<std::uint32_t> starts_;
-    std::vector<std::uint32_t> targets_;
-    bool built_ = false;
+    // For each link of `extra`, whether it lies on a cycle of `links` and `extra` together (both of
+    // its ends in one strongly connected part).
+    static std::vector<bool> LinksOnCycles(std::uint32_t objectCount, std::span<const Link> links,
+                                           std::span<const Link> extra);
 };

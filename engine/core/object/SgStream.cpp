@@ -129,7 +129,6 @@ void SgStream::ResetLoadTables() {
     countedLinks_.clear();
     selfLinked_.clear();
     deferredLinks_.clear();
-    linkGraph_.Reset(0);
 }
 
 SgLoadResult SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size) {
@@ -256,6 +255,7 @@ bool SgStream::ReadObjects() {
         const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(objectCount_, *left / 5));
         objectTable_.reserve(expected);
         linkRecords_.reserve(expected);
+        countedLinks_.reserve(expected);
     }
     std::uint32_t recordsRead = 0;
     while (recordsRead < objectCount_) {
@@ -423,29 +423,28 @@ bool SgStream::CheckChainLengths() {
 
 bool SgStream::CheckCountedLinks() {
     // Judged on the ids alone, before any object holds another: a refused file then leaves nothing
-    // that keeps itself alive. Ids that name nothing are skipped here; linking refuses them.
+    // that keeps itself alive. The ids become table positions in place; ids that name nothing are
+    // dropped here (linking refuses them).
     const auto objects = static_cast<std::uint32_t>(objectTable_.size());
-    linkGraph_.Reset(objects);
+    std::size_t kept = 0;
     for (const auto& [from, id] : countedLinks_) {
         std::uint32_t position = id;
-        if (id == SgLinkIdNone) {
-            continue;
-        }
         if (version_ < kLinksAreTablePositions) {
             const auto it = id != 0 ? addressMap_.find(id) : addressMap_.end();
-            if (it == addressMap_.end()) {
-                continue;
-            }
-            position = it->second;
+            position = it != addressMap_.end() ? it->second : kNoIndex;
+        }
+        if (position >= objects) {
+            continue;
         }
         if (position == from) {
             // Judged when linked, after the link's class: a link of the wrong class is that first.
             selfLinked_.push_back(from);
             continue;
         }
-        linkGraph_.AddLink(from, position);
+        countedLinks_[kept++] = {from, position};
     }
-    switch (linkGraph_.Examine(kMaxLinkDepth)) {
+    countedLinks_.resize(kept);
+    switch (SgLinkGraph::Examine(objects, countedLinks_, kMaxLinkDepth)) {
         case SgLinkGraph::Shape::kCycle:
             return Fail("a link closes a cycle of counted references");
         case SgLinkGraph::Shape::kTooDeep:
@@ -460,7 +459,7 @@ void SgStream::DropDeferredCycles() {
     if (failed_ || deferredLinks_.empty()) {
         return;
     }
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> held;
+    std::vector<SgLinkGraph::Link> held;
     std::vector<std::size_t> owners;
     for (std::size_t i = 0; i < deferredLinks_.size(); ++i) {
         const DeferredLink& link = deferredLinks_[i];
@@ -474,7 +473,8 @@ void SgStream::DropDeferredCycles() {
     }
     // The other counted references form no cycle, so every cycle left runs through a late link,
     // and letting go of those inside one strongly connected part breaks them all.
-    const std::vector<bool> onCycle = linkGraph_.LinksOnCycles(held);
+    const std::vector<bool> onCycle =
+        SgLinkGraph::LinksOnCycles(static_cast<std::uint32_t>(objectTable_.size()), countedLinks_, held);
     for (std::size_t i = 0; i < onCycle.size(); ++i) {
         if (onCycle[i]) {
             const DeferredLink& link = deferredLinks_[owners[i]];

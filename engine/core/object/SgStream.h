@@ -343,8 +343,9 @@ private:
     std::size_t nextCachedClass_ = 0;
     std::uint32_t cachedGeneration_ = 0;
     std::uint64_t sceneCheckSteps_ = 0;
-    // Counted references read during the load: (table position of the reader, raw link id).
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> countedLinks_;
+    // Counted references read during the load: (table position of the reader, raw link id), turned
+    // into table positions by CheckCountedLinks.
+    std::vector<SgLinkGraph::Link> countedLinks_;
     // Table positions of objects with a counted link to themselves, ascending.
     std::vector<std::uint32_t> selfLinked_;
     struct DeferredLink {
@@ -353,7 +354,6 @@ private:
         DropLink drop;
     };
     std::vector<DeferredLink> deferredLinks_;
-    SgLinkGraph linkGraph_;
     SgTextureResolver textures_;
 };
 
