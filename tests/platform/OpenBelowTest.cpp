@@ -100,9 +100,9 @@ TEST_P(OpenBelowTest, LinksOnTheWayOrAtTheEndAreNeverFollowed) {
         std::uint32_t flags;
     };
     for (const Case& c : {Case{"logs/app.log", kReplace}, Case{"logs/app.log", BELOW_READ},
-                          Case{"logs/new.log", kReplace | BELOW_MAKE_FOLDERS}, Case{"logs/sub/x.log", kReplace | BELOW_MAKE_FOLDERS},
-                          Case{"linked.log", kReplace}, Case{"linked.log", BELOW_WRITE | BELOW_APPEND},
-                          Case{"dangling.log", kReplace}}) {
+                          Case{"logs/new.log", kReplace | BELOW_MAKE_FOLDERS},
+                          Case{"logs/sub/x.log", kReplace | BELOW_MAKE_FOLDERS}, Case{"linked.log", kReplace},
+                          Case{"linked.log", BELOW_WRITE | BELOW_APPEND}, Case{"dangling.log", kReplace}}) {
         SetLastError(0);
         EXPECT_EQ(Open(c.name, c.flags), INVALID_HANDLE_VALUE) << c.name;
         EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << c.name;
@@ -118,7 +118,8 @@ TEST_P(OpenBelowTest, LinksOnTheWayOrAtTheEndAreNeverFollowed) {
 TEST_P(OpenBelowTest, AFileWithOtherHardLinksIsReadButNeverWritten) {
     const std::string victim = outside_.Write("victim.txt", "precious");
     fs::create_hard_link(victim, install_.Path() / "app.log");
-    for (const std::uint32_t flags : {kReplace, std::uint32_t{BELOW_WRITE | BELOW_APPEND}, std::uint32_t{BELOW_WRITE}}) {
+    for (const std::uint32_t flags :
+         {kReplace, std::uint32_t{BELOW_WRITE | BELOW_APPEND}, std::uint32_t{BELOW_WRITE}}) {
         SetLastError(0);
         EXPECT_EQ(Open("app.log", flags), INVALID_HANDLE_VALUE) << flags;
         EXPECT_EQ(GetLastError(), ERROR_TOO_MANY_LINKS) << flags;

@@ -51,7 +51,15 @@ std::vector<std::uint8_t> FloatWav(const std::vector<double>& samples, int bits)
     const std::uint16_t block = static_cast<std::uint16_t>(bits / 8);
     ByteBuilder wav;
     wav.Raw("RIFF").U32(4 + 26 + 12 + 8 + bytes).Raw("WAVE");
-    wav.Raw("fmt ").U32(18).U16(3).U16(1).U32(8000).U32(8000u * block).U16(block).U16(static_cast<std::uint16_t>(bits)).U16(0);
+    wav.Raw("fmt ")
+        .U32(18)
+        .U16(3)
+        .U16(1)
+        .U32(8000)
+        .U32(8000u * block)
+        .U16(block)
+        .U16(static_cast<std::uint16_t>(bits))
+        .U16(0);
     wav.Raw("fact").U32(4).U32(static_cast<std::uint32_t>(samples.size()));
     wav.Raw("data").U32(bytes).Raw(data.Span());
     return wav.Data();
@@ -60,7 +68,8 @@ std::vector<std::uint8_t> FloatWav(const std::vector<double>& samples, int bits)
 // A mono MS ADPCM WAV (format 2) of `blocks` silent 256-byte blocks of 500 frames each, whose fact
 // chunk gives `frames`.
 std::vector<std::uint8_t> MsAdpcmWav(std::uint32_t blocks, std::uint32_t frames) {
-    constexpr std::int16_t kCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}};
+    constexpr std::int16_t kCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                                  {240, 0}, {460, -208}, {392, -232}};
     ByteBuilder data;
     for (std::uint32_t b = 0; b < blocks; ++b) {
         data.U8(0).I16(16).I16(0).I16(0);  // predictor, delta, the two first samples
