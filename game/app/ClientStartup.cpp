@@ -25,6 +25,7 @@
 #include "framework/resources/TGResourceModule.h"
 #include "framework/trace/TGTrace.h"
 #include "game/world/Globals.h"
+#include "game/world/SharedModule.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/HitCounter.h"
@@ -58,7 +59,8 @@ struct ClientModules {
     TGEventModule event;
     TGInputModule input;
     TGSoundModule sound;
-    // UI drawing, network, shared and front-end modules come with their libraries.
+    // The UI drawing and front-end modules come with their libraries; the network and shared
+    // modules are their libraries' own.
 };
 
 ClientModules& Modules() {
@@ -104,7 +106,8 @@ void RegisterAllClasses() {
     RegisterEventClasses();
     // UI toolkit classes register here as they come.
     TGInputModule::RegisterEventClasses();
-    // Game world and game object classes register here as they come; then the network's events.
+    // The game object classes are registered by the shared module when it starts; then the
+    // network's events.
     RegisterGameEventClasses();
     // The game connection's class records and RPCs, and the network front's handler names and
     // bindings (the front-end module creates the front itself).
@@ -161,9 +164,9 @@ bool LoadSettings() {
 GameApplication::Services MakeClientServices() {
     ClientModules& modules = Modules();
     GameApplication::Services services;
-    services.modules = {&modules.debug, &modules.object,          &modules.event,
-                        &modules.input, nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
-                        &modules.sound, nullptr /* shared */,     nullptr /* front end */};
+    services.modules = {&modules.debug, &modules.object,           &modules.event,
+                        &modules.input, nullptr /* UI drawing */,  &TGNetwork::NetworkModule::Instance(),
+                        &modules.sound, &SharedModule::Instance(), nullptr /* front end */};
     services.resourceModule = &TGResourceModule::Instance();
     services.setMasterVolume = [](float volume) {
         TGSoundManager& manager = TGSoundManager::Instance();
