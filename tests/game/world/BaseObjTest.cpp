@@ -13,10 +13,13 @@
 #include "audio/sound/TGSound.h"
 #include "audio/sound/TGSoundManager.h"
 #include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgStream.h"
 #include "engine/core/scene/SgNode.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGHandlerEntry.h"
 #include "framework/core/TGHandlerFunctionRegistry.h"
+#include "game/world/Effect.h"
+#include "game/world/EffectLibrary.h"
 #include "game/world/Model.h"
 #include "game/world/ModelLibrary.h"
 #include "game/world/MovingObj.h"
@@ -25,9 +28,11 @@
 #include "game/world/SpecialTargetDestroyedEvent.h"
 #include "game/world/StaticObj.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
+#include "samples/game/SceneKit.h"
 #include "tests/audio/SoundLibraryTestSupport.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SoundSamples.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -122,6 +127,25 @@ TEST_F(BaseObjTest, DestroyingTwiceScoresCountsAndAnnouncesOnce) {
     ASSERT_TRUE(TGEventManager::Instance().GetHandlerMap().AddHandler(BaseObj::EVENT_SPECIAL_TARGET_DESTROYED,
                                                                       receiver.get(), "BaseObjTest::Record", false,
                                                                       TGHandlerEntry::AnyObject()));
+    // A death effect of one second, played from the world's effect library.
+    halvorn::test::TempDir folder;
+    halvorn::test::ScopedInstallFolder here(folder.Path());
+    {
+        SgStream stream;
+        SgNode* boom = Scene("boom");
+        SgNode* part = Scene("part");
+        halvorn::samples::AddPath(*part, {{0.0f, {0, 0, 0}}, {1.0f, {1, 0, 0}}}, {}, false);
+        boom->AttachChild(part);
+        stream.InsertTopObject(boom);
+        ASSERT_TRUE(stream.Save(folder.File("boom.scn").c_str()));
+    }
+    folder.Write("data/effects.xml",
+                 "<Effects><Effect><Name>Boom</Name><Filename>boom.scn</Filename></Effect></Effects>");
+    EffectLibrary effects;
+    ASSERT_TRUE(effects.Load("data/effects.xml"));
+    world_.effects = &effects;
+    stats_.deathEffect = "Boom";
+
     std::int32_t record[13] = {};
     auto killer = Make<PlayerObj>();
     killer->SetStatistics(record);
@@ -141,6 +165,7 @@ TEST_F(BaseObjTest, DestroyingTwiceScoresCountsAndAnnouncesOnce) {
     EXPECT_EQ(world_.awards[0].player, killer.get());
     EXPECT_EQ(world_.awards[0].position, SgVector3(1, 2, 3));
     EXPECT_EQ(killer->GetScore(), 250);
+    EXPECT_EQ(effects.Find("Boom")->GetCloneCount(), 1);
     EXPECT_EQ(world_.specialTargets[7], 2);
     ASSERT_EQ(EventLog::seen.size(), 1u);
     EXPECT_EQ(EventLog::seen[0].position, SgVector3(1, 2, 3));
@@ -157,6 +182,8 @@ TEST_F(BaseObjTest, DestroyingTwiceScoresCountsAndAnnouncesOnce) {
     EXPECT_EQ(world_.awards.size(), 1u);
     EXPECT_EQ(world_.specialTargets[7], 1);
     EXPECT_EQ(world_.voices.size(), 1u);
+    effects.DeleteAllClones();
+    world_.effects = nullptr;
 }
 
 TEST_F(BaseObjTest, TheUpdateAfterDestructionRemovesAndResetBringsItBack) {
