@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,15 +19,21 @@
 
 namespace halvorn::fuzz {
 
-// Makes a fresh folder the working directory, and so the installation folder, for the run.
+// Makes a fresh folder the working directory, and so the installation folder, for the run; it is
+// removed when the process exits.
 inline void EnterOwnFolder(const char* name) {
     TGTrace::Shutdown();
+    static std::filesystem::path folder;
     std::random_device random;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(random()));
+    folder = std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(random()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     TGPlatform::Instance().RefreshBaseDirectory();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(folder, ignored);
+    });
 }
 
 struct Input {
