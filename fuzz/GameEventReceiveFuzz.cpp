@@ -1,20 +1,21 @@
 // Feeds arbitrary RPC byte buffers to the game connection's event decoding, the remote body of
-// its three event RPCs. The first byte picks the receiving end: even, a connection of the network
-// front (its filter of server messages, then every handler of the front with its payload reads);
-// odd, a connection whose handler takes every event as it is. The rest is the buffer.
+// its three event RPCs. The first byte picks the receiving end: even, the connection of the network
+// front (its message table, then every handler of the front with its payload reads); odd, a
+// connection whose receiver passes every event on to the screens' bindings as it is. The rest is
+// the buffer.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "framework/core/TGEventHandlerObject.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGEventModule.h"
 #include "framework/files/TGStream.h"
 #include "framework/text/TGString.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
+#include "net/game/GameEventReceiver.h"
 #include "net/game/NetHandler.h"
 #include "platform/DebugOutput.h"
 
@@ -102,8 +103,14 @@ private:
     }
 };
 
-// A handler that takes every event and passes it to the handlers bound to its id.
-class Sink : public TGEventHandlerObject {};
+// A receiver that passes every event on to the handlers bound to its id.
+class Sink : public GameEventReceiver {
+public:
+    bool OnGameEvent(GameConnection&, TGEvent& event, GameEventOrigin) override {
+        TGEventManager::Instance().DispatchEvent(&event);
+        return true;
+    }
+};
 
 struct Fixture {
     Game game;
@@ -117,8 +124,7 @@ Fixture& Setup() {
         platform::SetDebugOutputSink([](std::string_view) {});
         RegisterEventClasses();
         RegisterGameEventClasses();
-        GameConnection::RegisterClasses();
-        NetHandler::RegisterHandlers();
+        GameConnection::registerClasses();
         auto* f = new Fixture();
         NetHandler::Hooks hooks;
         hooks.screens = &f->game;
@@ -130,7 +136,7 @@ Fixture& Setup() {
         // the fuzzer hands it bytes directly.
         f->front->Connect();
         f->plain = new GameConnection();
-        f->plain->SetHandlerId(f->sink.GetObjectId());
+        f->plain->setReceiver(&f->sink);
         return f;
     }();
     return *fixture;
@@ -146,9 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
     GameConnection* front = fixture.front->GetConnection();
     if ((data[0] & 1) == 0 && front != nullptr) {
-        front->ReceiveGameEvent(bytes);
+        front->receiveGameEvent(bytes);
     } else {
-        fixture.plain->ReceiveGameEvent(bytes);
+        fixture.plain->receiveGameEvent(bytes);
     }
     TGEventManager::Instance().ProcessEvents();
     return 0;

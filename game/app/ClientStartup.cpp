@@ -28,7 +28,6 @@
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/HitCounter.h"
-#include "net/game/NetHandler.h"
 #include "net/game/NetworkModule.h"
 
 namespace {
@@ -106,10 +105,9 @@ void RegisterAllClasses() {
     TGInputModule::RegisterEventClasses();
     // Game world and game object classes register here as they come; then the network's events.
     RegisterGameEventClasses();
-    // The game connection's class records and RPCs, and the network front's handler names and
-    // bindings (the front-end module creates the front itself).
-    GameConnection::RegisterClasses();
-    NetHandler::RegisterHandlers();
+    // The game connection's class records and RPCs (the front-end module creates the network
+    // front itself, whose one message table needs no registration).
+    GameConnection::registerClasses();
     // The sound library: its type ids, class handler tables, handler names, manager and music.
     TGSoundModule::RegisterSoundTypes();
 }
