@@ -119,7 +119,8 @@ public:
     // --- Receiving (from the game connection and its player objects) ---
     // A server message the table does not take is dropped; one it takes runs its handler when it
     // came over this front's connection (or any, where the table says so) and its payload reads
-    // whole and in range, then goes on to the screens bound to its id. Always true.
+    // whole and in range, so a message acts whole or not at all and the hooks get values in their
+    // ranges only; then it goes on to the screens bound to its id. Always true.
     bool OnGameEvent(GameConnection& connection, TGEvent& event, GameEventOrigin origin) override;
     // The partner's record arrived: the game side takes it.
     void OnPlayerGhostAdded(HNet::GhostConnection& connection, NetPlayerObject& object) override;
@@ -133,9 +134,9 @@ public:
     void HandleStartingGame(const GameStart& start);
     void HandleSynchGameStart(const ClockStart& clock);
     void HandleSynchGame(const ClockTime& clock);
-    void HandleMissionObjectDestroyed(const DestroyedObject& object);
+    void HandleMissionObjectDestroyed(const PlayerObjectHandle& object);
     void HandleCreateBatteries(const WorldMessage& message);
-    void HandleObjectGrappled(const GrappledObject& object);
+    void HandleObjectGrappled(const PlayerObjectHandle& object);
     void HandleApplyPowerup(const Powerup& powerup);
     void HandleDestroyComponent(const ComponentDestroyed& component);
     void HandleTriggerCommandActions(const CommandTrigger& trigger);
@@ -151,7 +152,7 @@ public:
     void HandleEndGameStat(const EndGameStat& stat);
     void HandleSetCraftType(const BuddyCraft& buddy);
     void HandleUpdateHighScore(const HighScoreTable& scores);
-    void HandleQuickChatMessage(const IntValue& message);
+    void HandleQuickChatMessage(const QuickChatNumber& message);
     void HandleGameSynchronized(const IntValue& synchronized);
     void HandleWebCamNumber(const IntValue& number);
     void HandleScoreDeduction(const ScoreDeduction& deduction);

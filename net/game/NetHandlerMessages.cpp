@@ -64,10 +64,7 @@ void NetHandler::HandleStartingGame(const GameStart& start) {
     if (game != nullptr) {
         game->SetPartnered(start.partnered);
     }
-    if (!start.whole) {
-        return;
-    }
-    if (start.withPartner) {
+    if (start.partnered) {
         if (game != nullptr) {
             game->SetPartnerCraft(start.partnerCraft);
         }
@@ -97,7 +94,7 @@ void NetHandler::HandleSynchGame(const ClockTime& clock) {
     }
 }
 
-void NetHandler::HandleMissionObjectDestroyed(const DestroyedObject& object) {
+void NetHandler::HandleMissionObjectDestroyed(const PlayerObjectHandle& object) {
     if (hooks_.game != nullptr) {
         hooks_.game->DestroyMissionObject(object.player == 0 ? 0 : PartnerFlag(object.player), object.handle);
     }
@@ -110,7 +107,7 @@ void NetHandler::HandleCreateBatteries(const WorldMessage& message) {
     }
 }
 
-void NetHandler::HandleObjectGrappled(const GrappledObject& object) {
+void NetHandler::HandleObjectGrappled(const PlayerObjectHandle& object) {
     if (hooks_.game != nullptr) {
         hooks_.game->GrabObject(PartnerFlag(object.player), object.handle);
     }
@@ -234,9 +231,9 @@ void NetHandler::HandleUpdateHighScore(const HighScoreTable& scores) {
     }
 }
 
-void NetHandler::HandleQuickChatMessage(const IntValue& message) {
+void NetHandler::HandleQuickChatMessage(const QuickChatNumber& message) {
     if (hooks_.screens != nullptr) {
-        hooks_.screens->ShowQuickChat(message.value);
+        hooks_.screens->ShowQuickChat(message.message);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "framework/core/TGIntEvent.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/GamePayloadReader.h"
+#include "net/game/NetPlayerObject.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ constexpr std::int32_t kCraftCount = 6;
 constexpr std::int32_t kPowerupKinds = 6;
 constexpr float kMaxPowerupDuration = 3600.0f;
 constexpr std::int32_t kTableCount = 6;
+constexpr std::int32_t kBuddyStates = 4;
+constexpr std::int32_t kQuickChatMessages = 5;
 
 bool IsKind(const TGEvent& event, std::uint32_t kinds) { return (EventKind::Of(event) & kinds) != 0; }
 
@@ -28,6 +31,11 @@ std::span<const std::uint8_t> BytesOf(const TGEvent& event) {
 }
 
 bool IsPlayer(std::int32_t player) { return player == 0 || player == 1; }
+
+// A mission clock time: a huge one would set the game clock's start back beyond its precision.
+bool IsMissionTime(float seconds) {
+    return std::isfinite(seconds) && seconds >= 0.0f && seconds <= NetPlayerObject::kMaxGameTime;
+}
 
 }  // namespace
 
@@ -95,20 +103,17 @@ bool GameStart::Read(const TGEvent& event, GameStart& out) {
     }
     GamePayloadReader reader(BytesOf(event));
     std::uint8_t partnered = 0;
-    if (!reader.U8(partnered).Ok()) {
-        return false;
+    std::uint8_t craft = 0;
+    reader.U8(partnered);
+    if (partnered == 1) {
+        reader.U8(craft).Text(out.partnerName);
     }
     out.isStart = true;
-    out.partnered = partnered != 0;
-    out.withPartner = partnered == 1;
-    out.whole = true;
-    if (out.withPartner) {
-        std::uint8_t craft = 0;
-        reader.U8(craft);
-        out.whole = reader.Ok() && craft < kCraftCount && reader.Text(out.partnerName).Ok();
-        out.partnerCraft = craft;
-    }
-    return true;
+    out.partnered = partnered == 1;
+    out.partnerCraft = craft;
+    // The whole message or nothing: a game start that sets the partnered flag and then fails on
+    // the partner would leave a partnered game without one.
+    return reader.Ok() && partnered <= 1 && craft < kCraftCount;
 }
 
 bool ClockStart::Read(const TGEvent& event, ClockStart& out) {
@@ -119,7 +124,7 @@ bool ClockStart::Read(const TGEvent& event, ClockStart& out) {
     std::uint8_t flag = 0;
     reader.U8(flag).F32(out.time);
     out.flag = flag == 1;
-    return reader.Ok() && flag <= 1 && std::isfinite(out.time);
+    return reader.Ok() && flag <= 1 && IsMissionTime(out.time);
 }
 
 bool ClockTime::Read(const TGEvent& event, ClockTime& out) {
@@ -127,10 +132,10 @@ bool ClockTime::Read(const TGEvent& event, ClockTime& out) {
         return false;
     }
     out.time = static_cast<const GameConnectionFloatEvent&>(event).GetValue();
-    return std::isfinite(out.time);
+    return IsMissionTime(out.time);
 }
 
-bool DestroyedObject::Read(const TGEvent& event, DestroyedObject& out) {
+bool PlayerObjectHandle::Read(const TGEvent& event, PlayerObjectHandle& out) {
     if (!IsKind(event, kKinds)) {
         return false;
     }
@@ -139,17 +144,6 @@ bool DestroyedObject::Read(const TGEvent& event, DestroyedObject& out) {
     reader.U8(player).U16(out.handle);
     out.player = player;
     return reader.Ok() && IsPlayer(out.player) && out.handle != 0;
-}
-
-bool GrappledObject::Read(const TGEvent& event, GrappledObject& out) {
-    if (!IsKind(event, kKinds)) {
-        return false;
-    }
-    GamePayloadReader reader(BytesOf(event));
-    std::uint8_t player = 0;
-    reader.U8(player).U16(out.handle);
-    out.player = player;
-    return reader.Ok() && IsPlayer(out.player);
 }
 
 bool Powerup::Read(const TGEvent& event, Powerup& out) {
@@ -204,7 +198,8 @@ bool BuddyState::Read(const TGEvent& event, BuddyState& out) {
     std::uint8_t state = 0;
     reader.U8(state).RestAsText(out.name);
     out.state = state;
-    return reader.Ok();
+    // The state picks one of the list's four icons.
+    return reader.Ok() && out.state < kBuddyStates && !out.name.IsEmpty();
 }
 
 bool BuddyCraft::Read(const TGEvent& event, BuddyCraft& out) {
@@ -213,10 +208,10 @@ bool BuddyCraft::Read(const TGEvent& event, BuddyCraft& out) {
     }
     GamePayloadReader reader(BytesOf(event));
     std::uint8_t craft = 0;
-    reader.U8(craft);
+    reader.U8(craft).RestAsText(out.name);
     out.craft = craft;
     // The craft becomes a picture index: only known crafts are taken.
-    return reader.Ok() && out.craft < kCraftCount && reader.RestAsText(out.name).Ok();
+    return reader.Ok() && out.craft < kCraftCount && !out.name.IsEmpty();
 }
 
 bool WaitTimes::Read(const TGEvent& event, WaitTimes& out) {
@@ -269,7 +264,8 @@ bool HighScoreTable::Read(const TGEvent& event, HighScoreTable& out) {
     }
     for (std::uint32_t n = 0; n < limit && reader.Remaining() > 0; ++n) {
         std::uint8_t names = 0;
-        if (!reader.U8(names).Ok() || (names != 1 && names != 2)) {
+        reader.U8(names);
+        if (names != 1 && names != 2) {
             break;
         }
         Entry entry;
@@ -277,12 +273,19 @@ bool HighScoreTable::Read(const TGEvent& event, HighScoreTable& out) {
         for (TGString& name : entry.names) {
             reader.Text(name);
         }
-        if (!reader.I32(entry.score).Ok()) {
-            break;
-        }
+        reader.I32(entry.score);
         out.entries.push_back(std::move(entry));
     }
-    return true;
+    // An entry cut short refuses the message before the table is touched.
+    return reader.Ok();
+}
+
+bool QuickChatNumber::Read(const TGEvent& event, QuickChatNumber& out) {
+    if (!IsKind(event, kKinds)) {
+        return false;
+    }
+    out.message = static_cast<const GameConnectionIntEvent&>(event).GetValue();
+    return out.message >= 0 && out.message < kQuickChatMessages;
 }
 
 bool ScoreDeduction::Read(const TGEvent& event, ScoreDeduction& out) {

@@ -73,21 +73,19 @@ struct CallsignRequest {
 };
 
 // The int form starts ghosting when its value is -1 (other values do nothing). The buffer form: a
-// byte partnered, then when it is 1 the partner's craft (0..5) and name; `whole` tells whether
-// those could be read.
+// byte partnered (0 or 1), then when it is 1 the partner's craft (0..5) and name.
 struct GameStart {
     static constexpr std::uint32_t kKinds = EventKind::kInt | EventKind::kBuffer;
     static bool Read(const TGEvent& event, GameStart& out);
     bool startsGhosting = false;  // the int form
     bool isStart = false;         // the buffer form
-    bool partnered = false;       // the first byte is not 0
-    bool withPartner = false;     // the first byte is 1
-    bool whole = false;
+    bool partnered = false;
     std::int32_t partnerCraft = 0;
     TGString partnerName;
 };
 
-// The server's game clock in seconds, finite.
+// The server's game clock in seconds: finite, and within a mission's 0..480 s (the longest game
+// time the player record carries).
 struct ClockStart {
     static constexpr std::uint32_t kKinds = EventKind::kBuffer;
     static bool Read(const TGEvent& event, ClockStart& out);
@@ -101,16 +99,9 @@ struct ClockTime {
 };
 
 // Player 0 or 1 and a 16-bit object handle that is not 0.
-struct DestroyedObject {
+struct PlayerObjectHandle {
     static constexpr std::uint32_t kKinds = EventKind::kBuffer;
-    static bool Read(const TGEvent& event, DestroyedObject& out);
-    std::int32_t player = 0;
-    std::uint16_t handle = 0;
-};
-// Player 0 or 1 and a 16-bit object handle.
-struct GrappledObject {
-    static constexpr std::uint32_t kKinds = EventKind::kBuffer;
-    static bool Read(const TGEvent& event, GrappledObject& out);
+    static bool Read(const TGEvent& event, PlayerObjectHandle& out);
     std::int32_t player = 0;
     std::uint16_t handle = 0;
 };
@@ -150,8 +141,8 @@ struct WorldMessage {
     std::span<const std::uint8_t> bytes;  // the event's own bytes
 };
 
-// A byte (the state, as received), then a buddy's name as 16-bit characters to the end of the
-// buffer.
+// A byte, then a buddy's name as 16-bit characters to the end of the buffer (or its first NUL
+// character). The state is 0..3, the buddy list's four states; the name is not empty.
 struct BuddyState {
     static constexpr std::uint32_t kKinds = EventKind::kBuffer;
     static bool Read(const TGEvent& event, BuddyState& out);
@@ -162,7 +153,7 @@ struct BuddyCraft {
     static constexpr std::uint32_t kKinds = EventKind::kBuffer;
     static bool Read(const TGEvent& event, BuddyCraft& out);
     std::int32_t craft = 0;  // 0..5
-    TGString name;
+    TGString name;           // not empty
 };
 
 // The expected and the longest wait in seconds, each finite and 0 or more.
@@ -185,9 +176,9 @@ struct EndGameStat {
     std::array<std::uint8_t, 2> d{};
 };
 
-// One high-score table (0..5) and its entries: up to the byte limit, until the buffer ends, an
-// entry's name count is not 1 or 2, or an entry is cut short; each entry one or two names and a
-// score.
+// One high-score table (0..5) and its entries: up to the byte limit, until the buffer ends or an
+// entry's name count is not 1 or 2; each entry one or two names and a score. An entry cut short
+// refuses the whole message.
 struct HighScoreTable {
     static constexpr std::uint32_t kKinds = EventKind::kBuffer;
     static bool Read(const TGEvent& event, HighScoreTable& out);
@@ -197,6 +188,14 @@ struct HighScoreTable {
     };
     std::int32_t table = 0;
     std::vector<Entry> entries;
+};
+
+// A quick-chat message number: 0..4, the messages the HUD has (0 the partner's leaving, 1..4 the
+// four a player sends).
+struct QuickChatNumber {
+    static constexpr std::uint32_t kKinds = EventKind::kInt;
+    static bool Read(const TGEvent& event, QuickChatNumber& out);
+    std::int32_t message = 0;
 };
 
 // Player 0 or 1 (32 bits) and an amount.

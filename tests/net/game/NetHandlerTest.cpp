@@ -44,10 +44,6 @@ enum Class : std::uint8_t {
     kFloatClass = 7
 };
 
-// The wide-string form: a 32-bit count, then UTF-16LE characters.
-ByteBuilder& Text(ByteBuilder& b, std::u16string_view text) {
-    return b.U32(static_cast<std::uint32_t>(text.size())).Wide(text);
-}
 Bytes Event(Class cls, std::int32_t id, const Bytes& payload = {}) {
     return ByteBuilder().U8(cls).I32(id).Raw(std::span<const std::uint8_t>(payload));
 }
@@ -60,9 +56,7 @@ Bytes Buffer(std::int32_t id, std::initializer_list<std::uint8_t> payload) {
 Bytes IntEvent(std::int32_t id, std::int32_t value) { return ByteBuilder().U8(kIntClass).I32(id).I32(value); }
 Bytes FloatEvent(std::int32_t id, float value) { return ByteBuilder().U8(kFloatClass).I32(id).F32(value); }
 Bytes TextEvent(std::int32_t id, std::u16string_view text) {
-    ByteBuilder b;
-    b.U8(kTextClass).I32(id);
-    return Text(b, text);
+    return ByteBuilder().U8(kTextClass).I32(id).CountedWide(text);
 }
 
 // A handler object of a screen, bound to event ids in the event manager: it sees what the front
@@ -123,38 +117,54 @@ TEST_P(NetHandlerPayloads, EachServerMessageCallsTheGameOnlyWithValidValues) {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
+// The end-of-game record: five values, arrays A and B of six, six bytes c, two bytes d.
+ByteBuilder EndGameRecord(std::initializer_list<std::int32_t> values, std::initializer_list<std::uint8_t> bytes) {
+    ByteBuilder b;
+    for (const std::int32_t v : values) {
+        b.I32(v);
+    }
+    return b.Raw(bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Messages, NetHandlerPayloads,
     ::testing::Values(
-        // High scores: table, limit, then entries of (name count, names, score).
+        // High scores: table, limit, then entries of (name count, names, score). A message cut
+        // short is refused whole: the table is not cleared for it.
         PayloadCase{"HighScoreTableOutOfRange", Buffer(kHighScore, {9, 1, 1, 0, 0, 0, 0, 5, 0, 0, 0}), {}},
         PayloadCase{"HighScoreOversizedCounts",
                     Buffer(kHighScore, ByteBuilder().Raw({1, 200, 1}).U32(0x7FFFFFFF).U16('A')),
-                    {"ClearTable(1)"}},
+                    {}},
+        PayloadCase{"HighScoreSecondEntryCutShort",
+                    Buffer(kHighScore,
+                           ByteBuilder().Raw({4, 2, 1}).CountedWide(u"Bo").I32(700).U8(1).CountedWide(u"Cy").U16(3)),
+                    {}},
         PayloadCase{"HighScoreNoEntries", Buffer(kHighScore, {2, 0}), {"ClearTable(2)"}},
-        PayloadCase{"HighScoreBadNameCountStops",
-                    Buffer(kHighScore,
-                           [] {
-                               ByteBuilder b;
-                               Text(b.Raw({0, 3, 1}), u"Bo").I32(700).U8(3);
-                               return Text(b, u"Cy");
-                           }()),
-                    {"ClearTable(0)", "Insert(0, Bo, 700, other)"}},
+        PayloadCase{
+            "HighScoreBadNameCountStops",
+            Buffer(kHighScore, ByteBuilder().Raw({0, 3, 1}).CountedWide(u"Bo").I32(700).U8(3).CountedWide(u"Cy")),
+            {"ClearTable(0)", "Insert(0, Bo, 700, other)"}},
         PayloadCase{"HighScoreEntriesUpToTheLimit",
-                    Buffer(kHighScore,
-                           [] {
-                               ByteBuilder b;
-                               Text(Text(b.Raw({5, 1, 2}), u"Bo"), u"Cy").I32(900).U8(1);
-                               return Text(b, u"Di").I32(800);
-                           }()),
+                    Buffer(kHighScore, ByteBuilder()
+                                           .Raw({5, 1, 2})
+                                           .CountedWide(u"Bo")
+                                           .CountedWide(u"Cy")
+                                           .I32(900)
+                                           .U8(1)
+                                           .CountedWide(u"Di")
+                                           .I32(800)),
                     {"ClearTable(5)", "Insert(5, Bo\n  +  Cy, 900, other)"}},
-        // Clock and wait times.
+        // The clock: finite, and within a mission's 0..480 s.
         PayloadCase{"SynchStartFlagOutOfRange", Buffer(kSynchGameStart, ByteBuilder().U8(2).F32(5.0f)), {}},
         PayloadCase{"SynchStartInfiniteTime", Buffer(kSynchGameStart, ByteBuilder().U8(1).F32(kInf)), {}},
+        PayloadCase{"SynchStartPastAnyMission", Buffer(kSynchGameStart, ByteBuilder().U8(0).F32(3.4e38f)), {}},
         PayloadCase{
             "SynchStart", Buffer(kSynchGameStart, ByteBuilder().U8(1).F32(5.0f)), {"StartSynchronizedClock(5, 1)"}},
         PayloadCase{"SynchGameNaN", FloatEvent(kSynchGame, kNaN), {}},
+        PayloadCase{"SynchGamePastAnyMission", FloatEvent(kSynchGame, 3.4e38f), {}},
+        PayloadCase{"SynchGameBeforeTheStart", FloatEvent(kSynchGame, -1.0f), {}},
         PayloadCase{"SynchGame", FloatEvent(kSynchGame, 2.5f), {"AdjustClockRate(2.5)"}},
+        PayloadCase{"SynchGameAtTheLongestMission", FloatEvent(kSynchGame, 480.0f), {"AdjustClockRate(480)"}},
         // World messages.
         PayloadCase{
             "PowerupDurationAtTheLimit", Buffer(kApplyPowerup, ByteBuilder().Raw({0, 2}).I32(10).F32(3600.0f)), {}},
@@ -168,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"MissionObjectPlayerOutOfRange", Buffer(kMissionObjectDestroyed, {2, 7, 0}), {}},
         PayloadCase{"MissionObjectShort", Buffer(kMissionObjectDestroyed, {1, 7}), {}},
         PayloadCase{"Grappled", Buffer(kObjectGrappled, {0, 9, 1}), {"GrabObject(0, 265)"}},
+        PayloadCase{"GrappledHandleZero", Buffer(kObjectGrappled, {0, 0, 0}), {}},
         PayloadCase{"ComponentIndexOutOfRange", Buffer(kDestroyComponent, {5, 0, 128, 0}), {}},
         PayloadCase{"Component", Buffer(kDestroyComponent, {5, 0, 3, 2}), {"DestroyComponent(5, 3, 1)"}},
         PayloadCase{"TriggerNegativeTime", Buffer(kTriggerCommandActions, ByteBuilder().F32(-1.0f).U16(4).U8(2)), {}},
@@ -179,71 +190,51 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{
             "ScoreDeduction", Buffer(kScoreDeduction, ByteBuilder().I32(1).I32(50)), {"ApplyScoreDeduction(1, 50)"}},
         PayloadCase{"ScoreDeductionPlayerOutOfRange", Buffer(kScoreDeduction, ByteBuilder().I32(2).I32(50)), {}},
-        // Buddies, invitations, screens.
+        // Buddies: a state 0..3 and a name that is not empty.
         PayloadCase{"BuddyStateOddName",
                     Buffer(kBuddyState, {2, 'B', 0, 'o', 0, 'x'}),
                     {"SetState(Bo, 2)", "ShowBuddyState(Bo, 2)"}},
+        PayloadCase{"BuddyStateOutOfRange", Buffer(kBuddyState, {255, 'B', 0, 'o', 0}), {}},
+        PayloadCase{"BuddyStateFour", Buffer(kBuddyState, {4, 'B', 0, 'o', 0}), {}},
+        PayloadCase{"BuddyStateEmptyName", Buffer(kBuddyState, {1}), {}},
+        PayloadCase{"BuddyStateNameStartsWithItsEnd", Buffer(kBuddyState, {1, 0, 0, 'B', 0}), {}},
         PayloadCase{"CraftOutOfRange", Buffer(kCraftType, {7, 'B', 0, 'o', 0}), {}},
+        PayloadCase{"CraftEmptyName", Buffer(kCraftType, {2}), {}},
         PayloadCase{"Craft", Buffer(kCraftType, {2, 'B', 0, 'o', 0}), {"SetCraft(Bo, 2)"}},
+        // Invitations and screens; quick chat takes the HUD's messages 0..4 only.
         PayloadCase{"Invite", TextEvent(kInvite, u"Bo"), {"ShowInvite(Bo)"}},
         PayloadCase{"InviteRejected", Event(kBareClass, kRejectInvite), {"ShowInviteRejected()"}},
         PayloadCase{"QuickChat", IntEvent(kQuickChat, 4), {"ShowQuickChat(4)"}},
+        PayloadCase{"QuickChatPartnerLeft", IntEvent(kQuickChat, 0), {"ShowQuickChat(0)"}},
+        PayloadCase{"QuickChatPastTheMessages", IntEvent(kQuickChat, 5), {}},
+        PayloadCase{"QuickChatLowestInteger", IntEvent(kQuickChat, std::numeric_limits<std::int32_t>::min()), {}},
         PayloadCase{"CallsignRequested", Event(kBareClass, kRequestCallsign), {"RequestCallsign()"}},
-        PayloadCase{"CallsignRefused",
-                    Buffer(kRequestCallsign,
-                           [] {
-                               ByteBuilder b;
-                               return Text(Text(Text(b, u"Ace"), u"Ace1"), u"Ace2");
-                           }()),
-                    {"ReportCallsignError(Ace, Ace1, Ace2)"}},
-        PayloadCase{"CallsignRefusedShort",
-                    Buffer(kRequestCallsign,
-                           [] {
-                               ByteBuilder b;
-                               return Text(b, u"Ace").U32(1000);
-                           }()),
-                    {}},
-        // Game start: partnered byte, then craft and partner name.
+        PayloadCase{
+            "CallsignRefused",
+            Buffer(kRequestCallsign, ByteBuilder().CountedWide(u"Ace").CountedWide(u"Ace1").CountedWide(u"Ace2")),
+            {"ReportCallsignError(Ace, Ace1, Ace2)"}},
+        PayloadCase{"CallsignRefusedShort", Buffer(kRequestCallsign, ByteBuilder().CountedWide(u"Ace").U32(1000)), {}},
+        // Game start: partnered byte, then craft and partner name; taken whole or not at all, so
+        // nothing is set for a partner it cannot name.
         PayloadCase{
             "GameWithPartner",
-            Buffer(kStartingGame,
-                   [] {
-                       ByteBuilder b;
-                       return Text(b.Raw({1, 3}), u"Zed");
-                   }()),
+            Buffer(kStartingGame, ByteBuilder().Raw({1, 3}).CountedWide(u"Zed")),
             {"SetPartnered(1)", "SetPartnerCraft(3)", "SetServerStartedGame()", "BeginGame()", "ResetLastResult()"}},
-        PayloadCase{"GameWithPartnerCraftOutOfRange",
-                    Buffer(kStartingGame,
-                           [] {
-                               ByteBuilder b;
-                               return Text(b.Raw({1, 9}), u"Zed");
-                           }()),
-                    {"SetPartnered(1)"}},
+        PayloadCase{
+            "GameWithPartnerCraftOutOfRange", Buffer(kStartingGame, ByteBuilder().Raw({1, 9}).CountedWide(u"Zed")), {}},
+        PayloadCase{
+            "GameWithPartnerCraft200", Buffer(kStartingGame, ByteBuilder().Raw({1, 200}).CountedWide(u"Zed")), {}},
+        PayloadCase{
+            "GameWithPartnerNameCutShort", Buffer(kStartingGame, ByteBuilder().Raw({1, 3}).U32(3).Wide(u"Ze")), {}},
+        PayloadCase{"GamePartneredByteOutOfRange", Buffer(kStartingGame, {2, 3}), {}},
         PayloadCase{"GameAlone",
                     Buffer(kStartingGame, {0}),
                     {"SetPartnered(0)", "SetServerStartedGame()", "BeginGame()", "ResetLastResult()"}},
-        // End of game: five values, arrays A and B of six, six bytes c, two bytes d.
-        PayloadCase{"EndGameStat",
-                    Buffer(kEndGameStat, ByteBuilder()
-                                             .I32(10)
-                                             .I32(20)
-                                             .I32(30)
-                                             .I32(40)
-                                             .I32(50)
-                                             .I32(1)
-                                             .I32(2)
-                                             .I32(3)
-                                             .I32(4)
-                                             .I32(5)
-                                             .I32(6)
-                                             .I32(0x7FFFFFFF)
-                                             .I32(1)
-                                             .I32(0)
-                                             .I32(0)
-                                             .I32(9)
-                                             .I32(8)
-                                             .Raw({0, 0, 0, 1, 0, 0, 7, 8})),
-                    {"SetLastResult(10, 20, 30, 40, 50, 10, 5, 2147483647, 9, 7, 8, medal 1)"}},
+        PayloadCase{
+            "EndGameStat",
+            Buffer(kEndGameStat, EndGameRecord({10, 20, 30, 40, 50, 1, 2, 3, 4, 5, 6, 0x7FFFFFFF, 1, 0, 0, 9, 8},
+                                               {0, 0, 0, 1, 0, 0, 7, 8})),
+            {"SetLastResult(10, 20, 30, 40, 50, 10, 5, 2147483647, 9, 7, 8, medal 1)"}},
         PayloadCase{"EndGameStatShort", Buffer(kEndGameStat, {1, 2, 3}), {}},
         // What the server may not send: internal ids, and known ids in the wrong class.
         PayloadCase{"InternalEndOfMission", Event(kTGEventClass, kEndMission), {}},
@@ -336,8 +327,7 @@ TEST_F(NetHandlerTest, OwnCallsignMarksItsHighScoreEntries) {
     handler_->SendCallsign();
     EXPECT_EQ(NetFrontRecorder::Narrow(handler_->GetOwnCallsign()), "Ace");
     ByteBuilder scores;
-    Text(Text(scores.Raw({3, 2, 2}), u"Bo"), u"Ace").I32(900).U8(1);
-    Text(scores, u"Cy").I32(800);
+    scores.Raw({3, 2, 2}).CountedWide(u"Bo").CountedWide(u"Ace").I32(900).U8(1).CountedWide(u"Cy").I32(800);
     Receive(Buffer(kHighScore, scores));
     EXPECT_EQ(game_.Take(), (std::vector<std::string>{"ClearTable(3)", "Insert(3, Bo\n  +  Ace, 900, own)",
                                                       "Insert(3, Cy, 800, other)"}));
@@ -509,15 +499,11 @@ bool ClockCall(const std::string& line, const char* name, float sent) {
 }
 
 std::vector<MessageCase> EveryServerMessage() {
-    ByteBuilder partner;
-    Text(partner.Raw({1, 4}), u"Zed");
-    ByteBuilder refused;
-    Text(Text(Text(refused, u"Ace"), u"Ace1"), u"Ace2");
-    ByteBuilder scores;
-    Text(scores.Raw({2, 1, 1}), u"Bo").I32(1200);
-    ByteBuilder stat;
-    stat.I32(7).I32(6).I32(5).I32(4).I32(3).I32(1).I32(1).I32(1).I32(1).I32(9).I32(9);
-    stat.I32(2).I32(2).I32(2).I32(2).I32(8).I32(8).Raw({0, 1, 0, 0, 0, 0, 3, 4});
+    const ByteBuilder partner = ByteBuilder().Raw({1, 4}).CountedWide(u"Zed");
+    const ByteBuilder refused = ByteBuilder().CountedWide(u"Ace").CountedWide(u"Ace1").CountedWide(u"Ace2");
+    const ByteBuilder scores = ByteBuilder().Raw({2, 1, 1}).CountedWide(u"Bo").I32(1200);
+    const ByteBuilder stat =
+        EndGameRecord({7, 6, 5, 4, 3, 1, 1, 1, 1, 9, 9, 2, 2, 2, 2, 8, 8}, {0, 1, 0, 0, 0, 0, 3, 4});
     const auto noValues = [](const NetHandler&, const ServerRecorder&) {};
     return {
         {kRequestLogin,
@@ -576,10 +562,6 @@ std::vector<MessageCase> EveryServerMessage() {
          Buffered(kBuddyState, ByteBuilder().U8(3).Wide(u"Bolt")),
          {"SetState(Bolt, 3)", "ShowBuddyState(Bolt, 3)"},
          noValues},
-        {kEnterQueue,
-         Bare(kEnterQueue),
-         {},
-         [](const NetHandler& front, const ServerRecorder&) { EXPECT_FALSE(front.HasLeftQueue()); }},
         {kRideSpeed,
          Valued<GameConnectionIntEvent>(kRideSpeed, 1),
          {},
@@ -594,10 +576,15 @@ std::vector<MessageCase> EveryServerMessage() {
              EXPECT_EQ(front.GetWaitTime(0), 20.0f);
              EXPECT_EQ(front.GetWaitTime(1), 75.0f);
          }},
+        // Left, then entered again: each of the two flips the flag.
         {kExitQueue,
          Bare(kExitQueue),
          {},
          [](const NetHandler& front, const ServerRecorder&) { EXPECT_TRUE(front.HasLeftQueue()); }},
+        {kEnterQueue,
+         Bare(kEnterQueue),
+         {},
+         [](const NetHandler& front, const ServerRecorder&) { EXPECT_FALSE(front.HasLeftQueue()); }},
         {kEndGameStat,
          Buffered(kEndGameStat, stat),
          {"SetLastResult(7, 6, 5, 4, 3, 4, 9, 8, 8, 3, 4, medal 1)"},
