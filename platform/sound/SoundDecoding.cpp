@@ -375,6 +375,10 @@ std::optional<Pcm16> DecodeSound(std::span<const std::uint8_t> data, std::string
             std::optional<Pcm16> pcm = DecodeWithSndfile(data, error);
             if (pcm) {
                 TrimToFactChunk(*pcm, data);
+                if (pcm->samples.empty()) {
+                    SetError(error, "no sound data");
+                    return std::nullopt;
+                }
             }
             return pcm;
         }

@@ -144,6 +144,22 @@ TEST(SoundFileReaderTest, AdpcmEndsWhereItsFactChunkSaysOnBothPaths) {
     }
 }
 
+// A fact chunk of no frames leaves nothing to play: the in-memory decoder refuses the file as it
+// refuses any without samples, and the stream is empty.
+TEST(SoundFileReaderTest, AdpcmWhoseFactChunkSaysNoFramesHoldsNoSound) {
+    const std::vector<std::uint8_t> file = ImaAdpcmWavEndingAt(505 * 2, 0);
+    std::string error;
+    EXPECT_FALSE(DecodeSound(file, &error));
+    EXPECT_EQ(error, "no sound data");
+
+    TempDir dir;
+    const std::string path = dir.Write("silent.wav", AsText(file));
+    SoundFileReader reader;
+    ASSERT_TRUE(reader.Open(path.c_str(), &error)) << error;
+    EXPECT_EQ(reader.Frames(), 0);
+    EXPECT_TRUE(ReadAll(reader).empty());
+}
+
 // Without its first frame (the one carrying the length tag) an MP3's header only estimates its
 // length; the count given is what reading delivers.
 TEST(SoundFileReaderTest, AnMp3WithoutALengthTagIsCountedAsRead) {
