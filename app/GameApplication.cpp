@@ -219,23 +219,24 @@ bool GameApplication::CreateRendererFor(bool useDefaults) {
         }
     }
     const std::uint32_t stencil = optionBytes_[1] != 0 ? SgDX8Renderer::kWindowStencil : 0u;
-    SgPointer<SgDX8Renderer> renderer;
+    SgDX8Renderer::CreateParameters parameters{
+        .windowFlags = stencil, .deviceWindow = GetMainWindow(), .focusWindow = GetMainWindow()};
     if (depth == 16 || depth == 32) {
-        const std::uint32_t flags =
-            SgDX8Renderer::kWindowFullScreen | (depth == 16 ? SgDX8Renderer::kWindow16Bit : 0u) | stencil;
-        renderer =
-            SgDX8Renderer::Create(width, height, flags, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        parameters.width = width;
+        parameters.height = height;
+        parameters.windowFlags |= SgDX8Renderer::kWindowFullScreen | (depth == 16 ? SgDX8Renderer::kWindow16Bit : 0u);
     } else if (IsFullScreen()) {
-        renderer = SgDX8Renderer::Create(640, 480, SgDX8Renderer::kWindowFullScreen | stencil, GetMainWindow(),
-                                         GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-    } else {
-        renderer = SgDX8Renderer::Create(0, 0, stencil, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        parameters.width = 640;
+        parameters.height = 480;
+        parameters.windowFlags |= SgDX8Renderer::kWindowFullScreen;
     }
-    if (renderer.Get() == nullptr) {
-        TGTRACE(TGSYSTEM, "Renderer Creation Failure: %s\n", SgDX8Renderer::GetFailureText());
+    SgDX8Renderer::CreateResult made = SgDX8Renderer::Create(parameters);
+    if (!made) {
+        TGTRACE(TGSYSTEM, "Renderer Creation Failure: %s\n", made.failure.c_str());
         return false;
     }
-    SetRenderer(renderer.Get());
+    SgDX8Renderer* renderer = made.renderer.Get();
+    SetRenderer(renderer);
     videoWidth_ = renderer->GetWidth();
     videoHeight_ = renderer->GetHeight();
     videoDepth_ = depth;

@@ -54,7 +54,7 @@ SgDX8RenderedTextureData* SgDX8RenderedTextureData::Create(SgRenderedTexture* te
     data->SetFormat(format, texture->GetWidth(), texture->GetHeight(), 1);
 
     // The record: a depth surface of the back buffer's depth format, else of the table's.
-    auto record = std::make_unique<SgDX8Renderer::RenderTarget>();
+    auto record = std::make_unique<SgDX8RenderTarget>();
     D3DFORMAT depthFormat = table.GetRenderTargetDepthFormat(static_cast<std::uint32_t>(entry));
     if (IDirect3DSurface8* backDepth = renderer->GetBackBuffer().depth) {
         D3DSURFACE_DESC desc;
@@ -91,7 +91,7 @@ SgDX8RenderedTextureData::~SgDX8RenderedTextureData() {
     }
 }
 
-void SgDX8RenderedTextureData::DestroyRecord(std::unique_ptr<SgDX8Renderer::RenderTarget>& record) {
+void SgDX8RenderedTextureData::DestroyRecord(std::unique_ptr<SgDX8RenderTarget>& record) {
     if (record == nullptr) {
         return;
     }
