@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "engine/dx8/SgDX8RenderedCubeMapData.h"
 #include "engine/dx8/SgDX8RenderedTextureData.h"
 #include "engine/dx8/SgDX8RendererData.h"
+#include "engine/geometry/image/SgRenderedCubeMap.h"
 #include "engine/geometry/image/SgRenderedTexture.h"
 
 using namespace platform::d3d8;
@@ -33,8 +35,9 @@ void SgDX8RenderTargets::ReleaseBackBufferRecord() {
 bool SgDX8RenderTargets::SetTarget(IDirect3DDevice8& device, SgRenderedTexture* texture) {
     SgDX8RenderTarget* record = &backBuffer_;
     if (texture != nullptr) {
-        const auto found = renderedTextures_.find(texture);
-        if (found == renderedTextures_.end() || found->second == nullptr) {
+        DataMap& map = MapOf(texture);
+        const auto found = map.find(texture);
+        if (found == map.end() || found->second == nullptr) {
             return false;
         }
         record = found->second->GetRenderTargetRecord();
@@ -72,13 +75,34 @@ bool SgDX8RenderTargets::CreateRenderedTextureData(SgRenderedTexture* texture) {
     return true;
 }
 
+bool SgDX8RenderTargets::CreateRenderedCubeMapData(SgRenderedCubeMap* cubeMap) {
+    const auto found = renderedCubeMaps_.find(cubeMap);
+    if (found != renderedCubeMaps_.end() && found->second != nullptr) {
+        return true;
+    }
+    SgDX8RenderedCubeMapData* data = SgDX8RenderedCubeMapData::Create(cubeMap, &renderer_);
+    if (data == nullptr) {
+        return false;
+    }
+    renderedCubeMaps_[cubeMap] = data;
+    return true;
+}
+
+SgDX8RenderTargets::DataMap& SgDX8RenderTargets::MapOf(const SgTexture* texture) {
+    return SgDynamicCast<SgRenderedCubeMap>(texture) != nullptr ? renderedCubeMaps_ : renderedTextures_;
+}
+
 void SgDX8RenderTargets::DataDestroyed(SgTexture* texture, SgDX8RenderedTextureData* data) {
     if (resetting_) {
         return;  // the reset keeps the key and makes the data again
     }
-    const auto found = renderedTextures_.find(texture);
-    if (found != renderedTextures_.end() && found->second == data) {
-        renderedTextures_.erase(found);
+    // Looked up in both maps without asking the texture its kind: it may be in the middle of its
+    // destruction.
+    for (DataMap* map : {&renderedTextures_, &renderedCubeMaps_}) {
+        const auto found = map->find(texture);
+        if (found != map->end() && found->second == data) {
+            map->erase(found);
+        }
     }
 }
 
@@ -89,27 +113,39 @@ void SgDX8RenderTargets::ReleaseForReset(IDirect3DDevice8& device) {
         current_ = &backBuffer_;
     }
     resetting_ = true;
-    for (auto& [texture, data] : renderedTextures_) {
+    ReleaseAll(renderedTextures_);
+    ReleaseAll(renderedCubeMaps_);
+    resetting_ = false;
+}
+
+void SgDX8RenderTargets::ReleaseAll(DataMap& map) {
+    for (auto& [texture, data] : map) {
         if (data != nullptr) {
             SgDX8RendererData::Remove(*texture, data);
             data = nullptr;
         }
     }
-    resetting_ = false;
 }
 
 void SgDX8RenderTargets::RecreateAfterReset() {
+    RecreateAll(renderedTextures_, false);
+    RecreateAll(renderedCubeMaps_, true);
+}
+
+void SgDX8RenderTargets::RecreateAll(DataMap& map, bool cubeMaps) {
     std::vector<SgTexture*> keys;
-    for (const auto& entry : renderedTextures_) {
+    for (const auto& entry : map) {
         keys.push_back(entry.first);
     }
     for (SgTexture* texture : keys) {
         SgDX8RenderedTextureData* data =
-            SgDX8RenderedTextureData::Create(static_cast<SgRenderedTexture*>(texture), &renderer_);
+            cubeMaps ? SgDX8RenderedCubeMapData::Create(static_cast<SgRenderedCubeMap*>(texture), &renderer_)
+                     : SgDX8RenderedTextureData::Create(static_cast<SgRenderedTexture*>(texture), &renderer_);
         if (data != nullptr) {
-            renderedTextures_[texture] = data;
+            map[texture] = data;
         } else {
-            renderedTextures_.erase(texture);
+            // Nothing would tell the renderer when this texture goes away: forget it now.
+            map.erase(texture);
         }
     }
 }

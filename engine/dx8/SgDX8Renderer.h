@@ -124,12 +124,14 @@ public:
     bool PrecacheSourceTexture(SgSourceTexture* texture) override;
     // Once per texture: a second call finds the data made by the first.
     bool CreateRenderedTextureData(SgRenderedTexture* texture) override;
+    bool CreateRenderedCubeMapData(SgRenderedCubeMap* cubeMap) override;
     bool PrepareBltSource(SgBltSource* source) override;
     void PurgeTextureRendererData(SgTexture* texture) override;
     bool PurgeAllTextures() override;
     void PurgeMaterial(SgMaterialProperty* material) override;
     // The rendered textures whose render targets this renderer keeps (and re-makes after a reset).
     std::size_t GetRenderedTextureCount() const;
+    std::size_t GetRenderedCubeMapCount() const;
     // For the rendered data: it goes away (the renderer forgets it unless a reset re-makes it),
     // and its record must no longer be the current target (the back buffer takes over at once).
     void RenderedTextureDataDestroyed(SgTexture* texture, SgDX8RenderedTextureData* data);
@@ -145,6 +147,10 @@ public:
     void BlitToBackBuffer(SgBltSource* source, const PixelRect* rectangle, std::uint32_t x, std::uint32_t y);
     void PurgeGeometryData(SgGeometryData* data) override;
     void PurgeEffectData(SgDynamicEffect* effect) override;
+    // Packs a tri-shape's, triangle list's or strip's buffers (a hardware-skinned shape's partitions)
+    // as its first draw would, outside a frame too; false for other data, or when nothing could be
+    // packed. A shape skinned in software is packed again at every draw all the same.
+    bool PrecacheGeometry(SgGeometryData* data, SgSkinInstance* skin) override;
 
     // --- Draws of the engine's geometry kinds (nothing outside a frame or without data)
     // Skinned shapes and strip sets are drawn partition by partition with vertex blending when the

@@ -13,6 +13,7 @@
 #include "engine/dx8/SgDX8TexturePipelineManager.h"
 #include "engine/geometry/particle/SgParticlesData.h"
 #include "engine/geometry/shape/SgLinesData.h"
+#include "engine/geometry/shape/SgTriBasedGeomData.h"
 #include "engine/geometry/shape/SgTriShapeData.h"
 #include "engine/geometry/shape/SgTriStripData.h"
 #include "engine/geometry/shape/SgTriStripsData.h"
@@ -199,9 +200,7 @@ void SgDX8Renderer::DrawTriangles(SgTrianglesData* data, SgSkinInstance* skin, c
     if (data == nullptr) {
         return;
     }
-    SgDX8ShapeInput shape = SgDX8ShapeInput::Of(data, skin);
-    shape.triangleCount = std::min<std::uint32_t>(data->GetActiveTriangleCount(), data->GetVertexCount() / 3);
-    draws_->DrawShape(shape, world);
+    draws_->DrawShape(SgDX8ShapeInput::OfTriangles(*data, skin), world);
 }
 
 void SgDX8Renderer::DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, const SgXform& world,
@@ -209,11 +208,8 @@ void SgDX8Renderer::DrawTriStrip(SgTriStripData* data, SgSkinInstance* skin, con
     if (data == nullptr) {
         return;
     }
-    SgDX8ShapeInput shape = SgDX8ShapeInput::Of(data, skin);
-    shape.type = D3DPT_TRIANGLESTRIP;
-    const std::uint32_t most = data->GetVertexCount() >= 2 ? data->GetVertexCount() - 2u : 0u;
-    shape.triangleCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(data->GetActiveTriangleCount(), most));
-    if (shape.triangleCount != 0) {
+    SgDX8ShapeInput shape;
+    if (SgDX8ShapeInput::OfTriStrip(*data, skin, shape)) {
         draws_->DrawShape(shape, world);
     }
 }
@@ -245,6 +241,26 @@ void SgDX8Renderer::DrawParticles(SgParticlesData* data, SgSkinInstance*, const 
 void SgDX8Renderer::DrawScreenPolygon(std::uint32_t count, const SgVector3* positions, const SgTexCoord* texCoords,
                                       const SgRGBA* colors) {
     draws_->DrawScreenPolygon(count, positions, texCoords, colors);
+}
+
+bool SgDX8Renderer::PrecacheGeometry(SgGeometryData* data, SgSkinInstance* skin) {
+    SgDX8ShapeInput shape;
+    if (GetDevice() == nullptr || !SgDX8ShapeInput::OfAnyShape(data, skin, shape) ||
+        shape.source.positions == nullptr || shape.source.vertexCount == 0) {
+        return false;
+    }
+    if (UsesHardwareSkinning(skin)) {
+        if (SgDX8GeometryPacker::PartitionSet* set =
+                packer_->PartitionsFor(shape.key, static_cast<SgTriBasedGeomData&>(*data), *skin)) {
+            bool packed = true;
+            const auto& partitions = set->partitions->GetPartitions();
+            for (std::size_t i = 0; i < partitions.size(); ++i) {
+                packed = packer_->PackPartition(*set->records[i], shape, partitions[i]) && packed;
+            }
+            return packed;
+        }
+    }
+    return packer_->Pack(packer_->RecordFor(shape), shape, shape.source.skin != nullptr);
 }
 
 // --- Batch path

@@ -59,6 +59,10 @@ bool SgDX8Renderer::CreateRenderedTextureData(SgRenderedTexture* texture) {
     return texture != nullptr && GetDevice() != nullptr && targets_->CreateRenderedTextureData(texture);
 }
 
+bool SgDX8Renderer::CreateRenderedCubeMapData(SgRenderedCubeMap* cubeMap) {
+    return cubeMap != nullptr && GetDevice() != nullptr && targets_->CreateRenderedCubeMapData(cubeMap);
+}
+
 bool SgDX8Renderer::PrepareBltSource(SgBltSource* source) {
     return GetDevice() != nullptr && SgDX8BltSourceData::Create(source, this) != nullptr;
 }
@@ -92,6 +96,8 @@ void SgDX8Renderer::RenderedTextureDataDestroyed(SgTexture* texture, SgDX8Render
 void SgDX8Renderer::LeaveRenderTarget(const SgDX8RenderTarget* record) { targets_->Leave(record, GetDevice()); }
 
 std::size_t SgDX8Renderer::GetRenderedTextureCount() const { return targets_->GetRenderedTextureCount(); }
+
+std::size_t SgDX8Renderer::GetRenderedCubeMapCount() const { return targets_->GetRenderedCubeMapCount(); }
 
 // --- Capture and blit
 

@@ -6,7 +6,9 @@
 #include "engine/geometry/shape/SgGeometryData.h"
 #include "engine/geometry/shape/SgTexCoord.h"
 #include "engine/geometry/shape/SgTriShapeData.h"
+#include "engine/geometry/shape/SgTriStripData.h"
 #include "engine/geometry/shape/SgTriStripsData.h"
+#include "engine/geometry/shape/SgTrianglesData.h"
 
 using namespace platform::d3d8;
 
@@ -56,6 +58,38 @@ bool SgDX8ShapeInput::OfTriStrips(SgTriStripsData* data, SgSkinInstance* skin, S
     shape.stripCount = data->GetStripCount();
     shape.stripIndices = data->GetStripLists();
     return true;
+}
+
+SgDX8ShapeInput SgDX8ShapeInput::OfTriangles(SgTrianglesData& data, SgSkinInstance* skin) {
+    SgDX8ShapeInput shape = Of(&data, skin);
+    shape.triangleCount =
+        static_cast<std::uint16_t>(std::min<std::uint32_t>(data.GetActiveTriangleCount(), data.GetVertexCount() / 3));
+    return shape;
+}
+
+bool SgDX8ShapeInput::OfTriStrip(SgTriStripData& data, SgSkinInstance* skin, SgDX8ShapeInput& shape) {
+    shape = Of(&data, skin);
+    shape.type = D3DPT_TRIANGLESTRIP;
+    const std::uint32_t most = data.GetVertexCount() >= 2 ? data.GetVertexCount() - 2u : 0u;
+    shape.triangleCount = static_cast<std::uint16_t>(std::min<std::uint32_t>(data.GetActiveTriangleCount(), most));
+    return shape.triangleCount != 0;
+}
+
+bool SgDX8ShapeInput::OfAnyShape(SgGeometryData* data, SgSkinInstance* skin, SgDX8ShapeInput& shape) {
+    if (auto* triShape = SgDynamicCast<SgTriShapeData>(data)) {
+        return OfTriShape(triShape, skin, shape);
+    }
+    if (auto* strips = SgDynamicCast<SgTriStripsData>(data)) {
+        return OfTriStrips(strips, skin, shape);
+    }
+    if (auto* triangles = SgDynamicCast<SgTrianglesData>(data)) {
+        shape = OfTriangles(*triangles, skin);
+        return true;
+    }
+    if (auto* strip = SgDynamicCast<SgTriStripData>(data)) {
+        return OfTriStrip(*strip, skin, shape);
+    }
+    return false;
 }
 
 SgDX8ParticleInput SgDX8ParticleInput::Of(const SgParticlesData& data) {

@@ -11,7 +11,9 @@ class SgGeometryData;
 class SgParticlesData;
 class SgSkinInstance;
 class SgTriShapeData;
+class SgTriStripData;
 class SgTriStripsData;
+class SgTrianglesData;
 
 // A shape. `key` names the geometry data (its buffer record is kept under it until the data is
 // purged). Lists (type 4) use `triangleList` (3 indices per triangle; none: drawn unindexed);
@@ -34,6 +36,12 @@ struct SgDX8ShapeInput {
     static bool OfTriShape(SgTriShapeData* data, SgSkinInstance* skin, SgDX8ShapeInput& shape);
     // A strip set, or false without strips.
     static bool OfTriStrips(SgTriStripsData* data, SgSkinInstance* skin, SgDX8ShapeInput& shape);
+    // A list of triangles without indices (the vertices in threes).
+    static SgDX8ShapeInput OfTriangles(SgTrianglesData& data, SgSkinInstance* skin);
+    // A single strip over the vertices; false when it holds no triangle.
+    static bool OfTriStrip(SgTriStripData& data, SgSkinInstance* skin, SgDX8ShapeInput& shape);
+    // Any of the four kinds above by the data's class; false for other data (particles, lines).
+    static bool OfAnyShape(SgGeometryData* data, SgSkinInstance* skin, SgDX8ShapeInput& shape);
 };
 
 // Particles: the first `active` of the centres (with sizes, and colours and normals when given)

@@ -1,6 +1,7 @@
 #include "platform/d3d8/DeviceCore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -379,7 +380,8 @@ HRESULT DeviceCore::CreateTexture(std::uint32_t width, std::uint32_t height, std
 
 HRESULT DeviceCore::CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, D3DFORMAT format,
                                       D3DPOOL pool, IDirect3DCubeTexture8** texture) {
-    if (texture == nullptr || edge == 0) {
+    // Cube faces are square and, as textures on this layer, a power of two on a side.
+    if (texture == nullptr || !std::has_single_bit(edge)) {
         return D3DERR_INVALIDCALL;
     }
     if (const HRESULT checked = CheckCubeTexture(edge, usage, format, pool); Failed(checked)) {

@@ -57,7 +57,8 @@ public:
     HRESULT SetStreamSource(std::uint32_t stream, IDirect3DVertexBuffer8* buffer, std::uint32_t stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, std::uint32_t baseVertex) override;
 
-    // --- Resources: a null out-pointer or an empty size is INVALIDCALL; then the backend's check.
+    // --- Resources: a null out-pointer or an empty size (a cube edge that is not a power of two) is
+    // INVALIDCALL; then the backend's check.
     HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer8** buffer) override;
     HRESULT CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, D3DFORMAT format, D3DPOOL pool,

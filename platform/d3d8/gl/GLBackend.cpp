@@ -31,6 +31,8 @@ bool ReadGLInfo(GLInfo& info) {
     info.textureUnits = static_cast<std::uint32_t>(std::clamp(value, 0, 8));
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
     info.maxTextureSize = static_cast<std::uint32_t>(std::min(value, 4096));
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &value);
+    info.maxCubeMapSize = static_cast<std::uint32_t>(std::min(value, 4096));
     glGetIntegerv(GL_MAX_LIGHTS, &value);
     info.maxLights = static_cast<std::uint32_t>(std::min(value, 8));
     info.s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;

@@ -54,10 +54,11 @@ void GLD3D8::FillCaps() {
         D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE;
     caps_.ZCmpCaps = caps_.AlphaCmpCaps = 0xFF;
     caps_.SrcBlendCaps = caps_.DestBlendCaps = 0x7FF;
-    // No cube maps, no palettes, no bump mapping, no W-buffer, no vertex blending, no
-    // multisampling: the renderer's own fall-backs take over.
+    // No palettes, no bump mapping, no W-buffer, no vertex blending, no multisampling: the
+    // renderer's own fall-backs take over. Cube maps are GL's own, mipmapped too.
     caps_.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_POW2 | D3DPTEXTURECAPS_ALPHA |
-                        D3DPTEXTURECAPS_PROJECTED | D3DPTEXTURECAPS_MIPMAP;
+                        D3DPTEXTURECAPS_PROJECTED | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_CUBEMAP |
+                        D3DPTEXTURECAPS_MIPCUBEMAP;
     caps_.TextureAddressCaps =
         D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP | D3DPTADDRESSCAPS_INDEPENDENTUV;
     // Disable, select 1 and 2, modulate 1x/2x/4x, add, blend with texture alpha.
@@ -119,11 +120,12 @@ HRESULT GLD3D8::CheckDeviceFormat(std::uint32_t adapter, D3DDEVTYPE type, D3DFOR
     if ((usage & D3DUSAGE_DEPTHSTENCIL) != 0) {
         return IsDepthFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
-    if (resourceType == D3DRTYPE_CUBETEXTURE || resourceType == D3DRTYPE_VOLUMETEXTURE) {
+    if (resourceType != D3DRTYPE_TEXTURE && resourceType != D3DRTYPE_CUBETEXTURE) {
         return D3DERR_NOTAVAILABLE;
     }
+    // Cube maps offer what plain textures offer, faces drawn into through framebuffer objects.
     if ((usage & D3DUSAGE_RENDERTARGET) != 0) {
-        return resourceType == D3DRTYPE_TEXTURE && IsRenderTargetFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
+        return IsRenderTargetFormat(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
     }
     return FindTextureFormat(format, info_.s3tc) != nullptr ? D3D_OK : D3DERR_NOTAVAILABLE;
 }

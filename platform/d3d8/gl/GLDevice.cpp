@@ -10,7 +10,12 @@ namespace platform::d3d8::gl {
 
 GLDevice::GLDevice(const GLInfo& info, const D3DCAPS8& caps, SDL_Window* window, SDL_GLContext context,
                    D3DPRESENT_PARAMETERS& parameters)
-    : DeviceCore(caps), info_(info), window_(window), context_(context), fixedFunction_(info_, textures_) {
+    : DeviceCore(caps),
+      info_(info),
+      window_(window),
+      context_(context),
+      windowMode_(window),
+      fixedFunction_(info_, textures_) {
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     Start(parameters);
 }
@@ -23,10 +28,22 @@ GLDevice::~GLDevice() {
 }
 
 IDirect3DSurface8* GLDevice::NewBackBuffer(D3DPRESENT_PARAMETERS& parameters) {
+    if (parameters.Windowed == 0) {
+        const std::uint32_t rate = parameters.FullScreen_RefreshRateInHz;
+        windowMode_.Enter(parameters.BackBufferWidth, parameters.BackBufferHeight,
+                          rate == D3DPRESENT_RATE_UNLIMITED ? 0 : rate);
+    } else if (windowMode_.IsFullScreen()) {
+        windowMode_.Leave(parameters.BackBufferWidth, parameters.BackBufferHeight);
+    }
     int width = 0;
     int height = 0;
     SDL_GL_GetDrawableSize(window_, &width, &height);
-    if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
+    if (windowMode_.IsFullScreen()) {
+        // The back buffer is what the display shows: the mode taken when the display lacks the size
+        // asked for.
+        parameters.BackBufferWidth = static_cast<std::uint32_t>(std::max(width, 1));
+        parameters.BackBufferHeight = static_cast<std::uint32_t>(std::max(height, 1));
+    } else if (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0) {
         // A zero size means the window's client area, written back as the layer does.
         parameters.BackBufferWidth = static_cast<std::uint32_t>(std::max(width, 1));
         parameters.BackBufferHeight = static_cast<std::uint32_t>(std::max(height, 1));
@@ -53,7 +70,11 @@ HRESULT GLDevice::CheckTexture(std::uint32_t width, std::uint32_t height, std::u
     return fits && (!target || (IsRenderTargetFormat(format) && pool == D3DPOOL_DEFAULT)) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
-HRESULT GLDevice::CheckCubeTexture(std::uint32_t, std::uint32_t, D3DFORMAT, D3DPOOL) { return D3DERR_NOTAVAILABLE; }
+HRESULT GLDevice::CheckCubeTexture(std::uint32_t edge, std::uint32_t usage, D3DFORMAT format, D3DPOOL pool) {
+    const bool fits = edge <= info_.maxCubeMapSize && FindTextureFormat(format, info_.s3tc) != nullptr;
+    const bool target = (usage & D3DUSAGE_RENDERTARGET) != 0;
+    return fits && (!target || (IsRenderTargetFormat(format) && pool == D3DPOOL_DEFAULT)) ? D3D_OK : D3DERR_INVALIDCALL;
+}
 
 HRESULT GLDevice::CheckImageSurface(std::uint32_t width, std::uint32_t height, D3DFORMAT) {
     return width <= info_.maxTextureSize && height <= info_.maxTextureSize ? D3D_OK : D3DERR_INVALIDCALL;

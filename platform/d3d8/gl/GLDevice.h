@@ -1,6 +1,7 @@
 #pragma once
 // The OpenGL backend's device: the device core's rules over an OpenGL 2.1 context in the device
-// window. It clears, presents and draws from the stream's memory (fixed-function vertex formats of
+// window, which it puts full screen or back as the present parameters say. It clears, presents and
+// draws from the stream's memory (fixed-function vertex formats of
 // XYZ positions; an index draw checks every index against the vertex buffer first) with the state
 // its fixed-function helper hands to GL, into the target its render-target helper binds.
 
@@ -14,6 +15,7 @@
 #include "platform/d3d8/gl/GLInfo.h"
 #include "platform/d3d8/gl/GLRenderTargets.h"
 #include "platform/d3d8/gl/GLTextures.h"
+#include "platform/d3d8/gl/GLWindowMode.h"
 
 namespace platform::d3d8::gl {
 
@@ -55,6 +57,7 @@ private:
     GLInfo info_;
     SDL_Window* window_;
     SDL_GLContext context_;
+    GLWindowMode windowMode_;
     GLTextures textures_;
     GLRenderTargets targets_;
     GLFixedFunction fixedFunction_;

@@ -320,12 +320,14 @@ void GLFixedFunction::ApplyStages(const DeviceCore& device) {
         const auto& st = device.StageStates()[unit];
         glActiveTexture(GL_TEXTURE0 + unit);
         active = active && st[D3DTSS_COLOROP] != D3DTOP_DISABLE;
+        IDirect3DBaseTexture8* texture = active ? device.Texture(unit) : nullptr;
+        // One target per unit: a cube map's, else the 2D one (the white texture without one).
+        const GLenum target = texture != nullptr ? GLTextures::TargetOf(*texture) : GL_TEXTURE_2D;
+        Enable(GL_TEXTURE_2D, active && target == GL_TEXTURE_2D);
+        Enable(GL_TEXTURE_CUBE_MAP, active && target == GL_TEXTURE_CUBE_MAP);
         if (!active) {
-            glDisable(GL_TEXTURE_2D);
             continue;
         }
-        glEnable(GL_TEXTURE_2D);
-        auto* texture = static_cast<IDirect3DTexture8*>(device.Texture(unit));
         if (texture != nullptr) {
             textures_.Bind(*texture, st);
         } else {

@@ -10,6 +10,7 @@ struct GLInfo {
     std::string renderer;
     std::uint32_t textureUnits = 0;
     std::uint32_t maxTextureSize = 0;
+    std::uint32_t maxCubeMapSize = 0;
     std::uint32_t maxLights = 0;
     bool s3tc = false;
 };

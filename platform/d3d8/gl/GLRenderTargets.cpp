@@ -65,18 +65,14 @@ void GLRenderTargets::BindBackBuffer(std::uint32_t height) {
 
 bool GLRenderTargets::BindTexture(IDirect3DSurface8& color, IDirect3DSurface8* depth,
                                   const IDirect3DSurface8* deviceDepth) {
-    auto* texture = dynamic_cast<IDirect3DTexture8*>(color.GetContainer());
-    if (texture == nullptr || texture->Level(0) != &color || (texture->GetUsage() & D3DUSAGE_RENDERTARGET) == 0 ||
+    const DrawnLevel drawn = DrawnLevelOf(color);
+    if (drawn.texture == nullptr ||
         (depth != nullptr && ((depth->GetUsage() & D3DUSAGE_DEPTHSTENCIL) == 0 || depth == deviceDepth ||
                               depth->GetWidth() < color.GetWidth() || depth->GetHeight() < color.GetHeight()))) {
         return false;
     }
-    GLTextureData& data = GLTextures::DataOf(*texture);
-    if (data.framebuffer == 0) {
-        glGenFramebuffers(1, &data.framebuffer);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, data.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, data.name, 0);
+    const GLuint framebuffer = FramebufferOf(drawn);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     const GLuint renderbuffer = depth != nullptr ? RenderbufferOf(*depth) : 0;
     const bool stencil = depth != nullptr && depth->GetFormat() == D3DFMT_D24S8;
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffer);
@@ -85,10 +81,42 @@ bool GLRenderTargets::BindTexture(IDirect3DSurface8& color, IDirect3DSurface8* d
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         return false;
     }
-    framebuffer_ = data.framebuffer;
+    framebuffer_ = framebuffer;
     intoTexture_ = true;
     targetHeight_ = color.GetHeight();
     return true;
+}
+
+GLRenderTargets::DrawnLevel GLRenderTargets::DrawnLevelOf(const IDirect3DSurface8& color) {
+    IDirect3DBaseTexture8* container = color.GetContainer();
+    if (container == nullptr || (container->GetUsage() & D3DUSAGE_RENDERTARGET) == 0) {
+        return {};
+    }
+    if (auto* texture = dynamic_cast<IDirect3DTexture8*>(container)) {
+        return texture->Level(0) == &color ? DrawnLevel{texture, GL_TEXTURE_2D, 0} : DrawnLevel{};
+    }
+    if (auto* cube = dynamic_cast<IDirect3DCubeTexture8*>(container)) {
+        for (std::uint32_t face = 0; face < 6; ++face) {
+            if (cube->Face(face, 0) == &color) {
+                return DrawnLevel{cube, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, face};
+            }
+        }
+    }
+    return {};
+}
+
+GLuint GLRenderTargets::FramebufferOf(const DrawnLevel& drawn) {
+    GLTextureData& data = GLTextures::DataOf(*drawn.texture);
+    GLuint& framebuffer = data.framebuffers[drawn.index];
+    if (framebuffer == 0) {
+        glGenFramebuffers(1, &framebuffer);
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, drawn.target, data.name, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    }
+    return framebuffer;
 }
 
 std::int32_t GLRenderTargets::TargetY(std::uint32_t y, std::uint32_t height) const {
@@ -96,14 +124,14 @@ std::int32_t GLRenderTargets::TargetY(std::uint32_t y, std::uint32_t height) con
 }
 
 void GLRenderTargets::ReadTextureTarget(IDirect3DSurface8& surface) {
-    auto* texture = surface.GetContainer();
-    auto* data = texture != nullptr ? static_cast<GLTextureData*>(texture->GetBackendData()) : nullptr;
-    if (data == nullptr || data->framebuffer == 0 || (texture->GetUsage() & D3DUSAGE_RENDERTARGET) == 0) {
-        return;
+    const DrawnLevel drawn = DrawnLevelOf(surface);
+    auto* data = drawn.texture != nullptr ? static_cast<GLTextureData*>(drawn.texture->GetBackendData()) : nullptr;
+    if (data == nullptr || data->framebuffers[drawn.index] == 0) {
+        return;  // never drawn into
     }
     GLint bound = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, data->framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, data->framebuffers[drawn.index]);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(surface.GetPitch() / 4));
     // Rows come out top row first: the picture is stored flipped.
@@ -126,6 +154,7 @@ HRESULT GLRenderTargets::CopyToBackBuffer(const IDirect3DSurface8& source,
     for (std::uint32_t unit = 0; unit < textureUnits; ++unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_CUBE_MAP);
     }
     glActiveTexture(GL_TEXTURE0);
     for (GLenum capability :

@@ -34,8 +34,8 @@ public:
     void BindBackBuffer(std::uint32_t height);
     // Makes the framebuffer object of the texture level `color` (with `depth`, or none) the
     // target; false (the target unchanged) when the surface cannot be drawn into: not level 0 of
-    // a render-target texture, or a depth surface that is not one, is the device's own, or is
-    // smaller than the colour.
+    // a render-target texture or of a face of a render-target cube texture, or a depth surface
+    // that is not one, is the device's own, or is smaller than the colour.
     bool BindTexture(IDirect3DSurface8& color, IDirect3DSurface8* depth, const IDirect3DSurface8* deviceDepth);
     bool IntoTexture() const { return intoTexture_; }
     // glViewport's or glScissor's y for a rectangle whose top is `y` rows below the target's top.
@@ -50,6 +50,18 @@ public:
                              std::uint32_t backHeight, std::uint32_t textureUnits) const;
 
 private:
+    // A level the device can draw into: its texture, GL's attachment target (2D, or a cube face)
+    // and the index of its framebuffer object (the face; 0 for a 2D texture).
+    struct DrawnLevel {
+        IDirect3DBaseTexture8* texture = nullptr;
+        GLenum target = 0;
+        std::uint32_t index = 0;
+    };
+    // Level 0 of a render-target texture or cube face; no texture for any other surface.
+    static DrawnLevel DrawnLevelOf(const IDirect3DSurface8& color);
+    // The level's framebuffer object, made with the level attached when it has none.
+    static GLuint FramebufferOf(const DrawnLevel& drawn);
+
     GLuint framebuffer_ = 0;  // the texture target's, while intoTexture_
     bool intoTexture_ = false;
     std::uint32_t targetHeight_ = 0;
