@@ -63,28 +63,24 @@ void SgDX8RenderTargets::Leave(const SgDX8RenderTarget* record, IDirect3DDevice8
 }
 
 bool SgDX8RenderTargets::CreateRenderedTextureData(SgRenderedTexture* texture) {
-    const auto found = renderedTextures_.find(texture);
-    if (found != renderedTextures_.end() && found->second != nullptr) {
-        return true;
-    }
-    SgDX8RenderedTextureData* data = SgDX8RenderedTextureData::Create(texture, &renderer_);
-    if (data == nullptr) {
-        return false;
-    }
-    renderedTextures_[texture] = data;
-    return true;
+    return Keep(renderedTextures_, texture, [&] { return SgDX8RenderedTextureData::Create(texture, &renderer_); });
 }
 
 bool SgDX8RenderTargets::CreateRenderedCubeMapData(SgRenderedCubeMap* cubeMap) {
-    const auto found = renderedCubeMaps_.find(cubeMap);
-    if (found != renderedCubeMaps_.end() && found->second != nullptr) {
+    return Keep(renderedCubeMaps_, cubeMap, [&] { return SgDX8RenderedCubeMapData::Create(cubeMap, &renderer_); });
+}
+
+template <class Make>
+bool SgDX8RenderTargets::Keep(DataMap& map, SgTexture* texture, Make&& make) {
+    const auto found = map.find(texture);
+    if (found != map.end() && found->second != nullptr) {
         return true;
     }
-    SgDX8RenderedCubeMapData* data = SgDX8RenderedCubeMapData::Create(cubeMap, &renderer_);
+    SgDX8RenderedTextureData* data = make();
     if (data == nullptr) {
         return false;
     }
-    renderedCubeMaps_[cubeMap] = data;
+    map[texture] = data;
     return true;
 }
 
@@ -138,12 +134,11 @@ void SgDX8RenderTargets::RecreateAll(DataMap& map, bool cubeMaps) {
         keys.push_back(entry.first);
     }
     for (SgTexture* texture : keys) {
-        SgDX8RenderedTextureData* data =
-            cubeMaps ? SgDX8RenderedCubeMapData::Create(static_cast<SgRenderedCubeMap*>(texture), &renderer_)
-                     : SgDX8RenderedTextureData::Create(static_cast<SgRenderedTexture*>(texture), &renderer_);
-        if (data != nullptr) {
-            map[texture] = data;
-        } else {
+        const bool kept = Keep(map, texture, [&]() -> SgDX8RenderedTextureData* {
+            return cubeMaps ? SgDX8RenderedCubeMapData::Create(static_cast<SgRenderedCubeMap*>(texture), &renderer_)
+                            : SgDX8RenderedTextureData::Create(static_cast<SgRenderedTexture*>(texture), &renderer_);
+        });
+        if (!kept) {
             // Nothing would tell the renderer when this texture goes away: forget it now.
             map.erase(texture);
         }

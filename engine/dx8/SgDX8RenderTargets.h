@@ -68,6 +68,10 @@ private:
     // The map that keeps `texture`'s kind.
     DataMap& MapOf(const SgTexture* texture);
     static void ReleaseAll(DataMap& map);
+    // Keeps `texture`'s data in `map`, made by `make` when the map holds none; false when it cannot
+    // be made.
+    template <class Make>
+    static bool Keep(DataMap& map, SgTexture* texture, Make&& make);
     void RecreateAll(DataMap& map, bool cubeMaps);
 
     SgDX8Renderer& renderer_;

@@ -10,16 +10,6 @@
 
 using namespace platform::d3d8;
 
-namespace {
-
-void TraceResult(const char* format, HRESULT result) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, GetD3DErrorName(result));
-    SgDX8Trace(text);
-}
-
-}  // namespace
-
 SgDX8RenderedCubeMapData* SgDX8RenderedCubeMapData::Create(SgRenderedCubeMap* cubeMap, SgDX8Renderer* renderer) {
     if (cubeMap == nullptr || renderer == nullptr || renderer->GetDevice() == nullptr) {
         return nullptr;
@@ -47,7 +37,7 @@ SgDX8RenderedCubeMapData* SgDX8RenderedCubeMapData::Create(SgRenderedCubeMap* cu
     HRESULT result =
         device->CreateCubeTexture(edge, 1, D3DUSAGE_RENDERTARGET, format.GetD3DFormat(), D3DPOOL_DEFAULT, &cube);
     if (Failed(result) || cube == nullptr) {
-        TraceResult("SgDX8RenderedCubeMapData::CreateSurf> Failed CreateImageSurface - %s", result);
+        SgDX8TraceResult("SgDX8RenderedCubeMapData::CreateSurf> Failed CreateImageSurface - %s", result);
         return nullptr;
     }
     data->d3dTexture_ = cube;
@@ -68,7 +58,7 @@ SgDX8RenderedCubeMapData* SgDX8RenderedCubeMapData::Create(SgRenderedCubeMap* cu
         }
         result = cube->GetCubeMapSurface(static_cast<D3DCUBEMAP_FACES>(face), 0, &record->color);
         if (Failed(result) || record->color == nullptr) {
-            TraceResult("SgDX8Renderer::CreateRenderedTextureRendererData> FAILED- GetSurfaceLevel - %s", result);
+            SgDX8TraceResult("SgDX8Renderer::CreateRenderedTextureRendererData> FAILED- GetSurfaceLevel - %s", result);
             record->color = nullptr;
         }
         data->faces_[face] = std::move(record);
