@@ -1,0 +1,42 @@
+#include "ui/UIPositionTransition.h"
+
+#include "ui/UIControl.h"
+
+void UIPositionTransition::SetTo(std::int32_t x, std::int32_t y) {
+    toX_ = x;
+    toY_ = y;
+}
+
+bool UIPositionTransition::Begin() {
+    elapsed_ = 0.0f;
+    UIControl* control = GetTarget();
+    if (control == nullptr || (control->GetX() == toX_ && control->GetY() == toY_)) {
+        return true;
+    }
+    if (FinishIfImmediate()) {
+        return true;
+    }
+    fromX_ = control->GetX();
+    fromY_ = control->GetY();
+    return false;
+}
+
+bool UIPositionTransition::Step(float seconds) {
+    if (UITransition::Step(seconds)) {
+        return true;
+    }
+    const float t = elapsed_ / GetDuration();
+    const auto x = static_cast<std::int32_t>(static_cast<float>(fromX_) + static_cast<float>(toX_ - fromX_) * t);
+    const auto y = static_cast<std::int32_t>(static_cast<float>(fromY_) + static_cast<float>(toY_ - fromY_) * t);
+    if (UIControl* control = GetTarget()) {
+        control->SetPosition(x, y);
+    }
+    return false;
+}
+
+void UIPositionTransition::Finish() {
+    if (UIControl* control = GetTarget()) {
+        control->SetPosition(toX_, toY_);
+    }
+    RunCallback();
+}

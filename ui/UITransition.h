@@ -1,0 +1,76 @@
+#pragma once
+// UITransition: one timed change of a control (its position, size, visibility, rotation and depth,
+// or colour) run by the process-wide transition list; the base class itself is the plain timer
+// that ends a frame.
+
+#include <cstdint>
+
+class UIControl;
+class UITransition;
+
+// Called when a transition finishes: the transition and the argument it was given.
+using UITransitionCallback = void (*)(UITransition* transition, void* argument);
+
+class UITransition {
+public:
+    // Flag bits.
+    enum : std::uint8_t {
+        FLAG_REPEAT = 0x1,  // when it ends it begins again and stays in the list
+        FLAG_ALIVE = 0x2,   // stepped by the list
+    };
+
+    // Duration 0, no target, no callback; alive, not repeating; the next serial number.
+    UITransition();
+    virtual ~UITransition() = default;
+    UITransition(const UITransition&) = delete;
+    UITransition& operator=(const UITransition&) = delete;
+
+    // Prepares a run from the start (elapsed 0). True means there is nothing to run: the value is
+    // already final (the list then does not keep the transition). The timer answers false.
+    virtual bool Begin();
+    // Advances by `seconds`; true once the run has ended (the final value is then in place and the
+    // callback has run).
+    virtual bool Step(float seconds);
+    // Puts the final value in place, then calls the callback when there is one.
+    virtual void Finish();
+    virtual void SetTarget(UIControl* control) { target_ = control; }
+
+    UIControl* GetTarget() const { return target_; }
+    float GetDuration() const { return duration_; }
+    void SetDuration(float seconds) { duration_ = seconds; }
+    float GetElapsed() const { return elapsed_; }
+    void SetCallback(UITransitionCallback callback, void* argument) {
+        callback_ = callback;
+        argument_ = argument;
+    }
+    std::uint32_t GetSerial() const { return serial_; }
+    std::uint8_t GetFlags() const { return flags_; }
+    bool IsRepeating() const { return (flags_ & FLAG_REPEAT) != 0; }
+    void SetRepeating(bool on);
+    bool IsAlive() const { return (flags_ & FLAG_ALIVE) != 0; }
+    void SetAlive(bool on);
+
+protected:
+    // Calls the callback when there is one.
+    void RunCallback();
+    // "Immediate" kinds: with a duration of 0 or less the run ends at once (Finish) and Begin
+    // answers true.
+    bool FinishIfImmediate();
+
+    float elapsed_ = 0.0f;
+
+private:
+    friend class UITransitionList;
+
+    UITransitionCallback callback_ = nullptr;
+    void* argument_ = nullptr;
+    float duration_ = 0.0f;
+    UIControl* target_ = nullptr;
+    std::uint32_t serial_ = 0;
+    std::uint8_t flags_ = FLAG_ALIVE;
+    // Kept by the list: whether it holds the transition, and whether its removal or deletion
+    // waits for the end of the step.
+    bool listed_ = false;
+    bool removalPending_ = false;
+    bool deletionPending_ = false;
+};
