@@ -16,7 +16,9 @@ bool UITransition::Begin() {
 bool UITransition::Step(float seconds) {
     elapsed_ += seconds;
     if (elapsed_ >= duration_) {
+        finishing_ = true;
         Finish();
+        finishing_ = false;
         return true;
     }
     return false;

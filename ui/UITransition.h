@@ -73,4 +73,8 @@ private:
     bool listed_ = false;
     bool removalPending_ = false;
     bool deletionPending_ = false;
+    // Set while the run's end (Finish and its callback) is under way inside Step, and when that
+    // callback begins the transition again, so that the list keeps it.
+    bool finishing_ = false;
+    bool restarted_ = false;
 };

@@ -16,7 +16,9 @@ void UITransitionList::Add(UITransition* transition) {
         return;
     }
     if (transition->listed_) {
-        if (transition->removalPending_ && !transition->Begin()) {
+        // A run that is ending (or whose removal waits) and is added again runs again.
+        if ((transition->removalPending_ || transition->finishing_) && !transition->Begin()) {
+            transition->restarted_ = transition->finishing_;
             transition->removalPending_ = false;
             transition->SetAlive(true);
             removals_.erase(std::remove(removals_.begin(), removals_.end(), transition), removals_.end());
@@ -75,6 +77,10 @@ void UITransitionList::Step(float seconds) {
             UITransition* transition = running_[i];
             steppingSerial_ = transition->GetSerial();
             if (!transition->IsAlive() || !transition->Step(seconds)) {
+                continue;
+            }
+            if (transition->restarted_) {
+                transition->restarted_ = false;
                 continue;
             }
             // The finished run's callback may have asked for its removal already.

@@ -20,8 +20,9 @@ public:
     UITransitionList& operator=(const UITransitionList&) = delete;
 
     // Begins the transition and appends it unless Begin answers true (nothing to run). A
-    // transition already in the list is left running as it is; one whose removal waits for the
-    // end of the step is begun again and kept when it has something to run.
+    // transition already in the list is left running as it is; one whose run is ending (added
+    // again by its own callback) or whose removal waits for the end of the step is begun again and
+    // kept when it has something to run.
     void Add(UITransition* transition);
     // Takes the transition out of the list (at the end of the step while stepping: its alive bit
     // is cleared at once); with `finish` its Finish runs. A transition not in the list is ignored
