@@ -310,8 +310,8 @@ TEST_F(TGSceneTest, TextureNamesTakeTheirExtensionOnlyWhenTheyHaveOne) {
         const char* name;
         const char* path;
     } cases[] = {
-        {"ui", "Textures/ui.tga"},       {"ui.tga", "Textures/ui.tga"},   {"promo.jpg", "Textures/promo.jpg"},
-        {"abcd", "Textures/abcd.tga"},   {".png", "Textures/.png"},       {"a.b", "Textures/a.b.tga"},
+        {"ui", "Textures/ui.tga"},     {"ui.tga", "Textures/ui.tga"}, {"promo.jpg", "Textures/promo.jpg"},
+        {"abcd", "Textures/abcd.tga"}, {".png", "Textures/.png"},     {"a.b", "Textures/a.b.tga"},
         {"x", "Textures/x.tga"},
     };
     for (const auto& c : cases) {

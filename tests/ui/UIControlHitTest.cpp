@@ -93,9 +93,7 @@ protected:
 
 TEST_F(UIControlHitTest, QuadsAreHitExactlyWhereTheyAreDrawnAtEverySizeAndPlacement) {
     const float pi = std::numbers::pi_v<float>;
-    const struct {
-        int width, height;
-    } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
+    const struct { int width, height; } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
     for (const bool rotated : {false, true}) {
         UIControl* placed = scene_.FindControl("Placed");
         if (rotated) {

@@ -30,8 +30,7 @@ TEST_F(UIDrawTest, TheStackHoldsTheBaseEntryAndThirtyOnePushes) {
     EXPECT_FALSE(UIDraw::PushMultiplied(nullptr));
     EXPECT_EQ(UIDraw::GetStackDepth(), UIDraw::kStackSize - 1);
     EXPECT_EQ(UIDraw::Top().GetScaleX(), 2.0f) << "the top is unchanged";
-    while (UIDraw::Pop()) {
-    }
+    while (UIDraw::Pop()) {}
     EXPECT_EQ(UIDraw::GetStackDepth(), 0);
     EXPECT_FALSE(UIDraw::Pop());
 }

@@ -209,8 +209,8 @@ TEST_F(UIFrameTest, ASequencePlaysItsFramesInOrder) {
 
 TEST_F(UIFrameTest, AFrameStartedFromACallbackDuringAStepFirstMovesInTheNextStep) {
     UIFrame* right = Frame("Right");
-    right->SetFinishedCallback([](UIFrame* frame, void*) { frame->GetScene()->FindFrame("Down")->Activate(1.0f, false, 0); },
-                               nullptr);
+    right->SetFinishedCallback(
+        [](UIFrame* frame, void*) { frame->GetScene()->FindFrame("Down")->Activate(1.0f, false, 0); }, nullptr);
     right->Activate(0.5f, false, UIFrame::NOW);
     Step(1.0f);
     EXPECT_EQ(panel_->GetX(), 10);
