@@ -427,8 +427,7 @@ void TGScene::SetZOrder(UIControl* control, std::int32_t index) {
         return;
     }
     drawList_.erase(at);
-    const std::size_t place =
-        index < 0 ? 0 : std::min(static_cast<std::size_t>(index), drawList_.size());
+    const std::size_t place = index < 0 ? 0 : std::min(static_cast<std::size_t>(index), drawList_.size());
     drawList_.insert(drawList_.begin() + static_cast<std::ptrdiff_t>(place), control);
 }
 
@@ -557,9 +556,9 @@ void TGScene::AddFrame(const std::string& name, std::unique_ptr<UIFrame> frame) 
     // Nothing may keep pointing at the frame being replaced: the queues, the sequences and the
     // records linked to its records.
     UIFrame* old = replaced.get();
-    frameQueue_.erase(std::remove_if(frameQueue_.begin(), frameQueue_.end(),
-                                     [old](const FrameEntry& e) { return e.frame == old; }),
-                      frameQueue_.end());
+    frameQueue_.erase(
+        std::remove_if(frameQueue_.begin(), frameQueue_.end(), [old](const FrameEntry& e) { return e.frame == old; }),
+        frameQueue_.end());
     for (auto& [sequenceName, sequence] : sequences_) {
         sequence->RemoveFrame(old);
     }

@@ -10,7 +10,7 @@ class UIControl;
 using UIControlCreate = UIControl* (*)();
 
 // The eight keywords, in the order the factory compares them.
-inline constexpr std::string_view kUIControlKeywords[] = {"BUTTON", "ICON",      "STRING",   "LISTBOX",
+inline constexpr std::string_view kUIControlKeywords[] = {"BUTTON",      "ICON", "STRING",    "LISTBOX",
                                                           "PROGRESSBAR", "PAGE", "SLIDERBAR", "TEXTENTRY"};
 
 // Sets the class made for one of the eight keywords (null: none); the libraries register their

@@ -92,6 +92,6 @@ void UITransform::ApplyToVector(float& x, float& y) const {
 }
 
 bool UITransform::IsIdentity() const {
-    return m_[0][0] == 1.0f && m_[0][1] == 0.0f && m_[1][0] == 0.0f && m_[1][1] == 1.0f && x_ == 0.0f &&
-           y_ == 0.0f && scaleX_ == 1.0f && scaleY_ == 1.0f;
+    return m_[0][0] == 1.0f && m_[0][1] == 0.0f && m_[1][0] == 0.0f && m_[1][1] == 1.0f && x_ == 0.0f && y_ == 0.0f &&
+           scaleX_ == 1.0f && scaleY_ == 1.0f;
 }

@@ -74,8 +74,7 @@ inline bool LoadLayoutXml(TGScene& scene, const std::string& xml, std::vector<st
     TGBufferStream stream(static_cast<std::int32_t>(text.size()), text.data(), TGBufferStream::DIRECTION_READ, false);
     stream.SetName("memory.uix");
     TGXMLImporter reader;
-    reader.SetConversion(twin != nullptr ? TGXMLImporter::Conversion::TO_MEMORY : TGXMLImporter::Conversion::OFF,
-                         twin);
+    reader.SetConversion(twin != nullptr ? TGXMLImporter::Conversion::TO_MEMORY : TGXMLImporter::Conversion::OFF, twin);
     if (!reader.OpenStream(stream, nullptr)) {
         return false;
     }
