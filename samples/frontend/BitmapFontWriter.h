@@ -12,17 +12,17 @@
 namespace halvorn::samples::frontend {
 
 struct BitmapFontRequest {
-    std::string name;          // the font file's "Name" (at most 15 characters kept by the reader)
-    std::string ttfPath;       // the TrueType font drawn from
-    int pointSize = 16;        // its size
-    std::string textureRoot;   // glyph pages are "<textureRoot>_<n>" ("Textures/<root>_<n>.tga")
+    std::string name;         // the font file's "Name" (at most 15 characters kept by the reader)
+    std::string ttfPath;      // the TrueType font drawn from
+    int pointSize = 16;       // its size
+    std::string textureRoot;  // glyph pages are "<textureRoot>_<n>" ("Textures/<root>_<n>.tga")
 };
 
 struct BitmapFont {
-    std::string xml;                                     // the font file
+    std::string xml;                                       // the font file
     std::vector<std::pair<std::string, RgbaImage>> pages;  // (root name, picture)
-    std::int32_t height = 0;                             // "Height": line top to base line
-    std::int32_t lineSpacing = 0;                        // "LineSpacing"
+    std::int32_t height = 0;                               // "Height": line top to base line
+    std::int32_t lineSpacing = 0;                          // "LineSpacing"
     std::int32_t glyphCount = 0;
 };
 

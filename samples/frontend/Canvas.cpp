@@ -159,8 +159,8 @@ void Canvas::Glow(float x, float y, float width, float height, const Paint& pain
     }
 }
 
-void Canvas::Coverage(int x, int y, int width, int height, const std::vector<std::uint8_t>& coverage,
-                      const Paint& top, const Paint& bottom) {
+void Canvas::Coverage(int x, int y, int width, int height, const std::vector<std::uint8_t>& coverage, const Paint& top,
+                      const Paint& bottom) {
     for (int row = 0; row < height; ++row) {
         const Paint paint = top.Mix(bottom, height > 1 ? static_cast<float>(row) / (height - 1) : 0.0f);
         for (int column = 0; column < width; ++column) {

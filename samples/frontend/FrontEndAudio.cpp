@@ -17,7 +17,7 @@ struct Note {
     float start;     // seconds
     float duration;  // seconds
     float frequency;
-    float level;     // 0..1
+    float level;  // 0..1
 };
 
 // The frequency of a note `semitones` above A 220.
@@ -52,8 +52,8 @@ std::vector<Note> Loop(const std::vector<int>& steps, int bass, float level) {
     std::vector<Note> notes;
     const float eighth = kMusicBeat / 2;
     for (int i = 0; i < 16; ++i) {
-        notes.push_back({i * eighth, eighth * 0.95f, Pitch(steps[static_cast<std::size_t>(i) % steps.size()] + 12),
-                         level});
+        notes.push_back(
+            {i * eighth, eighth * 0.95f, Pitch(steps[static_cast<std::size_t>(i) % steps.size()] + 12), level});
     }
     for (int bar = 0; bar < 2; ++bar) {
         notes.push_back({bar * 4 * kMusicBeat, 4 * kMusicBeat * 0.98f, Pitch(bass - 12), level * 0.8f});

@@ -136,8 +136,8 @@ LayoutSpec Connecting(const UIAtlas& atlas) {
 void AddPages(LayoutSpec& l, const std::string& prefix, int pages) {
     for (int p = 0; p < pages; ++p) {
         const std::string n = std::to_string(p);
-        l.controls.push_back(Text("Page" + n + "Heading", prefix + "Heading" + n, 32, 80, 576, 24, BODY, kAccent, 0,
-                                  p == 0));
+        l.controls.push_back(
+            Text("Page" + n + "Heading", prefix + "Heading" + n, 32, 80, 576, 24, BODY, kAccent, 0, p == 0));
         l.controls.push_back(Text("Page" + n + "Text", prefix + "Text" + n, 32, 112, 576, 288, BODY, kText, 0, p == 0));
     }
     for (int p = 0; p < pages; ++p) {
@@ -186,7 +186,9 @@ LayoutSpec Options(const UIAtlas& atlas) {
         const char* check;
     };
     const Row rows[] = {
-        {"opResolution", {{"Res1Button", "op640"}, {"Res2Button", "op800"}, {"Res3Button", "op1024"}}, "ResolutionCheck"},
+        {"opResolution",
+         {{"Res1Button", "op640"}, {"Res2Button", "op800"}, {"Res3Button", "op1024"}},
+         "ResolutionCheck"},
         {"opColorDepth", {{"ColorDepth1Button", "op16"}, {"ColorDepth2Button", "op32"}}, "ColorDepthCheck"},
         {"opSoundEffects", {{"SoundEffectVolumeButton", ""}}, nullptr},
         {"opVoice", {{"VoiceVolumeButton", ""}}, nullptr},
@@ -221,7 +223,8 @@ LayoutSpec Options(const UIAtlas& atlas) {
 LayoutSpec SelectCraft(const UIAtlas& atlas) {
     LayoutSpec l = Begin("SelectCraft");
     AddScreenFrame(l, "scTitle");
-    const char* crafts[6] = {"LightShip", "MediumShip", "HeavyShip", "HyperLightShip", "HyperMediumShip", "HyperHeavyShip"};
+    const char* crafts[6] = {"LightShip",      "MediumShip",      "HeavyShip",
+                             "HyperLightShip", "HyperMediumShip", "HyperHeavyShip"};
     l.controls.push_back(Button("UpButton", "scUp", 24, 72));
     for (int r = 0; r < 6; ++r) {
         ControlSpec button = Button(std::string(crafts[r]) + "Button", "", 24, 112 + 40 * r, r < 3);
@@ -242,8 +245,8 @@ LayoutSpec SelectCraft(const UIAtlas& atlas) {
         l.controls.push_back(Text(stats[s][0], stats[s][1], 208, 272 + 24 * s, 112, 20, BODY, kText));
     }
     for (int a = 1; a <= 5; ++a) {
-        l.controls.push_back(Icon("Award" + std::to_string(a) + "Icon", "Medal" + std::to_string(a),
-                                  208 + 56 * (a - 1), 376, 48, 48));
+        l.controls.push_back(
+            Icon("Award" + std::to_string(a) + "Icon", "Medal" + std::to_string(a), 208 + 56 * (a - 1), 376, 48, 48));
     }
     l.controls.push_back(Icon("HelpTextIcon", "DialogPanel", 336, 360, 288, 28));
     l.controls.push_back(Text("HelpText", "AdAward1", 344, 364, 272, 20, SMALL, kText));
@@ -389,8 +392,8 @@ LayoutSpec Invite(const UIAtlas& atlas) {
     LayoutSpec l = Begin("Invite");
     AddDialogFrame(l, "inTitle");
     l.controls.push_back(Text("InviteFromString", "", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 40));
-    l.controls.push_back(
-        Text("ConnectString", "inAccepted", kDialogInnerX, kDialogY + 112, kDialogInnerWidth, 40, BODY, kAccent, 0, false));
+    l.controls.push_back(Text("ConnectString", "inAccepted", kDialogInnerX, kDialogY + 112, kDialogInnerWidth, 40, BODY,
+                              kAccent, 0, false));
     l.controls.push_back(Button("DeclineButton", "inDecline", kDialogLeftX, kDialogButtonY));
     l.controls.push_back(Button("AcceptButton", "inAccept", kDialogRightX, kDialogButtonY));
     Finish(l, atlas);
@@ -400,7 +403,8 @@ LayoutSpec Invite(const UIAtlas& atlas) {
 LayoutSpec WaitInvite(const UIAtlas& atlas) {
     LayoutSpec l = Begin("WaitInvite");
     AddDialogFrame(l, "iwTitle");
-    l.controls.push_back(Text("BuddyNameString", "", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 28, BODY, kAccent));
+    l.controls.push_back(
+        Text("BuddyNameString", "", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 28, BODY, kAccent));
     l.controls.push_back(Text("ConnectString", "iwWaiting", kDialogInnerX, kDialogY + 100, kDialogInnerWidth, 56));
     l.controls.push_back(Button("BackButton", "gnCancel", kDialogLeftX, kDialogButtonY));
     Finish(l, atlas);
@@ -461,12 +465,12 @@ LayoutSpec BrowserDialog(const UIAtlas& atlas) {
     LayoutSpec l = Begin("BrowserDialog");
     AddDialogFrame(l, "bdTitle");
     l.controls.push_back(Text("RegisterString", "bdRegister", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96));
-    l.controls.push_back(
-        Text("CertificateString", "bdCertificate", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96, BODY, kText, 0,
-             false));
+    l.controls.push_back(Text("CertificateString", "bdCertificate", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96,
+                              BODY, kText, 0, false));
     l.controls.push_back(Button("BackButton", "gnCancel", kDialogLeftX, kDialogButtonY));
     l.controls.push_back(Button("OpenButton", "bdOpen", kDialogRightX, kDialogButtonY));
-    l.frames.push_back(Based("CertificateFrame", {Visible("RegisterString", false), Visible("CertificateString", true)}));
+    l.frames.push_back(
+        Based("CertificateFrame", {Visible("RegisterString", false), Visible("CertificateString", true)}));
     Finish(l, atlas);
     return l;
 }
@@ -520,14 +524,14 @@ LayoutSpec Debriefing(const UIAtlas& atlas) {
                              "Rider2ScoreString", "BackButton", "dbAliensLabel", "YourMoteString"}) {
         single.push_back(Visible(name, false));
     }
-    for (const char* name : {"BestScoreLabel", "HighScoreString", "BestBatteryLabel", "HighBatteryString",
-                             "BackSinglePlayerButton"}) {
+    for (const char* name :
+         {"BestScoreLabel", "HighScoreString", "BestBatteryLabel", "HighBatteryString", "BackSinglePlayerButton"}) {
         single.push_back(Visible(name, true));
     }
     l.frames.push_back(Based("SinglePlayerFrame", single));
-    l.frames.push_back(Based("Multiplayer1Frame", {Visible("BuddyNameString", false), Visible("BuddyScoreString", false),
-                                                   Visible("BuddyBatteriesString", false),
-                                                   Visible("BuddyMoteString", false)}));
+    l.frames.push_back(
+        Based("Multiplayer1Frame", {Visible("BuddyNameString", false), Visible("BuddyScoreString", false),
+                                    Visible("BuddyBatteriesString", false), Visible("BuddyMoteString", false)}));
     l.frames.push_back(Own("HighScoreDark", {Visible("HighScoreString", false)}));
     l.frames.push_back(Own("HighScoreLit", {Visible("HighScoreString", true)}));
     l.frames.push_back(Own("HighBatteryDark", {Visible("HighBatteryString", false)}));
@@ -571,8 +575,8 @@ LayoutSpec Hud(const UIAtlas& atlas) {
     l.controls.push_back(Icon("SubtitlePanel", "Panel", 112, 392, 416, 40, false));
     l.controls.push_back(Text("SubtitlePara", "", 120, 396, 400, 32, BODY, kText, 1, false));
     for (int i = 1; i <= 3; ++i) {
-        l.controls.push_back(Text("QuickChatString" + std::to_string(i), "", 16, 320 + 20 * i, 320, 18, BODY, kAccent,
-                                  0, false));
+        l.controls.push_back(
+            Text("QuickChatString" + std::to_string(i), "", 16, 320 + 20 * i, 320, 18, BODY, kAccent, 0, false));
     }
     // Labels the HUD draws at places of its own.
     l.controls.push_back(Text("SaveUsString", "hdSaveUs", 0, 0, 120, 18, SMALL, kAccent, 1));
@@ -611,7 +615,8 @@ LayoutSpec Hud(const UIAtlas& atlas) {
         const std::string n = std::to_string(i);
         l.frames.push_back(Own("Chat" + n + "On", {Visible("QuickChatString" + n, true)}));
         l.frames.push_back(Own("Chat" + n + "Off", {Visible("QuickChatString" + n, false)}));
-        l.sequences.push_back({"ShowQuickChat" + n, {{"Chat" + n + "On", 0.2f}, {"Hold", 3.0f}, {"Chat" + n + "Off", 0.5f}}});
+        l.sequences.push_back(
+            {"ShowQuickChat" + n, {{"Chat" + n + "On", 0.2f}, {"Hold", 3.0f}, {"Chat" + n + "Off", 0.5f}}});
     }
     const std::vector<SequenceSpec> sequences = {
         {"ShowShield", {{"ShieldOn", 0.25f}}},

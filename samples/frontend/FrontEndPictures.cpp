@@ -46,7 +46,8 @@ void Headline(Canvas& canvas, const platform::TrueTypeFont& font, const std::str
     const int top0 = static_cast<int>(y * kScaleY);
     // A soft dark halo keeps the letters readable on any part of the sky.
     for (int o = -2; o <= 2; o += 2) {
-        canvas.Coverage(left + o, top0 + 2, width, height, squeezed, Paint::Rgb(0, 0, 0, 110), Paint::Rgb(0, 0, 0, 110));
+        canvas.Coverage(left + o, top0 + 2, width, height, squeezed, Paint::Rgb(0, 0, 0, 110),
+                        Paint::Rgb(0, 0, 0, 110));
     }
     canvas.Coverage(left, top0, width, height, squeezed, top, bottom);
 }
@@ -74,12 +75,12 @@ void Skyline(Canvas& canvas, float base, const Paint& wall, const Paint& window,
 }
 
 void Craft(Canvas& canvas, float cx, float cy, float size, const Paint& hull, const Paint& glow) {
-    canvas.Polygon(Squeeze({cx + size, cy, cx - size * 0.6f, cy - size * 0.45f, cx - size * 0.3f, cy,
-                            cx - size * 0.6f, cy + size * 0.45f}),
+    canvas.Polygon(Squeeze({cx + size, cy, cx - size * 0.6f, cy - size * 0.45f, cx - size * 0.3f, cy, cx - size * 0.6f,
+                            cy + size * 0.45f}),
                    hull);
-    canvas.Polygon(Squeeze({cx - size * 0.35f, cy - size * 0.08f, cx - size * 1.2f, cy, cx - size * 0.35f,
-                            cy + size * 0.08f}),
-                   glow);
+    canvas.Polygon(
+        Squeeze({cx - size * 0.35f, cy - size * 0.08f, cx - size * 1.2f, cy, cx - size * 0.35f, cy + size * 0.08f}),
+        glow);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ StateLook MenuLook() {
     return look;
 }
 
-ControlSpec Icon(const std::string& name, const std::string& icon, std::int32_t x, std::int32_t y,
-                 std::int32_t width, std::int32_t height, bool visible) {
+ControlSpec Icon(const std::string& name, const std::string& icon, std::int32_t x, std::int32_t y, std::int32_t width,
+                 std::int32_t height, bool visible) {
     ControlSpec c;
     c.kind = ControlKind::ICON;
     c.name = name;
@@ -118,8 +118,7 @@ void AddDialogFrame(LayoutSpec& layout, const std::string& titleKey) {
     dim.color = Rgba{0, 0, 0, 150};
     layout.controls.push_back(dim);
     layout.controls.push_back(Icon("DialogPanel", "DialogPanel", kDialogX, kDialogY, kDialogWidth, kDialogHeight));
-    layout.controls.push_back(
-        Icon("DialogRule", "Rule", kDialogInnerX, kDialogY + 48, kDialogInnerWidth, 2));
+    layout.controls.push_back(Icon("DialogRule", "Rule", kDialogInnerX, kDialogY + 48, kDialogInnerWidth, 2));
     layout.controls.push_back(
         Text("DialogTitle", titleKey, kDialogInnerX, kDialogY + kMargin, kDialogInnerWidth, 28, MENU, kTitle));
 }
@@ -127,7 +126,8 @@ void AddDialogFrame(LayoutSpec& layout, const std::string& titleKey) {
 void AddIcons(LayoutSpec& layout, const UIAtlas& atlas, const std::vector<std::string>& extra) {
     std::set<std::string> names(extra.begin(), extra.end());
     for (const ControlSpec& c : layout.controls) {
-        for (const std::string* name : {&c.iconName, &c.cursorIcon, &c.fillIcon, &c.emptyIcon, &c.baseIcon, &c.tickIcon}) {
+        for (const std::string* name :
+             {&c.iconName, &c.cursorIcon, &c.fillIcon, &c.emptyIcon, &c.baseIcon, &c.tickIcon}) {
             if (!name->empty()) {
                 names.insert(*name);
             }

@@ -55,14 +55,15 @@ StateLook ButtonLook();
 StateLook MenuLook();
 
 // Controls in the style; names and string-table keys as given.
-ControlSpec Icon(const std::string& name, const std::string& icon, std::int32_t x, std::int32_t y,
-                 std::int32_t width, std::int32_t height, bool visible = true);
+ControlSpec Icon(const std::string& name, const std::string& icon, std::int32_t x, std::int32_t y, std::int32_t width,
+                 std::int32_t height, bool visible = true);
 ControlSpec Text(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y, std::int32_t width,
                  std::int32_t height, std::int32_t font = BODY, Rgba color = kText, std::int32_t justification = 0,
                  bool visible = true);
 ControlSpec Button(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y,
                    bool visible = true);
-ControlSpec Entry(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t maxCharacters);
+ControlSpec Entry(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width,
+                  std::int32_t maxCharacters);
 ControlSpec Page(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
 // The parts every full screen and every dialog starts with.

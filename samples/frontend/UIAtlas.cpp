@@ -59,7 +59,9 @@ Painter Flat(Paint paint) {
 }
 
 Painter Gradient(Paint top, Paint bottom) {
-    return [=](Canvas& c, float x, float y, float w, float h) { c.RoundedBox(x - 1, y - 1, w + 2, h + 2, 0, top, bottom); };
+    return [=](Canvas& c, float x, float y, float w, float h) {
+        c.RoundedBox(x - 1, y - 1, w + 2, h + 2, 0, top, bottom);
+    };
 }
 
 Painter Pip(Paint fill, bool lit) {
@@ -102,8 +104,8 @@ Painter Craft(float bodyWidth, float wingSpan, float sweep, Paint hull, Paint ac
     return [=](Canvas& c, float x, float y, float w, float h) {
         const float cx = x + w / 2;
         const float span = wingSpan * w / 2;
-        c.Polygon({cx, y + 2, cx + span, y + h * sweep, cx + span * 0.8f, y + h - 6, cx, y + h - 10,
-                   cx - span * 0.8f, y + h - 6, cx - span, y + h * sweep},
+        c.Polygon({cx, y + 2, cx + span, y + h * sweep, cx + span * 0.8f, y + h - 6, cx, y + h - 10, cx - span * 0.8f,
+                   y + h - 6, cx - span, y + h * sweep},
                   hull.Mix(Paint::Rgb(0, 0, 0), 0.3f));
         c.Polygon({cx, y + 1, cx + bodyWidth, y + h * 0.55f, cx + bodyWidth * 0.7f, y + h - 2, cx - bodyWidth * 0.7f,
                    y + h - 2, cx - bodyWidth, y + h * 0.55f},
@@ -154,10 +156,9 @@ Painter Dot(Paint paint) {
 // The arrow pointer, its tip at the top-left corner (1, 1).
 Painter Pointer() {
     return [](Canvas& c, float x, float y, float w, float h) {
-        const std::vector<float> outline = {x + 1,         y + 1,         x + w - 1,     y + h * 0.62f,
-                                            x + w * 0.55f, y + h * 0.66f, x + w * 0.78f, y + h - 1,
-                                            x + w * 0.55f, y + h - 1,     x + w * 0.33f, y + h * 0.74f,
-                                            x + 1,         y + h * 0.92f};
+        const std::vector<float> outline = {x + 1,         y + 1,         x + w - 1, y + h * 0.62f, x + w * 0.55f,
+                                            y + h * 0.66f, x + w * 0.78f, y + h - 1, x + w * 0.55f, y + h - 1,
+                                            x + w * 0.33f, y + h * 0.74f, x + 1,     y + h * 0.92f};
         c.Polygon(outline, Paint::Rgb(10, 20, 30));
         std::vector<float> inner;
         const float cx = x + w * 0.36f;
@@ -211,8 +212,8 @@ Painter Logo(const platform::TrueTypeFont& font) {
         // A dark outline under the letters, then the letters in a cold steel gradient.
         for (int oy = -2; oy <= 2; ++oy) {
             for (int ox = -2; ox <= 2; ++ox) {
-                c.Coverage(left + ox, top + oy + 1, text.width, text.height, text.coverage,
-                           Paint::Rgb(0, 10, 30, 90), Paint::Rgb(0, 10, 30, 90));
+                c.Coverage(left + ox, top + oy + 1, text.width, text.height, text.coverage, Paint::Rgb(0, 10, 30, 90),
+                           Paint::Rgb(0, 10, 30, 90));
             }
         }
         c.Coverage(left, top, text.width, text.height, text.coverage, Paint::Rgb(230, 245, 255),
@@ -279,8 +280,7 @@ std::vector<Entry> Entries(const platform::TrueTypeFont& logoFont) {
          Craft(6, 0.75f, 0.6f, Paint::Rgb(200, 170, 110), Paint::Rgb(80, 255, 170), false)},
         {"HyperMediumShipIcon", 64, 40,
          Craft(8, 0.9f, 0.55f, Paint::Rgb(190, 150, 100), Paint::Rgb(255, 240, 120), true)},
-        {"HyperHeavyShipIcon", 64, 40,
-         Craft(12, 1.0f, 0.5f, Paint::Rgb(170, 120, 90), Paint::Rgb(255, 80, 200), true)},
+        {"HyperHeavyShipIcon", 64, 40, Craft(12, 1.0f, 0.5f, Paint::Rgb(170, 120, 90), Paint::Rgb(255, 80, 200), true)},
         {"Medal1", 48, 48, Medal(Paint::Rgb(255, 210, 80), Paint::Rgb(200, 40, 40))},
         {"Medal2", 48, 48, Medal(Paint::Rgb(210, 220, 235), Paint::Rgb(40, 90, 200))},
         {"Medal3", 48, 48, Medal(Paint::Rgb(215, 140, 80), Paint::Rgb(40, 160, 80))},

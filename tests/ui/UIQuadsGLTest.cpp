@@ -68,9 +68,7 @@ TEST_F(UIQuadsGLTest, QuadsInLayoutPixelsLandOnTheScaledScreenPixels) {
     if (halvorn::test::kSanitized) {
         GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
     }
-    const struct {
-        int width, height;
-    } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
+    const struct { int width, height; } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(size.width);
         platform::d3d8::SelectBackend(nullptr);
@@ -144,8 +142,8 @@ TEST_F(UIQuadsGLTest, QuadsInLayoutPixelsLandOnTheScaledScreenPixels) {
         const float along = 50.0f * scale;
         const float beside = 25.0f * scale;
         EXPECT_TRUE(picture.IsNear(static_cast<std::uint32_t>(cx), static_cast<std::uint32_t>(cy), {255, 255, 0}, 8));
-        EXPECT_TRUE(picture.IsNear(static_cast<std::uint32_t>(cx + along * c), static_cast<std::uint32_t>(cy + along * s),
-                                   {255, 255, 0}, 8));
+        EXPECT_TRUE(picture.IsNear(static_cast<std::uint32_t>(cx + along * c),
+                                   static_cast<std::uint32_t>(cy + along * s), {255, 255, 0}, 8));
         EXPECT_TRUE(picture.IsNear(static_cast<std::uint32_t>(cx - beside * s),
                                    static_cast<std::uint32_t>(cy + beside * c), {0, 0, 0}, 8));
         scene.DestroyAll();

@@ -97,12 +97,27 @@ TEST_F(FrontEndDataTest, TwoRunsGiveTheSameBytes) {
 }
 
 TEST_F(FrontEndDataTest, TheSetHoldsEveryFileTheFrontEndReadsInLowerCase) {
-    for (const char* name :
-         {"ui/titlescreen.uix", "ui/loading2.uix", "ui/hud.uix", "ui/frontend.tgl", "textures/ui.tga",
-          "textures/black.tga", "data/fonts.xml", "usa/fonts/body.xml", "usa/fonts/menuhighlight_160.xml",
-          "data/cursor.xml", "data/music.xml", "data/sounds.xml", "data/playgroups.xml", "version.xml",
-          "quitpromo.xml", "textures/quitpromo1.jpg", "textures/quitpromo2.jpg", "data/hitcounter.xml",
-          "data/webcamtiming.xml", "music/front.wav", "sounds/buttonclick.wav"}) {
+    for (const char* name : {"ui/titlescreen.uix",
+                             "ui/loading2.uix",
+                             "ui/hud.uix",
+                             "ui/frontend.tgl",
+                             "textures/ui.tga",
+                             "textures/black.tga",
+                             "data/fonts.xml",
+                             "usa/fonts/body.xml",
+                             "usa/fonts/menuhighlight_160.xml",
+                             "data/cursor.xml",
+                             "data/music.xml",
+                             "data/sounds.xml",
+                             "data/playgroups.xml",
+                             "version.xml",
+                             "quitpromo.xml",
+                             "textures/quitpromo1.jpg",
+                             "textures/quitpromo2.jpg",
+                             "data/hitcounter.xml",
+                             "data/webcamtiming.xml",
+                             "music/front.wav",
+                             "sounds/buttonclick.wav"}) {
         EXPECT_FALSE(File(name).empty()) << name;
     }
     std::size_t layouts = 0;
@@ -201,14 +216,44 @@ TEST_F(FrontEndDataTest, TheStringTableKnowsEveryKeyInEnglish) {
     TGStringTable table;
     ASSERT_TRUE(table.LoadBytes(File("ui/frontend.tgl"), "frontend.tgl"));
     // Keys the screens look up themselves (the layouts' own keys are checked below).
-    std::vector<std::string> keys = {
-        "MmDownloadingUpdates", "Connecting", "Authenticating", "ValidatingCallsign", "ConnectionFailed",
-        "auTooManyConnections", "lhPageNumber", "scLightShip", "scMediumShip", "scHeavyShip", "scHyperLightShip",
-        "scHyperMediumShip", "scHyperHeavyShip", "scBeginMission", "ConnectionAborted", "CallsignError",
-        "InitialsError", "AuthenticateFailed", "TimeLeftSeconds", "TimeLeftMinuteSeconds", "TimeLeftMinutesSeconds",
-        "wtRandomPartner", "WtBuddyPartner", "WtOptionalPartner", "wtWaitForPartner", "wtRideDownWait",
-        "wtRideDownStartSimulated", "inAccepted", "iwInviteRejected", "Score", "Mote_TRIGGERED", "ST_TRIGGERED",
-        "mdUpToDate", "mdBeginDownload", "mdUpdateCompleted", "mdUpdateError", "mdApplyUpdates", "mdCancelWarning"};
+    std::vector<std::string> keys = {"MmDownloadingUpdates",
+                                     "Connecting",
+                                     "Authenticating",
+                                     "ValidatingCallsign",
+                                     "ConnectionFailed",
+                                     "auTooManyConnections",
+                                     "lhPageNumber",
+                                     "scLightShip",
+                                     "scMediumShip",
+                                     "scHeavyShip",
+                                     "scHyperLightShip",
+                                     "scHyperMediumShip",
+                                     "scHyperHeavyShip",
+                                     "scBeginMission",
+                                     "ConnectionAborted",
+                                     "CallsignError",
+                                     "InitialsError",
+                                     "AuthenticateFailed",
+                                     "TimeLeftSeconds",
+                                     "TimeLeftMinuteSeconds",
+                                     "TimeLeftMinutesSeconds",
+                                     "wtRandomPartner",
+                                     "WtBuddyPartner",
+                                     "WtOptionalPartner",
+                                     "wtWaitForPartner",
+                                     "wtRideDownWait",
+                                     "wtRideDownStartSimulated",
+                                     "inAccepted",
+                                     "iwInviteRejected",
+                                     "Score",
+                                     "Mote_TRIGGERED",
+                                     "ST_TRIGGERED",
+                                     "mdUpToDate",
+                                     "mdBeginDownload",
+                                     "mdUpdateCompleted",
+                                     "mdUpdateError",
+                                     "mdApplyUpdates",
+                                     "mdCancelWarning"};
     for (int i = 1; i <= 6; ++i) {
         keys.push_back("LbHighScoreTitle" + std::to_string(i));
     }

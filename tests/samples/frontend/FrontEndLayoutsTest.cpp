@@ -168,7 +168,10 @@ std::vector<Expected> ScreenNames() {
           {"AuthenticateFrame", "frame"}}},
         {"Connecting", {{"ConnectString", "STRING"}, {"BackButton", "BUTTON"}}},
         {"Instruction",
-         {{"BackButton", "BUTTON"}, {"NextButton", "BUTTON"}, {"PageNumberString", "STRING"}, {"Page0", "frame"},
+         {{"BackButton", "BUTTON"},
+          {"NextButton", "BUTTON"},
+          {"PageNumberString", "STRING"},
+          {"Page0", "frame"},
           {"Page1", "frame"}}},
         {"Options",
          {{"OkayButton", "BUTTON"},
@@ -285,29 +288,14 @@ std::vector<Expected> ScreenNames() {
           {"MedalPage", "PAGE"},
           {"BackButton", "BUTTON"}}},
         {"Debriefing",
-         {{"YourScoreString", "STRING"},
-          {"BuddyScoreString", "STRING"},
-          {"YourNameString", "STRING"},
-          {"BuddyNameString", "STRING"},
-          {"YourBatteriesString", "STRING"},
-          {"BuddyBatteriesString", "STRING"},
-          {"YourMoteString", "STRING"},
-          {"BuddyMoteString", "STRING"},
-          {"TeamScoreString", "STRING"},
-          {"HighScoreString", "STRING"},
-          {"HighBatteryString", "STRING"},
-          {"Rider1String", "STRING"},
-          {"Rider2String", "STRING"},
-          {"Rider1ScoreString", "STRING"},
-          {"Rider2ScoreString", "STRING"},
-          {"HighScoreListString", "STRING"},
-          {"BackButton", "BUTTON"},
-          {"BackSinglePlayerButton", "BUTTON"},
-          {"PrintButton", "BUTTON"},
-          {"SinglePlayerFrame", "frame"},
-          {"Multiplayer1Frame", "frame"},
-          {"NewHighScore", "sequence"},
-          {"NewHighBattery", "sequence"}}},
+         {{"YourScoreString", "STRING"},     {"BuddyScoreString", "STRING"},    {"YourNameString", "STRING"},
+          {"BuddyNameString", "STRING"},     {"YourBatteriesString", "STRING"}, {"BuddyBatteriesString", "STRING"},
+          {"YourMoteString", "STRING"},      {"BuddyMoteString", "STRING"},     {"TeamScoreString", "STRING"},
+          {"HighScoreString", "STRING"},     {"HighBatteryString", "STRING"},   {"Rider1String", "STRING"},
+          {"Rider2String", "STRING"},        {"Rider1ScoreString", "STRING"},   {"Rider2ScoreString", "STRING"},
+          {"HighScoreListString", "STRING"}, {"BackButton", "BUTTON"},          {"BackSinglePlayerButton", "BUTTON"},
+          {"PrintButton", "BUTTON"},         {"SinglePlayerFrame", "frame"},    {"Multiplayer1Frame", "frame"},
+          {"NewHighScore", "sequence"},      {"NewHighBattery", "sequence"}}},
         {"WaitForScore", {{"BackButton", "BUTTON"}}},
         {"HUD",
          {{"SmartBomb", "ICON"},
@@ -409,9 +397,7 @@ std::string FileOf(const std::string& layout) {
 
 class FrontEndLayoutsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        files_ = new FileSet(halvorn::samples::frontend::BuildFrontEndData({}));
-    }
+    static void SetUpTestSuite() { files_ = new FileSet(halvorn::samples::frontend::BuildFrontEndData({})); }
     static void TearDownTestSuite() {
         delete files_;
         files_ = nullptr;
@@ -491,8 +477,8 @@ TEST_F(FrontEndLayoutsTest, TheLookHoldsOnEveryLayout) {
             }
             for (std::size_t j = i + 1; j < navigable.size(); ++j) {
                 const Control& b = *navigable[j].second;
-                const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                                   b.y + b.height <= a.y;
+                const bool apart =
+                    a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
                 EXPECT_TRUE(apart) << where << ": " << navigable[i].first << " overlaps " << navigable[j].first;
             }
         }
