@@ -73,7 +73,7 @@ ControlSpec BackButton(const std::string& key = "gnBack") { return Button("BackB
 
 LayoutSpec TitleScreen(const UIAtlas& atlas) {
     LayoutSpec l = Begin("TitleScreen");
-    AddScreenFrame(l, "");
+    AddScreenFrame(l, "", false);
     l.controls.push_back(Icon("Logo", "Logo", 160, 48, 320, 64));
     ControlSpec menu;
     menu.kind = ControlKind::LISTBOX;
@@ -248,8 +248,9 @@ LayoutSpec SelectCraft(const UIAtlas& atlas) {
         l.controls.push_back(
             Icon("Award" + std::to_string(a) + "Icon", "Medal" + std::to_string(a), 208 + 56 * (a - 1), 376, 48, 48));
     }
-    l.controls.push_back(Icon("HelpTextIcon", "DialogPanel", 336, 360, 288, 28));
-    l.controls.push_back(Text("HelpText", "AdAward1", 344, 364, 272, 20, SMALL, kText));
+    // The award tooltip: drawn by the screen beside the award under the pointer.
+    l.controls.push_back(Icon("HelpTextIcon", "DialogPanel", 208, 336, 288, 28, false));
+    l.controls.push_back(Text("HelpText", "AdAward1", 216, 340, 272, 20, SMALL, kText, 0, false));
     l.controls.push_back(BackButton());
     l.controls.push_back(Button("ToLobbyButton", "scToLobby", kRightX, kBottomY));
     std::vector<std::string> icons = {"Pip", "PipOff"};
@@ -339,13 +340,13 @@ LayoutSpec Lobby(const UIAtlas& atlas) {
     ControlSpec entry = Entry("BuddyEntry", 32, 244, 272, 16);
     l.controls.push_back(entry);
     l.controls.push_back(Button("AddButton", "lbAdd", 24, 280));
-    l.controls.push_back(Button("DeleteButton", "lbDelete", 176, 280));
+    l.controls.push_back(Button("DeleteButton", "lbDelete", 168, 280));
     const char* launch[3][3] = {{"LaunchBuddyButton", "lbLaunchBuddy", "LaunchBuddyCheck"},
                                 {"LaunchRandomButton", "lbLaunchRandom", "LaunchRandomCheck"},
                                 {"LaunchOptionalButton", "lbLaunchOptional", "LaunchOptionalCheck"}};
     for (int i = 0; i < 3; ++i) {
         l.controls.push_back(Button(launch[i][0], launch[i][1], 24, 316 + 36 * i));
-        l.controls.push_back(Icon(launch[i][2], "Check", 172, 320 + 36 * i, 24, 24, i == 1));
+        l.controls.push_back(Icon(launch[i][2], "Check", 164, 320 + 36 * i, 24, 24, i == 1));
     }
     l.controls.push_back(Icon("LaunchBuddyYourShip", "LightShipIcon", 200, 312, 56, 35));
     l.controls.push_back(Icon("LaunchBuddyHisShip", "LightShipIcon", 256, 312, 56, 35, false));
@@ -579,9 +580,9 @@ LayoutSpec Hud(const UIAtlas& atlas) {
             Text("QuickChatString" + std::to_string(i), "", 16, 320 + 20 * i, 320, 18, BODY, kAccent, 0, false));
     }
     // Labels the HUD draws at places of its own.
-    l.controls.push_back(Text("SaveUsString", "hdSaveUs", 0, 0, 120, 18, SMALL, kAccent, 1));
-    l.controls.push_back(Text("GrabMorvString", "hdGrabMorv", 0, 0, 120, 18, SMALL, kError, 1));
-    l.controls.push_back(Text("FloatingScoreString", "", 0, 0, 80, 20, BODY, kTitle, 1));
+    l.controls.push_back(Text("SaveUsString", "hdSaveUs", 260, 200, 120, 18, SMALL, kAccent, 1));
+    l.controls.push_back(Text("GrabMorvString", "hdGrabMorv", 260, 224, 120, 18, SMALL, kError, 1));
+    l.controls.push_back(Text("FloatingScoreString", "", 280, 248, 80, 20, BODY, kTitle, 1));
     // The talking head and the web-camera picture slide in from the sides.
     ControlSpec popup = Page("PopupPort", 8, 256, 160, 120);
     popup.visible = false;

@@ -104,9 +104,11 @@ ControlSpec Page(const std::string& name, std::int32_t x, std::int32_t y, std::i
     return c;
 }
 
-void AddScreenFrame(LayoutSpec& layout, const std::string& titleKey) {
+void AddScreenFrame(LayoutSpec& layout, const std::string& titleKey, bool withPanel) {
     layout.controls.push_back(Icon("Backdrop", "Backdrop", 0, 0, kWidth, kHeight));
-    layout.controls.push_back(Icon("ContentPanel", "Panel", kMargin, kPanelY, kWidth - 2 * kMargin, kPanelHeight));
+    if (withPanel) {
+        layout.controls.push_back(Icon("ContentPanel", "Panel", kMargin, kPanelY, kWidth - 2 * kMargin, kPanelHeight));
+    }
     if (!titleKey.empty()) {
         layout.controls.push_back(Text("ScreenTitle", titleKey, kMargin, kMargin, 400, 32, MENU, kTitle));
         layout.controls.push_back(Icon("TitleRule", "Rule", kMargin, 52, kWidth - 2 * kMargin, 2));
@@ -118,6 +120,12 @@ void AddDialogFrame(LayoutSpec& layout, const std::string& titleKey) {
     dim.color = Rgba{0, 0, 0, 150};
     layout.controls.push_back(dim);
     layout.controls.push_back(Icon("DialogPanel", "DialogPanel", kDialogX, kDialogY, kDialogWidth, kDialogHeight));
+    // A crisp one-pixel frame around the panel.
+    layout.controls.push_back(Icon("DialogEdgeTop", "Edge", kDialogX, kDialogY, kDialogWidth, 1));
+    layout.controls.push_back(
+        Icon("DialogEdgeBottom", "Edge", kDialogX, kDialogY + kDialogHeight - 1, kDialogWidth, 1));
+    layout.controls.push_back(Icon("DialogEdgeLeft", "Edge", kDialogX, kDialogY, 1, kDialogHeight));
+    layout.controls.push_back(Icon("DialogEdgeRight", "Edge", kDialogX + kDialogWidth - 1, kDialogY, 1, kDialogHeight));
     layout.controls.push_back(Icon("DialogRule", "Rule", kDialogInnerX, kDialogY + 48, kDialogInnerWidth, 2));
     layout.controls.push_back(
         Text("DialogTitle", titleKey, kDialogInnerX, kDialogY + kMargin, kDialogInnerWidth, 28, MENU, kTitle));

@@ -19,7 +19,7 @@ constexpr std::int32_t kWidth = 640;
 constexpr std::int32_t kHeight = 480;
 constexpr std::int32_t kGrid = 8;
 constexpr std::int32_t kMargin = 16;
-constexpr std::int32_t kButtonWidth = 144;
+constexpr std::int32_t kButtonWidth = 136;
 constexpr std::int32_t kButtonHeight = 32;
 // The bottom row of full screens.
 constexpr std::int32_t kBottomY = kHeight - kMargin - kButtonHeight;
@@ -37,7 +37,8 @@ constexpr std::int32_t kDialogInnerX = kDialogX + kMargin;
 constexpr std::int32_t kDialogInnerWidth = kDialogWidth - 2 * kMargin;
 constexpr std::int32_t kDialogButtonY = kDialogY + kDialogHeight - kMargin - kButtonHeight;
 constexpr std::int32_t kDialogLeftX = kDialogInnerX;
-constexpr std::int32_t kDialogMiddleX = kDialogX + (kDialogWidth - kButtonWidth) / 2;
+// Centred, then to the 8-pixel grid.
+constexpr std::int32_t kDialogMiddleX = (kDialogX + (kDialogWidth - kButtonWidth) / 2) / kGrid * kGrid;
 constexpr std::int32_t kDialogRightX = kDialogX + kDialogWidth - kMargin - kButtonWidth;
 
 // Fonts: 0 body, 1 small, 2 menu and titles, 3 menu highlighted.
@@ -67,7 +68,7 @@ ControlSpec Entry(const std::string& name, std::int32_t x, std::int32_t y, std::
 ControlSpec Page(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
 // The parts every full screen and every dialog starts with.
-void AddScreenFrame(LayoutSpec& layout, const std::string& titleKey);
+void AddScreenFrame(LayoutSpec& layout, const std::string& titleKey, bool withPanel = true);
 void AddDialogFrame(LayoutSpec& layout, const std::string& titleKey);
 // Every icon the layout's controls, lists and buttons name, taken from the atlas, plus `extra`.
 void AddIcons(LayoutSpec& layout, const UIAtlas& atlas, const std::vector<std::string>& extra = {});

@@ -231,15 +231,20 @@ std::vector<Entry> Entries(const platform::TrueTypeFont& logoFont) {
         {"DialogPanel", 16, 16, Flat(Paint::Rgb(30, 44, 72, 250))},
         {"Dim", 8, 8, Flat(Paint::Rgb(0, 0, 0, 255))},
         {"Rule", 64, 4, Gradient(Paint::Rgb(120, 200, 255), Paint::Rgb(40, 110, 180))},
-        {"EntryField", 16, 16, Flat(Paint::Rgb(8, 14, 26, 240))},
-        {"ButtonDisabled", 144, 32,
+        {"EntryField", 288, 32,
+         [](Canvas& c, float x, float y, float w, float h) {
+             c.RoundedBox(x, y, w, h, 4, Paint::Rgb(6, 10, 20, 245), Paint::Rgb(14, 22, 38, 245));
+             c.RoundedFrame(x, y, w, h, 4, 1.0f, Paint::Rgb(90, 130, 180));
+         }},
+        {"Edge", 4, 4, Flat(Paint::Rgb(100, 150, 210))},
+        {"ButtonDisabled", 136, 32,
          Button(Paint::Rgb(52, 56, 64), Paint::Rgb(40, 43, 50), Paint::Rgb(78, 82, 90), 1.0f)},
-        {"ButtonEnabled", 144, 32,
+        {"ButtonEnabled", 136, 32,
          Button(Paint::Rgb(44, 84, 132), Paint::Rgb(26, 52, 90), Paint::Rgb(96, 150, 210), 1.5f)},
-        {"ButtonHighlighted", 144, 32,
+        {"ButtonHighlighted", 136, 32,
          Button(Paint::Rgb(70, 132, 196), Paint::Rgb(40, 92, 152), Paint::Rgb(190, 235, 255), 2.0f,
                 Paint::Rgb(120, 200, 255, 90))},
-        {"ButtonPressed", 144, 32,
+        {"ButtonPressed", 136, 32,
          Button(Paint::Rgb(22, 44, 76), Paint::Rgb(36, 70, 112), Paint::Rgb(255, 190, 90), 2.0f)},
         {"MenuDisabled", 256, 36, MenuEntry(kClear, kClear)},
         {"MenuEnabled", 256, 36, MenuEntry(kClear, Paint::Rgb(90, 140, 200, 70))},
@@ -328,6 +333,26 @@ std::vector<Entry> Entries(const platform::TrueTypeFont& logoFont) {
     };
 }
 
+// Copies an icon's outermost pixels into the padding around it, so that filtering at its edge
+// (and a stretched icon's edge) samples the icon's own colour instead of the empty padding.
+void Extrude(RgbaImage& image, int x, int y, int width, int height) {
+    for (int py = y - kPadding; py < y + height + kPadding; ++py) {
+        for (int px = x - kPadding; px < x + width + kPadding; ++px) {
+            if (px >= x && px < x + width && py >= y && py < y + height) {
+                continue;
+            }
+            const int sx = std::clamp(px, x, x + width - 1);
+            const int sy = std::clamp(py, y, y + height - 1);
+            if (px < 0 || py < 0 || px >= static_cast<int>(image.width) || py >= static_cast<int>(image.height)) {
+                continue;
+            }
+            const std::uint8_t* from = image.At(static_cast<std::uint32_t>(sx), static_cast<std::uint32_t>(sy));
+            std::uint8_t* to = image.At(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+            std::copy(from, from + 4, to);
+        }
+    }
+}
+
 }  // namespace
 
 UIAtlas::UIAtlas(const std::string& logoFontPath) : image_(kSize, kSize) {
@@ -337,11 +362,14 @@ UIAtlas::UIAtlas(const std::string& logoFontPath) : image_(kSize, kSize) {
         throw std::runtime_error("the logo font " + logoFontPath + " cannot be opened: " + error);
     }
     Canvas canvas(image_);
-    // Shelf packing in the listed order: rows left to right, a new row below the tallest icon.
+    // Shelf packing, tallest first (in the listed order among equals): rows left to right, a new
+    // row below the tallest icon.
+    std::vector<Entry> entries = Entries(*logoFont);
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.height > b.height; });
     int x = kPadding;
     int y = kPadding;
     int rowHeight = 0;
-    for (const Entry& entry : Entries(*logoFont)) {
+    for (const Entry& entry : entries) {
         if (x + entry.width + kPadding > static_cast<int>(kSize)) {
             x = kPadding;
             y += rowHeight + 2 * kPadding;
@@ -354,6 +382,7 @@ UIAtlas::UIAtlas(const std::string& logoFontPath) : image_(kSize, kSize) {
         canvas.Clip(x, y, entry.width, entry.height);
         entry.paint(canvas, static_cast<float>(x), static_cast<float>(y), static_cast<float>(entry.width),
                     static_cast<float>(entry.height));
+        Extrude(image_, x, y, entry.width, entry.height);
         x += entry.width + 2 * kPadding;
         rowHeight = std::max(rowHeight, entry.height);
     }

@@ -453,7 +453,7 @@ TEST_F(FrontEndLayoutsTest, TheLookHoldsOnEveryLayout) {
             EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.x + c.width <= 640 && c.y + c.height <= 480)
                 << where << ": " << name << " lies outside the screen";
             if (c.kind == "BUTTON") {
-                EXPECT_EQ(c.width, 144) << where << ": " << name;
+                EXPECT_EQ(c.width, 136) << where << ": " << name;
                 EXPECT_EQ(c.height, 32) << where << ": " << name;
                 EXPECT_EQ(c.x % 8, 0) << where << ": " << name << " off the grid";
                 EXPECT_EQ(c.y % 4, 0) << where << ": " << name << " off the grid";
