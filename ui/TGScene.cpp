@@ -589,6 +589,22 @@ void TGScene::AddFrameSequence(const std::string& name, std::unique_ptr<UIFrameS
     slot = std::move(sequence);
 }
 
+std::vector<UIFrame*> TGScene::GetFrames() const {
+    std::vector<UIFrame*> frames;
+    for (const auto& [name, frame] : frames_) {
+        frames.push_back(frame.get());
+    }
+    return frames;
+}
+
+std::vector<UIFrameSequence*> TGScene::GetFrameSequences() const {
+    std::vector<UIFrameSequence*> sequences;
+    for (const auto& [name, sequence] : sequences_) {
+        sequences.push_back(sequence.get());
+    }
+    return sequences;
+}
+
 SgSourceTexture* TGScene::LoadTexture(std::string_view name) {
     const std::string key(name);
     const auto at = textures_.find(key);
@@ -749,6 +765,14 @@ TGScene* TGScene::GetLoadingScene() { return Layout().loading; }
 TGScene* TGScene::GetDrawingScene() { return Layout().drawing; }
 void TGScene::SetUIScaling(bool on) { Layout().uiScaling = on; }
 bool TGScene::IsUIScaling() { return Layout().uiScaling; }
+void TGScene::ResetProcessState() {
+    LayoutState& layout = Layout();
+    TGScene* const loading = layout.loading;
+    TGScene* const drawing = layout.drawing;
+    layout = LayoutState{};
+    layout.loading = loading;
+    layout.drawing = drawing;
+}
 float TGScene::GetLayoutScaleX() { return Layout().scaleX; }
 float TGScene::GetLayoutScaleY() { return Layout().scaleY; }
 

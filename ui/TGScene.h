@@ -161,6 +161,9 @@ public:
     UIFrame* GetBaseFrame() const { return baseFrame_; }
     std::size_t GetFrameCount() const { return frames_.size(); }
     std::size_t GetSequenceCount() const { return sequences_.size(); }
+    // Every frame ("BASEFRAME" included) and every sequence, in name order.
+    std::vector<UIFrame*> GetFrames() const;
+    std::vector<UIFrameSequence*> GetFrameSequences() const;
     std::size_t GetIconCount() const { return icons_.size(); }
     // The texture of the layout named `name` ("Textures/<name>" when the name ends in a dot and a
     // three-letter extension, else "Textures/<name>.tga"), loaded once per layout; null when it
@@ -213,6 +216,8 @@ public:
     // Set by the screens before they draw: layout scaling on.
     static void SetUIScaling(bool on);
     static bool IsUIScaling();
+    // Version, scaling flag, nesting and last layout scale back to their start values.
+    static void ResetProcessState();
     // The last layout scale computed (1, 1 at start).
     static float GetLayoutScaleX();
     static float GetLayoutScaleY();

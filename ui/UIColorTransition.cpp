@@ -30,7 +30,7 @@ bool UIColorTransition::Begin() {
 }
 
 bool UIColorTransition::Step(float seconds) {
-    if (UITransition::Step(seconds)) {
+    if (Advance(seconds)) {
         return true;
     }
     const float t = std::clamp(elapsed_ / GetDuration(), 0.0f, 1.0f);

@@ -9,9 +9,13 @@
 #include "engine/core/properties/SgTexturingProperty.h"
 #include "engine/core/properties/SgVertexColorProperty.h"
 #include "engine/geometry/image/SgTexture.h"
+#include "ui/TGScene.h"
 #include "ui/UIDraw.h"
 
-void UIDrawModule::Shutdown() { UIDraw::Reset(); }
+void UIDrawModule::Shutdown() {
+    UIDraw::Reset();
+    TGScene::ResetProcessState();
+}
 
 SgPointer<SgScreenPolygon> UIDrawModule::CreateScreenQuad(SgTexture* texture, const SgTexCoord (&coordinates)[4]) {
     const SgVector3 positions[4] = {};

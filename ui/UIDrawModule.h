@@ -20,7 +20,8 @@ public:
 
     // Nothing to create: the draw state starts empty.
     void Create(std::int32_t argument) override {}
-    // Ends UI drawing: the stack and view go back to their start state and no renderer is held.
+    // Ends UI drawing: the stack, the view and the layouts' drawing state go back to their start
+    // and no renderer is held.
     void Shutdown() override;
 
     // One screen quad: four vertices at 0, white vertex colours, the texture coordinates given (in

@@ -43,6 +43,7 @@ void UIPage::AddChild(UIControl* control) {
         return;
     }
     children_.emplace_back(control);
+    control->SetOwner(GetOwner());
     control->SetPosition(control->GetX() + GetX(), control->GetY() + GetY());
 }
 

@@ -28,8 +28,8 @@ public:
     // Every child's draw, in order (each child's own flags decide whether it shows).
     void Draw() override;
 
-    // Takes the control over and moves it by the page's position (its coordinates are taken as
-    // relative to the page's top-left corner). Null is ignored.
+    // Takes the control over, gives it the page's owner and moves it by the page's position (its
+    // coordinates are taken as relative to the page's top-left corner). Null is ignored.
     void AddChild(UIControl* control);
     // Hands the control back without deleting it; it stays where it stands. Nothing when it is
     // not a child.

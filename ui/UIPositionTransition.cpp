@@ -18,17 +18,23 @@ bool UIPositionTransition::Begin() {
     }
     fromX_ = control->GetX();
     fromY_ = control->GetY();
+    lastX_ = fromX_;
+    lastY_ = fromY_;
     return false;
 }
 
 bool UIPositionTransition::Step(float seconds) {
-    if (UITransition::Step(seconds)) {
+    if (Advance(seconds)) {
         return true;
     }
     const float t = elapsed_ / GetDuration();
     const auto x = static_cast<std::int32_t>(static_cast<float>(fromX_) + static_cast<float>(toX_ - fromX_) * t);
     const auto y = static_cast<std::int32_t>(static_cast<float>(fromY_) + static_cast<float>(toY_ - fromY_) * t);
-    if (UIControl* control = GetTarget()) {
+    // Whole pixels change far less often than frames come: a control is only moved when it moves.
+    UIControl* control = GetTarget();
+    if (control != nullptr && (x != lastX_ || y != lastY_)) {
+        lastX_ = x;
+        lastY_ = y;
         control->SetPosition(x, y);
     }
     return false;

@@ -26,4 +26,7 @@ private:
     std::int32_t fromY_ = 0;
     std::int32_t toX_ = 0;
     std::int32_t toY_ = 0;
+    // The position last given to the control.
+    std::int32_t lastX_ = 0;
+    std::int32_t lastY_ = 0;
 };

@@ -30,7 +30,7 @@ bool UIRotationTransition::Begin() {
 }
 
 bool UIRotationTransition::Step(float seconds) {
-    if (UITransition::Step(seconds)) {
+    if (Advance(seconds)) {
         return true;
     }
     if (UIControl* control = GetTarget()) {

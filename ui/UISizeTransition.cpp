@@ -22,7 +22,7 @@ bool UISizeTransition::Begin() {
 }
 
 bool UISizeTransition::Step(float seconds) {
-    if (UITransition::Step(seconds)) {
+    if (Advance(seconds)) {
         return true;
     }
     const float t = elapsed_ / GetDuration();

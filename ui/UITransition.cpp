@@ -13,16 +13,7 @@ bool UITransition::Begin() {
     return false;
 }
 
-bool UITransition::Step(float seconds) {
-    elapsed_ += seconds;
-    if (elapsed_ >= duration_) {
-        finishing_ = true;
-        Finish();
-        finishing_ = false;
-        return true;
-    }
-    return false;
-}
+bool UITransition::Step(float seconds) { return Advance(seconds); }
 
 void UITransition::Finish() { RunCallback(); }
 

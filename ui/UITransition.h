@@ -51,6 +51,18 @@ public:
     void SetAlive(bool on);
 
 protected:
+    // The timer's part of a step, for the kinds to run first: adds the seconds and, once the
+    // duration is reached, finishes the run (true).
+    bool Advance(float seconds) {
+        elapsed_ += seconds;
+        if (elapsed_ < duration_) {
+            return false;
+        }
+        finishing_ = true;
+        Finish();
+        finishing_ = false;
+        return true;
+    }
     // Calls the callback when there is one.
     void RunCallback();
     // "Immediate" kinds: with a duration of 0 or less the run ends at once (Finish) and Begin

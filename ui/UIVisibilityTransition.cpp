@@ -26,7 +26,7 @@ bool UIVisibilityTransition::Begin() {
 }
 
 bool UIVisibilityTransition::Step(float seconds) {
-    if (UITransition::Step(seconds)) {
+    if (Advance(seconds)) {
         return true;
     }
     alpha_ += seconds * rate_;

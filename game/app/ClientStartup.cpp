@@ -30,6 +30,8 @@
 #include "net/game/HitCounter.h"
 #include "net/game/NetHandler.h"
 #include "net/game/NetworkModule.h"
+#include "ui/UIClasses.h"
+#include "ui/UIDrawModule.h"
 
 namespace {
 
@@ -57,8 +59,9 @@ struct ClientModules {
     TGObjectModule object;
     TGEventModule event;
     TGInputModule input;
+    UIDrawModule uiDraw;
     TGSoundModule sound;
-    // UI drawing, network, shared and front-end modules come with their libraries.
+    // Shared and front-end modules come with their libraries.
 };
 
 ClientModules& Modules() {
@@ -102,7 +105,8 @@ void RegisterAllClasses() {
     // count at exit does not report it as leaked.
     SgSoundSystem::Get();
     RegisterEventClasses();
-    // UI toolkit classes register here as they come.
+    // The UI toolkit: the layout class and the control classes of the factory.
+    RegisterUIClasses();
     TGInputModule::RegisterEventClasses();
     // Game world and game object classes register here as they come; then the network's events.
     RegisterGameEventClasses();
@@ -161,9 +165,9 @@ bool LoadSettings() {
 GameApplication::Services MakeClientServices() {
     ClientModules& modules = Modules();
     GameApplication::Services services;
-    services.modules = {&modules.debug, &modules.object,          &modules.event,
-                        &modules.input, nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
-                        &modules.sound, nullptr /* shared */,     nullptr /* front end */};
+    services.modules = {&modules.debug, &modules.object,      &modules.event,
+                        &modules.input, &modules.uiDraw,      &TGNetwork::NetworkModule::Instance(),
+                        &modules.sound, nullptr /* shared */, nullptr /* front end */};
     services.resourceModule = &TGResourceModule::Instance();
     services.setMasterVolume = [](float volume) {
         TGSoundManager& manager = TGSoundManager::Instance();

@@ -365,7 +365,8 @@ UIAtlas::UIAtlas(const std::string& logoFontPath) : image_(kSize, kSize) {
     // Shelf packing, tallest first (in the listed order among equals): rows left to right, a new
     // row below the tallest icon.
     std::vector<Entry> entries = Entries(*logoFont);
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.height > b.height; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.height > b.height; });
     int x = kPadding;
     int y = kPadding;
     int rowHeight = 0;

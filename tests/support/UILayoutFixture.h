@@ -46,8 +46,7 @@ private:
     static void Reset() {
         UIDraw::Reset();
         UITransitionList::Instance().Clear();
-        TGScene::SetLayoutVersion(1, 0);
-        TGScene::SetUIScaling(false);
+        TGScene::ResetProcessState();
     }
 };
 

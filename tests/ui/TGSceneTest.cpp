@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/TGObjectFactory.h"
 #include "framework/data/TGStringTable.h"
 #include "framework/data/TGStringTableWriter.h"
+#include "framework/files/TGAsyncStream.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "tests/support/EngineTest.h"
@@ -386,6 +388,63 @@ TEST_F(TGSceneTest, ALayoutFileReadsItsStringTableFromTheInstallation) {
         EXPECT_NE(released.FindControl("Panel"), nullptr);
     }
     TGArchiveManager::Instance().Shutdown();
+}
+
+// A control that counts its updates and releases.
+class Ticking : public UIControl {
+public:
+    explicit Ticking(int* released) : released_(released) {}
+    void Update(float seconds) override { elapsed += seconds; }
+    void Release() override { ++*released_; }
+    float elapsed = 0;
+
+private:
+    int* released_;
+};
+
+TEST_F(TGSceneTest, AnUpdateRunsTheUpdateListAndDeletesWhatWasHandedOver) {
+    TGScene scene;
+    int released = 0;
+    auto* ticking = new Ticking(&released);
+    scene.AddControl("Ticking", ticking, true);
+    scene.AddToUpdateList(ticking);
+    scene.AddToUpdateList(ticking);
+    scene.Update(0.25f);
+    EXPECT_EQ(ticking->elapsed, 0.25f) << "listed once";
+    scene.RemoveFromUpdateList(ticking);
+    scene.Update(0.25f);
+    EXPECT_EQ(ticking->elapsed, 0.25f);
+    scene.DeferDelete(new Ticking(&released));
+    EXPECT_EQ(released, 0);
+    scene.Update(0.0f);
+    EXPECT_EQ(released, 1) << "released, then deleted, at the end of the update";
+}
+
+TEST_F(TGSceneTest, APreloadedLayoutStreamIsReadInsteadOfTheFileAndClosed) {
+    const std::string xml =
+        "<UILayout><ScreenWidth>320</ScreenWidth><Controls><Control><Type>PAGE</Type><Name>FromStream</Name>"
+        "</Control></Controls></UILayout>";
+    auto* stream = new TGAsyncStream("memory.uix");
+    ASSERT_TRUE(stream->Allocate(static_cast<std::int32_t>(xml.size())));
+    std::copy(xml.begin(), xml.end(), stream->GetData());
+    TGScene scene;
+    scene.SetPreloadedStream("LAYOUT", stream, false);
+    EXPECT_FALSE(scene.AreStreamsReady()) << "still queued";
+    stream->SetLoadState(TGAsyncStream::LOAD_FINISHED);
+    EXPECT_TRUE(scene.AreStreamsReady());
+    ASSERT_TRUE(scene.LoadLayout("UI/NoSuchFile.uix", false));
+    EXPECT_EQ(scene.GetScreenWidth(), 320);
+    EXPECT_NE(scene.FindControl("FromStream"), nullptr);
+    EXPECT_FALSE(scene.LoadLayout("UI/NoSuchFile.uix", false)) << "the stream is used once";
+}
+
+TEST_F(TGSceneTest, ALayoutIsMadeByItsTypeId) {
+    std::unique_ptr<TGObject> made(CreateObjectByTypeId(513, 0));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetClassName(), "TGScene");
+    EXPECT_TRUE(made->IsA(513));
+    EXPECT_TRUE(made->IsA(258));
+    EXPECT_TRUE(made->IsA(2));
 }
 
 }  // namespace

@@ -222,63 +222,63 @@ TEST_F(FrontEndPreviewGLTest, LayoutsShowTheirPicturesAndTextsWhereTheLookPutsTh
     }
     halvorn::test::TempDir dir;
     std::string error;
-    ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(
-        dir.Path().string(), halvorn::samples::frontend::BuildFrontEndData(fonts), &error))
+    ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(dir.Path().string(),
+                                                         halvorn::samples::frontend::BuildFrontEndData(fonts), &error))
         << error;
     // The pictures are kept once the working folder is the build's again.
     std::vector<std::pair<std::string, halvorn::test::SurfacePicture>> pictures;
     {
-    halvorn::test::ScopedWorkingDir inFolder(dir.Path());
-    TGArchiveManager::Instance().MountArchives();
-    halvorn::test::ScopedCurrentImageLoader loader(new SgStandardImageLoader);
+        halvorn::test::ScopedWorkingDir inFolder(dir.Path());
+        TGArchiveManager::Instance().MountArchives();
+        halvorn::test::ScopedCurrentImageLoader loader(new SgStandardImageLoader);
 
-    const struct {
-        const char* layout;
-        int width, height;
-    } shots[] = {{"TitleScreen", 640, 480}, {"TitleScreen", 1024, 768}, {"Options", 640, 480},
-                 {"Lobby", 640, 480},       {"Authenticate", 640, 480}, {"MessageDialog", 640, 480},
-                 {"SelectCraft", 640, 480}, {"HUD", 800, 600}};
-    for (const auto& shot : shots) {
-        SCOPED_TRACE(shot.layout);
-        platform::d3d8::SelectBackend(nullptr);
-        platform::UniqueWindow window = platform::CreateWindow("Halvorn", shot.width, shot.height, true);
-        ASSERT_NE(window, nullptr);
-        SgPointer<SgDX8Renderer> renderer =
-            SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-        ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
-        {
-            TGScene scene;
-            ASSERT_TRUE(scene.LoadLayout((std::string("UI/") + shot.layout + ".uix").c_str(), false));
-            SgPointer<SgCamera> camera(new SgCamera);
-            camera->SetRenderer(renderer.Get());
-            renderer->SetBackgroundColor(0.0f, 0.0f, 0.0f);
-            camera->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
-            camera->BeginFrame();
-            BeginUIFrame(camera.Get());
-            TGScene::SetUIScaling(true);
-            scene.Draw();
-            camera->EndFrame();
-            renderer->SetRenderState(nullptr, nullptr);
-            halvorn::test::SurfacePicture picture;
-            ASSERT_TRUE(picture.Read(renderer->GetBackBuffer().color, static_cast<std::uint32_t>(shot.width),
-                                     static_cast<std::uint32_t>(shot.height)));
-            const std::string suffix = shot.width == 640 ? "" : "-" + std::to_string(shot.width);
-            pictures.emplace_back(std::string("frontend-preview-") + shot.layout + suffix, picture);
-            const float scale = static_cast<float>(shot.width) / 640.0f;
-            if (std::string(shot.layout) == "Options") {
-                // The OK button (bottom right) shows the enabled button's blue, the backdrop is dark.
-                const halvorn::test::Rgb ok = picture.At(static_cast<std::uint32_t>(560 * scale),
-                                                         static_cast<std::uint32_t>(440 * scale));
-                EXPECT_GT(ok.b, ok.r + 20);
-                const halvorn::test::Rgb corner = picture.At(4, 4);
-                EXPECT_LT(corner.r + corner.g + corner.b, 150);
+        const struct {
+            const char* layout;
+            int width, height;
+        } shots[] = {{"TitleScreen", 640, 480}, {"TitleScreen", 1024, 768}, {"Options", 640, 480},
+                     {"Lobby", 640, 480},       {"Authenticate", 640, 480}, {"MessageDialog", 640, 480},
+                     {"SelectCraft", 640, 480}, {"HUD", 800, 600}};
+        for (const auto& shot : shots) {
+            SCOPED_TRACE(shot.layout);
+            platform::d3d8::SelectBackend(nullptr);
+            platform::UniqueWindow window = platform::CreateWindow("Halvorn", shot.width, shot.height, true);
+            ASSERT_NE(window, nullptr);
+            SgPointer<SgDX8Renderer> renderer =
+                SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+            ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+            {
+                TGScene scene;
+                ASSERT_TRUE(scene.LoadLayout((std::string("UI/") + shot.layout + ".uix").c_str(), false));
+                SgPointer<SgCamera> camera(new SgCamera);
+                camera->SetRenderer(renderer.Get());
+                renderer->SetBackgroundColor(0.0f, 0.0f, 0.0f);
+                camera->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+                camera->BeginFrame();
+                BeginUIFrame(camera.Get());
+                TGScene::SetUIScaling(true);
+                scene.Draw();
+                camera->EndFrame();
+                renderer->SetRenderState(nullptr, nullptr);
+                halvorn::test::SurfacePicture picture;
+                ASSERT_TRUE(picture.Read(renderer->GetBackBuffer().color, static_cast<std::uint32_t>(shot.width),
+                                         static_cast<std::uint32_t>(shot.height)));
+                const std::string suffix = shot.width == 640 ? "" : "-" + std::to_string(shot.width);
+                pictures.emplace_back(std::string("frontend-preview-") + shot.layout + suffix, picture);
+                const float scale = static_cast<float>(shot.width) / 640.0f;
+                if (std::string(shot.layout) == "Options") {
+                    // The OK button (bottom right) shows the enabled button's blue, the backdrop is dark.
+                    const halvorn::test::Rgb ok =
+                        picture.At(static_cast<std::uint32_t>(560 * scale), static_cast<std::uint32_t>(440 * scale));
+                    EXPECT_GT(ok.b, ok.r + 20);
+                    const halvorn::test::Rgb corner = picture.At(4, 4);
+                    EXPECT_LT(corner.r + corner.g + corner.b, 150);
+                }
+                scene.DestroyAll();
+                UIDraw::Reset();
+                camera->SetRenderer(nullptr);
             }
-            scene.DestroyAll();
-            UIDraw::Reset();
-            camera->SetRenderer(nullptr);
         }
-    }
-    TGArchiveManager::Instance().Shutdown();
+        TGArchiveManager::Instance().Shutdown();
     }
     for (const auto& [name, picture] : pictures) {
         EXPECT_TRUE(picture.SavePng(name));
