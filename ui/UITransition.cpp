@@ -1,5 +1,7 @@
 #include "ui/UITransition.h"
 
+#include "ui/UITransitionList.h"
+
 namespace {
 
 std::uint32_t nextSerial = 0;
@@ -7,6 +9,12 @@ std::uint32_t nextSerial = 0;
 }  // namespace
 
 UITransition::UITransition() : serial_(nextSerial++) {}
+
+UITransition::~UITransition() {
+    if (listed_) {
+        UITransitionList::Instance().Forget(this);
+    }
+}
 
 bool UITransition::Begin() {
     elapsed_ = 0.0f;

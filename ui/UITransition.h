@@ -21,7 +21,8 @@ public:
 
     // Duration 0, no target, no callback; alive, not repeating; the next serial number.
     UITransition();
-    virtual ~UITransition() = default;
+    // A transition still in the running list takes itself out.
+    virtual ~UITransition();
     UITransition(const UITransition&) = delete;
     UITransition& operator=(const UITransition&) = delete;
 
@@ -58,9 +59,10 @@ protected:
         if (elapsed_ < duration_) {
             return false;
         }
+        // Nothing of the transition is touched after Finish: its callback may destroy it. The
+        // list clears the mark once the step is over.
         finishing_ = true;
         Finish();
-        finishing_ = false;
         return true;
     }
     // Calls the callback when there is one.

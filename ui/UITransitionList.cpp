@@ -25,6 +25,7 @@ void UITransitionList::Add(UITransition* transition) {
         }
         return;
     }
+    transition->finishing_ = false;
     if (transition->Begin()) {
         return;
     }
@@ -75,10 +76,18 @@ void UITransitionList::Step(float seconds) {
         const std::size_t count = running_.size();
         for (std::size_t i = 0; i < count; ++i) {
             UITransition* transition = running_[i];
+            if (transition == nullptr) {
+                continue;
+            }
             steppingSerial_ = transition->GetSerial();
             if (!transition->IsAlive() || !transition->Step(seconds)) {
                 continue;
             }
+            // The run's end may have destroyed the transition (its place is empty then).
+            if (running_[i] != transition) {
+                continue;
+            }
+            transition->finishing_ = false;
             if (transition->restarted_) {
                 transition->restarted_ = false;
                 continue;
@@ -93,13 +102,18 @@ void UITransitionList::Step(float seconds) {
         }
         stepping_ = false;
     }
-    // One pass takes every waiting removal out, so many transitions ending together cost one walk.
-    if (!removals_.empty() || !deletions_.empty()) {
+    // One pass takes every waiting removal (and every emptied place) out, so many transitions
+    // ending together cost one walk.
+    if (!removals_.empty() || !deletions_.empty() || forgotten_) {
+        forgotten_ = false;
         for (UITransition* transition : deletions_) {
             transition->removalPending_ = transition->listed_;
         }
         running_.erase(std::remove_if(running_.begin(), running_.end(),
                                       [](UITransition* transition) {
+                                          if (transition == nullptr) {
+                                              return true;
+                                          }
                                           if (!transition->removalPending_) {
                                               return false;
                                           }
@@ -123,10 +137,26 @@ bool UITransitionList::Contains(const UITransition* transition) const {
            !transition->deletionPending_;
 }
 
+void UITransitionList::Forget(UITransition* transition) {
+    removals_.erase(std::remove(removals_.begin(), removals_.end(), transition), removals_.end());
+    const auto at = std::find(running_.begin(), running_.end(), transition);
+    if (at != running_.end()) {
+        if (stepping_) {
+            *at = nullptr;
+            forgotten_ = true;
+        } else {
+            running_.erase(at);
+        }
+    }
+    transition->listed_ = false;
+}
+
 void UITransitionList::Clear() {
     for (UITransition* transition : running_) {
-        transition->listed_ = false;
-        transition->removalPending_ = false;
+        if (transition != nullptr) {
+            transition->listed_ = false;
+            transition->removalPending_ = false;
+        }
     }
     running_.clear();
     removals_.clear();

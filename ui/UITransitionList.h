@@ -49,11 +49,17 @@ public:
     void Clear();
 
 private:
+    friend class UITransition;
+    // A listed transition is being destroyed: its place is emptied (during a step, the step
+    // passes over the empty place and the list closes it at the end).
+    void Forget(UITransition* transition);
+
     void Erase(UITransition* transition);
 
     std::vector<UITransition*> running_;
     std::vector<UITransition*> removals_;
     std::vector<UITransition*> deletions_;
     bool stepping_ = false;
+    bool forgotten_ = false;
     std::uint32_t steppingSerial_ = 0;
 };

@@ -403,8 +403,8 @@ private:
 };
 
 TEST_F(TGSceneTest, AnUpdateRunsTheUpdateListAndDeletesWhatWasHandedOver) {
-    TGScene scene;
     int released = 0;
+    TGScene scene;
     auto* ticking = new Ticking(&released);
     scene.AddControl("Ticking", ticking, true);
     scene.AddToUpdateList(ticking);

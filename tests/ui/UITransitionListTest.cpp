@@ -144,4 +144,27 @@ TEST_F(UITransitionListTest, RemovingWithFinishRunsTheEndOnlyForListedTransition
     EXPECT_EQ(never.finishes, 0);
 }
 
+TEST_F(UITransitionListTest, ATransitionDestroyedWhileListedLeavesTheListEvenDuringAStep) {
+    auto* outside = new Timer(10.0f);
+    List().Add(outside);
+    delete outside;
+    EXPECT_EQ(List().GetCount(), 0u);
+
+    Timer* self = new Timer(0.5f);
+    Timer* other = new Timer(0.5f);
+    Timer after(10.0f);
+    List().Add(self);
+    List().Add(other);
+    List().Add(&after);
+    // The first one's end destroys both itself and the next one while the step runs.
+    self->onFinish = [&] {
+        delete other;
+        delete self;
+    };
+    List().Step(1.0f);
+    EXPECT_EQ(after.steps, 1);
+    EXPECT_EQ(List().GetCount(), 1u);
+    EXPECT_TRUE(List().Contains(&after));
+}
+
 }  // namespace
