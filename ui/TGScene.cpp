@@ -15,6 +15,7 @@
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "framework/trace/TGTrace.h"
+#include "ui/UIArithmetic.h"
 #include "ui/UIChangeRecord.h"
 #include "ui/UIControl.h"
 #include "ui/UIControlFactory.h"
@@ -731,7 +732,7 @@ void TGScene::DrawControl(UIControl* control) {
     std::int32_t dx = 0;
     std::int32_t dy = 0;
     control->GetAnchorOffset(dx, dy);
-    control->SetPosition(-dx, -dy);
+    control->SetPosition(TruncateToInt32(-static_cast<double>(dx)), TruncateToInt32(-static_cast<double>(dy)));
     if (UIDraw::PushMultiplied(placement)) {
         control->Draw();
         UIDraw::Pop();

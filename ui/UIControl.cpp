@@ -90,7 +90,8 @@ UITransform UIControl::GetScreenTransform() const {
     std::int32_t dx = 0;
     std::int32_t dy = 0;
     GetAnchorOffset(dx, dy);
-    return UITransform::Translation(-static_cast<float>(GetX() + dx), -static_cast<float>(GetY() + dy))
+    return UITransform::Translation(-static_cast<float>(static_cast<double>(GetX()) + dx),
+                                    -static_cast<float>(static_cast<double>(GetY()) + dy))
         .Then(UIDraw::Top())
         .Then(*placement_);
 }
@@ -145,8 +146,9 @@ bool UIControl::HitTest(float x, float y) const {
         return false;
     }
     inverse->ApplyToPoint(x, y);
-    return static_cast<float>(GetX()) <= x && x < static_cast<float>(GetX() + GetWidth()) &&
-           static_cast<float>(GetY()) <= y && y < static_cast<float>(GetY() + GetHeight());
+    const double left = GetX();
+    const double top = GetY();
+    return left <= x && x < left + GetWidth() && top <= y && y < top + GetHeight();
 }
 
 std::unique_ptr<UIChangeRecord> UIControl::CreateRecord() { return std::make_unique<UIChangeRecord>(this); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/UIArithmetic.h"
 #include "ui/UITransform.h"
 
 class TGDataReader;
@@ -71,8 +72,9 @@ public:
     virtual std::int32_t GetWidth() const { return width_; }
     void SetHeight(std::int32_t height) { SetSize(GetWidth(), height); }
     virtual std::int32_t GetHeight() const { return height_; }
-    std::int32_t GetRight() const { return GetX() + GetWidth(); }
-    std::int32_t GetBottom() const { return GetY() + GetHeight(); }
+    // Held to the 32-bit range.
+    std::int32_t GetRight() const { return SaturatingAdd(GetX(), GetWidth()); }
+    std::int32_t GetBottom() const { return SaturatingAdd(GetY(), GetHeight()); }
     // Axis 0 to 2 (X, Y, Z); other axes are ignored (and read 0).
     virtual void SetRotation(int axis, float value);
     virtual float GetRotation(int axis) const;

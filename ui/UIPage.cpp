@@ -5,11 +5,11 @@
 UIPage::~UIPage() { DeleteChildren(); }
 
 void UIPage::SetPosition(std::int32_t x, std::int32_t y) {
-    const std::int32_t dx = x - GetX();
-    const std::int32_t dy = y - GetY();
+    const double dx = static_cast<double>(x) - GetX();
+    const double dy = static_cast<double>(y) - GetY();
     UIControl::SetPosition(x, y);
     for (const std::unique_ptr<UIControl>& child : children_) {
-        child->SetPosition(child->GetX() + dx, child->GetY() + dy);
+        child->SetPosition(TruncateToInt32(child->GetX() + dx), TruncateToInt32(child->GetY() + dy));
     }
 }
 
@@ -44,7 +44,7 @@ void UIPage::AddChild(UIControl* control) {
     }
     children_.emplace_back(control);
     control->SetOwner(GetOwner());
-    control->SetPosition(control->GetX() + GetX(), control->GetY() + GetY());
+    control->SetPosition(SaturatingAdd(control->GetX(), GetX()), SaturatingAdd(control->GetY(), GetY()));
 }
 
 UIControl* UIPage::RemoveChild(UIControl* control) {

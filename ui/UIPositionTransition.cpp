@@ -1,6 +1,14 @@
 #include "ui/UIPositionTransition.h"
 
+#include "ui/UIArithmetic.h"
 #include "ui/UIControl.h"
+
+namespace {
+
+// to - from as a float (the distance of two 32-bit values may not fit 32 bits).
+float Span(std::int32_t from, std::int32_t to) { return static_cast<float>(static_cast<double>(to) - from); }
+
+}  // namespace
 
 void UIPositionTransition::SetTo(std::int32_t x, std::int32_t y) {
     toX_ = x;
@@ -28,8 +36,8 @@ bool UIPositionTransition::Step(float seconds) {
         return true;
     }
     const float t = elapsed_ / GetDuration();
-    const auto x = static_cast<std::int32_t>(static_cast<float>(fromX_) + static_cast<float>(toX_ - fromX_) * t);
-    const auto y = static_cast<std::int32_t>(static_cast<float>(fromY_) + static_cast<float>(toY_ - fromY_) * t);
+    const std::int32_t x = TruncateToInt32(static_cast<float>(fromX_) + Span(fromX_, toX_) * t);
+    const std::int32_t y = TruncateToInt32(static_cast<float>(fromY_) + Span(fromY_, toY_) * t);
     // Whole pixels change far less often than frames come: a control is only moved when it moves.
     UIControl* control = GetTarget();
     if (control != nullptr && (x != lastX_ || y != lastY_)) {

@@ -1,6 +1,14 @@
 #include "ui/UISizeTransition.h"
 
+#include "ui/UIArithmetic.h"
 #include "ui/UIControl.h"
+
+namespace {
+
+// to - from as a float (the distance of two 32-bit values may not fit 32 bits).
+float Span(std::int32_t from, std::int32_t to) { return static_cast<float>(static_cast<double>(to) - from); }
+
+}  // namespace
 
 void UISizeTransition::SetTo(std::int32_t width, std::int32_t height) {
     toWidth_ = width;
@@ -26,10 +34,8 @@ bool UISizeTransition::Step(float seconds) {
         return true;
     }
     const float t = elapsed_ / GetDuration();
-    const auto w =
-        static_cast<std::int32_t>(static_cast<float>(fromWidth_) + static_cast<float>(toWidth_ - fromWidth_) * t);
-    const auto h =
-        static_cast<std::int32_t>(static_cast<float>(fromHeight_) + static_cast<float>(toHeight_ - fromHeight_) * t);
+    const std::int32_t w = TruncateToInt32(static_cast<float>(fromWidth_) + Span(fromWidth_, toWidth_) * t);
+    const std::int32_t h = TruncateToInt32(static_cast<float>(fromHeight_) + Span(fromHeight_, toHeight_) * t);
     if (UIControl* control = GetTarget()) {
         control->SetSize(w, h);
     }

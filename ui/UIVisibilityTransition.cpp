@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "ui/UIArithmetic.h"
 #include "ui/UIControl.h"
 
 bool UIVisibilityTransition::Begin() {
@@ -20,7 +21,7 @@ bool UIVisibilityTransition::Begin() {
     } else {
         alpha_ = 0.0f;
     }
-    control->SetAlpha(static_cast<std::int32_t>(alpha_));
+    control->SetAlpha(TruncateToInt32(alpha_));
     control->SetHidden(false);
     return false;
 }
@@ -31,7 +32,7 @@ bool UIVisibilityTransition::Step(float seconds) {
     }
     alpha_ += seconds * rate_;
     if (UIControl* control = GetTarget()) {
-        control->SetAlpha(static_cast<std::int32_t>(alpha_));
+        control->SetAlpha(TruncateToInt32(alpha_));
     }
     return false;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -150,6 +151,28 @@ TEST_F(UIControlTest, ARecordThatGoesTakesItsTransitionsOutOfTheRunningList) {
     EXPECT_EQ(UITransitionList::Instance().GetCount(), 0u);
     UITransitionList::Instance().Step(1.0f);
     EXPECT_EQ(control.GetX(), 0) << "nothing runs any more";
+}
+
+TEST_F(UIControlTest, ValuesAtTheEndsOfTheRangeSaturateInsteadOfOverflowing) {
+    constexpr std::int32_t kBig = 2000000000;
+    UIControl control;
+    control.SetPosition(kBig, -kBig);
+    control.SetSize(kBig, kBig);
+    EXPECT_EQ(control.GetRight(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(control.GetBottom(), 0);
+    EXPECT_TRUE(control.HitTest(3.0e9f, -1.0e9f)) << "inside, though its right edge lies beyond 32 bits";
+    EXPECT_FALSE(control.HitTest(0.0f, 0.0f));
+
+    UIPositionTransition move;
+    move.SetTarget(&control);
+    move.SetTo(-kBig, kBig);
+    move.SetDuration(1.0f);
+    UITransitionList::Instance().Add(&move);
+    UITransitionList::Instance().Step(0.5f);
+    EXPECT_EQ(control.GetX(), 0);
+    EXPECT_EQ(control.GetY(), 0);
+    UITransitionList::Instance().Step(1.0f);
+    EXPECT_EQ(control.GetX(), -kBig);
 }
 
 }  // namespace

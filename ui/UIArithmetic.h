@@ -1,0 +1,22 @@
+#pragma once
+// Integer arithmetic on layout values that files may set to anything: sums and truncations that
+// saturate at the 32-bit range instead of overflowing.
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// A float truncated toward zero, held to the 32-bit range (NaN gives 0).
+inline std::int32_t TruncateToInt32(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
+    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value < kLow ? kLow : value > kHigh ? kHigh : std::trunc(value));
+}
+
+// a + b held to the 32-bit range.
+inline std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+    return TruncateToInt32(static_cast<double>(a) + static_cast<double>(b));
+}
