@@ -16,6 +16,16 @@ inline std::int32_t TruncateToInt32(double value) {
     return static_cast<std::int32_t>(value < kLow ? kLow : value > kHigh ? kHigh : std::trunc(value));
 }
 
+// The same for a float, quick while it lies inside the range.
+inline std::int32_t TruncateToInt32(float value) {
+    if (value > -2147483648.0f && value < 2147483648.0f) {
+        return static_cast<std::int32_t>(value);
+    }
+    return std::isnan(value) ? 0
+           : value < 0       ? std::numeric_limits<std::int32_t>::min()
+                             : std::numeric_limits<std::int32_t>::max();
+}
+
 // a + b held to the 32-bit range.
 inline std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
     return TruncateToInt32(static_cast<double>(a) + static_cast<double>(b));

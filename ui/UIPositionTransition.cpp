@@ -28,6 +28,8 @@ bool UIPositionTransition::Begin() {
     fromY_ = control->GetY();
     lastX_ = fromX_;
     lastY_ = fromY_;
+    spanX_ = Span(fromX_, toX_);
+    spanY_ = Span(fromY_, toY_);
     return false;
 }
 
@@ -36,8 +38,8 @@ bool UIPositionTransition::Step(float seconds) {
         return true;
     }
     const float t = elapsed_ / GetDuration();
-    const std::int32_t x = TruncateToInt32(static_cast<float>(fromX_) + Span(fromX_, toX_) * t);
-    const std::int32_t y = TruncateToInt32(static_cast<float>(fromY_) + Span(fromY_, toY_) * t);
+    const std::int32_t x = TruncateToInt32(static_cast<float>(fromX_) + spanX_ * t);
+    const std::int32_t y = TruncateToInt32(static_cast<float>(fromY_) + spanY_ * t);
     // Whole pixels change far less often than frames come: a control is only moved when it moves.
     UIControl* control = GetTarget();
     if (control != nullptr && (x != lastX_ || y != lastY_)) {

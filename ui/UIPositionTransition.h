@@ -26,6 +26,9 @@ private:
     std::int32_t fromY_ = 0;
     std::int32_t toX_ = 0;
     std::int32_t toY_ = 0;
+    // to - from, kept as floats at the start of a run.
+    float spanX_ = 0.0f;
+    float spanY_ = 0.0f;
     // The position last given to the control.
     std::int32_t lastX_ = 0;
     std::int32_t lastY_ = 0;
