@@ -25,6 +25,7 @@
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/NetworkModule.h"
+#include "ui/UIClasses.h"
 
 namespace {
 
@@ -84,7 +85,8 @@ void RegisterAllClasses() {
     // count at exit does not report it as leaked.
     SgSoundSystem::Get();
     RegisterEventClasses();
-    // UI toolkit classes register here as they come.
+    // The UI toolkit: the layout class and the control classes of the factory.
+    RegisterUIClasses();
     TGInputModule::RegisterEventClasses();
     // The game object classes are registered by the shared module when it starts; then the
     // network's events.
