@@ -4,7 +4,8 @@
 #   2. clang with AddressSanitizer and UndefinedBehaviorSanitizer: every test, then a short run of
 #      every fuzz target over its seeds;
 #   3. clang with ThreadSanitizer: the tests that use threads.
-# Before building, every C and C++ file must be in the layout of .clang-format.
+# Before building, every C and C++ file must be in the layout of .clang-format and include only
+# headers of its own or lower layers.
 # At the end (also when a step fails) it prints the wall and CPU time of each phase.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -76,6 +77,7 @@ tsan_tests() {
 
 phase "install missing packages" scripts/install-deps.sh
 phase "layout (clang-format-14)" scripts/format.sh --check
+phase "layers (includes go downward)" scripts/check-layers.sh
 phase "1/3 GCC -Werror: build" build gcc
 phase "1/3 GCC -Werror: tests" run_ctest gcc
 phase "2/3 ASan+UBSan: build" build asan
