@@ -92,7 +92,8 @@ void RegisterAllClasses() {
     RegisterEventClasses();
     // UI toolkit classes register here as they come.
     TGInputModule::RegisterEventClasses();
-    // Game world and game object classes register here as they come; then the network's events.
+    // The game object classes are registered by the shared module when it starts; then the
+    // network's events.
     RegisterGameEventClasses();
     // The game connection's class records and RPCs, and the network front's handler names and
     // bindings (the front-end module creates the front itself).
