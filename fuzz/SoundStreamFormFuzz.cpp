@@ -32,13 +32,15 @@ bool Init() {
 }
 
 std::vector<std::uint8_t> Write(const TGObject& object) {
-    std::vector<std::uint8_t> buffer(1 << 20);
-    TGBufferStream out(static_cast<std::int32_t>(buffer.size()), buffer.data(), TGBufferStream::DIRECTION_WRITE, false);
+    // One scratch buffer for every write: a fresh megabyte per object would cost more than the
+    // reading being tested.
+    static std::vector<std::uint8_t> scratch(1 << 20);
+    TGBufferStream out(static_cast<std::int32_t>(scratch.size()), scratch.data(), TGBufferStream::DIRECTION_WRITE,
+                       false);
     if (!object.SaveToStream(out)) {
         std::abort();
     }
-    buffer.resize(static_cast<std::size_t>(out.Tell()));
-    return buffer;
+    return {scratch.begin(), scratch.begin() + out.Tell()};
 }
 
 TGObject* Read(std::vector<std::uint8_t>& bytes) {
