@@ -42,6 +42,8 @@ void UIStaticIconDesc::SetPicture(SgTexture* texture, std::int32_t left, std::in
     std::uint32_t textureWidth = 0;
     std::uint32_t textureHeight = 0;
     if (!UIDrawModule::GetTextureSize(texture, textureWidth, textureHeight)) {
+        // A texture that could not be read has no picture to show.
+        texture_ = nullptr;
         return;
     }
     const float w = static_cast<float>(textureWidth);

@@ -21,7 +21,8 @@ public:
     std::int32_t GetHeight() const override { return height_; }
     void DrawAtScreen(SgRenderer& renderer, float x, float y) const override;
 
-    // Sets the picture (descriptors made in code); the quad is made anew.
+    // Sets the picture (descriptors made in code); the quad is made anew. A texture without a size
+    // (its file could not be read) leaves the descriptor without a picture.
     void SetPicture(SgTexture* texture, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
     SgTexture* GetTexture() const { return texture_.Get(); }
     std::int32_t GetLeft() const { return left_; }
