@@ -14,8 +14,8 @@ std::int32_t Clamp10(std::int32_t value) { return std::clamp(value, 0, UIAnimate
 
 }  // namespace
 
-void UIAnimatedSprite::SetAnimation(std::int32_t frameCount, float framesPerSecond, std::int32_t left,
-                                    std::int32_t top, std::int32_t width, std::int32_t height) {
+void UIAnimatedSprite::SetAnimation(std::int32_t frameCount, float framesPerSecond, std::int32_t left, std::int32_t top,
+                                    std::int32_t width, std::int32_t height) {
     frameCount_ = std::max(frameCount, 0);
     frameDuration_ = framesPerSecond > 0.0f && std::isfinite(framesPerSecond) ? 1.0f / framesPerSecond : 0.0f;
     firstLeft_ = Clamp10(left);

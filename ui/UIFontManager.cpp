@@ -31,7 +31,7 @@ UIFontManager::Slot* UIFontManager::SlotFor(std::int32_t index) {
 
 const UIFontManager::Slot* UIFontManager::FindSlot(std::int32_t index) const {
     return index >= 0 && static_cast<std::size_t>(index) < fonts_.size() ? &fonts_[static_cast<std::size_t>(index)]
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 void UIFontManager::ClearCache() {
@@ -99,8 +99,9 @@ bool UIFontManager::AddScaledFont(std::int32_t index, float scale, const char* p
 }
 
 bool UIFontManager::AddScaledFont(std::int32_t index, float scale, std::unique_ptr<UIFont> font) {
-    Slot* slot = index >= 0 && static_cast<std::size_t>(index) < fonts_.size() ? &fonts_[static_cast<std::size_t>(index)]
-                                                                              : nullptr;
+    Slot* slot = index >= 0 && static_cast<std::size_t>(index) < fonts_.size()
+                     ? &fonts_[static_cast<std::size_t>(index)]
+                     : nullptr;
     if (slot == nullptr || slot->font == nullptr || font == nullptr) {
         return false;
     }

@@ -61,8 +61,7 @@ public:
     // Font height plus line spacing; 0 without a font.
     std::int32_t GetLineHeight(std::int32_t index) const;
     // The text's width on one line; 0 without a font.
-    std::int32_t GetTextWidth(std::u16string_view text, std::int32_t index,
-                              UITextTags tags = UITextTags::ON) const;
+    std::int32_t GetTextWidth(std::u16string_view text, std::int32_t index, UITextTags tags = UITextTags::ON) const;
     // The line height, times the lines the text takes in the rectangle (left-justified) when one
     // is given.
     std::int32_t GetTextHeight(std::u16string_view text, std::int32_t index, const UITextRect* rect,

@@ -86,9 +86,7 @@ void UIString::SetShadowOffset(std::int32_t offset) {
     }
 }
 
-void UIString::SetShadowColor(const float (&color)[4]) {
-    std::copy(std::begin(color), std::end(color), shadowColor_);
-}
+void UIString::SetShadowColor(const float (&color)[4]) { std::copy(std::begin(color), std::end(color), shadowColor_); }
 
 void UIString::GetShadowColor(float (&color)[4]) const {
     std::copy(std::begin(shadowColor_), std::end(shadowColor_), color);

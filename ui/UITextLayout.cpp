@@ -297,8 +297,8 @@ std::int32_t UITextLayout::MeasureWord(std::size_t position) const {
     return Saturate(counted ? width - spacing : width);
 }
 
-void UITextLayout::Draw(SgRenderer* renderer, const UITextRect& rect, std::int32_t justification,
-                        const Colors& colors, bool wrap, std::int32_t shadowOffset) {
+void UITextLayout::Draw(SgRenderer* renderer, const UITextRect& rect, std::int32_t justification, const Colors& colors,
+                        bool wrap, std::int32_t shadowOffset) {
     if (renderer == nullptr) {
         return;
     }
@@ -473,8 +473,8 @@ bool UITextLayout::AfterGlyph() {
         return true;
     }
     if (!IsNewline(c)) {
-        breakAllowed_ = blank || (position_ + 1 < text_.size() &&
-                                  UIIsWordScript(c) != UIIsWordScript(text_[position_ + 1]));
+        breakAllowed_ =
+            blank || (position_ + 1 < text_.size() && UIIsWordScript(c) != UIIsWordScript(text_[position_ + 1]));
         ++position_;
         return true;
     }
@@ -530,7 +530,7 @@ void UITextLayout::DrawGlyph(char16_t c) {
         const float right = left + glyph->width;
         const float bottom = static_cast<float>(penY_ + font_.GetHeight() + glyph->baseline);
         const float top = bottom - glyph->height;
-        const auto place = [&](float dx, float dy, const float (&color)[4]) {
+        const auto place = [&](float dx, float dy, const float(&color)[4]) {
             const float corners[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
             SgVector3* positions = quad->GetVerticesForWrite();
             for (int i = 0; i < 4; ++i) {

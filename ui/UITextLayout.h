@@ -48,8 +48,8 @@ public:
 
     // Draws through the renderer; the rectangle is in layout pixels and is mapped through the UI
     // draw stack's top (its scale included) before the pass.
-    void Draw(SgRenderer* renderer, const UITextRect& rect, std::int32_t justification, const Colors& colors,
-              bool wrap, std::int32_t shadowOffset);
+    void Draw(SgRenderer* renderer, const UITextRect& rect, std::int32_t justification, const Colors& colors, bool wrap,
+              std::int32_t shadowOffset);
     // The line counter of a wrapping measuring pass in the rectangle (starting at 1).
     std::int32_t CountLines(const UITextRect& rect, std::int32_t justification);
     // The advance of the whole text on one line, less one character spacing after the last glyph.

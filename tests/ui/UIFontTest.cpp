@@ -242,8 +242,8 @@ TEST_F(UIFontTest, TheScaleSwitchesFontsToTheirCopies) {
 TEST_F(UIFontTest, TheFontListLoadsLocalizedFontsAndFindsCopiesByTheirScale) {
     halvorn::test::TempDir dir;
     dir.Write("usa/fonts/body.xml", kFixture);
-    dir.Write("usa/fonts/body_160.xml", std::string(kFixture).replace(std::string(kFixture).find("<Height>14"), 10,
-                                                                      "<Height>22"));
+    dir.Write("usa/fonts/body_160.xml",
+              std::string(kFixture).replace(std::string(kFixture).find("<Height>14"), 10, "<Height>22"));
     dir.Write("data/fonts.xml",
               "<Fonts><Font><ID>0</ID><Name>Body</Name><Filename>fonts/body.xml</Filename>"
               "<FrontEndOnly>false</FrontEndOnly><Sizes><Size><Scale>1.6</Scale>"

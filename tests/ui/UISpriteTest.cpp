@@ -14,15 +14,15 @@
 #include "tests/support/UILayoutFixture.h"
 #include "ui/UIAnimatedSprite.h"
 #include "ui/UIColorTransition.h"
+#include "ui/UIDraw.h"
 #include "ui/UIFont.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIFrame.h"
 #include "ui/UIIcon.h"
 #include "ui/UIIconChangeRecord.h"
 #include "ui/UISprite.h"
-#include "ui/UITransitionList.h"
-#include "ui/UIDraw.h"
 #include "ui/UIString.h"
+#include "ui/UITransitionList.h"
 
 namespace {
 
@@ -76,9 +76,7 @@ TEST_F(UISpriteTest, RotationIsKeptWithinATurnWhileEnabled) {
     sprite.SetRotation(45.0f);
     EXPECT_FLOAT_EQ(sprite.GetSpriteRotation(), 0.0f) << "rotation not enabled";
     sprite.EnableRotation(true);
-    const struct {
-        float in, stored;
-    } cases[] = {{370.0f, 10.0f}, {-90.0f, 270.0f}, {720.0f, 0.0f}, {359.5f, 359.5f}};
+    const struct { float in, stored; } cases[] = {{370.0f, 10.0f}, {-90.0f, 270.0f}, {720.0f, 0.0f}, {359.5f, 359.5f}};
     for (const auto& c : cases) {
         sprite.SetRotation(c.in);
         EXPECT_FLOAT_EQ(sprite.GetSpriteRotation(), c.stored) << c.in;

@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr char16_t kIdeograph = 0x4E00;      // word script: no
-constexpr char16_t kFullStop = 0x3002;       // may not begin a line
-constexpr char16_t kOpenBracket = 0x300C;    // may not end a line
-constexpr char16_t kMissing = 0x4E01;        // no glyph
+constexpr char16_t kIdeograph = 0x4E00;    // word script: no
+constexpr char16_t kFullStop = 0x3002;     // may not begin a line
+constexpr char16_t kOpenBracket = 0x300C;  // may not end a line
+constexpr char16_t kMissing = 0x4E01;      // no glyph
 
 // Glyph bounds place each character in its own cell of a 256 x 256 texture, so texture
 // coordinates tell which glyph a quad shows.
@@ -160,7 +160,7 @@ TEST_F(UITextLayoutTest, WrappedGlyphsLandWhereTheRulesPutThem) {
     // 10 A in 35 pixels: the fourth crosses the edge and stays; lines step by 12 + 3.
     const std::vector<Quad> word = Draw(u"AAAAAAAAAA", {0, 0, 35, 100}, UI_JUSTIFY_LEFT, true);
     ASSERT_EQ(word.size(), 10u);
-    const float expected[10][2] = {{0, 0},  {11, 0},  {22, 0},  {33, 0},  {0, 15},
+    const float expected[10][2] = {{0, 0},   {11, 0},  {22, 0},  {33, 0}, {0, 15},
                                    {11, 15}, {22, 15}, {33, 15}, {0, 30}, {11, 30}};
     for (std::size_t i = 0; i < word.size(); ++i) {
         EXPECT_FLOAT_EQ(word[i].left, expected[i][0]) << i;
@@ -194,8 +194,8 @@ TEST_F(UITextLayoutTest, JustificationPlacesTheFirstGlyph) {
         float left;
     } cases[] = {
         {"left", u"AA", UI_JUSTIFY_LEFT, 100},
-        {"centred", u"AA", UI_JUSTIFY_CENTER, 105},      // 100 + (31 - 21) / 2
-        {"right", u"AA", UI_JUSTIFY_RIGHT, 109},         // 100 + 31 - 21 - 1
+        {"centred", u"AA", UI_JUSTIFY_CENTER, 105},  // 100 + (31 - 21) / 2
+        {"right", u"AA", UI_JUSTIFY_RIGHT, 109},     // 100 + 31 - 21 - 1
         {"centred and too wide", u"AAAAA", UI_JUSTIFY_CENTER, 100},
     };
     for (const auto& c : cases) {
@@ -247,8 +247,9 @@ TEST_F(UITextLayoutTest, TagsChangeColourMoveThePenAndDrawKeys) {
 }
 
 TEST_F(UITextLayoutTest, TagsCutShortStopAtTheEndOfTheText) {
-    const char16_t* cut[] = {u"A<", u"A<c", u"A<c=FF", u"A<c=FF00", u"A<b", u"A<b=12", u"A<k", u"A<k=",
-                             u"A<i", u"A<i S=\"Pip", u"A</", u"A<ccccccccccccccccc", u"A<b=0x"};
+    const char16_t* cut[] = {u"A<",    u"A<c",  u"A<c=FF", u"A<c=FF00",    u"A<b", u"A<b=12",
+                             u"A<k",   u"A<k=", u"A<i",    u"A<i S=\"Pip", u"A</", u"A<ccccccccccccccccc",
+                             u"A<b=0x"};
     for (const char16_t* text : cut) {
         SCOPED_TRACE(testing::PrintToString(std::u16string(text).size()));
         EXPECT_EQ(Draw(text, {0, 0, 200, 50}, UI_JUSTIFY_LEFT, true).size(), 1u);
