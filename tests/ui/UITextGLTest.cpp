@@ -72,7 +72,8 @@ fe::LayoutSpec CheckLayout(const fe::UIAtlas& atlas) {
 Rgb AtlasCentre(const fe::UIAtlas& atlas, const char* name) {
     const fe::AtlasIcon* icon = atlas.Find(name);
     const std::size_t at = (static_cast<std::size_t>(icon->y + icon->height / 2) * fe::UIAtlas::kSize +
-                            static_cast<std::size_t>(icon->x + icon->width / 2)) * 4;
+                            static_cast<std::size_t>(icon->x + icon->width / 2)) *
+                           4;
     const auto& rgba = atlas.Image().rgba;
     return {rgba[at], rgba[at + 1], rgba[at + 2]};
 }
@@ -131,97 +132,97 @@ TEST_F(UITextGLTest, ATaggedStringAndAnIconLandOnTheScaledScreen) {
     // Pictures are kept once the test has left the installation folder.
     std::vector<std::pair<std::string, halvorn::test::SurfacePicture>> pictures;
     {
-    halvorn::test::ScopedWorkingDir inFolder(dir.Path());
-    TGArchiveManager::Instance().MountArchives();
-    const std::string region = TGPlatform::Instance().GetRegionFolder();
-    TGPlatform::Instance().SetRegionFolder("USA");
-    ASSERT_EQ(UILoadFontList().fonts, 4u);
+        halvorn::test::ScopedWorkingDir inFolder(dir.Path());
+        TGArchiveManager::Instance().MountArchives();
+        const std::string region = TGPlatform::Instance().GetRegionFolder();
+        TGPlatform::Instance().SetRegionFolder("USA");
+        ASSERT_EQ(UILoadFontList().fonts, 4u);
 
-    const Rgb pip = AtlasCentre(atlas, "Pip");
-    const Rgb online = AtlasCentre(atlas, "OnlineIcon");
-    const struct { int width, height; } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(size.width);
-        platform::d3d8::SelectBackend(nullptr);
-        platform::UniqueWindow window = platform::CreateWindow("Halvorn", size.width, size.height, true);
-        ASSERT_NE(window, nullptr);
-        SgPointer<SgDX8Renderer> renderer =
-            SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-        ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
-        SgPointer<SgCamera> camera(new SgCamera);
-        camera->SetRenderer(renderer.Get());
-        camera->SetFrustum(SgViewFrustum{-0.5f, 0.5f, 0.375f, -0.375f, 1.0f, 1000.0f});
-        {
-            TGScene scene;
-            ASSERT_TRUE(scene.LoadLayout("UI/TextCheck.uix", false));
-            auto* message = dynamic_cast<UIString*>(scene.FindControl("Message"));
-            ASSERT_NE(message, nullptr);
-            message->SetText(kText);
-            const float scale = static_cast<float>(size.width) / 640.0f;
-            UIFontManager::Instance().SetScale(scale);
-            const UIFont* font = UIFontManager::Instance().GetFont(0, false);
-            ASSERT_NE(font, nullptr);
+        const Rgb pip = AtlasCentre(atlas, "Pip");
+        const Rgb online = AtlasCentre(atlas, "OnlineIcon");
+        const struct { int width, height; } sizes[] = {{640, 480}, {800, 600}, {1024, 768}};
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(size.width);
+            platform::d3d8::SelectBackend(nullptr);
+            platform::UniqueWindow window = platform::CreateWindow("Halvorn", size.width, size.height, true);
+            ASSERT_NE(window, nullptr);
+            SgPointer<SgDX8Renderer> renderer =
+                SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+            ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+            SgPointer<SgCamera> camera(new SgCamera);
+            camera->SetRenderer(renderer.Get());
+            camera->SetFrustum(SgViewFrustum{-0.5f, 0.5f, 0.375f, -0.375f, 1.0f, 1000.0f});
+            {
+                TGScene scene;
+                ASSERT_TRUE(scene.LoadLayout("UI/TextCheck.uix", false));
+                auto* message = dynamic_cast<UIString*>(scene.FindControl("Message"));
+                ASSERT_NE(message, nullptr);
+                message->SetText(kText);
+                const float scale = static_cast<float>(size.width) / 640.0f;
+                UIFontManager::Instance().SetScale(scale);
+                const UIFont* font = UIFontManager::Instance().GetFont(0, false);
+                ASSERT_NE(font, nullptr);
 
-            renderer->SetBackgroundColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f);
-            camera->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
-            camera->BeginFrame();
-            BeginUIFrame(camera.Get());
-            TGScene::SetUIScaling(true);
-            scene.Draw();
-            camera->EndFrame();
-            renderer->SetRenderState(nullptr, nullptr);
-            halvorn::test::SurfacePicture picture;
-            ASSERT_TRUE(picture.Read(renderer->GetBackBuffer().color, static_cast<std::uint32_t>(size.width),
-                                     static_cast<std::uint32_t>(size.height)));
-            pictures.emplace_back("text-" + std::to_string(size.width), picture);
-            renderer->DisplayFrame();
+                renderer->SetBackgroundColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f);
+                camera->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+                camera->BeginFrame();
+                BeginUIFrame(camera.Get());
+                TGScene::SetUIScaling(true);
+                scene.Draw();
+                camera->EndFrame();
+                renderer->SetRenderState(nullptr, nullptr);
+                halvorn::test::SurfacePicture picture;
+                ASSERT_TRUE(picture.Read(renderer->GetBackBuffer().color, static_cast<std::uint32_t>(size.width),
+                                         static_cast<std::uint32_t>(size.height)));
+                pictures.emplace_back("text-" + std::to_string(size.width), picture);
+                renderer->DisplayFrame();
 
-            // The text's box starts at its layout place times the scale (once, not squared).
-            const int left = static_cast<int>(kTextX * scale);
-            const int top = static_cast<int>(kTextY * scale);
-            const int line = font->GetHeight() + font->GetLineSpacing();
-            const int scoreWidth = font->MeasureLine(u"Score ");
-            const Found text = FindColor(picture, 0, 0, size.width / 2 + 100, size.height / 3, IsText);
-            ASSERT_GT(text.count, 0);
-            EXPECT_GE(text.minX, left);
-            EXPECT_LE(text.minX, left + 4);
-            EXPECT_GE(text.minY, top);
-            EXPECT_LE(text.minY, top + line / 2);
-            // "Score" in white, "42" in the tag's orange beside it, never the other way round.
-            EXPECT_GT(FindColor(picture, left, top, left + scoreWidth, top + line, IsWhite).count, 20);
-            EXPECT_EQ(FindColor(picture, left, top, left + scoreWidth, top + line, IsOrange).count, 0);
-            const int fortyTwo = left + scoreWidth + font->GetCharSpacing();
-            const int fortyTwoWidth = font->MeasureLine(u"42");
-            EXPECT_GT(FindColor(picture, fortyTwo, top, fortyTwo + fortyTwoWidth, top + line, IsOrange).count, 10);
-            // The shadow: black pixels two to the right and below the white of "Score".
-            const Found white = FindColor(picture, left, top, left + scoreWidth, top + line, IsWhite);
-            const Found shadow = FindColor(picture, left, top, left + scoreWidth + 4, top + line + 4, IsShadow);
-            EXPECT_GT(shadow.count, 10);
-            // Two pixels, give or take the one an anti-aliased edge moves across the thresholds.
-            EXPECT_NEAR(shadow.minX - white.minX, 2, 1);
-            EXPECT_NEAR(shadow.minY - white.minY, 2, 1);
-            // The inline icon sits after "Score 42 " on the font's middle, at its own size.
-            const UIIconDesc* pipIcon = scene.FindIcon("Pip");
-            ASSERT_NE(pipIcon, nullptr);
-            const int pipX = left + font->MeasureLine(u"Score <c=FF6000FF>42</c> ") + font->GetCharSpacing();
-            const int pipY = top + (font->GetHeight() - pipIcon->GetHeight()) / 2;
-            EXPECT_TRUE(picture.IsNear(static_cast<std::uint32_t>(pipX + pipIcon->GetWidth() / 2),
-                                       static_cast<std::uint32_t>(pipY + pipIcon->GetHeight() / 2), pip, 12));
-            // The ICON at its scaled place, the background just outside it.
-            const fe::AtlasIcon* badge = atlas.Find("OnlineIcon");
-            const auto bx = static_cast<std::uint32_t>((kIconX + badge->width / 2.0f) * scale);
-            const auto by = static_cast<std::uint32_t>((kIconY + badge->height / 2.0f) * scale);
-            // Filtered between texels when scaled, so near rather than equal.
-            EXPECT_TRUE(picture.IsNear(bx, by, online, 40));
-            EXPECT_TRUE(picture.IsNear(static_cast<std::uint32_t>(kIconX * scale) - 3, by, kBackground, 8));
-            scene.DestroyAll();
+                // The text's box starts at its layout place times the scale (once, not squared).
+                const int left = static_cast<int>(kTextX * scale);
+                const int top = static_cast<int>(kTextY * scale);
+                const int line = font->GetHeight() + font->GetLineSpacing();
+                const int scoreWidth = font->MeasureLine(u"Score ");
+                const Found text = FindColor(picture, 0, 0, size.width / 2 + 100, size.height / 3, IsText);
+                ASSERT_GT(text.count, 0);
+                EXPECT_GE(text.minX, left);
+                EXPECT_LE(text.minX, left + 4);
+                EXPECT_GE(text.minY, top);
+                EXPECT_LE(text.minY, top + line / 2);
+                // "Score" in white, "42" in the tag's orange beside it, never the other way round.
+                EXPECT_GT(FindColor(picture, left, top, left + scoreWidth, top + line, IsWhite).count, 20);
+                EXPECT_EQ(FindColor(picture, left, top, left + scoreWidth, top + line, IsOrange).count, 0);
+                const int fortyTwo = left + scoreWidth + font->GetCharSpacing();
+                const int fortyTwoWidth = font->MeasureLine(u"42");
+                EXPECT_GT(FindColor(picture, fortyTwo, top, fortyTwo + fortyTwoWidth, top + line, IsOrange).count, 10);
+                // The shadow: black pixels two to the right and below the white of "Score".
+                const Found white = FindColor(picture, left, top, left + scoreWidth, top + line, IsWhite);
+                const Found shadow = FindColor(picture, left, top, left + scoreWidth + 4, top + line + 4, IsShadow);
+                EXPECT_GT(shadow.count, 10);
+                // Two pixels, give or take the one an anti-aliased edge moves across the thresholds.
+                EXPECT_NEAR(shadow.minX - white.minX, 2, 1);
+                EXPECT_NEAR(shadow.minY - white.minY, 2, 1);
+                // The inline icon sits after "Score 42 " on the font's middle, at its own size.
+                const UIIconDesc* pipIcon = scene.FindIcon("Pip");
+                ASSERT_NE(pipIcon, nullptr);
+                const int pipX = left + font->MeasureLine(u"Score <c=FF6000FF>42</c> ") + font->GetCharSpacing();
+                const int pipY = top + (font->GetHeight() - pipIcon->GetHeight()) / 2;
+                EXPECT_TRUE(picture.IsNear(static_cast<std::uint32_t>(pipX + pipIcon->GetWidth() / 2),
+                                           static_cast<std::uint32_t>(pipY + pipIcon->GetHeight() / 2), pip, 12));
+                // The ICON at its scaled place, the background just outside it.
+                const fe::AtlasIcon* badge = atlas.Find("OnlineIcon");
+                const auto bx = static_cast<std::uint32_t>((kIconX + badge->width / 2.0f) * scale);
+                const auto by = static_cast<std::uint32_t>((kIconY + badge->height / 2.0f) * scale);
+                // Filtered between texels when scaled, so near rather than equal.
+                EXPECT_TRUE(picture.IsNear(bx, by, online, 40));
+                EXPECT_TRUE(picture.IsNear(static_cast<std::uint32_t>(kIconX * scale) - 3, by, kBackground, 8));
+                scene.DestroyAll();
+            }
+            UIFontManager::Instance().ReleaseTextures(false);
+            UIDraw::Reset();
+            camera->SetRenderer(nullptr);
         }
-        UIFontManager::Instance().ReleaseTextures(false);
-        UIDraw::Reset();
-        camera->SetRenderer(nullptr);
-    }
-    TGPlatform::Instance().SetRegionFolder(region.c_str());
-    TGArchiveManager::Instance().Shutdown();
+        TGPlatform::Instance().SetRegionFolder(region.c_str());
+        TGArchiveManager::Instance().Shutdown();
     }
     for (const auto& [name, picture] : pictures) {
         EXPECT_TRUE(picture.SavePng(name));
