@@ -8,8 +8,8 @@
 #include "framework/data/TGXMLImporter.h"
 #include "framework/files/TGBufferStream.h"
 #include "framework/trace/TGTrace.h"
-#include "ui/UIFont.h"
 #include "ui/UIClasses.h"
+#include "ui/UIFont.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TGTrace::Shutdown();

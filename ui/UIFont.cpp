@@ -179,6 +179,9 @@ SgTexture* UIFont::GetTexture(int index) const {
 }
 
 std::int32_t UIFont::FindGlyph(char16_t value) const {
+    if (value < asciiIndex_.size()) {
+        return asciiIndex_[value];
+    }
     const auto at = std::lower_bound(glyphs_.begin(), glyphs_.end(), value,
                                      [](const UIGlyph& glyph, char16_t v) { return glyph.value < v; });
     return at != glyphs_.end() && at->value == value ? static_cast<std::int32_t>(at - glyphs_.begin()) : -1;
@@ -212,6 +215,17 @@ void UIFont::AddGlyph(const UIGlyph& glyph) {
 void UIFont::SortGlyphs() {
     std::stable_sort(glyphs_.begin(), glyphs_.end(),
                      [](const UIGlyph& a, const UIGlyph& b) { return a.value < b.value; });
+    asciiIndex_ = MakeEmptyIndex();
+    maxGlyphWidth_ = 0;
+    for (const UIGlyph& glyph : glyphs_) {
+        maxGlyphWidth_ = std::max<std::int32_t>(maxGlyphWidth_, glyph.width);
+    }
+    // The first of equal values, as the binary search finds it.
+    for (std::size_t i = glyphs_.size(); i-- > 0;) {
+        if (glyphs_[i].value < asciiIndex_.size()) {
+            asciiIndex_[glyphs_[i].value] = static_cast<std::int32_t>(i);
+        }
+    }
 }
 
 void UIFont::DrawText(SgRenderer* renderer, std::u16string_view text, const UITextRect& rect,

@@ -72,6 +72,8 @@ public:
     // The glyph drawn for a character: its own, else the one of value 0, else null.
     const UIGlyph* GlyphFor(char16_t value) const;
     const std::vector<UIGlyph>& GetGlyphs() const { return glyphs_; }
+    // The widest glyph's width.
+    std::int32_t GetMaxGlyphWidth() const { return maxGlyphWidth_; }
 
     // --- Values of the file ---
     const std::string& GetName() const { return name_; }
@@ -116,7 +118,16 @@ private:
     std::array<std::string, kMaxTextures> textureRoots_;
     std::array<SgPointer<SgTexture>, kMaxTextures> textures_;
     std::vector<UIGlyph> glyphs_;
+    // The glyph index of each code unit below 128 (-1: none), made when the glyphs are sorted:
+    // most text is ASCII, and layout looks each character up several times.
+    std::array<std::int32_t, 128> asciiIndex_ = MakeEmptyIndex();
+    static constexpr std::array<std::int32_t, 128> MakeEmptyIndex() {
+        std::array<std::int32_t, 128> index{};
+        index.fill(-1);
+        return index;
+    }
     std::int32_t glyphCount_ = 0;
+    std::int32_t maxGlyphWidth_ = 0;
     std::int32_t height_ = 0;
     std::int32_t lineSpacing_ = kDefaultLineSpacing;
     std::int32_t charSpacing_ = 0;

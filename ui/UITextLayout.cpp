@@ -444,6 +444,10 @@ bool UITextLayout::BreakBefore() {
 }
 
 bool UITextLayout::LineEndRule() const {
+    // Far from the edge no pair of glyphs can cross it.
+    if (penX_ + 2 * std::int64_t{font_.GetMaxGlyphWidth()} + font_.GetCharSpacing() <= Right()) {
+        return false;
+    }
     const char16_t c = text_[position_];
     const UIGlyph* glyph = font_.GlyphFor(c);
     if (glyph == nullptr) {
