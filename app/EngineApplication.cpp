@@ -9,7 +9,10 @@
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgNode.h"
 #include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/image/SgImageLoader.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/trace/TGTrace.h"
+#include "platform/EventPump.h"
 #include "platform/d3d8/D3D8Library.h"
 
 namespace {
@@ -50,10 +53,14 @@ EngineApplication::EngineApplication(const char* title, int width, int height, s
       menuId_(menuId),
       fullScreen_(colorDepth != 0),
       colorDepth_(colorDepth) {
+    // Textures named by scenes come in every image format the engine reads.
+    SgImageLoader::SetCurrent(new SgStandardImageLoader);
     g_application = this;
 }
 
 EngineApplication::~EngineApplication() {
+    // What the application added to the loader (the game's readers) goes with it.
+    SgImageLoader::SetCurrent(new SgImageLoader);
     platform::WindowMessageQueue::Instance().Attach(nullptr);
     platform::WindowMessageQueue::Instance().Clear();
     renderer_ = nullptr;
@@ -276,14 +283,17 @@ bool EngineApplication::CreateRenderer() {
                                 (fullScreen_ && colorDepth_ == 16 ? SgDX8Renderer::kWindow16Bit : 0u);
     const std::uint32_t width = fullScreen_ ? static_cast<std::uint32_t>(width_) : 0;
     const std::uint32_t height = fullScreen_ ? static_cast<std::uint32_t>(height_) : 0;
-    SgPointer<SgDX8Renderer> renderer =
-        SgDX8Renderer::Create(width, height, flags, window_.get(), window_.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-    if (renderer.Get() == nullptr) {
-        SgMessageBox(SgDX8Renderer::GetFailureText(), "Renderer Creation Failure");
+    SgDX8Renderer::CreateResult made = SgDX8Renderer::Create({.width = width,
+                                                              .height = height,
+                                                              .windowFlags = flags,
+                                                              .deviceWindow = window_.get(),
+                                                              .focusWindow = window_.get()});
+    if (!made) {
+        SgMessageBox(made.failure.c_str(), "Renderer Creation Failure");
         return false;
     }
-    renderer->SetBackgroundColor(background_[0], background_[1], background_[2]);
-    renderer_ = renderer.Get();
+    made.renderer->SetBackgroundColor(background_[0], background_[1], background_[2]);
+    renderer_ = made.renderer.Get();
     return true;
 }
 
@@ -314,6 +324,9 @@ void EngineApplication::OnIdle() {
     if (!IsFrameDue()) {
         return;
     }
+    // The frame's one drain of the system's events: the messages it posts are handled from the
+    // next turn of the loop on.
+    platform::EventPump::Instance().Pump();
     if (renderer_.Get() != nullptr) {
         renderer_->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
         renderer_->DisplayFrame();

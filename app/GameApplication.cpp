@@ -1,21 +1,25 @@
 #include "app/GameApplication.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/AppCommandLine.h"
 #include "app/TGApplication.h"
 #include "engine/core/object/SgElapsedSeconds.h"
 #include "engine/dx8/SgDX8AdapterList.h"
 #include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/image/SgImageLoader.h"
+#include "engine/geometry/image/SgJPEGReader.h"
 #include "framework/config/CommandArgumentList.h"
 #include "framework/config/TGConfig.h"
 #include "framework/input/TGInputManager.h"
 #include "framework/module/TGFrame.h"
 #include "framework/module/TGModule.h"
 #include "framework/platform/TGPlatform.h"
+#include "framework/platform/TGUpdateHandOver.h"
 #include "framework/trace/TGTrace.h"
-#include "game/world/Globals.h"
 #include "platform/Process.h"
 
 namespace {
@@ -26,34 +30,70 @@ constexpr const char* kArgumentSwitches[] = {"ReadOnlyXML", "ReadBinaryOrXML", "
 using platform::d3d8::D3DFORMAT;
 
 // True when the first adapter with a hardware device lists the mode at that depth.
-bool AdapterOffers(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
+// The display modes of the first adapter with a hardware device; empty when there is none.
+std::vector<SgDX8AdapterList::DisplayMode> HardwareModes() {
     const std::unique_ptr<SgDX8AdapterList> list = SgDX8AdapterList::Create();
     if (list == nullptr) {
-        return false;
+        return {};
     }
     for (std::uint32_t i = 0; i < list->GetAdapterCount(); ++i) {
         const SgDX8AdapterList::Adapter* adapter = list->GetAdapter(i);
-        if (adapter == nullptr || !adapter->hal.hasCaps) {
-            continue;
+        if (adapter != nullptr && adapter->hal.hasCaps) {
+            return adapter->modes;
         }
-        for (const SgDX8AdapterList::DisplayMode& mode : adapter->modes) {
-            const bool is16 = mode.format == platform::d3d8::D3DFMT_R5G6B5 ||
-                              mode.format == platform::d3d8::D3DFMT_X1R5G5B5 ||
-                              mode.format == platform::d3d8::D3DFMT_A1R5G5B5;
-            const std::uint32_t bits = is16 ? 16u : 32u;
-            if (mode.width == width && mode.height == height && bits == depth) {
-                return true;
-            }
-        }
-        return false;
     }
-    return false;
+    return {};
+}
+
+std::uint32_t DepthOf(const SgDX8AdapterList::DisplayMode& mode) {
+    const bool is16 = mode.format == platform::d3d8::D3DFMT_R5G6B5 || mode.format == platform::d3d8::D3DFMT_X1R5G5B5 ||
+                      mode.format == platform::d3d8::D3DFMT_A1R5G5B5;
+    return is16 ? 16u : 32u;
+}
+
+bool AdapterOffers(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
+    return std::ranges::any_of(HardwareModes(), [&](const SgDX8AdapterList::DisplayMode& mode) {
+        return mode.width == width && mode.height == height && DepthOf(mode) == depth;
+    });
+}
+
+// A full-screen size the display lacks becomes the nearest one it lists at that depth (by the sum
+// of the differences of the sides); with none at that depth the size stays and the renderer's
+// creation says so.
+void TakeNearestOfferedSize(std::uint32_t& width, std::uint32_t& height, std::uint32_t depth) {
+    const auto distance = [&](const SgDX8AdapterList::DisplayMode& mode) {
+        const auto apart = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; };
+        return std::uint64_t{apart(mode.width, width)} + apart(mode.height, height);
+    };
+    const SgDX8AdapterList::DisplayMode* nearest = nullptr;
+    const std::vector<SgDX8AdapterList::DisplayMode> modes = HardwareModes();
+    for (const SgDX8AdapterList::DisplayMode& mode : modes) {
+        if (DepthOf(mode) == depth && (nearest == nullptr || distance(mode) < distance(*nearest))) {
+            nearest = &mode;
+        }
+    }
+    if (nearest != nullptr) {
+        width = nearest->width;
+        height = nearest->height;
+    }
+}
+
+// The hooks of an application without a game: every default.
+class NoGame final : public GameApplicationHooks {};
+
+GameApplicationHooks& NoGameHooks() {
+    static NoGame hooks;
+    return hooks;
 }
 
 }  // namespace
 
-GameApplication::GameApplication(int width, int height, Services services)
-    : EngineApplication("Kell Ostrander Halvorn Online", width, height, 0, 0, 0), services_(std::move(services)) {}
+GameApplication::GameApplication(int width, int height, GameApplicationHooks* hooks)
+    : EngineApplication("Kell Ostrander Halvorn Online", width, height, 0, 0, 0),
+      hooks_(hooks != nullptr ? *hooks : NoGameHooks()) {
+    // Promotion pictures and some textures are JPEG files.
+    SgImageLoader::GetCurrent()->AppendReader(std::make_unique<SgJPEGReader>());
+}
 
 GameApplication::~GameApplication() = default;
 
@@ -78,14 +118,14 @@ void GameApplication::SetPaused(bool paused) {
     }
     if (pauseCount_ > 0 && !wasPaused) {
         savedAccumulatedTime_ = accumulatedTime_;
-        if (services_.pauseVoiceLine && services_.isMissionCurrent && services_.isMissionCurrent()) {
-            services_.pauseVoiceLine(true);
+        if (hooks_.IsMissionCurrent()) {
+            hooks_.PauseVoiceLine(true);
         }
     } else if (pauseCount_ <= 0 && wasPaused) {
         accumulatedTime_ = savedAccumulatedTime_;
         accumulatedAtLastFrame_ = savedAccumulatedTime_;
-        if (services_.pauseVoiceLine && services_.isMissionCurrent && services_.isMissionCurrent()) {
-            services_.pauseVoiceLine(false);
+        if (hooks_.IsMissionCurrent()) {
+            hooks_.PauseVoiceLine(false);
         }
     }
 }
@@ -118,7 +158,7 @@ void GameApplication::DrainPendingInput() {
     platform::WindowMessageQueue& queue = platform::WindowMessageQueue::Instance();
     std::vector<platform::WindowMessage> kept;
     platform::WindowMessage message;
-    while (queue.GetPendingCount() > 0 && queue.PeekMessage(&message)) {
+    while (queue.PeekMessage(&message)) {
         const bool input = (message.message >= platform::WM_KEYDOWN && message.message <= platform::WM_SYSCHAR) ||
                            (message.message >= platform::WM_MOUSEMOVE && message.message <= platform::WM_MBUTTONUP);
         if (!input) {
@@ -167,15 +207,15 @@ bool GameApplication::Initialize() {
     background_[0] = background_[1] = background_[2] = 0.0f;
     LoadArgumentFile();
     platformApplication_ = std::make_unique<TGApplication>(GetMainWindow());
-    for (TGModule* module : services_.modules) {
+    for (TGModule* module : hooks_.GetModules()) {
         if (module != nullptr) {
             TGModule::AddToList(module);
             module->Enable();
         }
     }
     TGModule::CreateAll(0);
-    if (services_.resourceModule != nullptr) {
-        TGModule::AddToList(services_.resourceModule);
+    if (TGModule* resources = hooks_.GetResourceModule(); resources != nullptr) {
+        TGModule::AddToList(resources);
     }
     if (!CreateRendererFor(true)) {
         return false;
@@ -183,30 +223,24 @@ bool GameApplication::Initialize() {
     TGModule::StartAll();
     // Again without controllers: the game polls keyboard and mouse only.
     TGInputManager::Instance().Init(3);
-    if (services_.registerHandlerNames) {
-        services_.registerHandlerNames();
-    }
+    hooks_.RegisterHandlerNames();
     while (platform::ShowCursor(false) >= 0) {}
     std::uint8_t success = 0;
     std::uint8_t failed = 0;
-    FindOption("UpdateSuccess", success);
-    FindOption("UpdateFailed", failed);
-    if (services_.setUpdateResult) {
-        services_.setUpdateResult(success != 0, failed != 0);
-    }
-    if (services_.startHitCounter) {
-        services_.startHitCounter();
-    }
+    FindOption(TGUpdateHandOver::kSuccessSwitch, success);
+    FindOption(TGUpdateHandOver::kFailedSwitch, failed);
+    hooks_.SetUpdateResult(success != 0, failed != 0);
+    hooks_.StartHitCounter();
     TraceUnusedOptions();
     return true;
 }
 
 bool GameApplication::CreateRendererFor(bool useDefaults) {
-    const Globals& globals = Globals::Instance();
-    std::uint32_t width = static_cast<std::uint32_t>(globals.uiWidth);
-    std::uint32_t height = static_cast<std::uint32_t>(globals.uiHeight);
+    const GameApplicationSettings settings = hooks_.GetSettings();
+    std::uint32_t width = static_cast<std::uint32_t>(settings.uiWidth);
+    std::uint32_t height = static_cast<std::uint32_t>(settings.uiHeight);
     std::uint32_t depth = 0;
-    if (globals.fullscreen) {
+    if (settings.fullscreen) {
         depth = 32;
         if (!useDefaults) {
             const TGConfig& config = TGConfig::Instance();
@@ -216,26 +250,30 @@ bool GameApplication::CreateRendererFor(bool useDefaults) {
         }
         if (!AdapterOffers(width, height, depth)) {
             depth = depth == 16 ? 32 : 16;
+            if (!AdapterOffers(width, height, depth)) {
+                TakeNearestOfferedSize(width, height, depth);
+            }
         }
     }
     const std::uint32_t stencil = optionBytes_[1] != 0 ? SgDX8Renderer::kWindowStencil : 0u;
-    SgPointer<SgDX8Renderer> renderer;
+    SgDX8Renderer::CreateParameters parameters{
+        .windowFlags = stencil, .deviceWindow = GetMainWindow(), .focusWindow = GetMainWindow()};
     if (depth == 16 || depth == 32) {
-        const std::uint32_t flags =
-            SgDX8Renderer::kWindowFullScreen | (depth == 16 ? SgDX8Renderer::kWindow16Bit : 0u) | stencil;
-        renderer =
-            SgDX8Renderer::Create(width, height, flags, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        parameters.width = width;
+        parameters.height = height;
+        parameters.windowFlags |= SgDX8Renderer::kWindowFullScreen | (depth == 16 ? SgDX8Renderer::kWindow16Bit : 0u);
     } else if (IsFullScreen()) {
-        renderer = SgDX8Renderer::Create(640, 480, SgDX8Renderer::kWindowFullScreen | stencil, GetMainWindow(),
-                                         GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-    } else {
-        renderer = SgDX8Renderer::Create(0, 0, stencil, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        parameters.width = 640;
+        parameters.height = 480;
+        parameters.windowFlags |= SgDX8Renderer::kWindowFullScreen;
     }
-    if (renderer.Get() == nullptr) {
-        TGTRACE(TGSYSTEM, "Renderer Creation Failure: %s\n", SgDX8Renderer::GetFailureText());
+    SgDX8Renderer::CreateResult made = SgDX8Renderer::Create(parameters);
+    if (!made) {
+        TGTRACE(TGSYSTEM, "Renderer Creation Failure: %s\n", made.failure.c_str());
         return false;
     }
-    SetRenderer(renderer.Get());
+    SgDX8Renderer* renderer = made.renderer.Get();
+    SetRenderer(renderer);
     videoWidth_ = renderer->GetWidth();
     videoHeight_ = renderer->GetHeight();
     videoDepth_ = depth;
@@ -255,9 +293,9 @@ bool GameApplication::ResetVideoMode(bool useDefaults) {
         CreateRendererFor(useDefaults);
         return true;
     }
-    const Globals& globals = Globals::Instance();
-    std::uint32_t width = static_cast<std::uint32_t>(globals.uiWidth);
-    std::uint32_t height = static_cast<std::uint32_t>(globals.uiHeight);
+    const GameApplicationSettings settings = hooks_.GetSettings();
+    std::uint32_t width = static_cast<std::uint32_t>(settings.uiWidth);
+    std::uint32_t height = static_cast<std::uint32_t>(settings.uiHeight);
     std::uint32_t depth = 32;
     if (!useDefaults) {
         const TGConfig& config = TGConfig::Instance();
@@ -291,13 +329,10 @@ void GameApplication::SetActive(bool active) {
         return;
     }
     active_ = active;
-    const bool mission = services_.isMissionCurrent && services_.isMissionCurrent();
-    if (mission && !Globals::Instance().waitForServerSynchronization) {
+    if (hooks_.IsMissionCurrent() && !hooks_.GetSettings().waitForServerSynchronization) {
         SetPaused(!active);
     }
-    if (services_.setMasterVolume) {
-        services_.setMasterVolume(active ? 1.0f : 0.0f);
-    }
+    hooks_.SetMasterVolume(active ? 1.0f : 0.0f);
     if (active) {
         // The time spent inactive is not a frame's time.
         ResyncClock();
@@ -315,10 +350,10 @@ bool GameApplication::OnWindowMessage(const platform::WindowMessage& message) {
 }
 
 bool GameApplication::OnChar(std::uint32_t character, std::uint32_t flags) {
-    if (!active_ || !services_.handleChar) {
+    if (!active_) {
         return false;
     }
-    return services_.handleChar(character, flags);
+    return hooks_.HandleChar(character, flags);
 }
 
 void GameApplication::UpdateGameTime() {
@@ -359,23 +394,15 @@ void GameApplication::OnIdle() {
     UpdateGameTime();
     // Pump, every started module's step, then the event drain.
     TGRunFrame();
-    if (services_.renderFrame) {
-        services_.renderFrame(*this);
-    }
-    if (services_.updateMusic) {
-        services_.updateMusic(currentTime_);
-    }
+    hooks_.RenderFrame(*this);
+    hooks_.UpdateMusic(currentTime_);
     RecentreCursor();
     ++frameCounter_;
-    if (services_.afterFrame) {
-        services_.afterFrame(*this);
-    }
+    hooks_.AfterFrame(*this);
 }
 
 void GameApplication::Terminate() {
-    if (services_.stopHitCounter) {
-        services_.stopHitCounter();
-    }
+    hooks_.StopHitCounter();
     TGModule::StopAll();
     char path[TGPlatform::kMaxPath + 1] = {};
     const bool built = TGPlatform::Instance().BuildPath(path, "config.cfg");
@@ -392,7 +419,7 @@ void GameApplication::Terminate() {
     if (startUpdater_) {
         // By absolute path in the installation folder, never through the search path.
         const std::string folder = TGPlatform::Instance().GetBaseDirectory();
-        if (platform::StartProcess(folder + "updater", {}, folder.c_str()) == 0) {
+        if (platform::StartProcess(folder + TGUpdateHandOver::kUpdaterProgram, {}, folder.c_str()) == 0) {
             TGTRACE(TGSYSTEM, "the updater could not be started\n");
         }
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/platform/TGUpdateHandOver.h"
 #include "platform/BareFrame.h"
 #include "platform/Process.h"
 #include "tests/support/TempDir.h"
@@ -54,7 +55,7 @@ void Measure(benchmark::State& state, const std::string& program, const std::vec
 }
 
 void BM_ClientFirstFrame(benchmark::State& state) {
-    Measure(state, (g_self.parent_path().parent_path() / "halvorn").string(), {}, g_client);
+    Measure(state, (g_self.parent_path().parent_path() / TGUpdateHandOver::kClientProgram).string(), {}, g_client);
 }
 BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

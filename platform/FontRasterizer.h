@@ -1,5 +1,5 @@
 #pragma once
-// A TrueType font opened at a pixel size and rasterised glyph by glyph (over SDL2_ttf), for the
+// A TrueType font opened at a pixel size and rasterised glyph by glyph (over the TrueType library), for the
 // tools that make the game's bitmap fonts and pictures with text.
 
 #include <cstdint>

@@ -3,21 +3,17 @@
 #include <memory>
 #include <string>
 
+#include "app/GameApplication.h"
 #include "audio/objects/SgAudioClasses.h"
 #include "audio/objects/SgSoundSystem.h"
-#include "audio/sound/TGMusic.h"
-#include "audio/sound/TGSoundManager.h"
 #include "audio/sound/TGSoundModule.h"
-#include "audio/voice/VoiceLine.h"
-#include "audio/voice/VoiceManager.h"
 #include "engine/core/object/SgBufferedFile.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/object/SgMessageBox.h"
 #include "engine/core/object/SgRefObject.h"
-#include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/image/SgImageLoader.h"
 #include "framework/config/TGConfig.h"
 #include "framework/core/TGEventModule.h"
-#include "framework/core/TGObjectModule.h"
 #include "framework/input/TGInputModule.h"
 #include "framework/module/TGDebugModule.h"
 #include "framework/platform/TGClientLock.h"
@@ -27,11 +23,9 @@
 #include "game/world/Globals.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
-#include "net/game/HitCounter.h"
-#include "net/game/NetHandler.h"
 #include "net/game/NetworkModule.h"
+#include "platform/ThreadPriority.h"
 #include "ui/UIClasses.h"
-#include "ui/UIDrawModule.h"
 
 namespace {
 
@@ -52,25 +46,6 @@ constexpr DefaultSetting kDefaults[] = {
     {"GameSetting", "Difficulty", 0, 0, 2},     {"GameSetting", "ShowSubtitle", 1, 0, 1},
     {"GameSetting", "ShowWebCam", 1, 0, 1},
 };
-
-// The program's modules, in the order of the start-up. Later libraries add theirs at their places.
-struct ClientModules {
-    TGDebugModule debug;
-    TGObjectModule object;
-    TGEventModule event;
-    TGInputModule input;
-    UIDrawModule uiDraw;
-    TGSoundModule sound;
-    // Shared and front-end modules come with their libraries.
-};
-
-ClientModules& Modules() {
-    static ClientModules modules;
-    return modules;
-}
-
-// The running mission's voice manager, whose line pauses with the game; null between missions.
-VoiceManager* missionVoices = nullptr;
 
 platform::WindowHandle MainWindow() {
     EngineApplication* application = EngineApplication::GetActive();
@@ -94,6 +69,16 @@ bool ReadCommandFile(std::string& text) {
     return true;
 }
 
+// The frame loop never sleeps while the window is active; above normal priority keeps its frames
+// even on a busy machine. A system that refuses (no privilege to raise it) costs nothing but a line.
+void RaiseMainThreadPriority() {
+    const platform::ThreadPriorityResult result = platform::RaiseCurrentThreadPriority();
+    if (!result.granted) {
+        TGTRACE(TGSYSTEM, "The main thread keeps its normal priority: the system refused a higher one (%s)\n",
+                result.refusal.c_str());
+    }
+}
+
 }  // namespace
 
 void RegisterAllClasses() {
@@ -108,12 +93,12 @@ void RegisterAllClasses() {
     // The UI toolkit: the layout class and the control classes of the factory.
     RegisterUIClasses();
     TGInputModule::RegisterEventClasses();
-    // Game world and game object classes register here as they come; then the network's events.
+    // The game object classes are registered by the shared module when it starts; then the
+    // network's events.
     RegisterGameEventClasses();
-    // The game connection's class records and RPCs, and the network front's handler names and
-    // bindings (the front-end module creates the front itself).
-    GameConnection::RegisterClasses();
-    NetHandler::RegisterHandlers();
+    // The game connection's class records and RPCs (the front-end module creates the network
+    // front itself, whose one message table needs no registration).
+    GameConnection::registerClasses();
     // The sound library: its type ids, class handler tables, handler names, manager and music.
     TGSoundModule::RegisterSoundTypes();
 }
@@ -162,45 +147,6 @@ bool LoadSettings() {
     return true;
 }
 
-GameApplication::Services MakeClientServices() {
-    ClientModules& modules = Modules();
-    GameApplication::Services services;
-    services.modules = {&modules.debug, &modules.object,      &modules.event,
-                        &modules.input, &modules.uiDraw,      &TGNetwork::NetworkModule::Instance(),
-                        &modules.sound, nullptr /* shared */, nullptr /* front end */};
-    services.resourceModule = &TGResourceModule::Instance();
-    services.setMasterVolume = [](float volume) {
-        TGSoundManager& manager = TGSoundManager::Instance();
-        if (manager.IsStarted()) {
-            manager.SetMasterVolume(volume);
-        }
-    };
-    services.pauseVoiceLine = [](bool pause) {
-        if (missionVoices != nullptr) {
-            missionVoices->PauseCurrentLine(pause);
-        }
-    };
-    services.updateMusic = [](double time) { TGMusic::Instance().Update(static_cast<float>(time)); };
-    // Network, HUD and screen handler names join these, in that order, as their libraries come.
-    services.registerHandlerNames = [] {
-        VoiceLine::RegisterHandlers();
-        VoiceManager::RegisterHandlers();
-    };
-    services.startHitCounter = [] { HitCounter::Instance().Initialize(Globals::Instance().ignoreProxy); };
-    services.stopHitCounter = [] { HitCounter::Instance().Shutdown(); };
-    // Until the screens draw, a frame is the cleared window.
-    services.renderFrame = [](GameApplication& application) {
-        SgRenderer* renderer = application.GetRenderer();
-        if (renderer != nullptr) {
-            renderer->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
-            renderer->DisplayFrame();
-        }
-    };
-    return services;
-}
-
-void SetMissionVoiceManager(VoiceManager* voices) { missionVoices = voices; }
-
 std::string JoinCommandLine(int argc, const char* const* argv) {
     std::string text;
     for (int i = 1; i < argc; ++i) {
@@ -218,7 +164,7 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
     return text;
 }
 
-int RunClient(const char* processCommandLine, GameApplication::Services services) {
+int RunClient(const char* processCommandLine, ClientHooks& hooks) {
     if (EngineApplication::GetActive() != nullptr) {
         SgMessageBox("Application already active", kCaption);
         return 0;
@@ -229,6 +175,9 @@ int RunClient(const char* processCommandLine, GameApplication::Services services
         SgMessageBox("Application already active", kCaption);
         return 0;
     }
+    // The application leaves a fresh image loader current when it goes: one is current before the
+    // count is taken, so the count at exit does not report its successor as leaked.
+    SgImageLoader::GetCurrent();
     const std::uint32_t initialCount = SgRefObject::GetLiveObjectCount();
 
     std::string commandLine;
@@ -237,6 +186,7 @@ int RunClient(const char* processCommandLine, GameApplication::Services services
     }
     EngineApplication::SetCommandLine(commandLine.c_str());
 
+    RaiseMainThreadPriority();
     // The resource module resolves data names before any other module exists.
     TGResourceModule::Instance().Enable();
     TGResourceModule::Instance().Create(0);
@@ -245,14 +195,14 @@ int RunClient(const char* processCommandLine, GameApplication::Services services
     TGNetwork::NetworkModule::SetDirectAccess(Globals::Instance().ignoreProxy);
 
     TGDebugModule::SetMainWindowSource(&MainWindow);
-    auto application = std::make_unique<GameApplication>(Globals::Instance().uiWidth, Globals::Instance().uiHeight,
-                                                         std::move(services));
+    auto application =
+        std::make_unique<GameApplication>(Globals::Instance().uiWidth, Globals::Instance().uiHeight, &hooks);
     application->ReadRendererOptions();
     int exitCode = 0;
     if (!application->CreateMainWindow()) {
         SgMessageBox("Unable to create application", kCaption);
     } else {
-        Modules().sound.SetWindow(application->GetMainWindow());
+        hooks.AttachMainWindow(application->GetMainWindow());
         if (application->Initialize()) {
             exitCode = application->Run();
         }

@@ -1,5 +1,5 @@
 // The application object without a window: nested pause, time scale, the game clock's rate, the
-// frame clock on a steppable counter and the loop's exit code.
+// frame clock on a steppable counter, the loop's exit code and the image loader it keeps current.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "app/GameApplication.h"
+#include "engine/geometry/image/SgImageReader.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/EngineTest.h"
@@ -22,7 +24,7 @@ protected:
 };
 
 TEST_F(GameApplicationTest, AnUnmatchedResumeDoesNotSpoilTheNextPause) {
-    GameApplication application(640, 480, {});
+    GameApplication application(640, 480);
     application.SetPaused(false);
     EXPECT_EQ(application.GetPauseCount(), 0);
     application.SetPaused(true);
@@ -35,7 +37,7 @@ TEST_F(GameApplicationTest, AnUnmatchedResumeDoesNotSpoilTheNextPause) {
 }
 
 TEST_F(GameApplicationTest, TimeScaleAndClockRateKeepTheirRanges) {
-    GameApplication application(640, 480, {});
+    GameApplication application(640, 480);
     const struct {
         float scale;
         float kept;
@@ -63,7 +65,7 @@ TEST_F(GameApplicationTest, TimeScaleAndClockRateKeepTheirRanges) {
 
 TEST_F(GameApplicationTest, FramesComeAtTheMinimumIntervalAndAClockStepBackCountsAsNothing) {
     platform::SteppableClock clock(1'000'000, 5'000'000);
-    GameApplication application(640, 480, {});
+    GameApplication application(640, 480);
     EXPECT_FALSE(application.IsFrameDue());  // the first call only starts the clock
     clock.AdvanceMicroseconds(10'001);
     EXPECT_TRUE(application.IsFrameDue());  // the interval of construction, 0.01 s
@@ -78,7 +80,7 @@ TEST_F(GameApplicationTest, FramesComeAtTheMinimumIntervalAndAClockStepBackCount
 }
 
 TEST_F(GameApplicationTest, TheLoopEndsWithTheQuitMessagesCode) {
-    GameApplication application(640, 480, {});
+    GameApplication application(640, 480);
     platform::WindowMessageQueue& queue = platform::WindowMessageQueue::Instance();
     queue.PostMessage(platform::WM_KEYDOWN, 65, 1);
     queue.PostQuitMessage(0);
@@ -87,6 +89,23 @@ TEST_F(GameApplicationTest, TheLoopEndsWithTheQuitMessagesCode) {
     queue.PostMessage(platform::WM_CHAR, 66, 1);
     queue.PostQuitMessage(7);
     EXPECT_EQ(application.Run(), 7);
+}
+
+TEST_F(GameApplicationTest, TheApplicationReadsEveryImageKindWhileItLives) {
+    {
+        GameApplication application(640, 480);
+        auto* loader = dynamic_cast<SgStandardImageLoader*>(SgImageLoader::GetCurrent());
+        ASSERT_NE(loader, nullptr);
+        for (const char* extension : {".scn", ".tga", ".sgi", ".dds", ".bmp", ".jpg"}) {
+            EXPECT_NE(loader->FindReader(extension), nullptr) << extension;
+        }
+        // The game's JPEG reader comes after the standard ones.
+        EXPECT_EQ(loader->GetReaders().back(), loader->FindReader(".jpg"));
+    }
+    SgImageLoader* after = SgImageLoader::GetCurrent();
+    EXPECT_EQ(dynamic_cast<SgStandardImageLoader*>(after), nullptr);
+    EXPECT_EQ(after->FindReader(".tga"), nullptr);
+    EXPECT_EQ(after->FindReader(".jpg"), nullptr);
 }
 
 }  // namespace

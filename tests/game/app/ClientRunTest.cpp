@@ -2,19 +2,25 @@
 // clock that moves a fixed step at every reading, with the recording sound library: window size,
 // frame pacing, one module step (the sound module's too) per frame, hidden cursor, focus loss
 // muting the sound, typed characters, closing, the refused second application, a screenshot, the
-// command line, damaged settings files and a machine without sound output.
+// command line, damaged settings files, a machine without sound output, the main thread's
+// priority asked for once (a refusal traced), and textures of every image kind the client reads.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/EngineApplication.h"
+#include "app/GameApplication.h"
 #include "audio/sound/TGSoundManager.h"
 #include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/image/SgImageLoader.h"
+#include "engine/geometry/image/SgSourceTexture.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/config/TGConfig.h"
 #include "framework/module/TGModule.h"
 #include "framework/platform/TGPlatform.h"
@@ -23,6 +29,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/PngFile.h"
+#include "platform/ThreadPriority.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "platform/d3d8/D3D8Library.h"
@@ -30,6 +37,8 @@
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
+#include "samples/ImageEncoders.h"
+#include "samples/ImageSamples.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
@@ -83,6 +92,47 @@ struct RunRecord {
     bool screenshotWritten = false;
 };
 
+// The client's own hooks, watched: the counting module in the UI drawing module's place, the
+// characters typed, the volume the sound manager has after the client's own binding ran, the
+// update result, and a script run after every frame.
+class RecordingHooks final : public ClientHooks {
+public:
+    RecordingHooks(RunRecord& record, platform::sound::FakeSoundLibrary& sound, TGModule& counting)
+        : record_(record), sound_(sound), counting_(counting) {}
+
+    std::vector<TGModule*> GetModules() override {
+        std::vector<TGModule*> modules = ClientHooks::GetModules();
+        modules[4] = &counting_;
+        return modules;
+    }
+    bool HandleChar(std::uint32_t character, std::uint32_t) override {
+        record_.characters.push_back(character);
+        return true;
+    }
+    void SetMasterVolume(float volume) override {
+        ClientHooks::SetMasterVolume(volume);
+        record_.volumes.push_back(TGSoundManager::Instance().GetMasterVolume());
+        record_.framesAtVolume.push_back(EngineApplication::GetActive()->GetFrameCounter());
+    }
+    // The last start-up step before the loop: what the sound start-up recorded is no frame's.
+    void RegisterHandlerNames() override {
+        ClientHooks::RegisterHandlerNames();
+        sound_.ClearCalls();
+    }
+    void SetUpdateResult(bool success, bool failed) override {
+        record_.updateSuccess = success;
+        record_.updateFailed = failed;
+    }
+    void AfterFrame(GameApplication& application) override { afterFrame(application); }
+
+    std::function<void(GameApplication&)> afterFrame;
+
+private:
+    RunRecord& record_;
+    platform::sound::FakeSoundLibrary& sound_;
+    TGModule& counting_;
+};
+
 class ClientRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,10 +147,18 @@ protected:
         previousBox_ = platform::SetMessageBoxHandler([this](std::string_view text, std::string_view caption) {
             record_.messageBoxes.push_back(std::string(caption) + ": " + std::string(text));
         });
+        previousPriority_ = platform::SetThreadPriorityHandler([this] {
+            ++priorityRequests_;
+            platform::ThreadPriorityResult result;
+            result.granted = priorityGranted_;
+            result.refusal = priorityGranted_ ? "" : "Permission denied";
+            return result;
+        });
         RegisterAllClasses();
         BuildFolder();
     }
     void TearDown() override {
+        platform::SetThreadPriorityHandler(previousPriority_);
         platform::SetMessageBoxHandler(previousBox_);
         platform::d3d8::SelectBackend(nullptr);
     }
@@ -115,28 +173,8 @@ protected:
         new (&Globals::Instance()) Globals;
         SteppingCounter clock;
         CountingModule counting;
-        GameApplication::Services services = MakeClientServices();
-        services.modules[4] = &counting;  // in the UI drawing module's place
-        services.handleChar = [this](std::uint32_t character, std::uint32_t) {
-            record_.characters.push_back(character);
-            return true;
-        };
-        // The volume the sound manager has after the client's own binding ran.
-        services.setMasterVolume = [this, setMasterVolume = services.setMasterVolume](float volume) {
-            setMasterVolume(volume);
-            record_.volumes.push_back(TGSoundManager::Instance().GetMasterVolume());
-            record_.framesAtVolume.push_back(EngineApplication::GetActive()->GetFrameCounter());
-        };
-        // The last start-up step before the loop: what the sound start-up recorded is no frame's.
-        services.registerHandlerNames = [this, registerNames = services.registerHandlerNames] {
-            registerNames();
-            sound_.ClearCalls();
-        };
-        services.setUpdateResult = [this](bool success, bool failed) {
-            record_.updateSuccess = success;
-            record_.updateFailed = failed;
-        };
-        services.afterFrame = [&, closeAtFrame, forUpdate](GameApplication& application) {
+        RecordingHooks hooks(record_, sound_, counting);
+        hooks.afterFrame = [&, closeAtFrame, forUpdate](GameApplication& application) {
             const std::uint32_t frame = application.GetFrameCounter();
             record_.frameDeltas.push_back(application.GetFrameDelta());
             record_.moduleStepsPerFrame.push_back(counting.steps);
@@ -144,10 +182,14 @@ protected:
             // The sound module's step places the listener once.
             record_.soundStepsPerFrame.push_back(sound_.CallsStartingWith("Set3DPosition(").size());
             sound_.ClearCalls();
+            if (frame == 2 && atFrame2_) {
+                atFrame2_(application);
+            }
             if (frame == 1) {
                 platform::GetClientSize(application.GetMainWindow(), &record_.width, &record_.height);
                 record_.cursorShown = platform::IsCursorShown();
-                record_.secondRunResult = RunClient("", MakeClientServices());
+                ClientHooks second;
+                record_.secondRunResult = RunClient("", second);
             } else if (frame == 3) {
                 platform::PushTextInput("a\xC3\xA9");
                 platform::dinput::PushKey(platform::dinput::DIK_RETURN, true);
@@ -168,7 +210,7 @@ protected:
                 platform::PushWindowClose(application.GetMainWindow());
             }
         };
-        return RunClient(commandLine, std::move(services));
+        return RunClient(commandLine, hooks);
     }
 
     // Clears the window as a frame does and writes its back buffer to <build>/screenshots.
@@ -203,10 +245,24 @@ protected:
         dir.Write("data/globals.xml", body);
     }
 
+    // How often `text` stands in the captured output.
+    std::size_t CountInOutput(std::string_view text) const {
+        std::size_t count = 0;
+        for (std::size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
     RunRecord record_;
     platform::sound::FakeSoundLibrary sound_;
     std::string output_;
     platform::MessageBoxHandler previousBox_;
+    platform::ThreadPriorityHandler previousPriority_;
+    int priorityRequests_ = 0;
+    bool priorityGranted_ = false;
+    // Runs in the second frame, when set.
+    std::function<void(GameApplication&)> atFrame2_;
 };
 
 TEST_F(ClientRunTest, RunsFromItsInstallationUntilTheWindowCloses) {
@@ -257,6 +313,13 @@ TEST_F(ClientRunTest, RunsFromItsInstallationUntilTheWindowCloses) {
     EXPECT_EQ(saved.GetInt("Sound", "MusicVolume"), 10);
     EXPECT_EQ(saved.GetInt("GameSetting", "ShowWebCam"), 1);
     EXPECT_NE(output_.find("Scenegraph SgRefObject counts:  initial = "), std::string::npos) << output_;
+    // The start-up asked once for a higher priority (the refused second application never did);
+    // the refusal took one line and the run went on.
+    EXPECT_EQ(priorityRequests_, 1);
+    EXPECT_EQ(CountInOutput("The main thread keeps its normal priority: the system refused a higher one "
+                            "(Permission denied)"),
+              1u)
+        << output_;
     EXPECT_EQ(output_.find("is leaking"), std::string::npos) << output_;
     EXPECT_EQ(TGModule::GetHead(), nullptr);
     EXPECT_FALSE(sound_.IsOutputOpen());
@@ -292,8 +355,11 @@ TEST_F(ClientRunTest, DamagedSettingsGiveTheDefaultsAndTheCommandFileWins) {
 TEST_F(ClientRunTest, RunsSilentWithoutASoundOutput) {
     TempDir install;
     sound_.quickStartupFails = true;
+    priorityGranted_ = true;
 
     EXPECT_EQ(Run(install.Path(), "", 8), 0);
+    EXPECT_EQ(priorityRequests_, 1);
+    EXPECT_EQ(CountInOutput("keeps its normal priority"), 0u) << output_;
     EXPECT_GE(record_.frameDeltas.size(), 8u);
     EXPECT_NE(output_.find("the game runs without sound"), std::string::npos) << output_;
     EXPECT_EQ(output_.find("is leaking"), std::string::npos) << output_;
@@ -303,6 +369,52 @@ TEST_F(ClientRunTest, RunsSilentWithoutASoundOutput) {
     // Nothing to mute: focus changes leave the manager as it was.
     EXPECT_EQ(record_.volumes, (std::vector<float>{1.0f, 1.0f}));
     EXPECT_FALSE(sound_.IsOutputOpen());
+}
+
+TEST_F(ClientRunTest, TexturesOfEveryImageKindLoadAndTheDefaultLoaderComesBack) {
+    namespace samples = halvorn::samples;
+    TempDir install;
+    // Powers of two in both sides, and not the 4 x 4 of the white default a texture falls back to.
+    const samples::RgbaImage picture = samples::MakeSmoothPattern(16, 8);
+    const samples::RgbaImage dxt[] = {picture};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } files[] = {
+        {"textures/crate.tga", samples::EncodeTga(picture, {})},
+        {"textures/sky.sgi", samples::EncodeSgi(picture, {})},
+        {"textures/decal.dds", samples::EncodeDds(dxt, samples::DxtFormat::DXT1).bytes},
+        {"textures/panel.bmp", samples::EncodeBmp(picture, {})},
+        {"textures/poster.jpg", samples::EncodeJpeg(picture, 90)},
+    };
+    for (const auto& file : files) {
+        install.Write(file.name, std::string(file.bytes.begin(), file.bytes.end()));
+    }
+    std::vector<std::string> loaded;
+    atFrame2_ = [&](GameApplication&) {
+        for (const auto& file : files) {
+            const SgPointer<SgSourceTexture> texture =
+                SgSourceTexture::CreateFromFile(file.name, SgTexture::FormatPreferences{});
+            std::string sides = "none";
+            if (texture != nullptr && texture->GetRendererData() != nullptr) {
+                sides = std::to_string(texture->GetWidth()) + "x" + std::to_string(texture->GetHeight());
+            }
+            loaded.push_back(std::string(file.name) + " " + sides);
+        }
+    };
+
+    EXPECT_EQ(Run(install.Path(), "", 4), 0);
+    EXPECT_EQ(loaded,
+              (std::vector<std::string>{"textures/crate.tga 16x8", "textures/sky.sgi 16x8", "textures/decal.dds 16x8",
+                                        "textures/panel.bmp 16x8", "textures/poster.jpg 16x8"}))
+        << output_;
+    EXPECT_EQ(output_.find("the white default is used"), std::string::npos) << output_;
+    // The application took its readers with it: a plain loader is current again.
+    SgImageLoader* current = SgImageLoader::GetCurrent();
+    EXPECT_EQ(dynamic_cast<SgStandardImageLoader*>(current), nullptr);
+    EXPECT_EQ(current->FindReader(".tga"), nullptr);
+    EXPECT_EQ(current->FindReader(".jpg"), nullptr);
+    EXPECT_EQ(output_.find("is leaking"), std::string::npos) << output_;
 }
 
 TEST_F(ClientRunTest, AnAcceptedUpdateStartsTheUpdaterAfterShutDown) {

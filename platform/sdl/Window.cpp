@@ -1,0 +1,176 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/EventPump.h"
+#include "platform/sdl/EventListener.h"
+#include "platform/sdl/SdlUse.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace platform {
+
+class Window;
+
+namespace {
+
+void Register(Window* window);
+void Unregister(Window* window);
+
+}  // namespace
+
+// A top-level SDL window that keeps its focus state from the window events of the pump. SDL's
+// own flag is only the starting value: drivers without a display never set it, and the input
+// devices learn of focus changes from the same events, so both agree at every point of a frame.
+class Window final : public EventListener {
+public:
+    Window(const char* title, int width, int height, bool openGL) : sdl_(SdlUse::kEvents | SdlUse::kVideo) {
+        if (!sdl_.IsReady()) {
+            return;
+        }
+        if (openGL) {
+            // The pixel format is chosen with the window, so the context's needs are stated first.
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+            SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        }
+        window_ = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                   width, height, SDL_WINDOW_SHOWN | (openGL ? SDL_WINDOW_OPENGL : 0));
+        if (window_ == nullptr) {
+            return;
+        }
+        id_ = SDL_GetWindowID(window_);
+        hasFocus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+        EventPump::Instance().AddListener(this);
+        Register(this);
+    }
+    ~Window() {
+        if (window_ != nullptr) {
+            Unregister(this);
+            EventPump::Instance().RemoveListener(this);
+            SDL_DestroyWindow(window_);
+        }
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    void OnEvent(const SDL_Event& event) override {
+        if (event.type != SDL_WINDOWEVENT || event.window.windowID != id_) {
+            return;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            hasFocus_ = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            hasFocus_ = false;
+        }
+    }
+
+    bool IsOpen() const { return window_ != nullptr; }
+    SDL_Window* Sdl() const { return window_; }
+    std::uint32_t Id() const { return id_; }
+    bool HasFocus() const { return hasFocus_; }
+
+private:
+    SdlUse sdl_;  // outlives the SDL window, which is destroyed first
+    SDL_Window* window_ = nullptr;
+    std::uint32_t id_ = 0;
+    bool hasFocus_ = false;
+};
+
+namespace {
+
+struct PendingWarp {
+    std::uint32_t windowId = 0;
+    int x = 0;
+    int y = 0;
+};
+
+// Main thread only, as every window call.
+PendingWarp g_pendingWarp;
+std::vector<Window*> g_openWindows;
+
+void Register(Window* window) { g_openWindows.push_back(window); }
+
+void Unregister(Window* window) { std::erase(g_openWindows, window); }
+
+}  // namespace
+
+bool WindowHasFocus(WindowHandle window) { return window != nullptr && window->HasFocus(); }
+
+void WindowDeleter::operator()(Window* window) const { delete window; }
+
+UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL) {
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    UniqueWindow window(new Window(title, width, height, openGL));
+    if (!window->IsOpen()) {
+        return nullptr;
+    }
+    return window;
+}
+
+SDL_Window* GetSdlWindow(WindowHandle window) { return window != nullptr ? window->Sdl() : nullptr; }
+
+bool GetClientSize(WindowHandle window, int* width, int* height) {
+    if (window == nullptr) {
+        return false;
+    }
+    SDL_GetWindowSize(window->Sdl(), width, height);
+    return true;
+}
+
+void WarpCursor(WindowHandle window, int x, int y) {
+    if (window == nullptr) {
+        return;
+    }
+    g_pendingWarp = PendingWarp{window->Id(), x, y};
+    SDL_WarpMouseInWindow(window->Sdl(), x, y);
+}
+
+bool GetCursorPosition(WindowHandle window, int* x, int* y) {
+    if (window == nullptr) {
+        return false;
+    }
+    int cursorX = 0;
+    int cursorY = 0;
+    SDL_GetMouseState(&cursorX, &cursorY);
+    // SDL's position is in the window under the cursor (or, with none, the last one it was in).
+    SDL_Window* under = SDL_GetMouseFocus();
+    if (under != nullptr && under != window->Sdl()) {
+        int underX = 0;
+        int underY = 0;
+        int ownX = 0;
+        int ownY = 0;
+        SDL_GetWindowPosition(under, &underX, &underY);
+        SDL_GetWindowPosition(window->Sdl(), &ownX, &ownY);
+        cursorX += underX - ownX;
+        cursorY += underY - ownY;
+    }
+    *x = cursorX;
+    *y = cursorY;
+    return true;
+}
+
+std::uint32_t GetSdlWindowId(WindowHandle window) { return window != nullptr ? window->Id() : 0; }
+
+bool SdlWindowHasFocus(std::uint32_t sdlWindowId) {
+    const auto found = std::find_if(g_openWindows.begin(), g_openWindows.end(),
+                                    [sdlWindowId](const Window* window) { return window->Id() == sdlWindowId; });
+    return found != g_openWindows.end() && (*found)->HasFocus();
+}
+
+bool ConsumeWarpMotion(std::uint32_t sdlWindowId, int x, int y) {
+    if (g_pendingWarp.windowId == 0 || (sdlWindowId != 0 && sdlWindowId != g_pendingWarp.windowId) ||
+        g_pendingWarp.x != x || g_pendingWarp.y != y) {
+        return false;
+    }
+    g_pendingWarp = PendingWarp{};
+    return true;
+}
+
+}  // namespace platform
