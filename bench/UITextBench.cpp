@@ -69,7 +69,7 @@ struct Screen {
         SgProperty::CreateDefaults();
         platform::d3d8::fake::ResetFake();
         platform::d3d8::SelectBackend(&platform::d3d8::fake::FakeBackend());
-        renderer = SgDX8Renderer::Create(1024, 768, 0, nullptr, nullptr, 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        renderer = SgDX8Renderer::Create({.width = 1024, .height = 768}).renderer;
         camera->SetRenderer(renderer.Get());
         camera->SetFrustum(SgViewFrustum{-0.5f, 0.5f, 0.375f, -0.375f, 1.0f, 1000.0f});
         glyphs = PixelTexture(256);
@@ -103,8 +103,8 @@ void BM_TextScreenThroughControls(benchmark::State& state) {
     TGScene scene;
     const float white[4] = {1, 1, 1, 1};
     for (int i = 0; i < kStrings; ++i) {
-        std::unique_ptr<UIString> text = UIString::Create(kLine, 0, {8, 8 + i * 15, 600, 18},
-                                                          white, false, UI_JUSTIFY_LEFT);
+        std::unique_ptr<UIString> text =
+            UIString::Create(kLine, 0, {8, 8 + i * 15, 600, 18}, white, false, UI_JUSTIFY_LEFT);
         text->SetShadowOffset(0);
         scene.AddControl("Text" + std::to_string(i), text.release(), true);
     }

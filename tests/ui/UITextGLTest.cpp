@@ -146,9 +146,10 @@ TEST_F(UITextGLTest, ATaggedStringAndAnIconLandOnTheScaledScreen) {
             platform::d3d8::SelectBackend(nullptr);
             platform::UniqueWindow window = platform::CreateWindow("Halvorn", size.width, size.height, true);
             ASSERT_NE(window, nullptr);
-            SgPointer<SgDX8Renderer> renderer =
-                SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-            ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+            SgDX8Renderer::CreateResult made =
+                SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()});
+            ASSERT_TRUE(made) << made.failure;
+            SgPointer<SgDX8Renderer> renderer = made.renderer;
             SgPointer<SgCamera> camera(new SgCamera);
             camera->SetRenderer(renderer.Get());
             camera->SetFrustum(SgViewFrustum{-0.5f, 0.5f, 0.375f, -0.375f, 1.0f, 1000.0f});
