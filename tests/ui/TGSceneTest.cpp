@@ -22,7 +22,6 @@
 #include "ui/UIFrame.h"
 #include "ui/UIFrameSequence.h"
 #include "ui/UIIconDesc.h"
-#include "ui/UIIconDesc.h"
 #include "ui/UIPage.h"
 
 namespace {
