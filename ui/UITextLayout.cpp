@@ -461,7 +461,7 @@ bool UITextLayout::LineEndRule() const {
     }
     const char16_t n = text_[position_ + 1];
     const UIGlyph* next = font_.GlyphFor(n);
-    return next != nullptr && penX_ + glyph->width + next->width + font_.GetCharSpacing() > Right() &&
+    return next != nullptr && penX_ + glyph->width + next->width + std::int64_t{font_.GetCharSpacing()} > Right() &&
            UIMayNotBeginLine(n);
 }
 
@@ -532,7 +532,7 @@ void UITextLayout::DrawGlyph(char16_t c) {
         }
         const float left = static_cast<float>(penX_);
         const float right = left + glyph->width;
-        const float bottom = static_cast<float>(penY_ + font_.GetHeight() + glyph->baseline);
+        const float bottom = static_cast<float>(penY_ + std::int64_t{font_.GetHeight()} + glyph->baseline);
         const float top = bottom - glyph->height;
         const auto place = [&](float dx, float dy, const float(&color)[4]) {
             const float corners[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
@@ -556,19 +556,19 @@ void UITextLayout::DrawGlyph(char16_t c) {
         }
         place(0.0f, 0.0f, useTagColor_ ? tagColor_ : colors_.text);
     }
-    penX_ += glyph->width + font_.GetCharSpacing();
+    penX_ += glyph->width + std::int64_t{font_.GetCharSpacing()};
 }
 
 void UITextLayout::DrawInlineIcon(const TagEffect& effect) {
     const UIIconDesc* icon = FindLayoutIcon(effect.iconName);
     if (!drawing_) {
-        penX_ += (icon != nullptr ? icon->GetWidth() : 0) + font_.GetCharSpacing();
+        penX_ += std::int64_t{icon != nullptr ? icon->GetWidth() : 0} + font_.GetCharSpacing();
         return;
     }
     if (icon == nullptr || !effect.iconFlag) {
         return;
     }
-    const std::int64_t top = penY_ + (font_.GetHeight() - icon->GetHeight()) / 2;
+    const std::int64_t top = penY_ + (std::int64_t{font_.GetHeight()} - icon->GetHeight()) / 2;
     icon->DrawAtScreen(*renderer_, static_cast<float>(penX_), static_cast<float>(top));
-    penX_ += icon->GetWidth() + font_.GetCharSpacing();
+    penX_ += std::int64_t{icon->GetWidth()} + font_.GetCharSpacing();
 }
