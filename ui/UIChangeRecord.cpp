@@ -135,6 +135,7 @@ void UIChangeRecord::Load(TGDataReader& reader) {
     std::int32_t bits = 0;
     reader.ReadInt("ObjectChangeFlags", bits);
     const auto changes = static_cast<std::uint32_t>(bits);
+    loadedFlags_ = changes;
     if ((changes & UIControl::CHANGE_POSITION) != 0) {
         std::int32_t x = 0;
         std::int32_t y = 0;

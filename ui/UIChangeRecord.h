@@ -72,6 +72,8 @@ protected:
     // walked fields of the mask it does not carry. Record classes with more fields extend it.
     virtual std::uint32_t ApplyOwn(std::uint32_t mask);
     void AddFlags(std::uint32_t bits) { flags_ |= bits; }
+    // The "ObjectChangeFlags" the last Load read, for record classes with more fields to read.
+    std::uint32_t GetLoadedChangeFlags() const { return loadedFlags_; }
     // Frees a transition the record held (through the running list, which defers it mid-step).
     static void Discard(UITransition* transition);
 
@@ -85,4 +87,5 @@ private:
     UISizeTransition* size_ = nullptr;
     UIRotationTransition* rotation_ = nullptr;
     std::int32_t zOrder_ = 0;
+    std::uint32_t loadedFlags_ = 0;
 };

@@ -5,7 +5,12 @@
 #include "framework/core/TGObjectFactory.h"
 #include "ui/TGScene.h"
 #include "ui/UIControlFactory.h"
+#include "ui/UIIcon.h"
+#include "ui/UIIconDesc.h"
 #include "ui/UIPage.h"
+#include "ui/UIStaticIconDesc.h"
+#include "ui/UIString.h"
+#include "ui/UITextLayout.h"
 
 namespace {
 
@@ -14,9 +19,19 @@ UIControl* MakeControl() {
     return new (std::nothrow) T;
 }
 
+template <class T>
+UIIconDesc* MakeIcon() {
+    return new (std::nothrow) T;
+}
+
 }  // namespace
 
 void RegisterUIClasses() {
     TGObjectFactory::Register(TGScene::TYPE_ID, &TGCreateObject<TGScene>);
     UISetControlClass("PAGE", &MakeControl<UIPage>);
+    UISetControlClass("STRING", &MakeControl<UIString>);
+    UISetControlClass("ICON", &MakeControl<UIIcon>);
+    UISetIconClass(UI_ICON_STATIC, &MakeIcon<UIStaticIconDesc>);
+    UISetIconClass(UI_ICON_ANIMATED, &MakeIcon<UIAnimatedIconDesc>);
+    InitLineBreakTables();
 }

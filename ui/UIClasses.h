@@ -3,5 +3,6 @@
 // control classes with the control factory.
 
 // Registers TGScene under its type id (513) and every control class built so far under its
-// keyword. Calling it again changes nothing.
+// keyword, the icon descriptor kinds, and fills the text line-break tables. Calling it again
+// changes nothing.
 void RegisterUIClasses();

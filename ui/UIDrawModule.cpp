@@ -8,6 +8,7 @@
 #include "engine/core/properties/SgPropertyBundle.h"
 #include "engine/core/properties/SgTexturingProperty.h"
 #include "engine/core/properties/SgVertexColorProperty.h"
+#include "engine/geometry/image/SgSourceTexture.h"
 #include "engine/geometry/image/SgTexture.h"
 #include "ui/TGScene.h"
 #include "ui/UIDraw.h"
@@ -43,4 +44,30 @@ SgPointer<SgScreenPolygon> UIDrawModule::CreateScreenQuad(SgTexture* texture, co
 SgPointer<SgScreenPolygon> UIDrawModule::CreateScreenQuad(SgTexture* texture) {
     const SgTexCoord whole[4] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
     return CreateScreenQuad(texture, whole);
+}
+
+bool UIDrawModule::GetTextureSize(SgTexture* texture, std::uint32_t& width, std::uint32_t& height) {
+    width = 0;
+    height = 0;
+    if (texture == nullptr) {
+        return false;
+    }
+    width = texture->GetWidth();
+    height = texture->GetHeight();
+    if (width == 0 || height == 0) {
+        // Without a renderer that made its data (tests on the recording renderer), the size comes
+        // from the image itself.
+        auto* source = dynamic_cast<SgSourceTexture*>(texture);
+        if (source != nullptr && source->GetPixelData() == nullptr && !source->GetPlatformFileName().empty()) {
+            source->LoadPixelDataFromFile();
+            width = texture->GetWidth();
+            height = texture->GetHeight();
+        }
+    }
+    if (width == 0 || height == 0) {
+        width = 0;
+        height = 0;
+        return false;
+    }
+    return true;
 }

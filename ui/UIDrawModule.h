@@ -31,4 +31,7 @@ public:
     static SgPointer<SgScreenPolygon> CreateScreenQuad(SgTexture* texture, const SgTexCoord (&coordinates)[4]);
     // The same with the whole texture: (0, 1), (1, 1), (1, 0), (0, 0).
     static SgPointer<SgScreenPolygon> CreateScreenQuad(SgTexture* texture);
+    // The texture's pixel size, from the renderer's data or its pixels; a source texture that has
+    // neither yet reads its image file once to learn it. False (0 x 0) for null or no size.
+    static bool GetTextureSize(SgTexture* texture, std::uint32_t& width, std::uint32_t& height);
 };

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
+class SgRenderer;
 class TGDataReader;
 class TGScene;
+class UISprite;
 
 // Descriptor kinds (the "Type" of an "Icon" element).
 enum : std::int32_t { UI_ICON_STATIC = 1, UI_ICON_ANIMATED = 2 };
@@ -26,6 +28,14 @@ public:
     virtual void Load(TGScene& scene, TGDataReader& reader) = 0;
     // Frees the engine resources it holds.
     virtual void Release() {}
+    // A new sprite showing the picture (the caller owns it); null when the descriptor has none.
+    virtual UISprite* CreateSprite() const { return nullptr; }
+    // The picture's size in pixels; 0 without one.
+    virtual std::int32_t GetWidth() const { return 0; }
+    virtual std::int32_t GetHeight() const { return 0; }
+    // Draws the picture at its own size with its top-left corner on the screen pixel (x, y), in
+    // white (text draws its inline icons so); nothing without a picture.
+    virtual void DrawAtScreen(SgRenderer& renderer, float x, float y) const {}
 
     const std::string& GetName() const { return name_; }
     // Cut to kMaxName characters.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/math/SgRGBA.h"
 #include "engine/core/math/SgSphereBound.h"
 #include "engine/core/math/SgVector3.h"
 #include "engine/core/math/SgViewFrustum.h"
@@ -21,6 +22,7 @@
 #include "engine/core/properties/SgEffectState.h"
 #include "engine/core/properties/SgPropertyBundle.h"
 #include "engine/core/scene/SgRenderer.h"
+#include "engine/geometry/shape/SgTexCoord.h"
 
 namespace halvorn::test {
 
@@ -53,6 +55,11 @@ public:
         const SgVector3* positions = nullptr;
         const SgTexCoord* texCoords = nullptr;
         const SgRGBA* colors = nullptr;
+        // Screen polygons: copies of the arrays as they were at the draw (callers rewrite and
+        // draw one polygon many times a frame).
+        std::vector<SgVector3> positionValues;
+        std::vector<SgTexCoord> texCoordValues;
+        std::vector<SgRGBA> colorValues;
         // Clears: the buffer flags and whether a rectangle was given (and which).
         std::uint32_t clearFlags = 0;
         bool hasRectangle = false;
@@ -184,6 +191,15 @@ public:
         call.positions = positions;
         call.texCoords = texCoords;
         call.colors = colors;
+        if (positions != nullptr) {
+            call.positionValues.assign(positions, positions + vertexCount);
+        }
+        if (texCoords != nullptr) {
+            call.texCoordValues.assign(texCoords, texCoords + vertexCount);
+        }
+        if (colors != nullptr) {
+            call.colorValues.assign(colors, colors + vertexCount);
+        }
     }
 
 private:

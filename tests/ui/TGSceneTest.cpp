@@ -21,6 +21,7 @@
 #include "ui/UIChangeRecord.h"
 #include "ui/UIFrame.h"
 #include "ui/UIFrameSequence.h"
+#include "ui/UIIconDesc.h"
 #include "ui/UIPage.h"
 
 namespace {
@@ -149,6 +150,8 @@ TEST_F(TGSceneTest, AbsentCommonAttributesKeepTheirDefaults) {
 }
 
 TEST_F(TGSceneTest, UnknownKeywordsAndIconKindsAreSkippedAndReported) {
+    // Static icons have a class now; this layout is read as if they had none.
+    UISetIconClass(UI_ICON_STATIC, nullptr);
     TGScene scene;
     ASSERT_TRUE(LoadLayoutXml(scene,
                               "<UILayout><Icons><Icon><Type>7</Type><Name>Odd</Name></Icon>"
@@ -164,6 +167,7 @@ TEST_F(TGSceneTest, UnknownKeywordsAndIconKindsAreSkippedAndReported) {
     EXPECT_EQ(scene.FindControl("B"), nullptr);
     EXPECT_NE(scene.FindControl("A"), nullptr);
     EXPECT_EQ(scene.GetControls().size(), 1u);
+    RegisterUIClasses();
 }
 
 TEST_F(TGSceneTest, ADocumentWithAnotherRootLoadsNothing) {

@@ -1,0 +1,109 @@
+#pragma once
+// UITextLayout: one pass of text layout with a bitmap font: measures or draws UTF-16 text in a
+// rectangle, justified, wrapped at blanks for word scripts and anywhere for ideographic text (with
+// the line-start and line-end rules), reading the inline tags c, /c, b, k and i.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+class SgRenderer;
+class UIFont;
+struct UIGlyph;
+
+// A text rectangle in pixels (y down).
+struct UITextRect {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+// Whether a text's tags are read. Texts other players supply (names, callsigns) are drawn with
+// tags off, so that their '<' shows as itself and cannot recolour or move anything.
+enum class UITextTags : std::uint8_t { OFF, ON };
+
+// Justifications.
+enum : std::int32_t { UI_JUSTIFY_LEFT = 0, UI_JUSTIFY_CENTER = 1, UI_JUSTIFY_RIGHT = 2 };
+
+// Character classes and the line-break tables.
+// Fills the two sorted tables once; later calls do nothing. Lookups before it find nothing.
+void InitLineBreakTables();
+bool UIMayNotEndLine(char16_t c);
+bool UIMayNotBeginLine(char16_t c);
+// CR, LF, space and tab.
+bool UIIsBlank(char16_t c);
+// Below U+05D1, or U+FF01 to U+FF5E: scripts that wrap only at blanks.
+bool UIIsWordScript(char16_t c);
+
+// The state of one pass; it lives only during a call of the font's text operations.
+class UITextLayout {
+public:
+    struct Colors {
+        float text[4] = {1, 1, 1, 1};
+        float shadow[4] = {0, 0, 0, 1};
+    };
+
+    UITextLayout(const UIFont& font, std::u16string_view text, UITextTags tags);
+
+    // Draws through the renderer; the rectangle is in layout pixels and is mapped through the UI
+    // draw stack's top (its scale included) before the pass.
+    void Draw(SgRenderer* renderer, const UITextRect& rect, std::int32_t justification, const Colors& colors, bool wrap,
+              std::int32_t shadowOffset);
+    // The line counter of a wrapping measuring pass in the rectangle (starting at 1).
+    std::int32_t CountLines(const UITextRect& rect, std::int32_t justification);
+    // The advance of the whole text on one line, less one character spacing after the last glyph.
+    std::int32_t MeasureLine() const;
+    // The width of the word from `position` to the next blank, the end, or a change of script.
+    std::int32_t MeasureWord(std::size_t position) const;
+
+    // Longest inline icon name read.
+    static constexpr std::size_t kMaxIconName = 32;
+
+private:
+    // One effect of a tag letter.
+    struct TagEffect;
+    // Reads the tag whose '<' is at `position`, calling `apply` with each effect in order; every
+    // read stops at the tag's '>' and at the text's end. Returns the position after the '>' (the
+    // text's length when there is none).
+    template <class Apply>
+    std::size_t WalkTag(std::size_t position, Apply&& apply) const;
+    // Acts on the tags starting at the position (several in a row); false at the end of the text.
+    bool HandleTags();
+    void ApplyTag(const TagEffect& effect);
+    // The pass's steps around one character.
+    void Begin(const UITextRect& rect, std::int32_t justification, bool wrap, bool drawing);
+    void Run();
+    bool BreakBefore();
+    bool LineEndRule() const;
+    bool AfterGlyph();
+    void NewLine(bool consume, bool skipBlanks);
+    void DrawGlyph(char16_t c);
+    void DrawInlineIcon(const TagEffect& effect);
+    std::int32_t GlyphWidth(char16_t c) const;
+    std::int64_t LineStart() const;
+    std::int64_t Right() const { return std::int64_t{rect_.x} + rect_.width; }
+    std::int64_t Bottom() const { return std::int64_t{rect_.y} + rect_.height; }
+
+    const UIFont& font_;
+    std::u16string_view text_;
+    UITextTags tags_;
+    SgRenderer* renderer_ = nullptr;
+    UITextRect rect_;
+    std::int32_t justification_ = UI_JUSTIFY_LEFT;
+    Colors colors_;
+    float tagColor_[4] = {0, 0, 0, 0};
+    bool useTagColor_ = false;
+    std::int64_t lineWidth_ = 0;
+    std::int64_t penX_ = 0;
+    std::int64_t penY_ = 0;
+    std::int32_t shadowOffset_ = 0;
+    std::int32_t lineCounter_ = 0;
+    std::int32_t drawnLines_ = 0;
+    std::size_t position_ = 0;
+    // One past the last character that is not a blank (0 when there is none).
+    std::size_t visibleEnd_ = 0;
+    bool drawing_ = false;
+    bool wrap_ = false;
+    bool breakAllowed_ = false;
+};
