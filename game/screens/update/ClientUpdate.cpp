@@ -262,6 +262,7 @@ void ClientUpdate::CompareLists() {
         any = any || changed_[i];
     }
     if (!any) {
+        download_.Abort();  // nothing more to fetch: the worker ends
         staging_.Discard();
     }
     const UpdateMessage kind = any ? UpdateMessage::kBeginDownload : UpdateMessage::kUpdateCompleted;
@@ -304,6 +305,7 @@ void ClientUpdate::NextFile() {
 }
 
 void ClientUpdate::FinishFiles() {
+    download_.Abort();  // nothing more to fetch: the worker ends
     view_.ShowDownloading(false);
     std::string reason;
     if (!staging_.Commit(serverListBytes_, &reason)) {
@@ -353,6 +355,7 @@ void ClientUpdate::RetryOrFail(const std::string& name, const std::string& reaso
 
 void ClientUpdate::FailUpdate(const std::string& reason) {
     TGTRACE(TGSYSTEM, "ClientUpdate: the update fails: %s\n", reason.c_str());
+    download_.Abort();
     downloadState_ = kIdle;
     staging_.Discard();
     Show(UpdateMessage::kUpdateError);

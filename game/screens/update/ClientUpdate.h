@@ -3,8 +3,8 @@
 // fetches the server's signed checksum list, compares it with the installed one, asks the player,
 // fetches every changed file into a staging folder, verifies each against the signed list, makes
 // the staging folder "Update" when all arrived, and offers to apply it, which ends the client and
-// starts the updater. Downloads run on a worker thread; everything else (state, dialogs, files)
-// happens on the main thread in Update and the answers.
+// starts the updater. Downloads run one after the other on one worker thread; everything else
+// (state, dialogs, files, checks) happens on the main thread in Update and the answers.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +78,8 @@ public:
     int GetPhase() const { return phase_; }
     int GetDownloadState() const { return downloadState_; }
     bool IsDownloadRunning() const { return download_.IsRunning(); }
+    // The download worker exists (from the first download until the check is cancelled or left).
+    bool HasDownloadThread() const { return download_.HasWorker(); }
     // The request address of a name on the server: the update address, '/', and the name with
     // every byte but letters, digits, "-._~" and '/' percent-encoded.
     std::string RequestUrl(std::string_view name) const;

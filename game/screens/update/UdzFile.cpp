@@ -30,27 +30,31 @@ std::uint32_t UdzFile::Checksum(std::span<const std::uint8_t> bytes) {
 
 UdzFile::Error UdzFile::Unpack(std::span<const std::uint8_t> file, std::size_t maxInflated,
                                std::vector<std::uint8_t>& out) {
-    out.clear();
+    // `out` keeps its bytes until the inflate, so a caller's buffer of the right size is reused
+    // without being cleared first.
+    const auto refuse = [&out](Error error) {
+        out.clear();
+        return error;
+    };
     if (file.size() < kHeaderSize) {
-        return Error::kTooShort;
+        return refuse(Error::kTooShort);
     }
     if (Checksum(file.subspan(4)) != ReadLittle32(file.data())) {
-        return Error::kChecksum;
+        return refuse(Error::kChecksum);
     }
     const auto size = static_cast<std::int32_t>(ReadLittle32(file.data() + 4));
     const std::uint64_t streamBytes = file.size() - kHeaderSize;
     if (size <= 0 || static_cast<std::uint64_t>(size) > streamBytes * kMostExpansion) {
-        return Error::kBadSize;
+        return refuse(Error::kBadSize);
     }
     if (static_cast<std::uint64_t>(size) > maxInflated) {
-        return Error::kTooLarge;
+        return refuse(Error::kTooLarge);
     }
     out.resize(static_cast<std::size_t>(size));
     uLongf inflated = static_cast<uLongf>(size);
     const int code = uncompress(out.data(), &inflated, file.data() + kHeaderSize, static_cast<uLong>(streamBytes));
     if (code != Z_OK || inflated != static_cast<uLongf>(size)) {
-        out.clear();
-        return Error::kInflate;
+        return refuse(Error::kInflate);
     }
     return Error::kNone;
 }

@@ -16,31 +16,35 @@ UpdateDownload::~UpdateDownload() {
 }
 
 bool UpdateDownload::Start(std::string url, std::size_t maxBody) {
-    Join();
-    {
-        const std::lock_guard lock(mutex_);
-        outcome_.reset();
+    if (pending_ || !httpStarted_) {
+        return false;
     }
     abort_.store(false, std::memory_order_release);
     finished_.store(false, std::memory_order_release);
     progress_.received.store(0, std::memory_order_relaxed);
     progress_.announced.store(-1, std::memory_order_relaxed);
-    if (!httpStarted_) {
-        return false;
+    if (!worker_.joinable()) {
+        try {
+            worker_ = std::thread([this] { WorkerLoop(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
     }
-    try {
-        worker_ = std::thread([this, url = std::move(url), maxBody]() mutable { Run(std::move(url), maxBody); });
-    } catch (const std::system_error&) {
-        return false;
+    {
+        const std::lock_guard lock(mutex_);
+        outcome_.reset();
+        job_ = Job{std::move(url), maxBody};
     }
+    wake_.notify_one();
+    pending_ = true;
     return true;
 }
 
 std::optional<UpdateDownload::Outcome> UpdateDownload::TakeOutcome() {
-    if (!worker_.joinable() || !finished_.load(std::memory_order_acquire)) {
+    if (!pending_ || !finished_.load(std::memory_order_acquire)) {
         return std::nullopt;
     }
-    Join();
+    pending_ = false;
     const std::lock_guard lock(mutex_);
     std::optional<Outcome> taken = std::move(outcome_);
     outcome_.reset();
@@ -49,27 +53,48 @@ std::optional<UpdateDownload::Outcome> UpdateDownload::TakeOutcome() {
 
 void UpdateDownload::Abort() {
     abort_.store(true, std::memory_order_release);
-    Join();
-    const std::lock_guard lock(mutex_);
-    outcome_.reset();
-}
-
-void UpdateDownload::Join() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
     if (worker_.joinable()) {
         worker_.join();
     }
+    const std::lock_guard lock(mutex_);
+    stop_ = false;
+    job_.reset();
+    outcome_.reset();
+    pending_ = false;
 }
 
-void UpdateDownload::Run(std::string url, std::size_t maxBody) {
+void UpdateDownload::WorkerLoop() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || job_.has_value(); });
+        if (stop_) {
+            return;
+        }
+        const Job job = std::move(*job_);
+        job_.reset();
+        lock.unlock();
+        Outcome outcome = Run(job);
+        lock.lock();
+        outcome_ = std::move(outcome);
+        finished_.store(true, std::memory_order_release);
+    }
+}
+
+UpdateDownload::Outcome UpdateDownload::Run(const Job& job) {
     platform::http::Request request;
-    request.url = std::move(url);
+    request.url = job.url;
     request.reload = true;
     request.connectTimeoutMs = connectTimeoutMs_;
     request.stallTimeoutMs = stallTimeoutMs_;
     request.abort = &abort_;
     request.progress = &progress_;
     Outcome outcome;
-    const platform::http::BodyResult result = platform::http::Fetch(session_, request, maxBody, outcome.body);
+    const platform::http::BodyResult result = platform::http::Fetch(session_, request, job.maxBody, outcome.body);
     outcome.complete = result.complete;
     outcome.aborted = result.aborted;
     outcome.status = result.status;
@@ -84,9 +109,5 @@ void UpdateDownload::Run(std::string url, std::size_t maxBody) {
             outcome.reason = "the body is not the length the server announced";
         }
     }
-    {
-        const std::lock_guard lock(mutex_);
-        outcome_ = std::move(outcome);
-    }
-    finished_.store(true, std::memory_order_release);
+    return outcome;
 }

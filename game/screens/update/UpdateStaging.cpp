@@ -1,6 +1,6 @@
 #include "game/screens/update/UpdateStaging.h"
 
-#include <fstream>
+#include <cstdio>
 #include <initializer_list>
 #include <system_error>
 
@@ -33,6 +33,7 @@ UpdateStaging::UpdateStaging(fs::path installationFolder) : folder_(std::move(in
 bool UpdateStaging::Begin(std::string* error) {
     begun_ = false;
     committed_ = false;
+    lastFolder_.clear();
     std::error_code ec;
     fs::remove_all(StagingPath(), ec);
     if (ec) {
@@ -58,7 +59,11 @@ bool UpdateStaging::Stage(std::string_view name, std::span<const std::uint8_t> b
     }
     const fs::path target = StagingPath() / fs::path(std::string(name));
     std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
+    // Files of one folder usually come one after the other: its folders are made once.
+    if (target.parent_path() != lastFolder_) {
+        fs::create_directories(target.parent_path(), ec);
+        lastFolder_ = ec ? fs::path() : target.parent_path();
+    }
     if (ec) {
         return Fail(error, Join({"the folder of \"", name, "\" cannot be made: ", ec.message()}));
     }
@@ -108,15 +113,13 @@ bool UpdateStaging::WriteThroughTemporary(const fs::path& target, std::span<cons
                                           std::string* error) const {
     const fs::path temporary = target.parent_path() / Join({".", target.filename().string(), ".part"});
     const std::string file = target.filename().string();
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return Fail(error, Join({"\"", file, "\" cannot be written"}));
-        }
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    written = out != nullptr && std::fclose(out) == 0 && written;
+    if (!written) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return Fail(error, Join({"\"", file, "\" cannot be written"}));
     }
     std::error_code ec;
     fs::rename(temporary, target, ec);

@@ -45,6 +45,7 @@ private:
                                std::string* error) const;
 
     std::filesystem::path folder_;
+    std::filesystem::path lastFolder_;  // made by the last Stage
     bool begun_ = false;
     bool committed_ = false;
 };

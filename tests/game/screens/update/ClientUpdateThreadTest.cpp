@@ -408,6 +408,7 @@ TEST_F(ClientUpdateTest, AStalledServerIsLeftWithinASecond) {
         }
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         EXPECT_FALSE(update.IsDownloadRunning());
+        EXPECT_FALSE(update.HasDownloadThread());
         EXPECT_FALSE(update.IsInProgress());
         EXPECT_EQ(update.GetDownloadState(), ClientUpdate::kIdle);
         ExpectNothingLeft();
