@@ -131,7 +131,8 @@ BENCHMARK(BM_FetchLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 const std::vector<std::uint8_t>& Packed16M() {
     static const std::vector<std::uint8_t> file = [] {
         static const char* const kWords[] = {"<Entry ", "File=\"", "data/", "Checksum", "\" ", "/>\n", "mission",
-                                             "target", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b"};
+                                             "target",  "0",       "1",     "2",        "3",   "4",    "5",
+                                             "6",       "7",       "8",     "9",        "a",   "b"};
         std::vector<std::uint8_t> content;
         content.reserve(16u << 20);
         std::uint32_t seed = 12345;

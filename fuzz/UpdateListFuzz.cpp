@@ -28,7 +28,8 @@ void ReadList(const std::vector<std::uint8_t>& text) {
     }
     UpdateList again;
     const std::string xml = list.ToXml();
-    if (!again.Parse({xml.begin(), xml.end()}, &error) || again.Entries().size() != list.Entries().size()) {
+    if (!again.Parse({reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()}, &error) ||
+        again.Entries().size() != list.Entries().size()) {
         __builtin_trap();
     }
 }

@@ -34,7 +34,8 @@ int RunTool(std::vector<std::string> args, std::string* out, std::string* err) {
 
 std::vector<std::uint8_t> Inflated(const std::string& file) {
     std::vector<std::uint8_t> out;
-    EXPECT_EQ(UdzFile::Unpack(std::vector<std::uint8_t>(file.begin(), file.end()), 1 << 20, out), UdzFile::Error::kNone);
+    EXPECT_EQ(UdzFile::Unpack(std::vector<std::uint8_t>(file.begin(), file.end()), 1 << 20, out),
+              UdzFile::Error::kNone);
     return out;
 }
 
@@ -76,7 +77,8 @@ TEST(UpdatePackTool, PacksEveryFileAndASignedListTheClientAccepts) {
     ASSERT_EQ(list.Entries().size(), 2u);
     EXPECT_EQ(list.Entries()[0].file, "a/z.bin");  // byte order of the names
     EXPECT_EQ(list.Entries()[1].file, "b.txt");
-    EXPECT_EQ(list.Entries()[1].sha256, ToHex(platform::MessageDigest::Sha256(std::vector<std::uint8_t>{'b', 'e', 'e'})));
+    EXPECT_EQ(list.Entries()[1].sha256,
+              ToHex(platform::MessageDigest::Sha256(std::vector<std::uint8_t>{'b', 'e', 'e'})));
     std::string publicLine;
     ASSERT_EQ(RunTool({"public", key}, &publicLine, &err), 0);
     EXPECT_TRUE(UpdateSignature::Verify(list, publicLine.substr(16, publicLine.size() - 17), &err)) << err;

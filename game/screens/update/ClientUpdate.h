@@ -117,7 +117,7 @@ private:
     int phase_ = kFetchingList;
     // 0 none, 1 the cancel warning is open, 2 the comparison has finished.
     int dialogWait_ = 0;
-    bool compared_ = false;  // the lists were compared; no file download has begun
+    bool compared_ = false;                 // the lists were compared; no file download has begun
     std::optional<UpdateMessage> pending_;  // held back while the cancel warning is open
     bool started_ = false;
     bool inProgress_ = false;

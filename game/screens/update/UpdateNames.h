@@ -11,4 +11,3 @@ inline constexpr std::size_t kMaxUpdateNameLength = 240;
 // "." or "..", with no backslash, ':' or control character (bytes below 0x20 and 0x7F) anywhere;
 // so no leading or doubled '/', no drive letter, no way out of the folder.
 bool IsSafeUpdateName(std::string_view name);
-

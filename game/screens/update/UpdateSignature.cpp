@@ -56,4 +56,6 @@ bool UpdateSignature::Sign(UpdateList& list, const HNet::AsymmetricKey& key) {
     return true;
 }
 
-bool UpdateSignature::IsValidPublicKey(std::string_view publicKeyHex) { return static_cast<bool>(PinnedKey(publicKeyHex)); }
+bool UpdateSignature::IsValidPublicKey(std::string_view publicKeyHex) {
+    return static_cast<bool>(PinnedKey(publicKeyHex));
+}

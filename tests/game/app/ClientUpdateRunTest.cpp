@@ -122,9 +122,10 @@ TEST(ClientUpdateRun, AnAcceptedUpdateEndsTheRunAndTheUpdaterInstallsItAndStarts
         http.AddFile("/upd/" + name, bytes);
     }
     dir.Write("install/data/globals.xml", "<Globals><UIWidth>640</UIWidth><UIHeight>480</UIHeight><UpdateURL>" +
-                                              http.Url("/upd") + "</UpdateURL><NumRetries>1</NumRetries>"
-                                              "<UpdatePublicKey>" + ToHex(key->getPublicKey().bytes()) +
-                                              "</UpdatePublicKey></Globals>");
+                                              http.Url("/upd") +
+                                              "</UpdateURL><NumRetries>1</NumRetries>"
+                                              "<UpdatePublicKey>" +
+                                              ToHex(key->getPublicKey().bytes()) + "</UpdatePublicKey></Globals>");
     fs::create_symlink(kUpdater, install / TGUpdateHandOver::kUpdaterProgram);
     fs::create_symlink(kStubClient, install / TGUpdateHandOver::kClientProgram);
 
@@ -141,8 +142,8 @@ TEST(ClientUpdateRun, AnAcceptedUpdateEndsTheRunAndTheUpdaterInstallsItAndStarts
     platform::SetMessageBoxHandler(previousBox);
     platform::d3d8::SelectBackend(nullptr);
     EXPECT_TRUE(hooks.started);
-    EXPECT_EQ(hooks.view.messages, (std::vector<UpdateMessage>{UpdateMessage::kBeginDownload,
-                                                               UpdateMessage::kApplyUpdates}));
+    EXPECT_EQ(hooks.view.messages,
+              (std::vector<UpdateMessage>{UpdateMessage::kBeginDownload, UpdateMessage::kApplyUpdates}));
 
     // The updater waits for the client to be gone, installs, and starts the client again.
     ASSERT_TRUE(WaitForFile(install / "client-args.txt", 20000));

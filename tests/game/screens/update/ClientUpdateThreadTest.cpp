@@ -183,10 +183,10 @@ TEST_F(ClientUpdateTest, OnlyChangedFilesAreFetchedAndUpdateHoldsThemAndTheNewLi
                                                   {"textures/new.tga", PatternBytes(3000, 7)}}));
     EXPECT_FALSE(fs::exists(install_ / UpdateStaging::kStagingFolder));
     EXPECT_EQ(update.GetPhase(), ClientUpdate::kAllFetched);
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"ShowChecking", "ShowMessage(mdBeginDownload)",
-                                                    "ShowDownloading(1)", "ShowFileName(data/b.xml)",
-                                                    "ShowFileName(textures/new.tga)", "ShowDownloading(0)",
-                                                    "ShowMessage(mdApplyUpdates)"}));
+    EXPECT_EQ(view.calls,
+              (std::vector<std::string>{"ShowChecking", "ShowMessage(mdBeginDownload)", "ShowDownloading(1)",
+                                        "ShowFileName(data/b.xml)", "ShowFileName(textures/new.tga)",
+                                        "ShowDownloading(0)", "ShowMessage(mdApplyUpdates)"}));
     update.Answer(UpdateMessage::kApplyUpdates, true);
     EXPECT_EQ(view.calls.back(), "QuitForUpdate");
     // Leaving the title screen as the client quits keeps the finished update for the updater.

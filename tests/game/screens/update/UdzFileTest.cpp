@@ -51,8 +51,9 @@ std::vector<std::uint8_t> File(std::int32_t size, const std::vector<std::uint8_t
 std::vector<std::uint8_t> Deflated(const std::string& text) {
     uLongf length = compressBound(static_cast<uLong>(text.size()));
     std::vector<std::uint8_t> out(length);
-    EXPECT_EQ(compress(out.data(), &length, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size())),
-              Z_OK);
+    EXPECT_EQ(
+        compress(out.data(), &length, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size())),
+        Z_OK);
     out.resize(length);
     return out;
 }

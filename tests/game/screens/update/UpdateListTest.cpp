@@ -53,7 +53,16 @@ TEST(UpdateList, TheSignatureCoversEachEntryAsFileChecksumAndSha256) {
     UpdateList list;
     list.Add(UpdateEntry{"a", "1", "ff"});
     list.Add(UpdateEntry{"b/c", "22", "00"});
-    const std::string covered = std::string("a\0" "1\0" "ff\n", 7) + std::string("b/c\0" "22\0" "00\n", 10);
+    const std::string covered = std::string(
+                                    "a\0"
+                                    "1\0"
+                                    "ff\n",
+                                    7) +
+                                std::string(
+                                    "b/c\0"
+                                    "22\0"
+                                    "00\n",
+                                    10);
     EXPECT_EQ(list.SignedDigest(), platform::MessageDigest::Sha256(Bytes(covered)));
 }
 

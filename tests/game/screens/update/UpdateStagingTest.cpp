@@ -63,7 +63,8 @@ TEST(UpdateStaging, StagesSafeNamesAndRefusesEveryOtherLeavingTheRestUntouched) 
         EXPECT_EQ(error.empty(), c.staged);
     }
     EXPECT_EQ(FilesBelow(staging.StagingPath()),
-              (std::map<std::string, std::string>{{"data/a.xml", "new"}, {"halvorn", "new"}, {"Textures/Deep/b c.tga", "new"}}));
+              (std::map<std::string, std::string>{
+                  {"data/a.xml", "new"}, {"halvorn", "new"}, {"Textures/Deep/b c.tga", "new"}}));
     staging.Discard();
     EXPECT_EQ(FilesBelow(dir.Path()), before);
 }

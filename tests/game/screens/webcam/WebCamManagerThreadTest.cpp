@@ -79,7 +79,8 @@ TEST_F(WebCamManagerTest, PictureNumbersWrapAtTheMaximumSequence) {
             NextFetch(manager);
         }
     }
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/cam/Cam1_2.jpg", "/cam/Cam1_3.jpg", "/cam/Cam1_1.jpg", "/cam/Cam1_2.jpg"}));
+    EXPECT_EQ(Paths(),
+              (std::vector<std::string>{"/cam/Cam1_2.jpg", "/cam/Cam1_3.jpg", "/cam/Cam1_1.jpg", "/cam/Cam1_2.jpg"}));
     EXPECT_EQ(panel_.pictures, (std::vector<std::string>{"picture 2", "picture 3", "picture 1", "picture 2"}));
     manager.StopDownload();
 }
@@ -139,7 +140,8 @@ TEST_F(WebCamManagerTest, TheTimingIndexStepsOneEntryAFrameAsTheMissionClockPass
     WebCamManager manager;
     manager.Init(Settings(), false);
     EXPECT_EQ(manager.GetTimes(), (std::vector<float>{0.0f, 2.5f, 3.0f, 10.0f}));
-    const std::pair<double, std::size_t> frames[] = {{1.0, 0}, {2.5, 0}, {2.6, 1}, {9.0, 2}, {9.5, 2}, {10.5, 3}, {99.0, 3}};
+    const std::pair<double, std::size_t> frames[] = {{1.0, 0}, {2.5, 0},  {2.6, 1}, {9.0, 2},
+                                                     {9.5, 2}, {10.5, 3}, {99.0, 3}};
     for (const auto& [clock, index] : frames) {
         manager.Update(0.016f, clock);
         EXPECT_EQ(manager.GetTimingIndex(), index) << clock;
