@@ -102,4 +102,27 @@ RefPtr<ByteBuffer> AsymmetricKey::computeSharedSecret(const AsymmetricKey& peer)
     return RefPtr<ByteBuffer>(ByteBuffer::copyOf(digest));
 }
 
+std::vector<std::uint8_t> AsymmetricKey::signHash(std::span<const std::uint8_t> hash) const {
+    if (!valid_ || !hasPrivateKey_) {
+        return {};
+    }
+    std::array<std::uint8_t, kMaxBlobSize> area{};
+    unsigned long length = area.size();
+    if (ecc_sign_hash(hash.data(), static_cast<unsigned long>(hash.size()), area.data(), &length, crypto::randomState(),
+                      crypto::randomIndex(), &key_->key) != CRYPT_OK) {
+        return {};
+    }
+    return {area.data(), area.data() + length};
+}
+
+bool AsymmetricKey::verifyHash(std::span<const std::uint8_t> hash, std::span<const std::uint8_t> signature) const {
+    if (!valid_ || signature.empty() || signature.size() > kMaxBlobSize) {
+        return false;
+    }
+    int status = 0;
+    return ecc_verify_hash(signature.data(), static_cast<unsigned long>(signature.size()), hash.data(),
+                           static_cast<unsigned long>(hash.size()), &status, &key_->key) == CRYPT_OK &&
+           status == 1;
+}
+
 }  // namespace HNet

@@ -1,5 +1,6 @@
 #pragma once
-// An elliptic-curve key pair (or a peer's public key) and the shared secret of two keys.
+// An elliptic-curve key pair (or a peer's public key), the shared secret of two keys, and ECDSA
+// signatures of a hash.
 //
 // Key blob, as it travels inside a byte buffer: byte 0 the kind (0 private, 1 public), bytes 1-4
 // the key size in bytes as a big-endian number, then the cryptographic library's ECC export of
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "net/ByteBuffer.h"
 #include "net/Object.h"
@@ -43,6 +45,14 @@ public:
     // SHA-256 of the ECC shared secret: 32 bytes. Null unless both keys are valid and of the same
     // size and this key has its private part.
     RefPtr<ByteBuffer> computeSharedSecret(const AsymmetricKey& peer) const;
+
+    // An ECDSA signature of `hash` (the library's ASN.1 form); empty unless this key is valid and
+    // has its private part. Draws from the process's generator: main thread only.
+    std::vector<std::uint8_t> signHash(std::span<const std::uint8_t> hash) const;
+    // True when `signature` is a well-formed ECDSA signature of `hash` made by this key's private
+    // half; false for an invalid key or any malformed signature. Any thread once the library is set
+    // up (a key has been made or imported).
+    bool verifyHash(std::span<const std::uint8_t> hash, std::span<const std::uint8_t> signature) const;
 
 private:
     void import(std::span<const std::uint8_t> blob);

@@ -97,7 +97,8 @@ const char* const Globals::kKeyOrder[] = {"SpinTime",
                                           "AwardThreshhold3",
                                           "AwardThreshhold4",
                                           "AwardThreshhold5",
-                                          "NumRetries"};
+                                          "NumRetries",
+                                          "UpdatePublicKey"};
 const int Globals::kKeyCount = static_cast<int>(sizeof(kKeyOrder) / sizeof(kKeyOrder[0]));
 
 Globals& Globals::Instance() {
@@ -218,4 +219,5 @@ void Globals::ReadKeys(TGDataReader& reader) {
         reader.ReadInt(kAwards[i], awardThreshold[i]);
     }
     reader.ReadInt("NumRetries", numRetries);
+    ReadText(reader, "UpdatePublicKey", updatePublicKey);
 }

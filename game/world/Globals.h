@@ -78,6 +78,9 @@ public:
     char* saveNetPlayerFile = nullptr;  // TGMalloc copy, owned
     std::int32_t awardThreshold[5] = {1, 100000, 50000, 10, 30};
     std::int32_t numRetries = 3;
+    // Hex of the public key blob whose private half signs the update lists; empty: no update
+    // check runs.
+    char updatePublicKey[512] = "";
 
     // --- Run-time flags no key sets ---
     // Set by a menu choice of the title screen: the two-player mission runs without a server.

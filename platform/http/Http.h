@@ -1,7 +1,8 @@
 #pragma once
 // HTTP transfers over libcurl in the shape the network code calls them: a session (agent name and
 // proxy choice), one blocking transfer per call that a stop flag can abort at any time, and the
-// process-wide start and stop of the library. Certificate checks always stay on.
+// process-wide start and stop of the library. Certificate checks always stay on. A transfer either
+// throws its body away (Perform) or keeps the body of a 200 answer up to a cap (Fetch).
 
 #include <atomic>
 #include <cstdint>
@@ -23,6 +24,12 @@ struct Session {
     bool direct = false;
 };
 
+// What a running Fetch has learnt so far, for a progress display on another thread.
+struct Progress {
+    std::atomic<std::int64_t> received{0};    // body bytes kept
+    std::atomic<std::int64_t> announced{-1};  // the answer's announced length, -1 while unknown
+};
+
 struct Request {
     std::string url;  // http or https only
     bool post = false;
@@ -34,9 +41,13 @@ struct Request {
     // Limits of the whole transfer and of its connect phase; 0: the library's defaults.
     std::int32_t timeoutMs = 0;
     std::int32_t connectTimeoutMs = 0;
+    // A transfer that receives nothing for this long ends (a stalled server); 0: no such limit.
+    std::int32_t stallTimeoutMs = 0;
     // Checked while the transfer runs (also while it waits for the server); once set, the
     // transfer ends within a fraction of a second with `aborted`.
     const std::atomic<bool>* abort = nullptr;
+    // When set, Fetch reports the announced length and the body bytes kept so far.
+    Progress* progress = nullptr;
 };
 
 struct Result {
@@ -53,5 +64,22 @@ struct Result {
 // Runs one transfer on the calling thread and throws the answer's body away. Any thread; the
 // library must have been started.
 Result Perform(const Session& session, const Request& request);
+
+// What Fetch adds to a transfer's result.
+struct BodyResult : Result {
+    // The body is whole: the exchange completed with status 200, and when the answer announced a
+    // length, exactly that many bytes arrived.
+    bool complete = false;
+    // The answer announced, or sent, more than the cap; the transfer was ended there.
+    bool tooLarge = false;
+};
+
+// Runs one transfer on the calling thread and keeps the body of a 200 answer in `body` (emptied
+// first), never more than `maxBody` bytes: an announced length above the cap ends the transfer
+// before any byte is kept, a body without one ends it once it grows past the cap, and memory grows
+// with the bytes that arrive, never with the announced length alone. Any other status keeps no
+// byte (the transfer ends at the first one). A body longer than its announced length is not
+// complete. Any thread; the library must have been started.
+BodyResult Fetch(const Session& session, const Request& request, std::size_t maxBody, std::vector<std::uint8_t>& body);
 
 }  // namespace platform::http

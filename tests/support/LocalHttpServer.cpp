@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/AsciiCase.h"
 
@@ -42,6 +43,19 @@ void SendAll(int fd, const std::string& text) {
             return;
         }
         sent += static_cast<std::size_t>(n);
+    }
+}
+
+const char* ReasonOf(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
     }
 }
 
@@ -92,6 +106,23 @@ std::string LocalHttpServer::Url(const std::string& path) const {
 void LocalHttpServer::AddRedirect(const std::string& from, const std::string& to) {
     const std::lock_guard lock(mutex_);
     redirects_[from] = to;
+}
+
+void LocalHttpServer::AddFile(const std::string& path, std::string bytes) { SetStatus(path, 200, std::move(bytes)); }
+
+void LocalHttpServer::SetStatus(const std::string& path, int status, std::string body) {
+    const std::lock_guard lock(mutex_);
+    answers_[path] = Answer{status, std::move(body), false};
+}
+
+void LocalHttpServer::AddRaw(const std::string& path, std::string response) {
+    const std::lock_guard lock(mutex_);
+    answers_[path] = Answer{0, std::move(response), true};
+}
+
+void LocalHttpServer::ClearAnswers() {
+    const std::lock_guard lock(mutex_);
+    answers_.clear();
 }
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::Requests() const {
@@ -179,18 +210,33 @@ void LocalHttpServer::Handle(int connection) {
         request.body = data.substr(0, bodyLength);
         data.erase(0, bodyLength);
         std::string location;
+        std::optional<Answer> answer;
         {
             const std::lock_guard lock(mutex_);
             requests_.push_back(request);
             if (auto found = redirects_.find(request.path); found != redirects_.end()) {
                 location = found->second;
             }
+            if (auto found = answers_.find(request.path); found != answers_.end()) {
+                answer = found->second;
+            }
         }
         if (stall_.load()) {
             stalled_.push_back(connection);
             return;
         }
-        if (!location.empty()) {
+        if (answer && answer->raw) {
+            SendAll(connection, answer->body);
+            ::shutdown(connection, SHUT_WR);
+            ::close(connection);
+            return;
+        }
+        if (answer) {
+            SendAll(connection, "HTTP/1.1 " + std::to_string(answer->status) + " " + ReasonOf(answer->status) +
+                                    "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                                    std::to_string(answer->body.size()) + "\r\n\r\n");
+            SendAll(connection, answer->body);
+        } else if (!location.empty()) {
             SendAll(connection, "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
         } else {
             SendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\n\r\nok");

@@ -72,4 +72,27 @@ TEST(InstallGen, RefusesAKeyFileWithoutAPrivateKeyAndWritesNothing) {
               std::string::npos);
 }
 
+TEST(InstallGen, PinsTheUpdateKeyLastWhereTheSettingsReaderFindsIt) {
+    TempDir dir;
+    const std::string serverKey = dir.File("server.key");
+    const std::string updateKey = dir.File("update.key");
+    WriteFile(serverKey, halvorn::test::TestServerKey()->getPrivateKey().bytes());
+    const HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
+    WriteFile(updateKey, key->getPrivateKey().bytes());
+    const std::string folder = (dir.Path() / "install").string();
+    ASSERT_EQ(RunInstallGen({folder, "--update-key", updateKey, "--server-key", serverKey}), 0);
+    std::string hex;
+    for (const std::uint8_t b : key->getPublicKey().bytes()) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", b);
+        hex += digits;
+    }
+    const std::string xml = TempDir::Read(dir.Path() / "install" / "data" / "globals.xml");
+    const std::size_t pinned = xml.find("<UpdatePublicKey>" + hex + "</UpdatePublicKey>");
+    ASSERT_NE(pinned, std::string::npos) << xml;
+    EXPECT_LT(xml.find("<NumRetries>"), pinned);
+    EXPECT_NE(xml.find("<ServerPublicKey>"), std::string::npos);
+    EXPECT_EQ(RunInstallGen({folder, "--update-key", updateKey, "--update-key", updateKey}), 2);
+}
+
 }  // namespace

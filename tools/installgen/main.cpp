@@ -1,13 +1,16 @@
-// installgen <folder> [--server-key <key file>]: makes a sample installation of the client in
+// installgen <folder> [--server-key <key file>] [--update-key <key file>]: makes a sample
+// installation of the client in
 // <folder>: "data/globals.xml" with the built-in game settings, and, when they are missing,
 // "config.cfg" with the default settings and a "trace.opt" that sends trace lines to the debugger
 // output and "app.log". With a server key file (made by netkey), "ServerPublicKey" pins the server
-// holding that key, so the client talks to the test game server at "ServerIP".
+// holding that key, so the client talks to the test game server at "ServerIP". With an update key
+// file (made by updatepack), "UpdatePublicKey" pins the key that signs the update lists.
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "framework/config/TGConfig.h"
 #include "game/app/ClientStartup.h"
@@ -25,7 +28,7 @@ std::string Number(float value) {
 }
 
 // The hex of the public key blob of the private key in a key file; empty with a reason on failure.
-std::string ServerPublicKeyHex(const char* keyFile, std::string* error) {
+std::string PublicKeyHex(const char* keyFile, std::string* error) {
     const HNet::RefPtr<HNet::AsymmetricKey> key = HNet::NetInterface::readPrivateKeyFile(keyFile, error);
     if (!key) {
         return {};
@@ -39,7 +42,7 @@ std::string ServerPublicKeyHex(const char* keyFile, std::string* error) {
     return hex;
 }
 
-std::string GlobalsXml(const Globals& g, const std::string& serverPublicKey) {
+std::string GlobalsXml(const Globals& g, const std::string& serverPublicKey, const std::string& updatePublicKey) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Globals>\n";
     const auto value = [&xml](const char* name, const std::string& text) {
         xml += "  <" + std::string(name) + ">" + text + "</" + name + ">\n";
@@ -86,6 +89,9 @@ std::string GlobalsXml(const Globals& g, const std::string& serverPublicKey) {
         value(("AwardThreshhold" + std::to_string(i + 1)).c_str(), std::to_string(g.awardThreshold[i]));
     }
     value("NumRetries", std::to_string(g.numRetries));
+    if (!updatePublicKey.empty()) {
+        value("UpdatePublicKey", updatePublicKey);
+    }
     return xml + "</Globals>\n";
 }
 
@@ -98,17 +104,33 @@ bool WriteText(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool withKey = argc == 4 && std::string(argv[2]) == "--server-key";
-    if (argc != 2 && !withKey) {
-        std::fprintf(stderr, "usage: installgen <folder> [--server-key <key file>]\n");
+    const char* serverKeyFile = nullptr;
+    const char* updateKeyFile = nullptr;
+    bool usage = argc < 2 || argc % 2 != 0;
+    for (int i = 2; !usage && i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--server-key" && serverKeyFile == nullptr) {
+            serverKeyFile = argv[i + 1];
+        } else if (option == "--update-key" && updateKeyFile == nullptr) {
+            updateKeyFile = argv[i + 1];
+        } else {
+            usage = true;
+        }
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: installgen <folder> [--server-key <key file>] [--update-key <key file>]\n");
         return 2;
     }
     std::string serverPublicKey;
-    if (withKey) {
+    std::string updatePublicKey;
+    for (auto [file, hex] : {std::pair{serverKeyFile, &serverPublicKey}, std::pair{updateKeyFile, &updatePublicKey}}) {
+        if (file == nullptr) {
+            continue;
+        }
         std::string reason;
-        serverPublicKey = ServerPublicKeyHex(argv[3], &reason);
-        if (serverPublicKey.empty()) {
-            std::fprintf(stderr, "installgen: %s: %s\n", argv[3], reason.c_str());
+        *hex = PublicKeyHex(file, &reason);
+        if (hex->empty()) {
+            std::fprintf(stderr, "installgen: %s: %s\n", file, reason.c_str());
             return 1;
         }
     }
@@ -116,7 +138,7 @@ int main(int argc, char** argv) {
     std::error_code error;
     fs::create_directories(folder / "data", error);
     const Globals defaults;
-    if (!WriteText(folder / "data" / "globals.xml", GlobalsXml(defaults, serverPublicKey))) {
+    if (!WriteText(folder / "data" / "globals.xml", GlobalsXml(defaults, serverPublicKey, updatePublicKey))) {
         std::fprintf(stderr, "installgen: %s cannot be written\n", (folder / "data" / "globals.xml").c_str());
         return 1;
     }

@@ -1,0 +1,16 @@
+// Checks and inflates any bytes as a ".udz" file under a 1 MiB cap.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "game/screens/update/UdzFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> out;
+    const UdzFile::Error error = UdzFile::Unpack({data, size}, 1 << 20, out);
+    if ((error == UdzFile::Error::kNone) == out.empty()) {
+        __builtin_trap();
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+// Every name the update accepts stays below the folder it is joined to.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "game/screens/update/UpdateNames.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view name(reinterpret_cast<const char*>(data), size);
+    if (!IsSafeUpdateName(name)) {
+        return 0;
+    }
+    const std::filesystem::path joined = (std::filesystem::path("/staging") / std::string(name)).lexically_normal();
+    const std::string text = joined.generic_string();
+    if (text.rfind("/staging/", 0) != 0 || text.size() <= 9 || name.find('\\') != std::string_view::npos) {
+        __builtin_trap();
+    }
+    return 0;
+}
