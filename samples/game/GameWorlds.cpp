@@ -29,14 +29,18 @@ SgNode* MainCamera() {
 }
 
 // The ride's keys in the game's frame (+z up): the points at their times, and at each key the
-// turn that points Camera_1's +z (the way the game's camera looks) along the ride, level.
+// turn that points Camera_1's +z (the way the game's camera looks) along the ride, level, with its
+// +y up and its +x to the left, so that the path's turns show in its x axis too.
 void AddRide(SgNode& ride, const std::vector<std::pair<float, SgVector3>>& points) {
+    // A third of a turn about (1, 1, 1) takes x to y, y to z and z to x.
+    const float third = 0.57735026f;
+    const SgQuat level = Turn(2.0943952f, {third, third, third});
     std::vector<std::pair<float, SgQuat>> turns;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const SgVector3& before = points[i > 0 ? i - 1 : i].second;
         const SgVector3& after = points[i + 1 < points.size() ? i + 1 : i].second;
         const float heading = std::atan2(after.y - before.y, after.x - before.x);
-        turns.emplace_back(points[i].first, Turn(heading, {0, 0, 1}) * Turn(1.5707964f, {0, 1, 0}));
+        turns.emplace_back(points[i].first, Turn(heading, {0, 0, 1}) * level);
     }
     AddPath(ride, points, turns, false);
 }
@@ -49,16 +53,17 @@ SgNode* ChaseCamera(const SgVector3& at) {
     return Holding("Camera_2", Holding("ChaseMount", camera), at);
 }
 
-// Scenery hung straight under the root as shapes (not nodes), so the walk makes no objects of it.
-SgTriShape* Planet(const char* name, const SgVector3& at, float radius, const SgRGB& color) {
+// Scenery: a group of its own under the root, which the mission makes a scripted object of (no
+// object type bears its name), so it is drawn once the camera comes near.
+SgNode* Planet(const char* name, const SgVector3& at, float radius, const SgRGB& color) {
     MeshBuilder globe;
     globe.AddSphere(at, radius, 16, 24);
-    SgTriShape* shape = globe.Build(name);
+    SgTriShape* shape = globe.Build((std::string(name) + "Mesh").c_str());
     Dress(*shape, texture::kRock, color, {color.r * 0.08f, color.g * 0.08f, color.b * 0.08f}, 2.0f);
-    return shape;
+    return Holding(name, shape);
 }
 
-SgTriShape* Debris(const char* name, const SgVector3& at, float size) {
+SgNode* Debris(const char* name, const SgVector3& at, float size) {
     MeshBuilder chunks;
     for (int k = 0; k < 6; ++k) {
         const float a = 1.0471976f * static_cast<float>(k);
@@ -67,9 +72,9 @@ SgTriShape* Debris(const char* name, const SgVector3& at, float size) {
         chunks.AddBox({c.x - size * 0.4f, c.y - size * 0.3f, c.z - size * 0.5f},
                       {c.x + size * 0.4f, c.y + size * 0.3f, c.z + size * 0.5f});
     }
-    SgTriShape* shape = chunks.Build(name);
+    SgTriShape* shape = chunks.Build((std::string(name) + "Mesh").c_str());
     Dress(*shape, texture::kHull, {0.45f, 0.45f, 0.5f});
-    return shape;
+    return Holding(name, shape);
 }
 
 // A freighter group with a turret component of its own (its path and script are added in the game's
