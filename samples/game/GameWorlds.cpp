@@ -144,7 +144,7 @@ void Training(SgStream& stream) {
     root->AttachChild(NamedNode("Sentry_1", {130.0f, -22.0f, -40.0f}));
     root->AttachChild(NamedNode("Sentry_2", {260.0f, -15.0f, 95.0f}));
     root->AttachChild(NamedNode("Raider_1", {210.0f, 15.0f, 12.0f}));
-    root->AttachChild(NamedNode("Raider_2", {360.0f, 28.0f, 70.0f}));
+    root->AttachChild(NamedNode("Raider_2", {508.0f, 20.0f, 187.0f}));
     const SgVector3 rocks[] = {{70, -8, 12},  {150, 12, -18},  {190, -40, 60},
                                {310, 45, 20}, {400, -35, 110}, {470, 30, 200}};
     for (std::size_t i = 0; i < std::size(rocks); ++i) {
@@ -153,8 +153,10 @@ void Training(SgStream& stream) {
     }
     SgNode* convoy = Convoy("Convoy_01", {180.0f, -10.0f, -80.0f});
     root->AttachChild(convoy);
-    root->AttachChild(Outpost("Outpost", {560.0f, -30.0f, 150.0f}, "Sentry_3"));
+    root->AttachChild(Outpost("Outpost", {560.0f, -12.0f, 212.0f}, "Sentry_3"));
     root->AttachChild(Planet("Planet", {1200.0f, -200.0f, -150.0f}, 260.0f, {0.55f, 0.45f, 0.7f}));
+    // A moon ahead of the ride's second half.
+    root->AttachChild(Planet("Moon", {1030.0f, -60.0f, 470.0f}, 120.0f, {0.6f, 0.62f, 0.7f}));
     root->AttachChild(Debris("Debris", {250.0f, -5.0f, -20.0f}, 1.5f));
     TurnYUpToZUp(*root);
 

@@ -1,7 +1,7 @@
 // The generated training mission flown by the mission world on OpenGL under the offscreen driver:
 // the world built from its world file with a renderer, run at 30 frames a second, and drawn
 // through the camera rig as the mission flow draws it (the sky box, then the render root). The
-// opening view and one half a minute in are checked for sky and targets and kept as PNG files.
+// opening view and one 35 seconds in are checked for sky and targets and kept as PNG files.
 
 #include <gtest/gtest.h>
 
@@ -158,9 +158,13 @@ TEST_F(MissionGLTest, TheTrainingMissionFliesThroughItsSkyScenesAndTargets) {
         EXPECT_TRUE(Shows(world, "Asteroid_1"));
         EXPECT_GE(world.GetObjectsInRange().size(), 8u);
 
-        flyTo(30.0f);
+        flyTo(35.0f);
         Draw(world, *renderer, "mission-training-mid");
+        // The moon ahead with the outpost and its sentry before it, a raider above.
         EXPECT_GT(DrawnPixels(0, 0, kWidth, kHeight / 6), 40) << "no stars above";
+        EXPECT_TRUE(Shows(world, "Moon"));
+        EXPECT_TRUE(Shows(world, "Sentry_3"));
+        EXPECT_TRUE(Shows(world, "Raider_2"));
         EXPECT_FALSE(world.IsMissionOver());
         world.GetMainCamera()->SetRenderer(nullptr);
     }
