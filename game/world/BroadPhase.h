@@ -92,7 +92,7 @@ public:
 private:
     struct Endpoint {
         float value = 0.0f;
-        std::uint8_t flags = 0;  // kLower for the lower end of a box
+        std::uint8_t flags = 0;   // kLower for the lower end of a box
         std::uint32_t index = 0;  // the object's entry in the table
     };
     struct Entry {

@@ -53,7 +53,8 @@ BroadPhase::Box CollisionPairs::ObjectBox(const BaseObj& object, float frameTime
     const SgVector3& at = root->GetWorldTranslation();
     const SgVector3& velocity = root->GetWorldVelocity();
     const float centre[3] = {bound.center.x, bound.center.y, bound.center.z};
-    const float ahead[3] = {at.x + frameTime * velocity.x, at.y + frameTime * velocity.y, at.z + frameTime * velocity.z};
+    const float ahead[3] = {at.x + frameTime * velocity.x, at.y + frameTime * velocity.y,
+                            at.z + frameTime * velocity.z};
     const float size = object.GetRadius();
     for (int axis = 0; axis < 3; ++axis) {
         box.lo[axis] = std::min(centre[axis] - bound.radius, ahead[axis] - size);

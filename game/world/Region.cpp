@@ -53,7 +53,8 @@ SgMaterialProperty* WhiteMaterial() {
     return material;
 }
 
-SgVertexColorProperty* VertexColors(SgVertexColorProperty::SourceMode source, SgVertexColorProperty::LightingMode mode) {
+SgVertexColorProperty* VertexColors(SgVertexColorProperty::SourceMode source,
+                                    SgVertexColorProperty::LightingMode mode) {
     auto* colors = new SgVertexColorProperty;
     colors->SetSourceMode(source);
     colors->SetLightingMode(mode);
@@ -88,8 +89,7 @@ Region::~Region() { Unload(); }
 
 // --- Building the mission ------------------------------------------------------------------------
 
-bool Region::LoadMission(const char* worldFile, SgRenderer* renderer, std::int32_t shipType1,
-                         std::int32_t shipType2) {
+bool Region::LoadMission(const char* worldFile, SgRenderer* renderer, std::int32_t shipType1, std::int32_t shipType2) {
     if (IsLoaded()) {
         Unload();
     }
@@ -124,7 +124,8 @@ bool Region::LoadMission(const char* worldFile, SgRenderer* renderer, std::int32
     }
 
     sceneRoot_->AttachProperty(WhiteMaterial());
-    sceneRoot_->AttachProperty(VertexColors(SgVertexColorProperty::SOURCE_EMISSIVE, SgVertexColorProperty::LIGHTING_E_A_D));
+    sceneRoot_->AttachProperty(
+        VertexColors(SgVertexColorProperty::SOURCE_EMISSIVE, SgVertexColorProperty::LIGHTING_E_A_D));
     sceneRoot_->Update(0.0f, true);
     sceneRoot_->UpdateProperties();
     sceneRoot_->UpdateEffects();
@@ -212,10 +213,10 @@ void Region::SetUpSecondView() {
     secondViewScreen_ = new SgScreenPolygon(4, corners, coordinates, colors);
     auto* texturing = new SgTexturingProperty;
     texturing->SetApplyMode(SgTexturingProperty::kDefaultApplyMode);
-    texturing->SetMap(SgTexturingProperty::BASE_MAP,
-                      std::make_unique<SgTexturingProperty::Map>(secondViewTarget_.Get(), 0,
-                                                                 SgTexturingProperty::CLAMP_S_CLAMP_T,
-                                                                 SgTexturingProperty::FILTER_BILERP));
+    texturing->SetMap(
+        SgTexturingProperty::BASE_MAP,
+        std::make_unique<SgTexturingProperty::Map>(secondViewTarget_.Get(), 0, SgTexturingProperty::CLAMP_S_CLAMP_T,
+                                                   SgTexturingProperty::FILTER_BILERP));
     // The partner's view lies over the scene at three quarters of its strength: blended by the
     // vertices' alpha.
     auto* alpha = new SgAlphaProperty;

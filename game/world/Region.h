@@ -169,8 +169,7 @@ public:
     std::int32_t AwardScore(std::int32_t kind, std::int32_t baseScore, PlayerObj* player,
                             const SgVector3& position) override;
     // Creates the kind's entry when it has none (an existing one stays as it is).
-    void SetScoreMultiplier(std::int32_t kind, std::int32_t method, bool perPlayer, float multiplier,
-                            std::int32_t cap);
+    void SetScoreMultiplier(std::int32_t kind, std::int32_t method, bool perPlayer, float multiplier, std::int32_t cap);
     // Sets the counter the kind would use for the player back to 0.
     void ResetScoreCount(std::int32_t kind, PlayerObj* player);
     const ScoreMultiplierEntry* FindScoreMultiplier(std::int32_t kind) const;
@@ -213,9 +212,10 @@ public:
     // `partner` is the network front's: 0 the local player, 1 the partner (the second player).
     // The object of the handle is destroyed with that player (when there is one) as killer.
     bool DestroyMissionObject(std::int32_t partner, std::uint16_t handle);
-    // The partner's power-up of a kind with an amount, stamped with the world time the server
-    // applied it; false for an unknown player or a kind outside 0 to 5.
-    bool ApplyPowerup(std::int32_t partner, std::int32_t kind, std::int32_t amount, float timeStamp);
+    // The player's power-up of a kind with an amount for `duration` seconds from now; false for an
+    // unknown player, a kind outside 0 to 5, a negative amount or a duration that is not a finite
+    // number from 0 to 3600.
+    bool ApplyPowerup(std::int32_t partner, std::int32_t kind, std::int32_t amount, float duration);
     // A component (0 to 127) of the component object of the handle, destroyed for the player.
     bool DestroyComponent(std::uint16_t handle, std::int32_t index, std::int32_t partner);
     bool ApplyScoreDeduction(std::int32_t partner, std::int32_t amount);

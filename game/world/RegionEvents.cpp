@@ -35,6 +35,8 @@ constexpr float kJitterOffset = 50.0f;
 constexpr std::uint32_t kJitterRange = 50000;
 // Component numbers the server may name.
 constexpr std::int32_t kMaxComponentIndex = 127;
+// The longest power-up the server may grant, in seconds.
+constexpr float kMaxPowerupDuration = 3600.0f;
 
 // An event payload of a size known up front, written little-endian from the start.
 class PayloadWriter {
@@ -309,7 +311,9 @@ bool Region::GrabObject(std::int32_t player, std::uint16_t handle) {
 
 // --- Server messages -----------------------------------------------------------------------------
 
-PlayerObj* Region::PartnerPlayer(std::int32_t partner) const { return partner == 0 || partner == 1 ? GetPlayer(partner) : nullptr; }
+PlayerObj* Region::PartnerPlayer(std::int32_t partner) const {
+    return partner == 0 || partner == 1 ? GetPlayer(partner) : nullptr;
+}
 
 bool Region::DestroyMissionObject(std::int32_t partner, std::uint16_t handle) {
     BaseObj* object = FindObjectByHandle(handle);
@@ -320,9 +324,9 @@ bool Region::DestroyMissionObject(std::int32_t partner, std::uint16_t handle) {
     return true;
 }
 
-bool Region::ApplyPowerup(std::int32_t partner, std::int32_t kind, std::int32_t amount, float timeStamp) {
+bool Region::ApplyPowerup(std::int32_t partner, std::int32_t kind, std::int32_t amount, float duration) {
     return PartnerPlayer(partner) != nullptr && kind >= 0 && kind < kBatteryKinds && amount >= 0 &&
-           std::isfinite(timeStamp);
+           std::isfinite(duration) && duration >= 0.0f && duration <= kMaxPowerupDuration;
 }
 
 bool Region::DestroyComponent(std::uint16_t handle, std::int32_t index, std::int32_t partner) {

@@ -30,7 +30,9 @@ namespace {
 
 using Box = BroadPhase::Box;
 
-Box Cube(float x, float y, float z, float half) { return {{x - half, y - half, z - half}, {x + half, y + half, z + half}}; }
+Box Cube(float x, float y, float z, float half) {
+    return {{x - half, y - half, z - half}, {x + half, y + half, z + half}};
+}
 
 // Boxes from a table, the game's pair filter, and the processed pairs recorded; a pair's
 // processing may run a test's hook.
@@ -125,7 +127,8 @@ TEST_F(BroadPhaseTest, AThousandRandomFramesListExactlyTheOverlappingPairsTheFil
         }
         auto* shot = Make<Projectile>(kind == 8 ? hittable_ : plain_, side, randomBox());
         if (!live.empty()) {
-            shot->SetFirerId(live[static_cast<std::size_t>(uniform(0, static_cast<int>(live.size()) - 1))]->GetObjectId());
+            shot->SetFirerId(
+                live[static_cast<std::size_t>(uniform(0, static_cast<int>(live.size()) - 1))]->GetObjectId());
         }
         return shot;
     };
@@ -337,7 +340,8 @@ TEST_F(BroadPhaseTest, TheSphereQuerySeesTheWholeTableAndCanSkipStaticObjects) {
     // More objects than the table's first size: the query finds those past it too.
     std::vector<BaseObj*> crowd;
     for (int i = 0; i < 2100; ++i) {
-        crowd.push_back(Make<MovingObj>(plain_, BaseObj::FRIENDLY, Cube(1000.0f + static_cast<float>(i) * 10.0f, 0, 0, 1)));
+        crowd.push_back(
+            Make<MovingObj>(plain_, BaseObj::FRIENDLY, Cube(1000.0f + static_cast<float>(i) * 10.0f, 0, 0, 1)));
         ASSERT_TRUE(broadPhase_.Add(*crowd.back()));
     }
     BaseObj* moving = Make<MovingObj>(plain_, BaseObj::ENEMY, Cube(0, 0, 0, 1));

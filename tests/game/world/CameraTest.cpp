@@ -101,8 +101,8 @@ TEST_F(CameraTest, TheMissionEndsOnTheFirstFrameAtOrAfterThePathsLastKeyAtAnyFra
 }
 
 TEST_F(CameraTest, TheRideFollowsThePathKeysAndTwoKeysAtOneTimeKeepTheLastVelocity) {
-    Region& world = Ride({{0.0f, {0, 0, 0}}, {4.0f, {40, 0, 0}}, {8.0f, {40, 20, 0}}, {8.0f, {90, 90, 90}}},
-                         {{0.0f, Level()}});
+    Region& world =
+        Ride({{0.0f, {0, 0, 0}}, {4.0f, {40, 0, 0}}, {8.0f, {40, 20, 0}}, {8.0f, {90, 90, 90}}}, {{0.0f, Level()}});
     const Camera& rig = *world.GetCameraRig();
     world.Update(0.0f, 0.0f);
     world.Update(2.0f, 0.1f);
@@ -157,9 +157,8 @@ TEST_F(CameraTest, ATurnAFewSecondsAheadForbidsSpawning) {
     struct Case {
         float time;
         bool allowed;
-    } cases[] = {
-        // Within three seconds: nothing, the start of the turn (7.5 degrees), all of it, and after it.
-        {10.0f, true}, {16.0f, true}, {17.5f, true}, {18.0f, false}, {19.5f, false}, {22.0f, true}};
+    } cases[] = {// Within three seconds: nothing, the start of the turn (7.5 degrees), all of it, and after it.
+                 {10.0f, true}, {16.0f, true}, {17.5f, true}, {18.0f, false}, {19.5f, false}, {22.0f, true}};
     world.Update(0.0f, 0.0f);
     for (const Case& c : cases) {
         world.Update(c.time, 0.5f);

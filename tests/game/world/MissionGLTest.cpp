@@ -84,10 +84,10 @@ protected:
         for (std::uint32_t y = y0; y < y1 && y < kHeight; ++y) {
             for (std::uint32_t x = x0; x < x1 && x < kWidth; ++x) {
                 const Rgb p = picture_.At(x, y);
-                drawn += std::abs(p.r - kBackground.r) + std::abs(p.g - kBackground.g) + std::abs(p.b - kBackground.b) >
-                                 30
-                             ? 1
-                             : 0;
+                drawn +=
+                    std::abs(p.r - kBackground.r) + std::abs(p.g - kBackground.g) + std::abs(p.b - kBackground.b) > 30
+                        ? 1
+                        : 0;
             }
         }
         return drawn;
@@ -105,7 +105,8 @@ protected:
         const auto x = static_cast<std::uint32_t>(fx * kWidth), y = static_cast<std::uint32_t>((1.0f - fy) * kHeight);
         const int drawn = DrawnPixels(x > 4 ? x - 4 : 0, y > 4 ? y - 4 : 0, x + 4, y + 4);
         if (drawn < 8) {
-            return ::testing::AssertionFailure() << name << " at (" << x << ", " << y << ") drew " << drawn << " pixels";
+            return ::testing::AssertionFailure()
+                   << name << " at (" << x << ", " << y << ") drew " << drawn << " pixels";
         }
         return ::testing::AssertionSuccess();
     }

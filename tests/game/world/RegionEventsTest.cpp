@@ -16,13 +16,13 @@
 
 #include "engine/core/math/SgVec3.h"
 #include "engine/core/object/SgEngineClasses.h"
-#include "game/world/Camera.h"
 #include "framework/core/TGBufferEvent.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGHandlerEntry.h"
 #include "framework/core/TGHandlerFunctionRegistry.h"
 #include "framework/core/TGIntEvent.h"
 #include "game/world/BaseObj.h"
+#include "game/world/Camera.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
@@ -78,8 +78,9 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         heard.clear();
-        for (const std::int32_t id : {Region::EVENT_VOICE_TRIGGER, Region::EVENT_SHOW_SCORE, Region::EVENT_MOTE_RELEASED,
-                                      Region::EVENT_SPECIAL_GROUP_DESTROYED, Region::EVENT_LOSS}) {
+        for (const std::int32_t id :
+             {Region::EVENT_VOICE_TRIGGER, Region::EVENT_SHOW_SCORE, Region::EVENT_MOTE_RELEASED,
+              Region::EVENT_SPECIAL_GROUP_DESTROYED, Region::EVENT_LOSS}) {
             ASSERT_TRUE(TGEventManager::Instance().GetHandlerMap().AddHandler(
                 id, &listener_, "RegionEventsTest::Record", false, TGHandlerEntry::AnyObject()));
         }
@@ -90,12 +91,14 @@ protected:
         for (int kind = 1; kind <= 6; ++kind) {
             types.push_back({.name = "Battery" + std::to_string(kind), .type = "GrabbableObj", .model = "CellModel"});
         }
-        types.push_back({.name = "Target", .type = "StaticObj", .model = "TargetModel", .side = "Enemy", .points = 300});
+        types.push_back(
+            {.name = "Target", .type = "StaticObj", .model = "TargetModel", .side = "Enemy", .points = 300});
         types.push_back({.name = "Enemy", .type = "ComponentObj", .model = "EnemyModel", .weapon = "Gun"});
         folder_.Write("data/types.xml", halvorn::test::TypesXml(types));
         types_.Load("data/types.xml");
-        folder_.Write("data/weapons.xml", "<WeaponStats><Weapon><Name>Gun</Name><Projectile>Shot</Projectile>"
-                                          "</Weapon></WeaponStats>");
+        folder_.Write("data/weapons.xml",
+                      "<WeaponStats><Weapon><Name>Gun</Name><Projectile>Shot</Projectile>"
+                      "</Weapon></WeaponStats>");
         weapons_.Load("data/weapons.xml");
         SgNode* root = halvorn::test::Named("Field");
         SgNode* ride = halvorn::test::CameraNode("Camera_1");
@@ -214,8 +217,8 @@ TEST_F(RegionEventsTest, BatteriesAreReleasedOnlyOfKnownKindsAtPlacesThatAreNumb
     ASSERT_NE(world.SpawnBattery({}, {}, Region::BATTERY_VILLAIN), nullptr);
     world.SetCellCollected();
     ASSERT_NE(world.SpawnBattery({}, {}, 0), nullptr);
-    EXPECT_EQ(Voices(), (std::vector<std::vector<std::uint8_t>>{
-                            Voice("CellReleased", 0), Voice("MoteReleased", 0), Voice("MorvReleased", 0)}));
+    EXPECT_EQ(Voices(), (std::vector<std::vector<std::uint8_t>>{Voice("CellReleased", 0), Voice("MoteReleased", 0),
+                                                                Voice("MorvReleased", 0)}));
     EXPECT_EQ(HeardOf(Region::EVENT_MOTE_RELEASED).size(), 1u);
     // Each release counts in both players' records.
     for (const std::int32_t place : {0, 1}) {
@@ -252,7 +255,8 @@ TEST_F(RegionEventsTest, TheServersBatteryMessageSpawnsItsEntriesUnderTheirHandl
     const SgVector3 alien = world.FindObjectByHandle(501)->GetRootNode()->GetWorldTranslation();
     EXPECT_GT(SgVec3::Length(alien - world.GetCameraRig()->GetWorldPosition()), 350.0f);
     // Handle 0, kind 6 and a handle in use are skipped; two bytes after the last entry are ignored.
-    EXPECT_EQ(world.CreateBatteries(header(1.0f).U16(0).U8(1).U16(502).U8(6).U16(500).U8(2).U16(503).U8(1).U8(7).U8(7).Span()),
+    EXPECT_EQ(world.CreateBatteries(
+                  header(1.0f).U16(0).U8(1).U16(502).U8(6).U16(500).U8(2).U16(503).U8(1).U8(7).U8(7).Span()),
               1);
     EXPECT_EQ(KindOf(503), 1);
     EXPECT_EQ(KindOf(502), -1);
@@ -343,6 +347,9 @@ TEST_F(RegionEventsTest, ServerMessagesNameTheLocalPlayerOrThePartnerAndCheckWha
     EXPECT_FALSE(world.ApplyPowerup(2, 0, 0, 3.5f));
     EXPECT_FALSE(world.ApplyPowerup(-1, 0, 0, 3.5f));
     EXPECT_FALSE(world.ApplyPowerup(0, 6, 0, 3.5f));
+    EXPECT_FALSE(world.ApplyPowerup(0, 1, 0, -1.0f));
+    EXPECT_FALSE(world.ApplyPowerup(0, 1, 0, 3601.0f));
+    EXPECT_FALSE(world.ApplyPowerup(0, 1, 0, std::numeric_limits<float>::quiet_NaN()));
     EXPECT_TRUE(world.ApplyScoreDeduction(0, 100));
     EXPECT_FALSE(world.ApplyScoreDeduction(2, 100));
     EXPECT_TRUE(world.DestroyComponent(enemyHandle, 127, 0));
@@ -350,7 +357,7 @@ TEST_F(RegionEventsTest, ServerMessagesNameTheLocalPlayerOrThePartnerAndCheckWha
     EXPECT_FALSE(world.DestroyComponent(targetHandle, 0, 0));
     EXPECT_FALSE(world.DestroyComponent(enemyHandle, 0, 2));
 
-    // A partner's shot: exactly fourteen bytes naming a new handle, a component object with a
+    // A partner's shot: exactly 14 bytes naming a new handle, a component object with a
     // weapon in that slot as shooter, and a live target.
     const auto shot = [](std::uint16_t id, std::uint16_t shooter, std::uint16_t at, std::int32_t weapon,
                          float elapsed) { return ByteBuilder().U16(id).U16(shooter).U16(at).I32(weapon).F32(elapsed); };
@@ -361,8 +368,8 @@ TEST_F(RegionEventsTest, ServerMessagesNameTheLocalPlayerOrThePartnerAndCheckWha
     EXPECT_FALSE(world.FireRemoteProjectile(shot(enemyHandle, enemyHandle, player, 0, 0.1f).Span()));
     EXPECT_FALSE(world.FireRemoteProjectile(shot(800, enemyHandle, 999, 0, 0.1f).Span()));
     EXPECT_FALSE(world.FireRemoteProjectile(shot(800, enemyHandle, player, 0, 0.1f).U8(0).Span()));
-    EXPECT_FALSE(world.FireRemoteProjectile(
-        shot(800, enemyHandle, player, 0, std::numeric_limits<float>::infinity()).Span()));
+    EXPECT_FALSE(
+        world.FireRemoteProjectile(shot(800, enemyHandle, player, 0, std::numeric_limits<float>::infinity()).Span()));
 
     // The partner's replicated record goes to the second player once.
     HNet::RefPtr<NetPlayerObject> record(new NetPlayerObject);

@@ -48,18 +48,19 @@ protected:
     }
     void SetUp() override {
         EngineTest::SetUp();
-        for (const char* model : {"EnemyModel", "TurretModel", "CellModel", "PlayerLight", "PlayerMed", "PlayerHeavy",
-                                  "Stars"}) {
+        for (const char* model :
+             {"EnemyModel", "TurretModel", "CellModel", "PlayerLight", "PlayerMed", "PlayerHeavy", "Stars"}) {
             models_.AddScene(model, Named(model));
         }
-        folder_.Write("data/types.xml",
-                      halvorn::test::TypesXml({{"Enemy", "ComponentObj", "EnemyModel"},
-                                               {"Turret", "StaticObj", "TurretModel"},
-                                               {.name = "Battery4", .type = "GrabbableObj", .model = "CellModel", .poolSize = 2},
-                                               {"Mover", "MovingObj", "CellModel"},
-                                               {"PlayerLight", "PlayerObj", "PlayerLight"},
-                                               {"PlayerMed", "PlayerObj", "PlayerMed"},
-                                               {"PlayerHeavy", "PlayerObj", "PlayerHeavy"}}));
+        folder_.Write(
+            "data/types.xml",
+            halvorn::test::TypesXml({{"Enemy", "ComponentObj", "EnemyModel"},
+                                     {"Turret", "StaticObj", "TurretModel"},
+                                     {.name = "Battery4", .type = "GrabbableObj", .model = "CellModel", .poolSize = 2},
+                                     {"Mover", "MovingObj", "CellModel"},
+                                     {"PlayerLight", "PlayerObj", "PlayerLight"},
+                                     {"PlayerMed", "PlayerObj", "PlayerMed"},
+                                     {"PlayerHeavy", "PlayerObj", "PlayerHeavy"}}));
         types_.Load("data/types.xml");
     }
     void TearDown() override {
@@ -166,14 +167,16 @@ TEST_F(RegionTest, TheWorldFilesPartsReadInTheirOrder) {
     // Static lighting alone makes no light; the moving lights make two; the sky box its own.
     ASSERT_TRUE(Load({.staticLighting = true, .scenes = {{"scenes/first.scn", 0.0f}}}));
     EXPECT_EQ(region_->GetLightCount(), 0u);
-    ASSERT_TRUE(Load({.movingLighting = true, .skyBox = "Stars", .scenes = {{"scenes/first.scn", 0.0f}},
-                      .voiceFile = "data/voice.xml", .groupsFile = "data/groups.xml"}));
+    ASSERT_TRUE(Load({.movingLighting = true,
+                      .skyBox = "Stars",
+                      .scenes = {{"scenes/first.scn", 0.0f}},
+                      .voiceFile = "data/voice.xml",
+                      .groupsFile = "data/groups.xml"}));
     EXPECT_EQ(region_->GetLightCount(), 3u);
     ASSERT_NE(region_->GetSkyBox(), nullptr);
     EXPECT_EQ(region_->GetSkyBox()->GetRoot()->GetParent(), region_->GetSceneRoot());
     EXPECT_EQ(region_->GetVoiceFile(), "data/voice.xml");
-    EXPECT_EQ(region_->GetSpecialTargets().GetGroups(),
-              (std::vector<std::vector<std::int32_t>>{{3, 5}, {8}}));
+    EXPECT_EQ(region_->GetSpecialTargets().GetGroups(), (std::vector<std::vector<std::int32_t>>{{3, 5}, {8}}));
 
     // A second scene is read once the first made the main camera, whatever the activation times.
     ASSERT_TRUE(Load({.scenes = {{"scenes/first.scn", 50.0f}, {"scenes/second.scn", 1.0f}}}));
@@ -296,7 +299,12 @@ TEST_F(RegionTest, TheGeneratedOnlineMissionsHandlesArePinned) {
     }
     // The cruiser, a keyframe object of a type, waits hidden for its script.
     EXPECT_FALSE(world.FindObject("Cruiser_1")->IsActive());
-    EXPECT_FALSE(static_cast<const KeyframeObj*>(world.FindObject("Convoy_02"))->GetCommands().empty());
+    const auto* convoy = static_cast<const KeyframeObj*>(world.FindObject("Convoy_02"));
+    const std::size_t commands = convoy->GetCommands().size();
+    EXPECT_EQ(commands, 4u);
+    // The text keys are handed over once: a later scene's preparation leaves these alone.
+    world.PrepareKeyframeObjects();
+    EXPECT_EQ(convoy->GetCommands().size(), commands);
     world.Unload();
     SceneCache::Instance().RemoveAll();
 }

@@ -59,9 +59,18 @@ TEST(ScoreMultiplierEntryTest, EachPlayerCountsApartOnItsOwnCounter) {
 }
 
 TEST(ScoreMultiplierEntryTest, CuttingKeepsOneDigitBelowAHundredAndTwoFromAHundredOn) {
-    const std::int32_t cases[][2] = {{0, 0},       {7, 7},         {47, 40},        {99, 90},      {100, 100},
-                                     {125, 120},   {999, 990},     {1234, 1200},    {-47, -40},    {-1234, -1200},
-                                     {INT32_MAX, 2100000000},      {INT32_MIN, -2100000000}};
+    const std::int32_t cases[][2] = {{0, 0},
+                                     {7, 7},
+                                     {47, 40},
+                                     {99, 90},
+                                     {100, 100},
+                                     {125, 120},
+                                     {999, 990},
+                                     {1234, 1200},
+                                     {-47, -40},
+                                     {-1234, -1200},
+                                     {INT32_MAX, 2100000000},
+                                     {INT32_MIN, -2100000000}};
     for (const auto& c : cases) {
         EXPECT_EQ(CutToSignificantDigits(c[0]), c[1]) << c[0];
     }
