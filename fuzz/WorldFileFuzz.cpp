@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/core/object/SgEngineClasses.h"
+#include "framework/resources/TGArchiveManager.h"
 #include "fuzz/GameDataFuzzSupport.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
@@ -36,6 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterWorldClasses();
     SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
     std::ofstream("types.xml") << kTypes;
+    // Data files open through the archive manager, which looks at the installation folder now.
+    TGArchiveManager::Instance().MountArchives();
     types = new ObjStatsTable;
     types->Load("types.xml");
     models = new ModelLibrary;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/object/SgEngineClasses.h"
+#include "framework/resources/TGArchiveManager.h"
 #include "fuzz/GameDataFuzzSupport.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
@@ -52,6 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     RegisterWorldClasses();
     SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
     halvorn::samples::WriteGameContent(std::filesystem::current_path().string());
+    // Data files open through the archive manager, which looks at the installation folder now.
+    TGArchiveManager::Instance().MountArchives();
     mission = new Mission;
     mission->globals.createSecondPlayer = true;
     mission->models.Load("data/kelltimelineassets.xml");

@@ -489,7 +489,7 @@ bool Region::BroadcastGameEvent(const TGEvent& event, std::int32_t delivery) {
     for (const auto& connection : connections_) {
         if (GameConnection* live = connection->get()) {
             sent = true;
-            failed = !live->SendGameEvent(&event, delivery) || failed;
+            failed = !live->sendGameEvent(&event, delivery) || failed;
         }
     }
     return sent && !failed;

@@ -221,26 +221,35 @@ TEST_F(BroadPhaseTest, AThousandRandomFramesListExactlyTheOverlappingPairsTheFil
         // touch may be either, as their order follows how they came to touch. Objects added while
         // the pairs were processed wait for the next frame.
         const std::set<std::pair<std::uint32_t, std::uint32_t>> listed = ListedPairs();
+        std::vector<Box> boxes(live.size());
+        std::vector<bool> fresh(live.size());
+        std::unordered_map<std::uint32_t, std::size_t> slotOf;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            boxes[i] = policy_.boxes[live[i]];
+            BroadPhase::Sanitize(boxes[i]);
+            fresh[i] = addedInPass.count(live[i]) != 0;
+            slotOf[live[i]->GetObjectId()] = i;
+        }
         for (const auto& [first, second] : listed) {
-            EXPECT_TRUE(owned_.count(first) != 0 && owned_.count(second) != 0) << "a pair of a removed object";
+            const auto a = slotOf.find(first), b = slotOf.find(second);
+            if (a == slotOf.end() || b == slotOf.end()) {
+                ADD_FAILURE() << "a pair of a removed object: " << first << ", " << second;
+                continue;
+            }
+            EXPECT_FALSE(fresh[a->second] || fresh[b->second]) << "a pair of an object that still waits";
+            EXPECT_TRUE(CollisionPairs::PairFilter(*live[a->second], *live[b->second]))
+                << "a listed pair the filter refuses";
+            EXPECT_TRUE(Overlap(boxes[a->second], boxes[b->second], false)) << "a listed pair whose boxes are apart";
         }
         for (std::size_t i = 0; i < live.size(); ++i) {
             for (std::size_t j = i + 1; j < live.size(); ++j) {
-                BaseObj* a = live[i];
-                BaseObj* b = live[j];
-                if (addedInPass.count(a) != 0 || addedInPass.count(b) != 0) {
+                if (fresh[i] || fresh[j] || !Overlap(boxes[i], boxes[j], true) ||
+                    !CollisionPairs::PairFilter(*live[i], *live[j])) {
                     continue;
                 }
-                Box boxA = policy_.boxes[a], boxB = policy_.boxes[b];
-                BroadPhase::Sanitize(boxA);
-                BroadPhase::Sanitize(boxB);
-                const bool isListed = listed.count(std::minmax(a->GetObjectId(), b->GetObjectId())) != 0;
-                const bool allowed = CollisionPairs::PairFilter(*a, *b);
-                if (isListed) {
-                    EXPECT_TRUE(allowed) << "a listed pair the filter refuses";
-                    EXPECT_TRUE(Overlap(boxA, boxB, false)) << "a listed pair whose boxes are apart";
-                } else if (allowed && Overlap(boxA, boxB, true)) {
-                    ADD_FAILURE() << "overlapping boxes not listed: " << a->GetObjectId() << ", " << b->GetObjectId();
+                if (listed.count(std::minmax(live[i]->GetObjectId(), live[j]->GetObjectId())) == 0) {
+                    ADD_FAILURE() << "overlapping boxes not listed: " << live[i]->GetObjectId() << ", "
+                                  << live[j]->GetObjectId();
                 }
             }
         }

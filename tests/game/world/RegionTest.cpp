@@ -271,6 +271,35 @@ TEST_F(RegionTest, ObjectsTakenOutArePooledAgainOrDeleted) {
     EXPECT_NE(world.FindObject("Mover_1"), nullptr);
 }
 
+TEST_F(RegionTest, AScriptedGroupOutlivesTheObjectItHoldsProxiesAndAll) {
+    // A dome type whose model carries a proxy volume, held by an unclaimed group: the group's
+    // model sees the dome's proxy below it too.
+    SgNode* dome = Named("DomeModel");
+    dome->AttachChild(Named("Proxy_Dome"));
+    models_.AddScene("DomeModel", dome);
+    folder_.Write("data/domes.xml", halvorn::test::TypesXml({{"Dome", "StaticObj", "DomeModel"}}));
+    ASSERT_TRUE(types_.Load("data/domes.xml"));
+    SgNode* root = Named("Range");
+    SgNode* group = Named("Station_01");
+    group->AttachChild(Named("Dome_1"));
+    root->AttachChild(group);
+    root->AttachChild(CameraNode("Camera_1"));
+    halvorn::test::WriteSceneFile(folder_, "scenes/station.scn", root);
+    ASSERT_TRUE(Load({.scenes = {{"scenes/station.scn", 0.0f}}}));
+    BaseObj* station = region_->FindObject("Station_01");
+    BaseObj* held = region_->FindObject("Dome_1");
+    ASSERT_NE(station, nullptr);
+    ASSERT_NE(held, nullptr);
+    ASSERT_GE(station->GetModel()->GetProxyCount(), 1u);
+
+    // The dome leaves first (destroyed and deleted); the group's proxies stay sound to the end.
+    region_->RemoveObject(*held);
+    EXPECT_EQ(region_->FindObject("Dome_1"), nullptr);
+    region_->Update(0.0f, 0.1f);
+    region_->Unload();
+    EXPECT_EQ(region_->GetObjectCount(), 0u);
+}
+
 TEST_F(RegionTest, TheGeneratedOnlineMissionsHandlesArePinned) {
     halvorn::samples::WriteGameContent(folder_.Path().string());
     ObjStatsTable types;
