@@ -126,9 +126,10 @@ TEST_F(MissionGLTest, TheTrainingMissionFliesThroughItsSkyScenesAndTargets) {
     platform::UniqueWindow window =
         platform::CreateWindow("Halvorn", static_cast<int>(kWidth), static_cast<int>(kHeight), true);
     ASSERT_NE(window, nullptr);
-    SgPointer<SgDX8Renderer> renderer =
-        SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-    ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+    SgDX8Renderer::CreateResult made =
+        SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()});
+    ASSERT_TRUE(made) << made.failure;
+    SgPointer<SgDX8Renderer> renderer = made.renderer;
     renderer->SetAccumulator(new SgAlphaAccumulator);
     renderer->SetBackgroundColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f);
 
