@@ -19,6 +19,12 @@ public:
     void SetKeyframeData(SgKeyframeData* data);
     // The data's position keys; null without data.
     const SgKeyArray* GetPositionKeys() const { return data_ ? &data_->GetPositionKeys() : nullptr; }
+    // The data's rotation keys; null without data.
+    const SgKeyArray* GetRotationKeys() const { return data_ ? &data_->GetRotationKeys() : nullptr; }
+    // The index of the key at or before the last sampled key time, per channel (0 before any
+    // sampling and after the data is replaced).
+    std::uint32_t GetLastPositionIndex() const { return lastPosition_; }
+    std::uint32_t GetLastRotationIndex() const { return lastRotation_; }
 
     // Unless inactive, or at the last time without a forced update: samples the channels that have
     // keys at the key time and writes rotation, translation and scale (negative scale as 0) into

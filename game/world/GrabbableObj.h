@@ -36,6 +36,7 @@ public:
     std::int32_t GetKind() const { return kind_; }
     void SetKind(std::int32_t kind) { kind_ = kind; }
     float GetRemainingLife() const { return remainingLife_; }
+    void SetRemainingLife(float seconds) { remainingLife_ = seconds; }
     const SgVector3& GetSpinAxis() const { return spinAxis_; }
     float GetSpinRate() const { return spinRate_; }
 

@@ -18,9 +18,11 @@ class ModelLibrary;
 // another model, so hiding or animating one never touches another.
 class Model {
 public:
-    // One proxy volume: a node of the model's own scene (not counted) and its enabled flag.
+    // One proxy volume: a node of the model's scene and its enabled flag. The node is counted: a
+    // scene's proxies may lie below another object's part of that scene (a scripted group holding
+    // a turret), which can leave the world first.
     struct ProxyEntry {
-        SgAVObject* node = nullptr;
+        SgPointer<SgAVObject> node;
         bool enabled = true;
     };
 

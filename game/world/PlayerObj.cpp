@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "net/game/NetPlayerObject.h"
+
 PlayerObj::PlayerObj(std::uint32_t objectId) : ComponentObj(objectId) { SetName(kName); }
 
 PlayerObj::PlayerObj(ObjStats* stats) : ComponentObj(stats) { SetName(kName); }
+
+PlayerObj::~PlayerObj() = default;
 
 void PlayerObj::AddScore(std::int32_t amount) {
     if (statistics_ == nullptr) {
@@ -15,3 +19,5 @@ void PlayerObj::AddScore(std::int32_t amount) {
     statistics_[0] = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
                                                                         std::numeric_limits<std::int32_t>::max()));
 }
+
+void PlayerObj::AttachNetPlayerObject(NetPlayerObject* object) { netObject_ = object; }

@@ -1,10 +1,17 @@
 #pragma once
 // PlayerObj: the craft of a player: a component object named "Player" that rides with the camera,
-// carries player weapons and keeps the player's score in its statistics record.
+// carries player weapons and keeps the player's score in its statistics record. It offers the
+// nodes the camera rig and the aim follow (where the craft aims), and the replicated record of a
+// player flown on another client.
 
 #include <cstdint>
 
+#include "engine/core/object/SgPointer.h"
+#include "engine/core/scene/SgNode.h"
 #include "game/world/ComponentObj.h"
+#include "net/Object.h"
+
+class NetPlayerObject;
 
 class PlayerObj : public ComponentObj {
 public:
@@ -14,6 +21,7 @@ public:
     // Named "Player", without a statistics record.
     explicit PlayerObj(std::uint32_t objectId = 0);
     explicit PlayerObj(ObjStats* stats);
+    ~PlayerObj() override;
 
     std::int32_t GetTypeId() const override { return TYPE_ID; }
     bool IsA(std::int32_t typeId) const override { return typeId == TYPE_ID || ComponentObj::IsA(typeId); }
@@ -27,6 +35,20 @@ public:
     // The record's score; 0 without a record.
     std::int32_t GetScore() const { return statistics_ != nullptr ? statistics_[0] : 0; }
 
+    // The node the camera looks toward, and the cross-hair node the aim ray runs through (counted;
+    // null until the craft is set up for a player).
+    SgNode* GetCameraAimNode() const { return cameraAimNode_.Get(); }
+    void SetCameraAimNode(SgNode* node) { cameraAimNode_ = node; }
+    SgNode* GetCrossHairNode() const { return crossHairNode_.Get(); }
+    void SetCrossHairNode(SgNode* node) { crossHairNode_ = node; }
+
+    // The replicated record of a player flown on the other client (counted; null for none).
+    void AttachNetPlayerObject(NetPlayerObject* object);
+    NetPlayerObject* GetNetPlayerObject() const { return netObject_.get(); }
+
 private:
     std::int32_t* statistics_ = nullptr;
+    SgPointer<SgNode> cameraAimNode_;
+    SgPointer<SgNode> crossHairNode_;
+    HNet::RefPtr<NetPlayerObject> netObject_;
 };

@@ -55,6 +55,8 @@ public:
     // at `position`; returns the amount awarded.
     virtual std::int32_t AwardScore(std::int32_t kind, std::int32_t baseScore, PlayerObj* player,
                                     const SgVector3& position) = 0;
+    // One more live member of the special target `number`.
+    virtual void RegisterSpecialTarget(std::int32_t number) = 0;
     // The current number of the special target group that holds `number`.
     virtual std::int32_t GetSpecialTarget(std::int32_t number) const = 0;
     // Lowers the live count of the group of `number`; the group is finished at 0 (announced when

@@ -29,14 +29,18 @@ SgNode* MainCamera() {
 }
 
 // The ride's keys in the game's frame (+z up): the points at their times, and at each key the
-// turn that points Camera_1's +z (the way the game's camera looks) along the ride, level.
+// turn that points Camera_1's +z (the way the game's camera looks) along the ride, level, with its
+// +y up and its +x to the left, so that the path's turns show in its x axis too.
 void AddRide(SgNode& ride, const std::vector<std::pair<float, SgVector3>>& points) {
+    // A third of a turn about (1, 1, 1) takes x to y, y to z and z to x.
+    const float third = 0.57735026f;
+    const SgQuat level = Turn(2.0943952f, {third, third, third});
     std::vector<std::pair<float, SgQuat>> turns;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const SgVector3& before = points[i > 0 ? i - 1 : i].second;
         const SgVector3& after = points[i + 1 < points.size() ? i + 1 : i].second;
         const float heading = std::atan2(after.y - before.y, after.x - before.x);
-        turns.emplace_back(points[i].first, Turn(heading, {0, 0, 1}) * Turn(1.5707964f, {0, 1, 0}));
+        turns.emplace_back(points[i].first, Turn(heading, {0, 0, 1}) * level);
     }
     AddPath(ride, points, turns, false);
 }
@@ -49,16 +53,17 @@ SgNode* ChaseCamera(const SgVector3& at) {
     return Holding("Camera_2", Holding("ChaseMount", camera), at);
 }
 
-// Scenery hung straight under the root as shapes (not nodes), so the walk makes no objects of it.
-SgTriShape* Planet(const char* name, const SgVector3& at, float radius, const SgRGB& color) {
+// Scenery: a group of its own under the root, which the mission makes a scripted object of (no
+// object type bears its name), so it is drawn once the camera comes near.
+SgNode* Planet(const char* name, const SgVector3& at, float radius, const SgRGB& color) {
     MeshBuilder globe;
     globe.AddSphere(at, radius, 16, 24);
-    SgTriShape* shape = globe.Build(name);
+    SgTriShape* shape = globe.Build((std::string(name) + "Mesh").c_str());
     Dress(*shape, texture::kRock, color, {color.r * 0.08f, color.g * 0.08f, color.b * 0.08f}, 2.0f);
-    return shape;
+    return Holding(name, shape);
 }
 
-SgTriShape* Debris(const char* name, const SgVector3& at, float size) {
+SgNode* Debris(const char* name, const SgVector3& at, float size) {
     MeshBuilder chunks;
     for (int k = 0; k < 6; ++k) {
         const float a = 1.0471976f * static_cast<float>(k);
@@ -67,9 +72,9 @@ SgTriShape* Debris(const char* name, const SgVector3& at, float size) {
         chunks.AddBox({c.x - size * 0.4f, c.y - size * 0.3f, c.z - size * 0.5f},
                       {c.x + size * 0.4f, c.y + size * 0.3f, c.z + size * 0.5f});
     }
-    SgTriShape* shape = chunks.Build(name);
+    SgTriShape* shape = chunks.Build((std::string(name) + "Mesh").c_str());
     Dress(*shape, texture::kHull, {0.45f, 0.45f, 0.5f});
-    return shape;
+    return Holding(name, shape);
 }
 
 // A freighter group with a turret component of its own (its path and script are added in the game's
@@ -139,7 +144,7 @@ void Training(SgStream& stream) {
     root->AttachChild(NamedNode("Sentry_1", {130.0f, -22.0f, -40.0f}));
     root->AttachChild(NamedNode("Sentry_2", {260.0f, -15.0f, 95.0f}));
     root->AttachChild(NamedNode("Raider_1", {210.0f, 15.0f, 12.0f}));
-    root->AttachChild(NamedNode("Raider_2", {360.0f, 28.0f, 70.0f}));
+    root->AttachChild(NamedNode("Raider_2", {508.0f, 20.0f, 187.0f}));
     const SgVector3 rocks[] = {{70, -8, 12},  {150, 12, -18},  {190, -40, 60},
                                {310, 45, 20}, {400, -35, 110}, {470, 30, 200}};
     for (std::size_t i = 0; i < std::size(rocks); ++i) {
@@ -148,8 +153,10 @@ void Training(SgStream& stream) {
     }
     SgNode* convoy = Convoy("Convoy_01", {180.0f, -10.0f, -80.0f});
     root->AttachChild(convoy);
-    root->AttachChild(Outpost("Outpost", {560.0f, -30.0f, 150.0f}, "Sentry_3"));
+    root->AttachChild(Outpost("Outpost", {560.0f, -12.0f, 212.0f}, "Sentry_3"));
     root->AttachChild(Planet("Planet", {1200.0f, -200.0f, -150.0f}, 260.0f, {0.55f, 0.45f, 0.7f}));
+    // A moon ahead of the ride's second half.
+    root->AttachChild(Planet("Moon", {1030.0f, -60.0f, 470.0f}, 120.0f, {0.6f, 0.62f, 0.7f}));
     root->AttachChild(Debris("Debris", {250.0f, -5.0f, -20.0f}, 1.5f));
     TurnYUpToZUp(*root);
 

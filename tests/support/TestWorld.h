@@ -103,6 +103,7 @@ public:
         awards.push_back({kind, baseScore, player, position});
         return baseScore;
     }
+    void RegisterSpecialTarget(std::int32_t number) override { ++specialTargets[number]; }
     std::int32_t GetSpecialTarget(std::int32_t number) const override { return number; }
     bool OnSpecialTargetDestroyed(std::int32_t number, bool) override {
         auto found = specialTargets.find(number);

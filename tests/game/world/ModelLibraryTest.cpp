@@ -103,7 +103,7 @@ TEST_F(ModelLibraryTest, AModelWithoutProxiesAskedForAVolumeGetsAHiddenGreenWire
     model->SetScene(model->GetRoot(), true, true);
 
     ASSERT_EQ(model->GetProxyCount(), 1u);
-    auto* shape = SgDynamicCast<SgTriShape>(model->GetProxy(0)->node);
+    auto* shape = SgDynamicCast<SgTriShape>(model->GetProxy(0)->node.Get());
     ASSERT_NE(shape, nullptr);
     EXPECT_STREQ(shape->GetName(), "BuiltProxyVolume");
     ASSERT_NE(shape->GetParent(), nullptr);

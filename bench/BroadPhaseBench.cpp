@@ -1,0 +1,161 @@
+// The collision broad phase's frame (boxes moved, axes sorted, pairs kept and handed over) against
+// testing every pair of boxes, with the same pair filter and the same hand-over, for objects that
+// move a little each frame (as a mission's objects do) at 100, 1,000 and 4,000 objects.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "bench/support/BenchRatio.h"
+#include "game/world/BroadPhase.h"
+#include "game/world/CollisionPairs.h"
+#include "game/world/MovingObj.h"
+#include "game/world/ObjStats.h"
+#include "game/world/StaticObj.h"
+
+namespace {
+
+using Box = BroadPhase::Box;
+
+// Objects at even density (a handful of neighbours each), a fifth of them static, on two sides,
+// each drifting along its own velocity and turning back at the edge of the space.
+class Field : public BroadPhase::Policy {
+public:
+    explicit Field(int count) {
+        type_.collidable = true;
+        std::mt19937 random(7u + static_cast<unsigned>(count));
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        extent_ = 40.0f * std::cbrt(static_cast<float>(count));
+        for (int i = 0; i < count; ++i) {
+            std::unique_ptr<BaseObj> object;
+            if (i % 5 == 0) {
+                object = std::make_unique<StaticObj>(&type_);
+            } else {
+                object = std::make_unique<MovingObj>(&type_);
+            }
+            object->SetSide(i % 2);
+            Body body;
+            body.object = object.get();
+            for (int axis = 0; axis < 3; ++axis) {
+                body.at[axis] = unit(random) * extent_;
+                body.velocity[axis] = i % 5 == 0 ? 0.0f : (unit(random) - 0.5f) * 0.8f;
+            }
+            body.half = 2.0f + 2.0f * unit(random);
+            index_[object.get()] = bodies_.size();
+            bodies_.push_back(body);
+            objects_.push_back(std::move(object));
+        }
+    }
+
+    // One frame's movement.
+    void Move() {
+        for (Body& body : bodies_) {
+            for (int axis = 0; axis < 3; ++axis) {
+                body.at[axis] += body.velocity[axis];
+                if (body.at[axis] < 0.0f || body.at[axis] > extent_) {
+                    body.velocity[axis] = -body.velocity[axis];
+                }
+            }
+        }
+    }
+
+    Box GetBox(BaseObj& object) override { return BoxOf(bodies_[index_.at(&object)]); }
+    bool MayCollide(BaseObj& a, BaseObj& b) override { return CollisionPairs::PairFilter(a, b); }
+    void ProcessPair(BaseObj& a, BaseObj& b) override {
+        ++processed;
+        benchmark::DoNotOptimize(&a);
+        benchmark::DoNotOptimize(&b);
+    }
+
+    // Every pair tested: box overlap, then the filter, then the hand-over.
+    void BruteForce() {
+        std::vector<Box> boxes(bodies_.size());
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            boxes[i] = BoxOf(bodies_[i]);
+        }
+        for (std::size_t i = 0; i < bodies_.size(); ++i) {
+            for (std::size_t j = i + 1; j < bodies_.size(); ++j) {
+                if (Overlap(boxes[i], boxes[j]) && CollisionPairs::PairFilter(*bodies_[i].object, *bodies_[j].object)) {
+                    ProcessPair(*bodies_[i].object, *bodies_[j].object);
+                }
+            }
+        }
+    }
+
+    const std::vector<std::unique_ptr<BaseObj>>& Objects() const { return objects_; }
+    std::uint64_t processed = 0;
+
+private:
+    struct Body {
+        BaseObj* object = nullptr;
+        float at[3] = {0, 0, 0};
+        float velocity[3] = {0, 0, 0};
+        float half = 1.0f;
+    };
+    static Box BoxOf(const Body& body) {
+        Box box;
+        for (int axis = 0; axis < 3; ++axis) {
+            box.lo[axis] = body.at[axis] - body.half;
+            box.hi[axis] = body.at[axis] + body.half;
+        }
+        return box;
+    }
+    static bool Overlap(const Box& a, const Box& b) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (a.hi[axis] < b.lo[axis] || b.hi[axis] < a.lo[axis]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    ObjStats type_;
+    float extent_ = 0.0f;
+    std::vector<Body> bodies_;
+    std::map<const BaseObj*, std::size_t> index_;
+    std::vector<std::unique_ptr<BaseObj>> objects_;
+};
+
+void BM_SweepAndPrune(benchmark::State& state) {
+    Field field(static_cast<int>(state.range(0)));
+    BroadPhase broadPhase(field);
+    for (const std::unique_ptr<BaseObj>& object : field.Objects()) {
+        broadPhase.Add(*object);
+    }
+    broadPhase.Update();
+    for (auto _ : state) {
+        field.Move();
+        broadPhase.Update();
+    }
+    state.counters["pairs"] = static_cast<double>(broadPhase.GetPairs().size());
+    broadPhase.RemoveAll();
+}
+
+void BM_BruteForce(benchmark::State& state) {
+    Field field(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        field.Move();
+        field.BruteForce();
+    }
+}
+
+constexpr int kRepetitions = 3;
+BENCHMARK(BM_SweepAndPrune)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_BruteForce)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    constexpr std::array<halvorn::bench::RatioPair, 3> pairs{{
+        {"BM_SweepAndPrune/100/repeats:3", "BM_BruteForce/100/repeats:3", 0.0},
+        {"BM_SweepAndPrune/1000/repeats:3", "BM_BruteForce/1000/repeats:3", 0.2},
+        {"BM_SweepAndPrune/4000/repeats:3", "BM_BruteForce/4000/repeats:3", 0.0},
+    }};
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+}
