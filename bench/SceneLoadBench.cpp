@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_LoadScene/repeats:5", "BM_ReadAndTouchBytes/repeats:5", 10.0},
-        {"BM_LoadAndReleaseScene/repeats:5", "BM_BuildAndReleaseInMemory/repeats:5", 0.0},
+        {"BM_LoadScene", "BM_ReadAndTouchBytes", 10.0},
+        {"BM_LoadAndReleaseScene", "BM_BuildAndReleaseInMemory", 0.0},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

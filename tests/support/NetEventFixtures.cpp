@@ -28,7 +28,7 @@ public:
     TestBytesRPC() : RPCEvent(descriptor(), G, DirAny) {}
     HNet::NetClassRep* getClassRep() const override { return HNet::NetClassRep::findClass(kTestRPCNames[G]); }
     void notifyDelivered(HNet::EventConnection* connection, bool madeIt) override {
-        if (auto* target = dynamic_cast<TestEventConnection*>(connection); target != nullptr) {
+        if (auto* target = dynamic_cast<TestEventConnection*>(connection); target != nullptr && target->keepRecords) {
             target->reports[G].push_back({tag, madeIt});
         }
     }
@@ -39,9 +39,12 @@ protected:
         return dynamic_cast<TestEventConnection*>(connection) != nullptr;
     }
     void invoke(HNet::EventConnection* connection, const HNet::RPCArguments& arguments) override {
-        const HNet::ByteBuffer* buffer = arguments.buffer(0);
-        auto& into = static_cast<TestEventConnection*>(connection)->received[G];
-        into.emplace_back(buffer->bytes().begin(), buffer->bytes().end());
+        auto* target = static_cast<TestEventConnection*>(connection);
+        ++target->arrivals[G];
+        if (target->keepRecords) {
+            const HNet::ByteBuffer* buffer = arguments.buffer(0);
+            target->received[G].emplace_back(buffer->bytes().begin(), buffer->bytes().end());
+        }
     }
 };
 
