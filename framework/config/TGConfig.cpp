@@ -443,7 +443,8 @@ void TGConfig::Clear() {
         FreeSection(section);
     }
     sections_.RemoveAll();
-    arena_.Release();
+    // The next load (a store is cleared to be loaded again) reuses the memory.
+    arena_.Reset();
 }
 
 TGConfig::Value* TGConfig::NewValue() { return std::pmr::polymorphic_allocator<>(&arena_).new_object<Value>(); }

@@ -52,7 +52,8 @@ public:
     TGConfig(const TGConfig&) = delete;
     TGConfig& operator=(const TGConfig&) = delete;
 
-    // Frees every value and section; the store is empty.
+    // Frees every value and section; the store is empty. Its memory stays for the next load and is
+    // given back when the store ends.
     void Clear();
 
     // Reads the file into the store: loaded entries replace those of the same key, nothing is

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -19,20 +20,32 @@ void TGArena::FreeBlock(BlockHeader* block) {
     }
 }
 
-void TGArena::Release() {
-    for (BlockHeader* block : {smallBlocks_, largeBlocks_}) {
-        while (block != nullptr) {
-            BlockHeader* const next = block->next;
-            FreeBlock(block);
-            block = next;
-        }
+void TGArena::FreeList(BlockHeader* block) {
+    while (block != nullptr) {
+        BlockHeader* const next = block->next;
+        bytesHeld_ -= block->size;
+        FreeBlock(block);
+        block = next;
     }
-    smallBlocks_ = nullptr;
-    largeBlocks_ = nullptr;
+}
+
+void TGArena::Release() {
+    Reset();
+    FreeList(std::exchange(spareBlocks_, nullptr));
+    nextBlockSize_ = kFirstBlockSize;
+}
+
+void TGArena::Reset() {
+    FreeList(std::exchange(largeBlocks_, nullptr));
+    // The small blocks are carved again from their start, the largest (most recent) first.
+    while (smallBlocks_ != nullptr) {
+        BlockHeader* const block = smallBlocks_;
+        smallBlocks_ = block->next;
+        block->next = spareBlocks_;
+        spareBlocks_ = block;
+    }
     cursor_ = nullptr;
     end_ = nullptr;
-    nextBlockSize_ = kFirstBlockSize;
-    bytesHeld_ = 0;
     std::fill(std::begin(freeSlots_), std::end(freeSlots_), nullptr);
 }
 
@@ -77,15 +90,21 @@ void* TGArena::AllocateSmall(std::size_t sizeClass) {
 }
 
 void TGArena::AddSmallBlock(std::size_t bytes) {
-    // Blocks double up to a limit, so a small store holds little and a large one few blocks.
     const std::size_t offset = RoundUp(sizeof(BlockHeader), kGrain);
-    const std::size_t size = std::max(nextBlockSize_, offset + bytes);
-    auto* const block = new (::operator new(size)) BlockHeader{nullptr, smallBlocks_, size, 0};
+    BlockHeader* block = spareBlocks_;
+    if (block != nullptr && block->size >= offset + bytes) {
+        spareBlocks_ = block->next;
+        block->next = smallBlocks_;
+    } else {
+        // Blocks double up to a limit, so a small store holds little and a large one few blocks.
+        const std::size_t size = std::max(nextBlockSize_, offset + bytes);
+        block = new (::operator new(size)) BlockHeader{nullptr, smallBlocks_, size, 0};
+        bytesHeld_ += size;
+        nextBlockSize_ = std::min(nextBlockSize_ * 2, kLargestBlockSize);
+    }
     smallBlocks_ = block;
     cursor_ = reinterpret_cast<std::byte*>(block) + offset;
-    end_ = reinterpret_cast<std::byte*>(block) + size;
-    bytesHeld_ += size;
-    nextBlockSize_ = std::min(nextBlockSize_ * 2, kLargestBlockSize);
+    end_ = reinterpret_cast<std::byte*>(block) + block->size;
 }
 
 void* TGArena::AllocateLarge(std::size_t bytes, std::size_t alignment) {

@@ -1,8 +1,8 @@
 #pragma once
 // TGArena: a memory resource for many small objects that live and die together (a settings file's
 // sections, entries and keys). Blocks come from the global allocation operators, so every byte
-// stays counted in the tracking allocator's statistics; Release gives them all back at once.
-// Not thread-safe.
+// stays counted in the tracking allocator's statistics; Release gives them all back at once, and
+// Reset empties the arena but keeps its blocks for what is allocated next. Not thread-safe.
 
 #include <cstddef>
 #include <memory_resource>
@@ -23,6 +23,9 @@ public:
     // Gives every block back to the heap. Everything allocated from the arena is gone, whether or
     // not it was deallocated; its objects must have been destroyed (or need no destruction).
     void Release();
+    // As Release, but the blocks of small requests stay with the arena and serve the next ones
+    // (the same contents loaded again take no new memory from the heap).
+    void Reset();
 
     // Bytes the arena holds from the heap (blocks, used or not).
     std::size_t BytesHeld() const { return bytesHeld_; }
@@ -54,8 +57,11 @@ private:
     // Makes a new current small block big enough for `bytes`.
     void AddSmallBlock(std::size_t bytes);
     static void FreeBlock(BlockHeader* block);
+    // Frees a list of blocks and takes them off the bytes held.
+    void FreeList(BlockHeader* block);
 
-    BlockHeader* smallBlocks_ = nullptr;
+    BlockHeader* smallBlocks_ = nullptr;  // in use, the current one first
+    BlockHeader* spareBlocks_ = nullptr;  // kept by Reset for the next small blocks
     BlockHeader* largeBlocks_ = nullptr;
     std::byte* cursor_ = nullptr;  // free space of the current small block
     std::byte* end_ = nullptr;

@@ -438,13 +438,17 @@ TEST(TGConfigTest, EntriesCraftedIntoOneBucketLoadAndKeepTheirOrder) {
 }
 
 // A store's sections, entries and keys live in one arena: removing and adding keys reuses the
-// memory of the removed ones, and Clear gives every byte back at once.
-TEST(TGConfigTest, RemovedEntriesMakeRoomForNewOnesAndClearGivesEverythingBack) {
+// memory of the removed ones, a store cleared and loaded again takes no new memory, and the end of
+// the store gives every byte back.
+TEST(TGConfigTest, RemovedEntriesMakeRoomForNewOnesAndAStoreLoadsAgainInItsOwnMemory) {
     const auto bytesInUse = [] { return TGGetAllocationStats().bytesInUse; };
     std::vector<std::string> keys;
+    std::string file = "[Section]\n";
     for (int i = 0; i < 1000; ++i) {
         keys.push_back("a key long enough to be kept outside its node " + std::to_string(i));
+        file += keys.back() + "|" + std::to_string(i) + "\n";
     }
+    const std::vector<std::uint8_t> bytes = Bytes(file);
     const std::uint32_t start = bytesInUse();
     {
         TGConfig config;
@@ -460,8 +464,17 @@ TEST(TGConfigTest, RemovedEntriesMakeRoomForNewOnesAndClearGivesEverythingBack) 
         }
         EXPECT_EQ(bytesInUse(), filled);
         EXPECT_EQ(config.GetInt("SECTION", keys[999].c_str()), 20);
+
         config.Clear();
-        EXPECT_EQ(bytesInUse(), start);
+        config.Parse(bytes);
+        const std::uint32_t loaded = bytesInUse();
+        for (int round = 0; round < 5; ++round) {
+            config.Clear();
+            EXPECT_EQ(config.GetSectionCount(), 0u);
+            config.Parse(bytes);
+        }
+        EXPECT_EQ(bytesInUse(), loaded);
+        EXPECT_EQ(config.GetInt("Section", keys[999].c_str()), 999);
     }
     EXPECT_EQ(bytesInUse(), start);
 }

@@ -73,4 +73,23 @@ TEST(TGArenaTest, ReleaseGivesEveryCountedByteBack) {
     EXPECT_EQ(BytesInUse(), start);
 }
 
+TEST(TGArenaTest, ResetKeepsTheSmallBlocksForTheNextAllocationsAndFreesTheLargeOnes) {
+    TGArena arena;
+    const auto fill = [&arena] {
+        for (int i = 0; i < 5000; ++i) {
+            std::memset(arena.allocate(64), 0x5A, 64);
+        }
+    };
+    fill();
+    const std::size_t held = arena.BytesHeld();
+    static_cast<void>(arena.allocate(4000));
+    EXPECT_GT(arena.BytesHeld(), held);
+    arena.Reset();
+    EXPECT_EQ(arena.BytesHeld(), held);
+    fill();
+    EXPECT_EQ(arena.BytesHeld(), held);
+    arena.Release();
+    EXPECT_EQ(arena.BytesHeld(), 0u);
+}
+
 }  // namespace
