@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "framework/memory/TGMemory.h"
 #include "net/NetInterface.h"
 #include "net/Socket.h"
 #include "tests/support/NetEventFixtures.h"
@@ -55,6 +56,7 @@ void BM_RPCRoundTrip(benchmark::State& state) {
         }
         return false;
     };
+    const std::uint32_t allocationsBefore = TGGetAllocationStats().allocationCount;
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < kRoundTrips; ++i) {
             client->SendBytes(NetEvent::GuaranteedOrdered, payload, i);
@@ -73,6 +75,9 @@ void BM_RPCRoundTrip(benchmark::State& state) {
         }
     }
     state.counters["stalls"] = static_cast<double>(stalls);
+    // Counted allocations per round trip (the program's own; the C library's sockets aside).
+    state.counters["allocations"] = static_cast<double>(TGGetAllocationStats().allocationCount - allocationsBefore) /
+                                    (static_cast<double>(state.iterations()) * kRoundTrips);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRoundTrips);
 }
 

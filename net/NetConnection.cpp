@@ -1,6 +1,7 @@
 #include "net/NetConnection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "net/NetClassRep.h"
 #include "net/NetInterface.h"
@@ -49,7 +50,34 @@ NetConnection::NetConnection() {
     computeNegotiatedRate();
 }
 
-NetConnection::~NetConnection() { flushNotifiesAsDropped(); }
+NetConnection::~NetConnection() {
+    flushNotifiesAsDropped();
+    while (spareNotifies_ != nullptr) {
+        delete std::exchange(spareNotifies_, spareNotifies_->nextPacket);
+    }
+}
+
+NetConnection::PacketNotify* NetConnection::takeNotifyRecord() {
+    if (spareNotifies_ == nullptr) {
+        return newNotifyRecord();
+    }
+    PacketNotify* const notify = std::exchange(spareNotifies_, spareNotifies_->nextPacket);
+    --spareNotifyCount_;
+    notify->nextPacket = nullptr;
+    return notify;
+}
+
+void NetConnection::recycleNotifyRecord(PacketNotify* notify) {
+    if (spareNotifyCount_ >= kPacketWindowSize) {
+        delete notify;
+        return;
+    }
+    notify->rateChanged = false;
+    notify->sendTime = 0;
+    notify->nextPacket = spareNotifies_;
+    spareNotifies_ = notify;
+    ++spareNotifyCount_;
+}
 
 void NetConnection::flushNotifiesAsDropped() {
     while (notifyQueueHead_ != nullptr) {
@@ -194,7 +222,7 @@ void NetConnection::buildPacket(PacketStream& stream, PacketType type) {
     HNET_LOG("LogConnectionProtocol", "build hdr %d %d", static_cast<int>(lastSendSeq_), static_cast<int>(type));
 
     if (type == DataPacket) {
-        PacketNotify* notify = newNotifyRecord();
+        PacketNotify* notify = takeNotifyRecord();
         if (notifyQueueTail_ == nullptr) {
             notifyQueueHead_ = notify;
         } else {
@@ -316,7 +344,7 @@ void NetConnection::handleNotify(bool received) {
         }
         onPacketLost(notify);
     }
-    delete notify;
+    recycleNotifyRecord(notify);
 }
 
 bool NetConnection::readHeader(BitStream& stream, bool* payloadFollows) {

@@ -111,8 +111,10 @@ bool TestEventConnection::SendBytes(HNet::NetEvent::GuaranteeType guarantee, std
             break;
         }
     }
-    HNet::RefPtr<HNet::ByteBuffer> buffer = HNet::ByteBuffer::copyOf(bytes);
-    return event->marshal(HNet::RPCArguments().add(buffer)) && postNetEvent(event.get());
+    // The buffer borrows the caller's bytes, as the game's own sending does: marshalling copies them.
+    HNet::RefPtr<HNet::ByteBuffer> buffer =
+        new HNet::ByteBuffer(const_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+    return event->marshal({buffer}) && postNetEvent(event.get());
 }
 
 void TestEventConnection::writePayload(HNet::BitStream& stream, PacketNotify* notify) {
