@@ -171,13 +171,6 @@ bool BitStream::getBits(std::uint32_t bitCount, void* out) {
     return true;
 }
 
-bool BitStream::putFlag(bool value) {
-    putInt(value ? 1u : 0u, 1);
-    return value;
-}
-
-bool BitStream::getFlag() { return getInt(1) != 0; }
-
 void BitStream::putIntSlow(std::uint32_t value, std::uint32_t bitCount) {
     bitCount = std::min<std::uint32_t>(bitCount, 32);
     if (bitCount == 0 || !reserveWrite(bitCount)) {

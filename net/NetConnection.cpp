@@ -232,17 +232,20 @@ void NetConnection::buildPacket(PacketStream& stream, PacketType type) {
         notify->sendTime = now();
         writeRateBlock(stream, notify);
         const std::uint32_t start = stream.getBitPosition();
-        const NetClassRep* rep = getClassRep();
-        const char* className = rep != nullptr ? rep->getClassName() : "NetConnection";
-        HNET_LOG("LogNetConnection", "NetConnection %s: START %s", remoteAddress_.toString().c_str(), className);
+        HNET_LOG("LogNetConnection", "NetConnection %s: START %s", remoteAddress_.toString().c_str(), logClassName());
         writePayload(stream, notify);
-        HNET_LOG("LogNetConnection", "NetConnection %s: END %s - %d bits", remoteAddress_.toString().c_str(), className,
-                 static_cast<int>(stream.getBitPosition() - start));
+        HNET_LOG("LogNetConnection", "NetConnection %s: END %s - %d bits", remoteAddress_.toString().c_str(),
+                 logClassName(), static_cast<int>(stream.getBitPosition() - start));
     }
     if (cipher_) {
         cipher_->setupCounter(lastSendSeq_, lastSeqRecvd_, type, 0);
         stream.sealPacket(kMessageSignatureBytes, 3, *cipher_);
     }
+}
+
+const char* NetConnection::logClassName() const {
+    const NetClassRep* rep = getClassRep();
+    return rep != nullptr ? rep->getClassName() : "NetConnection";
 }
 
 void NetConnection::transmit(PacketStream& stream) {

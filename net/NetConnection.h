@@ -211,6 +211,8 @@ private:
     PacketNotify* takeNotifyRecord();
     void recycleNotifyRecord(PacketNotify* notify);
     void transmit(PacketStream& stream);
+    // The class name log lines give (looked up only when a line is logged).
+    const char* logClassName() const;
     std::uint32_t now() const;
 
     SocketAddress remoteAddress_;
