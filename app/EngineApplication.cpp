@@ -10,6 +10,7 @@
 #include "engine/core/scene/SgNode.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "framework/trace/TGTrace.h"
+#include "platform/EventPump.h"
 #include "platform/d3d8/D3D8Library.h"
 
 namespace {
@@ -314,6 +315,9 @@ void EngineApplication::OnIdle() {
     if (!IsFrameDue()) {
         return;
     }
+    // The frame's one drain of the system's events: the messages it posts are handled from the
+    // next turn of the loop on.
+    platform::EventPump::Instance().Pump();
     if (renderer_.Get() != nullptr) {
         renderer_->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
         renderer_->DisplayFrame();

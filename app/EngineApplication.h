@@ -78,10 +78,12 @@ public:
     virtual bool OnMouseUp(int x, int y, int button, std::uint32_t flags) { return false; }
     virtual bool OnMouseMove(int x, int y, std::uint32_t flags) { return false; }
     // One turn of the loop, non-blocking: a waiting message is dispatched (true), the quit
-    // message answers false with its exit code, and with none waiting OnIdle runs (true).
+    // message answers false with its exit code, and with none waiting OnIdle runs (true). The
+    // system's events become messages only in the frame's pump.
     virtual bool PumpMessage(int& exitCode);
     virtual bool OnWindowMessage(const platform::WindowMessage& message) { return false; }
-    // The default frame: when due, clears colour and depth and shows the frame.
+    // The default frame: when due, takes the system's waiting events (the frame's one pump; the
+    // loop itself never pumps), clears colour and depth and shows the frame.
     virtual void OnIdle();
     virtual bool CreateScene();
     virtual bool CreateCamera();

@@ -14,8 +14,8 @@
 #include "framework/module/TGFrame.h"
 #include "framework/module/TGModule.h"
 #include "framework/platform/TGPlatform.h"
+#include "framework/platform/TGUpdateHandOver.h"
 #include "framework/trace/TGTrace.h"
-#include "game/world/Globals.h"
 #include "platform/Process.h"
 
 namespace {
@@ -50,10 +50,19 @@ bool AdapterOffers(std::uint32_t width, std::uint32_t height, std::uint32_t dept
     return false;
 }
 
+// The hooks of an application without a game: every default.
+class NoGame final : public GameApplicationHooks {};
+
+GameApplicationHooks& NoGameHooks() {
+    static NoGame hooks;
+    return hooks;
+}
+
 }  // namespace
 
-GameApplication::GameApplication(int width, int height, Services services)
-    : EngineApplication("Kell Ostrander Halvorn Online", width, height, 0, 0, 0), services_(std::move(services)) {}
+GameApplication::GameApplication(int width, int height, GameApplicationHooks* hooks)
+    : EngineApplication("Kell Ostrander Halvorn Online", width, height, 0, 0, 0),
+      hooks_(hooks != nullptr ? *hooks : NoGameHooks()) {}
 
 GameApplication::~GameApplication() = default;
 
@@ -78,14 +87,14 @@ void GameApplication::SetPaused(bool paused) {
     }
     if (pauseCount_ > 0 && !wasPaused) {
         savedAccumulatedTime_ = accumulatedTime_;
-        if (services_.pauseVoiceLine && services_.isMissionCurrent && services_.isMissionCurrent()) {
-            services_.pauseVoiceLine(true);
+        if (hooks_.IsMissionCurrent()) {
+            hooks_.PauseVoiceLine(true);
         }
     } else if (pauseCount_ <= 0 && wasPaused) {
         accumulatedTime_ = savedAccumulatedTime_;
         accumulatedAtLastFrame_ = savedAccumulatedTime_;
-        if (services_.pauseVoiceLine && services_.isMissionCurrent && services_.isMissionCurrent()) {
-            services_.pauseVoiceLine(false);
+        if (hooks_.IsMissionCurrent()) {
+            hooks_.PauseVoiceLine(false);
         }
     }
 }
@@ -118,7 +127,7 @@ void GameApplication::DrainPendingInput() {
     platform::WindowMessageQueue& queue = platform::WindowMessageQueue::Instance();
     std::vector<platform::WindowMessage> kept;
     platform::WindowMessage message;
-    while (queue.GetPendingCount() > 0 && queue.PeekMessage(&message)) {
+    while (queue.PeekMessage(&message)) {
         const bool input = (message.message >= platform::WM_KEYDOWN && message.message <= platform::WM_SYSCHAR) ||
                            (message.message >= platform::WM_MOUSEMOVE && message.message <= platform::WM_MBUTTONUP);
         if (!input) {
@@ -167,15 +176,15 @@ bool GameApplication::Initialize() {
     background_[0] = background_[1] = background_[2] = 0.0f;
     LoadArgumentFile();
     platformApplication_ = std::make_unique<TGApplication>(GetMainWindow());
-    for (TGModule* module : services_.modules) {
+    for (TGModule* module : hooks_.GetModules()) {
         if (module != nullptr) {
             TGModule::AddToList(module);
             module->Enable();
         }
     }
     TGModule::CreateAll(0);
-    if (services_.resourceModule != nullptr) {
-        TGModule::AddToList(services_.resourceModule);
+    if (TGModule* resources = hooks_.GetResourceModule(); resources != nullptr) {
+        TGModule::AddToList(resources);
     }
     if (!CreateRendererFor(true)) {
         return false;
@@ -183,30 +192,24 @@ bool GameApplication::Initialize() {
     TGModule::StartAll();
     // Again without controllers: the game polls keyboard and mouse only.
     TGInputManager::Instance().Init(3);
-    if (services_.registerHandlerNames) {
-        services_.registerHandlerNames();
-    }
+    hooks_.RegisterHandlerNames();
     while (platform::ShowCursor(false) >= 0) {}
     std::uint8_t success = 0;
     std::uint8_t failed = 0;
-    FindOption("UpdateSuccess", success);
-    FindOption("UpdateFailed", failed);
-    if (services_.setUpdateResult) {
-        services_.setUpdateResult(success != 0, failed != 0);
-    }
-    if (services_.startHitCounter) {
-        services_.startHitCounter();
-    }
+    FindOption(TGUpdateHandOver::kSuccessSwitch, success);
+    FindOption(TGUpdateHandOver::kFailedSwitch, failed);
+    hooks_.SetUpdateResult(success != 0, failed != 0);
+    hooks_.StartHitCounter();
     TraceUnusedOptions();
     return true;
 }
 
 bool GameApplication::CreateRendererFor(bool useDefaults) {
-    const Globals& globals = Globals::Instance();
-    std::uint32_t width = static_cast<std::uint32_t>(globals.uiWidth);
-    std::uint32_t height = static_cast<std::uint32_t>(globals.uiHeight);
+    const GameApplicationSettings settings = hooks_.GetSettings();
+    std::uint32_t width = static_cast<std::uint32_t>(settings.uiWidth);
+    std::uint32_t height = static_cast<std::uint32_t>(settings.uiHeight);
     std::uint32_t depth = 0;
-    if (globals.fullscreen) {
+    if (settings.fullscreen) {
         depth = 32;
         if (!useDefaults) {
             const TGConfig& config = TGConfig::Instance();
@@ -255,9 +258,9 @@ bool GameApplication::ResetVideoMode(bool useDefaults) {
         CreateRendererFor(useDefaults);
         return true;
     }
-    const Globals& globals = Globals::Instance();
-    std::uint32_t width = static_cast<std::uint32_t>(globals.uiWidth);
-    std::uint32_t height = static_cast<std::uint32_t>(globals.uiHeight);
+    const GameApplicationSettings settings = hooks_.GetSettings();
+    std::uint32_t width = static_cast<std::uint32_t>(settings.uiWidth);
+    std::uint32_t height = static_cast<std::uint32_t>(settings.uiHeight);
     std::uint32_t depth = 32;
     if (!useDefaults) {
         const TGConfig& config = TGConfig::Instance();
@@ -291,13 +294,10 @@ void GameApplication::SetActive(bool active) {
         return;
     }
     active_ = active;
-    const bool mission = services_.isMissionCurrent && services_.isMissionCurrent();
-    if (mission && !Globals::Instance().waitForServerSynchronization) {
+    if (hooks_.IsMissionCurrent() && !hooks_.GetSettings().waitForServerSynchronization) {
         SetPaused(!active);
     }
-    if (services_.setMasterVolume) {
-        services_.setMasterVolume(active ? 1.0f : 0.0f);
-    }
+    hooks_.SetMasterVolume(active ? 1.0f : 0.0f);
     if (active) {
         // The time spent inactive is not a frame's time.
         ResyncClock();
@@ -315,10 +315,10 @@ bool GameApplication::OnWindowMessage(const platform::WindowMessage& message) {
 }
 
 bool GameApplication::OnChar(std::uint32_t character, std::uint32_t flags) {
-    if (!active_ || !services_.handleChar) {
+    if (!active_) {
         return false;
     }
-    return services_.handleChar(character, flags);
+    return hooks_.HandleChar(character, flags);
 }
 
 void GameApplication::UpdateGameTime() {
@@ -359,23 +359,15 @@ void GameApplication::OnIdle() {
     UpdateGameTime();
     // Pump, every started module's step, then the event drain.
     TGRunFrame();
-    if (services_.renderFrame) {
-        services_.renderFrame(*this);
-    }
-    if (services_.updateMusic) {
-        services_.updateMusic(currentTime_);
-    }
+    hooks_.RenderFrame(*this);
+    hooks_.UpdateMusic(currentTime_);
     RecentreCursor();
     ++frameCounter_;
-    if (services_.afterFrame) {
-        services_.afterFrame(*this);
-    }
+    hooks_.AfterFrame(*this);
 }
 
 void GameApplication::Terminate() {
-    if (services_.stopHitCounter) {
-        services_.stopHitCounter();
-    }
+    hooks_.StopHitCounter();
     TGModule::StopAll();
     char path[TGPlatform::kMaxPath + 1] = {};
     const bool built = TGPlatform::Instance().BuildPath(path, "config.cfg");
@@ -392,7 +384,7 @@ void GameApplication::Terminate() {
     if (startUpdater_) {
         // By absolute path in the installation folder, never through the search path.
         const std::string folder = TGPlatform::Instance().GetBaseDirectory();
-        if (platform::StartProcess(folder + "updater", {}, folder.c_str()) == 0) {
+        if (platform::StartProcess(folder + TGUpdateHandOver::kUpdaterProgram, {}, folder.c_str()) == 0) {
             TGTRACE(TGSYSTEM, "the updater could not be started\n");
         }
     }

@@ -1,53 +1,22 @@
 #pragma once
 // GameApplication: the game's application: start-up and shut-down of the modules, the renderer
 // from the game settings, the scaled and pausable game time, pause and mute while the window is not
-// active, the cursor kept in the middle of the window, and the hand-over to the updater.
+// active, the cursor kept in the middle of the window, and the hand-over to the updater. It reaches
+// the game built on it through GameApplicationHooks.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <vector>
 
 #include "app/EngineApplication.h"
+#include "app/GameApplicationHooks.h"
 
 class TGApplication;
-class TGModule;
 
 class GameApplication : public EngineApplication {
 public:
-    // What the application reaches of the subsystems built on it. Each is optional: a subsystem
-    // that is not there leaves its member empty and the step is skipped.
-    struct Services {
-        // The modules of the start-up, in list order (debug, object, event, input, UI drawing,
-        // network, sound, shared, front end); a null entry is a module not built.
-        std::vector<TGModule*> modules;
-        // Appended after the others' creation; it was created before the application.
-        TGModule* resourceModule = nullptr;
-        // The screen manager's character path; answers whether it took the character.
-        std::function<bool(std::uint32_t character, std::uint32_t flags)> handleChar;
-        // The sound manager's master volume (0 mutes, 1 restores).
-        std::function<void(float volume)> setMasterVolume;
-        // True while the mission flow is the current game state.
-        std::function<bool()> isMissionCurrent;
-        // Pauses (true) or resumes the voice line that plays.
-        std::function<void(bool pause)> pauseVoiceLine;
-        // Advances the music with the current time, once per frame.
-        std::function<void(double time)> updateMusic;
-        // Draws the frame when the screens do not (they draw in their module's step).
-        std::function<void(GameApplication& application)> renderFrame;
-        // Registers the handler names of the event-handler classes.
-        std::function<void()> registerHandlerNames;
-        // Hands "-UpdateSuccess" and "-UpdateFailed" to the title screen.
-        std::function<void(bool success, bool failed)> setUpdateResult;
-        // The hit-counter pinger.
-        std::function<void()> startHitCounter;
-        std::function<void()> stopHitCounter;
-        // Called after every frame with the frame counter (tests and test hooks).
-        std::function<void(GameApplication& application)> afterFrame;
-    };
-
-    // The title, the size of the settings' UIWidth and UIHeight, windowed.
-    GameApplication(int width, int height, Services services);
+    // The title, the size of the settings' UIWidth and UIHeight, windowed. `hooks` (not owned)
+    // must outlive the application; without them no game is attached and every hook does nothing.
+    GameApplication(int width, int height, GameApplicationHooks* hooks = nullptr);
     ~GameApplication() override;
 
     // Stores the start-updater flag and ends the loop; the updater starts after shut-down.
@@ -118,7 +87,7 @@ private:
     void LoadArgumentFile();
     void TraceUnusedOptions();
 
-    Services services_;
+    GameApplicationHooks& hooks_;
     std::unique_ptr<TGApplication> platformApplication_;
     bool active_ = true;
     bool startUpdater_ = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "framework/platform/TGUpdateHandOver.h"
 #include "platform/BareFrame.h"
 #include "platform/Process.h"
 #include "tests/support/TempDir.h"
@@ -57,7 +58,7 @@ void Measure(benchmark::State& state, const std::string& program, const std::vec
 }
 
 void BM_ClientFirstFrame(benchmark::State& state) {
-    Measure(state, (g_self.parent_path().parent_path() / "halvorn").string(), {}, g_client);
+    Measure(state, (g_self.parent_path().parent_path() / TGUpdateHandOver::kClientProgram).string(), {}, g_client);
 }
 BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

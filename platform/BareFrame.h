@@ -1,5 +1,5 @@
 #pragma once
-// The smallest SDL program that shows something: a window with an OpenGL context, one cleared
+// The smallest program that shows something: a window with an OpenGL context, one cleared
 // frame presented, everything closed again. The start-up benchmark's baseline.
 
 namespace platform {

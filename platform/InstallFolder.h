@@ -94,7 +94,7 @@ public:
 
     // Starts a new version of the file at `elements` (folder names, then the file name) below the
     // root. Missing folders are created (mode 0755). Refused, with a reason in *error: an empty
-    // list, an element that is empty, ".", "..", or holds '/', a folder on the way that is a link or
+    // list, an element that is not a plain name (IsPlainName), a folder on the way that is a link or
     // not a folder, a target that exists as a folder or as anything but a file or a link (a link is
     // replaced, never followed). The new file gets the target's permissions (the source's when there
     // is no target) plus the source's execute bits and the owner's write bit.

@@ -12,7 +12,7 @@ using MessageBoxHandler = std::function<void(std::string_view text, std::string_
 
 // Shows `text` under `caption` with an OK button and returns when the user closes it. With an
 // installed handler the handler gets it instead. Without a display (no X11 or Wayland display,
-// or the SDL video driver set to "offscreen" or "dummy"), or when the box cannot be shown, the
+// or a video driver without one, such as "offscreen" or "dummy"), or when the box cannot be shown, the
 // message goes to standard error as "caption: text".
 void ShowMessageBox(std::string_view text, std::string_view caption);
 

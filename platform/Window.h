@@ -2,10 +2,7 @@
 // The program's main window as the framework sees it: an opaque handle, the focus query, the
 // cursor placement, and creating the window itself.
 
-#include <cstdint>
 #include <memory>
-
-struct SDL_Window;
 
 namespace platform {
 
@@ -37,21 +34,5 @@ void WarpCursor(WindowHandle window, int x, int y);
 // Where the system cursor is, in the window's client area; false (outputs untouched) for a null
 // handle.
 bool GetCursorPosition(WindowHandle window, int* x, int* y);
-
-// --- For the platform layer's own input code ---
-
-// SDL's window; null for a null handle.
-SDL_Window* GetSdlWindow(WindowHandle window);
-
-// SDL's id of the window; 0 for a null handle.
-std::uint32_t GetSdlWindowId(WindowHandle window);
-
-// WindowHasFocus for the window that SDL knows by `sdlWindowId`; false once that window is gone.
-bool SdlWindowHasFocus(std::uint32_t sdlWindowId);
-
-// True once for the motion event that a WarpCursor caused: the first motion after the warp that
-// ends at the warp's target point in the warped window (or in no window: drivers without a
-// display report their own warps that way).
-bool ConsumeWarpMotion(std::uint32_t sdlWindowId, int x, int y);
 
 }  // namespace platform

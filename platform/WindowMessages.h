@@ -1,12 +1,13 @@
 #pragma once
-// The main window's messages in the shape the application's window procedure reads them: SDL's
-// window, keyboard, text and mouse events become Win32-numbered messages in one queue, drained by
-// a non-blocking peek (the active window) or a blocking get (the inactive one).
+// The main window's messages in the shape the application's window procedure reads them: the
+// system's window, keyboard, text and mouse events become Win32-numbered messages in one queue,
+// drained by a non-blocking peek (the active window) or a blocking get (the inactive one). Events
+// become messages when the event pump runs: once per frame, or in the blocking get's wait.
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
-#include "platform/EventPump.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -47,6 +48,9 @@ enum : std::uint32_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK
 // Virtual-key codes of keys the application names.
 enum : std::uint32_t { VK_F10 = 121, VK_MENU = 18 };
 
+// The body that translates the system's events into messages (platform/sdl/WindowEventSource.h).
+class WindowEventSource;
+
 struct WindowMessage {
     WindowHandle window = nullptr;
     std::uint32_t message = 0;
@@ -60,19 +64,23 @@ struct WindowMessage {
 // Control with a letter 1 to 26) is followed by its WM_CHAR, as translating the key would give;
 // typed text arrives as one WM_CHAR per UTF-16 unit. While Alt is held, or for F10 and Alt
 // itself, key messages are the WM_SYS forms. Mouse messages carry x | y << 16.
-class WindowMessageQueue final : public EventListener {
+class WindowMessageQueue final {
 public:
     static WindowMessageQueue& Instance();
+    ~WindowMessageQueue();
+    WindowMessageQueue(const WindowMessageQueue&) = delete;
+    WindowMessageQueue& operator=(const WindowMessageQueue&) = delete;
 
     // Translates the events of `window` from now on (null stops translating). Messages already
     // queued stay.
     void Attach(WindowHandle window);
     WindowHandle GetWindow() const { return window_; }
 
-    // Takes the oldest message, pumping SDL's events first when none waits. False when none.
+    // Takes the oldest message queued; false when none waits. It never pumps: what the system
+    // has not handed to the pump yet waits for the frame's pump.
     bool PeekMessage(WindowMessage* message);
-    // Takes the oldest message, sleeping until one arrives. False for WM_QUIT (taken) and when
-    // no event can ever arrive (SDL's event subsystem is not running).
+    // Takes the oldest message, pumping and sleeping until one arrives. False for WM_QUIT (taken)
+    // and when no event can ever arrive (no window or input device started the event source).
     bool GetMessage(WindowMessage* message);
     // Appends a message (the window is the attached one when null).
     void PostMessage(std::uint32_t message, std::uint64_t wParam = 0, std::int64_t lParam = 0);
@@ -82,22 +90,17 @@ public:
     // Drops every queued message.
     void Clear() { queue_.clear(); }
 
-    void OnEvent(const SDL_Event& event) override;
-
-    // The virtual-key code of an SDL key code; 0 for keys without one.
-    static std::uint32_t VirtualKeyFromSdlKey(std::int32_t sdlKey);
-
 private:
-    WindowMessageQueue() = default;
-    void Push(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
+    WindowMessageQueue();
 
     WindowHandle window_ = nullptr;
-    std::uint32_t windowId_ = 0;
+    // Turns the system's events of the attached window into messages; none while detached.
+    std::unique_ptr<WindowEventSource> source_;
     std::deque<WindowMessage> queue_;
 };
 
-// Test aids: typed text (UTF-8) and a click on the window's close box, put on SDL's queue where
-// the system's events arrive. False when the event subsystem is not running.
+// Test aids: typed text (UTF-8) and a click on the window's close box, put on the system's queue
+// where its events arrive. False when the event source is not running.
 bool PushTextInput(const char* utf8);
 bool PushWindowClose(WindowHandle window);
 

@@ -13,6 +13,8 @@ jobs=$(nproc)
 
 echo "== layout (clang-format-14)"
 scripts/format.sh --check
+echo "== layers (includes go downward)"
+scripts/check-layers.sh
 fuzz_budget=${HALVORN_FUZZ_BUDGET:-120}   # seconds for all fuzz targets together
 
 run_ctest() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/InstallFolder.h"
+#include "platform/PlainName.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool ScanFolder(const std::string& path, UpdateFolder* folder, int depth, std::s
               [](const platform::FolderEntry& a, const platform::FolderEntry& b) { return a.name < b.name; });
     for (const platform::FolderEntry& entry : entries) {
         const std::string entryPath = path + '/' + entry.name;
-        if (!IsInstallableName(entry.name)) {
+        if (!platform::IsPlainName(entry.name)) {
             *error = "refused name \"" + entryPath + "\"";
             return false;
         }
@@ -72,16 +73,6 @@ std::size_t UpdateFolder::CountFiles() const {
         count += sub.CountFiles();
     }
     return count;
-}
-
-bool IsInstallableName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") {
-        return false;
-    }
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
-    });
 }
 
 bool ScanUpdateFolder(const std::string& path, UpdateFolder* folder, std::string* error) {

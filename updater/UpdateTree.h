@@ -25,13 +25,9 @@ struct UpdateFolder {
 // Deepest folder nesting accepted below the root.
 inline constexpr int kMaxUpdateDepth = 64;
 
-// True when `name` may become a name in the installation: not empty, not "." or "..", and without
-// '/', '\' (a folder separator where the update was made) or control characters.
-bool IsInstallableName(const std::string& name);
-
 // Fills `folder` (emptied first) from the folder at `path` and everything below it. Every entry is
 // listed, names without a dot included. The scan fails, with a reason in *error, when `path` is
-// missing or unreadable, when any entry is a link or anything but a file or a folder, when a name is
-// not installable, or when folders nest deeper than kMaxUpdateDepth: an update that holds any of
-// these is not installed at all.
+// missing or unreadable, when any entry is a link or anything but a file or a folder, when a name
+// is not a plain name (platform::IsPlainName), or when folders nest deeper than kMaxUpdateDepth:
+// an update that holds any of these is not installed at all.
 bool ScanUpdateFolder(const std::string& path, UpdateFolder* folder, std::string* error);

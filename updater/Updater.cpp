@@ -68,7 +68,8 @@ private:
 
 bool StartClient(const UpdaterOptions& options, bool success) {
     const std::string program = options.installationFolder + options.clientName;
-    const std::vector<std::string> arguments{success ? kUpdateSuccess : kUpdateFailed};
+    const std::vector<std::string> arguments{
+        TGUpdateHandOver::Argument(success ? TGUpdateHandOver::kSuccessSwitch : TGUpdateHandOver::kFailedSwitch)};
     if (platform::StartProcess(program, arguments, options.installationFolder.c_str()) == 0) {
         std::fprintf(stderr, "updater: cannot start \"%s\"\n", program.c_str());
         return false;

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/platform/TGUpdateHandOver.h"
+
 struct UpdaterOptions {
     // The installation folder, with a trailing '/': where "Update", the client and its lock are.
     std::string installationFolder;
     // The client program in the installation folder.
-    std::string clientName = "halvorn";
+    std::string clientName = TGUpdateHandOver::kClientProgram;
     // How long to wait for the client's lock, and the sleep between tries.
     std::uint32_t clientWaitMs = 30000;
     std::uint32_t pollMs = 100;
@@ -25,8 +27,6 @@ inline constexpr const char* kUpdaterTitle = "Halvorn Updater";
 inline constexpr int kUpdaterWidth = 400;
 inline constexpr int kUpdaterHeight = 95;
 inline constexpr const char* kCopyComplete = "Copy complete...";
-inline constexpr const char* kUpdateSuccess = "-UpdateSuccess";
-inline constexpr const char* kUpdateFailed = "-UpdateFailed";
 
 // Options from the environment: the working directory as the installation folder, the window
 // when a display exists, the screenshot path from HALVORN_UPDATER_SCREENSHOT (which also opens the

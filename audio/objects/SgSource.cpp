@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "audio/objects/SgProvider_Info.h"
-#include "audio/objects/SgSoundError.h"
 #include "audio/objects/SgSoundSystem.h"
 #include "engine/core/object/SgPathParts.h"
 #include "engine/core/object/SgStream.h"
@@ -80,26 +79,24 @@ void SgSource::SetFilename(const char* fileName, SgProvider_Info* provider) {
     }
 }
 
-bool SgSource::Load2D(std::span<const std::uint8_t> data, platform::sound::SampleHandle handle) {
+SgSoundResult SgSource::Load2D(std::span<const std::uint8_t> data, platform::sound::SampleHandle handle) {
     if (kind_ != k2DSample) {
-        return false;
+        return SgSoundResult::Failure();
     }
     if ((GetFlags() & kLoadedBit) != 0) {
-        SgSoundError("Data already loaded");
-        return false;
+        return SgSoundResult::Failure("Data already loaded");
     }
-    return LoadSample(data, handle, false);
+    return LoadSample(data, handle, false) ? SgSoundResult::Success() : SgSoundResult::Failure();
 }
 
-bool SgSource::Load3D(std::span<const std::uint8_t> data, platform::sound::Sample3DHandle handle) {
+SgSoundResult SgSource::Load3D(std::span<const std::uint8_t> data, platform::sound::Sample3DHandle handle) {
     if (kind_ != k3DSample) {
-        return false;
+        return SgSoundResult::Failure();
     }
     if ((GetFlags() & kLoadedBit) != 0) {
-        SgSoundError("Data alreasy loaded");
-        return false;
+        return SgSoundResult::Failure("Data alreasy loaded");
     }
-    return LoadSample(data, handle, true);
+    return LoadSample(data, handle, true) ? SgSoundResult::Success() : SgSoundResult::Failure();
 }
 
 bool SgSource::LoadSample(std::span<const std::uint8_t> data, platform::sound::Handle handle, bool is3D) {
@@ -147,27 +144,24 @@ bool SgSource::LoadSample(std::span<const std::uint8_t> data, platform::sound::H
     return true;
 }
 
-bool SgSource::LoadStreamed() {
+SgSoundResult SgSource::LoadStreamed() {
     if (kind_ != kStream) {
-        SgSoundError("LoadStreamed() only works for streamed sounds.  Use Load2D or Load3D.");
-        return false;
+        return SgSoundResult::Failure("LoadStreamed() only works for streamed sounds.  Use Load2D or Load3D.");
     }
     if (!fileName_ || fileName_->empty() || (GetFlags() & kLoadedBit) != 0) {
-        SgSoundError("Invalid filename or data alreasy loaded");
-        return false;
+        return SgSoundResult::Failure("Invalid filename or data alreasy loaded");
     }
     SoundLibrary& library = GetSoundLibrary();
     const platform::sound::StreamHandle stream =
         library.OpenStream(SgSoundSystem::Get()->GetDigitalDriver(), fileName_->c_str(), 0);
     if (stream == 0) {
-        SgSoundError("Failed to create stream");
-        return false;
+        return SgSoundResult::Failure("Failed to create stream");
     }
     handle_ = stream;
     bytesPerFrame_ = 0;
     SetFlagBit(kLoadedBit, true);
     fileRate_ = library.StreamPlaybackRate(stream);
-    return true;
+    return SgSoundResult::Success();
 }
 
 void SgSource::Unload() {

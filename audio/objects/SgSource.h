@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/objects/SgSoundResult.h"
 #include "engine/core/object/SgPointer.h"
 #include "engine/core/scene/SgAVObject.h"
 #include "platform/sound/SoundLibrary.h"
@@ -49,12 +50,12 @@ public:
     void SetFilename(const char* fileName, SgProvider_Info* provider);
     // Loads sound data on the caller's handle: a 2D sample (kind 1) or a 3D sample (kind 0). PCM
     // WAV goes to the handle as it is, ADPCM WAV and MP3 are decoded first and kept by the source.
-    // False for the wrong kind, a null handle, data already loaded, an unknown file type or data
-    // the library refuses.
-    bool Load2D(std::span<const std::uint8_t> data, platform::sound::SampleHandle handle);
-    bool Load3D(std::span<const std::uint8_t> data, platform::sound::Sample3DHandle handle);
-    // Opens the file name as a stream (kind 2 only); false with a traced error otherwise.
-    bool LoadStreamed();
+    // A failure for the wrong kind, a null handle, data already loaded (reported), an unknown file
+    // type or data the library refuses.
+    SgSoundResult Load2D(std::span<const std::uint8_t> data, platform::sound::SampleHandle handle);
+    SgSoundResult Load3D(std::span<const std::uint8_t> data, platform::sound::Sample3DHandle handle);
+    // Opens the file name as a stream (kind 2 only); a reported failure otherwise.
+    SgSoundResult LoadStreamed();
     // Stops using the handle (a stream is paused and closed) and frees decoded data.
     void Unload();
     bool IsLoaded() const { return (GetFlags() & kLoadedBit) != 0 && handle_ != 0; }

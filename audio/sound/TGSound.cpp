@@ -91,7 +91,7 @@ bool TGSound::Load() {
         if (streamed_) {
             source_ = new SgSource(SgSource::kStream);
             source_->SetFilename(fileName_.c_str(), nullptr);
-            ok = source_->LoadStreamed();
+            ok = source_->LoadStreamed().ok;
         } else {
             handle_ = manager.GetHandleManager().TakeHandle(provider, !is3D_);
             if (handle_ == 0) {
@@ -103,7 +103,9 @@ bool TGSound::Load() {
             } else {
                 source_ = new SgSource(is3D_ ? SgSource::k3DSample : SgSource::k2DSample);
                 source_->SetFilename(fileName_.c_str(), provider);
-                ok = is3D_ ? source_->Load3D(fileEntry_->data, handle_) : source_->Load2D(fileEntry_->data, handle_);
+                const SgSoundResult loaded =
+                    is3D_ ? source_->Load3D(fileEntry_->data, handle_) : source_->Load2D(fileEntry_->data, handle_);
+                ok = loaded.ok;
             }
         }
         if (!ok) {

@@ -11,7 +11,7 @@ std::string TGClientLock::LockPath(const char* installationFolder) {
     if (!path.empty() && path.back() != '/') {
         path += '/';
     }
-    return path + kFileName;
+    return path + TGUpdateHandOver::kLockFile;
 }
 
 bool TGClientLock::Acquire(const char* installationFolder) {

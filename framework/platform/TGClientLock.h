@@ -1,22 +1,19 @@
 #pragma once
-// The hand-over between the client and the updater: the running client holds an advisory lock on
-// "halvorn.lock" in its installation folder for its whole life, and the updater waits for that lock
-// to come free before it touches the installation. The lock goes with the client's process however
-// it ends, so a crashed client never blocks an update.
+// The client's lock of the update hand-over (TGUpdateHandOver): the running client holds an
+// advisory lock on its lock file in the installation folder for its whole life, and the updater
+// waits for that lock to come free before it touches the installation. The lock goes with the
+// client's process however it ends, so a crashed client never blocks an update.
 
 #include <cstdint>
 #include <string>
 
+#include "framework/platform/TGUpdateHandOver.h"
 #include "platform/FileLock.h"
 
 class TGClientLock {
 public:
-    // The lock file's name in the installation folder. The file stays empty and is never removed:
-    // removing it would let two holders lock different files of the same name.
-    static constexpr const char* kFileName = "halvorn.lock";
-
-    // Path of the lock file in `installationFolder` (the base directory when null); a '/' is put
-    // between folder and name when the folder does not end in one.
+    // Path of the lock file (TGUpdateHandOver::kLockFile) in `installationFolder` (the base
+    // directory when null); a '/' is put between folder and name when the folder does not end in one.
     static std::string LockPath(const char* installationFolder);
 
     // Takes the lock without waiting (the client, once at start-up). True when this object holds it,
@@ -25,7 +22,8 @@ public:
     // Tries to take the lock every `pollMs` milliseconds, sleeping in between, for at most
     // `timeoutMs` (the updater). True once held; false when still held by another after the time.
     bool WaitAndAcquire(const char* installationFolder, std::uint32_t timeoutMs, std::uint32_t pollMs = 100);
-    // Gives the lock up (also done when the object ends).
+    // Gives the lock up (also done when the object ends). The file stays, empty: removing it would
+    // let two holders lock different files of the same name.
     void Release() { lock_.Unlock(); }
     bool IsHeld() const { return lock_.IsHeld(); }
 

@@ -11,6 +11,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/Clock.h"
 #include "platform/CurrentDirectory.h"
+#include "platform/PlainName.h"
 
 namespace {
 
@@ -167,13 +168,10 @@ bool TGPlatform::SetRegionFolder(const char* name) {
         return false;
     }
     const std::string_view text(name);
-    if (text.empty() || text.size() >= sizeof(regionFolder_) || text == "." || text == "..") {
+    // A plain name without ':' (a drive form where the data was made) that fits the folder field.
+    if (!platform::IsPlainName(text) || text.find(':') != std::string_view::npos ||
+        text.size() >= sizeof(regionFolder_)) {
         return false;
-    }
-    for (const char c : text) {
-        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32 || c == 127) {
-            return false;
-        }
     }
     std::memcpy(regionFolder_, text.data(), text.size());
     regionFolder_[text.size()] = '\0';

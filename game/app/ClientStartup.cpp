@@ -3,21 +3,16 @@
 #include <memory>
 #include <string>
 
+#include "app/GameApplication.h"
 #include "audio/objects/SgAudioClasses.h"
 #include "audio/objects/SgSoundSystem.h"
-#include "audio/sound/TGMusic.h"
-#include "audio/sound/TGSoundManager.h"
 #include "audio/sound/TGSoundModule.h"
-#include "audio/voice/VoiceLine.h"
-#include "audio/voice/VoiceManager.h"
 #include "engine/core/object/SgBufferedFile.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/object/SgMessageBox.h"
 #include "engine/core/object/SgRefObject.h"
-#include "engine/dx8/SgDX8Renderer.h"
 #include "framework/config/TGConfig.h"
 #include "framework/core/TGEventModule.h"
-#include "framework/core/TGObjectModule.h"
 #include "framework/input/TGInputModule.h"
 #include "framework/module/TGDebugModule.h"
 #include "framework/platform/TGClientLock.h"
@@ -27,7 +22,6 @@
 #include "game/world/Globals.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
-#include "net/game/HitCounter.h"
 #include "net/game/NetHandler.h"
 #include "net/game/NetworkModule.h"
 
@@ -50,24 +44,6 @@ constexpr DefaultSetting kDefaults[] = {
     {"GameSetting", "Difficulty", 0, 0, 2},     {"GameSetting", "ShowSubtitle", 1, 0, 1},
     {"GameSetting", "ShowWebCam", 1, 0, 1},
 };
-
-// The program's modules, in the order of the start-up. Later libraries add theirs at their places.
-struct ClientModules {
-    TGDebugModule debug;
-    TGObjectModule object;
-    TGEventModule event;
-    TGInputModule input;
-    TGSoundModule sound;
-    // UI drawing, network, shared and front-end modules come with their libraries.
-};
-
-ClientModules& Modules() {
-    static ClientModules modules;
-    return modules;
-}
-
-// The running mission's voice manager, whose line pauses with the game; null between missions.
-VoiceManager* missionVoices = nullptr;
 
 platform::WindowHandle MainWindow() {
     EngineApplication* application = EngineApplication::GetActive();
@@ -158,45 +134,6 @@ bool LoadSettings() {
     return true;
 }
 
-GameApplication::Services MakeClientServices() {
-    ClientModules& modules = Modules();
-    GameApplication::Services services;
-    services.modules = {&modules.debug, &modules.object,          &modules.event,
-                        &modules.input, nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
-                        &modules.sound, nullptr /* shared */,     nullptr /* front end */};
-    services.resourceModule = &TGResourceModule::Instance();
-    services.setMasterVolume = [](float volume) {
-        TGSoundManager& manager = TGSoundManager::Instance();
-        if (manager.IsStarted()) {
-            manager.SetMasterVolume(volume);
-        }
-    };
-    services.pauseVoiceLine = [](bool pause) {
-        if (missionVoices != nullptr) {
-            missionVoices->PauseCurrentLine(pause);
-        }
-    };
-    services.updateMusic = [](double time) { TGMusic::Instance().Update(static_cast<float>(time)); };
-    // Network, HUD and screen handler names join these, in that order, as their libraries come.
-    services.registerHandlerNames = [] {
-        VoiceLine::RegisterHandlers();
-        VoiceManager::RegisterHandlers();
-    };
-    services.startHitCounter = [] { HitCounter::Instance().Initialize(Globals::Instance().ignoreProxy); };
-    services.stopHitCounter = [] { HitCounter::Instance().Shutdown(); };
-    // Until the screens draw, a frame is the cleared window.
-    services.renderFrame = [](GameApplication& application) {
-        SgRenderer* renderer = application.GetRenderer();
-        if (renderer != nullptr) {
-            renderer->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
-            renderer->DisplayFrame();
-        }
-    };
-    return services;
-}
-
-void SetMissionVoiceManager(VoiceManager* voices) { missionVoices = voices; }
-
 std::string JoinCommandLine(int argc, const char* const* argv) {
     std::string text;
     for (int i = 1; i < argc; ++i) {
@@ -214,7 +151,7 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
     return text;
 }
 
-int RunClient(const char* processCommandLine, GameApplication::Services services) {
+int RunClient(const char* processCommandLine, ClientHooks& hooks) {
     if (EngineApplication::GetActive() != nullptr) {
         SgMessageBox("Application already active", kCaption);
         return 0;
@@ -241,14 +178,14 @@ int RunClient(const char* processCommandLine, GameApplication::Services services
     TGNetwork::NetworkModule::SetDirectAccess(Globals::Instance().ignoreProxy);
 
     TGDebugModule::SetMainWindowSource(&MainWindow);
-    auto application = std::make_unique<GameApplication>(Globals::Instance().uiWidth, Globals::Instance().uiHeight,
-                                                         std::move(services));
+    auto application =
+        std::make_unique<GameApplication>(Globals::Instance().uiWidth, Globals::Instance().uiHeight, &hooks);
     application->ReadRendererOptions();
     int exitCode = 0;
     if (!application->CreateMainWindow()) {
         SgMessageBox("Unable to create application", kCaption);
     } else {
-        Modules().sound.SetWindow(application->GetMainWindow());
+        hooks.AttachMainWindow(application->GetMainWindow());
         if (application->Initialize()) {
             exitCode = application->Run();
         }

@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/GameApplication.h"
+#include "game/app/ClientHooks.h"
 
 class TGConfig;
-class VoiceManager;
 
 // Registers the stream-loadable classes of every library built so far, one call per library, in
 // the order the program's start-up needs. Calling it again changes nothing.
@@ -26,19 +25,11 @@ bool SettingsAreSound(const TGConfig& config, bool fileWasEmpty);
 // the file saved at exit is a sound one). Returns true when the file was loaded as it was.
 bool LoadSettings();
 
-// The services the program's modules give the application today (the sound module in its slot,
-// master volume, voice-line pause, music step, voice handler names); later subsystems add theirs.
-GameApplication::Services MakeClientServices();
-
-// The voice manager of the running mission (null when none runs): its playing line pauses and
-// resumes with the game. The mission flow sets it for the mission's lifetime.
-void SetMissionVoiceManager(VoiceManager* voices);
-
 // The program entry (after the process's own start): refuses a second application, takes the
 // command line from "./cmdline.txt" when it exists (else `processCommandLine`), creates the
-// application, its window, initialises, runs the loop and terminates; logs the engine-object
-// counts at exit. Returns the exit code.
-int RunClient(const char* processCommandLine, GameApplication::Services services);
+// application on `hooks`, its window, initialises, runs the loop and terminates; logs the
+// engine-object counts at exit. Returns the exit code.
+int RunClient(const char* processCommandLine, ClientHooks& hooks);
 
 // The process command line as one text: the arguments after the program's name, blank-separated,
 // each holding a blank or tab enclosed in double quotes.

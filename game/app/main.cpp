@@ -3,22 +3,38 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/GameApplication.h"
 #include "game/app/ClientStartup.h"
 #include "platform/WindowMessages.h"
 
+namespace {
+
+// Test hook: HALVORN_CLIENT_CLOSE_AFTER_FRAMES=<n> closes the window after n frames, as the close
+// box would.
+class ProgramHooks final : public ClientHooks {
+public:
+    ProgramHooks() {
+        if (const char* frames = std::getenv("HALVORN_CLIENT_CLOSE_AFTER_FRAMES"); frames != nullptr) {
+            closeAfter_ = std::strtoul(frames, nullptr, 10);
+            closes_ = true;
+        }
+    }
+    void AfterFrame(GameApplication& application) override {
+        if (closes_ && application.GetFrameCounter() == closeAfter_) {
+            platform::WindowMessageQueue::Instance().PostMessage(platform::WM_CLOSE);
+        }
+    }
+
+private:
+    unsigned long closeAfter_ = 0;
+    bool closes_ = false;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     RegisterAllClasses();
-    GameApplication::Services services = MakeClientServices();
-    // Test hook: HALVORN_CLIENT_CLOSE_AFTER_FRAMES=<n> closes the window after n frames, as the
-    // close box would.
-    if (const char* frames = std::getenv("HALVORN_CLIENT_CLOSE_AFTER_FRAMES"); frames != nullptr) {
-        const unsigned long limit = std::strtoul(frames, nullptr, 10);
-        services.afterFrame = [limit](GameApplication& application) {
-            if (application.GetFrameCounter() == limit) {
-                platform::WindowMessageQueue::Instance().PostMessage(platform::WM_CLOSE);
-            }
-        };
-    }
+    ProgramHooks hooks;
     const std::string commandLine = JoinCommandLine(argc, argv);
-    return RunClient(commandLine.c_str(), std::move(services));
+    return RunClient(commandLine.c_str(), hooks);
 }

@@ -243,7 +243,7 @@ public:
     // DIERR_DEVICENOTREG for an unknown or detached device, DIERR_INVALIDPARAM for a null output.
     virtual HRESULT CreateDeviceEx(const GUID& device, IDirectInputDevice7** out) = 0;
     // Calls `callback` for each device of `deviceType` (0: all), the keyboard, the mouse, then
-    // the controllers in SDL's order.
+    // the controllers in the order the system lists them.
     virtual HRESULT EnumDevices(std::uint32_t deviceType, LPDIENUMDEVICESCALLBACK callback, void* reference,
                                 std::uint32_t flags) = 0;
 
@@ -253,7 +253,7 @@ protected:
 
 // Makes the DirectInput object. `instance` is the program's instance (unused here); `version`
 // must be DIRECTINPUT_VERSION (older: DIERR_OLDDIRECTINPUTVERSION, newer:
-// DIERR_BETADIRECTINPUTVERSION). DIERR_GENERIC when SDL's event subsystem cannot start.
+// DIERR_BETADIRECTINPUTVERSION). DIERR_GENERIC when the system's event source cannot start.
 HRESULT DirectInputCreateEx(void* instance, std::uint32_t version, IDirectInput7** out);
 
 }  // namespace platform::dinput

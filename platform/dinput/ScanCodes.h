@@ -1,7 +1,6 @@
 #pragma once
 // The keyboard's key codes as the input layer reports them: PC scan codes 1 to 255, the keys of
-// the extended set carrying bit 7 (right control 157, the arrows 200, 203, 205, 208), and the
-// translation from SDL's scan codes to them.
+// the extended set carrying bit 7 (right control 157, the arrows 200, 203, 205, 208).
 
 #include <cstdint>
 
@@ -142,12 +141,5 @@ inline constexpr std::uint8_t DIK_WEBBACK = 0xEA;
 inline constexpr std::uint8_t DIK_MYCOMPUTER = 0xEB;
 inline constexpr std::uint8_t DIK_MAIL = 0xEC;
 inline constexpr std::uint8_t DIK_MEDIASELECT = 0xED;
-
-// The key code of an SDL scan code; 0 for a key that has none (and for values outside SDL's range).
-std::uint8_t KeyCodeFromSdlScancode(int sdlScancode);
-
-// The SDL scan code that reports `keyCode` (the first one in the table where two share a code);
-// 0, SDL's "unknown", for a code that no key gives.
-int SdlScancodeFromKeyCode(std::uint8_t keyCode);
 
 }  // namespace platform::dinput

@@ -1,21 +1,20 @@
 #pragma once
-// Input made up by tests and tools: events put on SDL's queue exactly where the system's input
+// Input made up by tests and tools: events put on the system's queue exactly where its input
 // arrives, so that they reach the devices through the event pump; and a virtual game controller.
-// Each push answers false when SDL's event subsystem is not running (no input device, window or
+// Each push answers false when the event source is not running (no input device, window or
 // virtual controller exists) or the queue refuses the event.
 
 #include <cstdint>
+#include <memory>
 
-#include "platform/EventPump.h"
 #include "platform/Window.h"
-
-struct _SDL_Joystick;
 
 namespace platform::dinput {
 
-// A key going down or up, named by its key code (ScanCodes.h) or by SDL's scan code.
+// A key going down or up, named by its key code (ScanCodes.h) or by its USB keyboard usage
+// number (which also names keys that have no key code).
 bool PushKey(std::uint8_t keyCode, bool down);
-bool PushSdlKey(int sdlScancode, bool down);
+bool PushKeyUsage(int usbUsage, bool down);
 // The system's auto-repeat of a key that is held down.
 bool PushKeyRepeat(std::uint8_t keyCode);
 // Mouse movement in pixels. The event's cursor position is (x, y) in `window`'s client area when
@@ -28,11 +27,12 @@ bool PushMouseButton(int button, bool down);
 // The window gaining or losing the keyboard focus.
 bool PushFocusChange(WindowHandle window, bool gained);
 
-// A game controller attached through SDL's virtual controller driver for the object's lifetime.
-// Changes take effect when SDL next updates its controllers (a device poll or the event pump).
+// A game controller attached through the system's virtual controller driver for the object's
+// lifetime. Changes take effect when the system next updates its controllers (a device poll or
+// the event pump).
 class VirtualController {
 public:
-    // Hat values are SDL's direction bits: up 1, right 2, down 4, left 8.
+    // Hat values are direction bits: up 1, right 2, down 4, left 8.
     static constexpr std::uint8_t kHatUp = 1;
     static constexpr std::uint8_t kHatRight = 2;
     static constexpr std::uint8_t kHatDown = 4;
@@ -43,15 +43,15 @@ public:
     VirtualController(const VirtualController&) = delete;
     VirtualController& operator=(const VirtualController&) = delete;
 
-    bool IsAttached() const { return joystick_ != nullptr; }
+    bool IsAttached() const;
     bool SetAxis(int axis, std::int16_t value);
     bool SetButton(int button, bool down);
     bool SetHat(int hat, std::uint8_t directions);
 
 private:
-    SdlUse sdl_;
-    int deviceIndex_ = -1;
-    _SDL_Joystick* joystick_ = nullptr;
+    // The system's virtual device, held while attached.
+    struct Attachment;
+    std::unique_ptr<Attachment> attachment_;
 };
 
 }  // namespace platform::dinput

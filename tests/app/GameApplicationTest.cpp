@@ -22,7 +22,7 @@ protected:
 };
 
 TEST_F(GameApplicationTest, AnUnmatchedResumeDoesNotSpoilTheNextPause) {
-    GameApplication application(640, 480, {});
+    GameApplication application(640, 480);
     application.SetPaused(false);
     EXPECT_EQ(application.GetPauseCount(), 0);
     application.SetPaused(true);
@@ -35,7 +35,7 @@ TEST_F(GameApplicationTest, AnUnmatchedResumeDoesNotSpoilTheNextPause) {
 }
 
 TEST_F(GameApplicationTest, TimeScaleAndClockRateKeepTheirRanges) {
-    GameApplication application(640, 480, {});
+    GameApplication application(640, 480);
     const struct {
         float scale;
         float kept;
@@ -63,7 +63,7 @@ TEST_F(GameApplicationTest, TimeScaleAndClockRateKeepTheirRanges) {
 
 TEST_F(GameApplicationTest, FramesComeAtTheMinimumIntervalAndAClockStepBackCountsAsNothing) {
     platform::SteppableClock clock(1'000'000, 5'000'000);
-    GameApplication application(640, 480, {});
+    GameApplication application(640, 480);
     EXPECT_FALSE(application.IsFrameDue());  // the first call only starts the clock
     clock.AdvanceMicroseconds(10'001);
     EXPECT_TRUE(application.IsFrameDue());  // the interval of construction, 0.01 s
@@ -78,7 +78,7 @@ TEST_F(GameApplicationTest, FramesComeAtTheMinimumIntervalAndAClockStepBackCount
 }
 
 TEST_F(GameApplicationTest, TheLoopEndsWithTheQuitMessagesCode) {
-    GameApplication application(640, 480, {});
+    GameApplication application(640, 480);
     platform::WindowMessageQueue& queue = platform::WindowMessageQueue::Instance();
     queue.PostMessage(platform::WM_KEYDOWN, 65, 1);
     queue.PostQuitMessage(0);

@@ -8,6 +8,8 @@
 
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
+#include "platform/sdl/EventListener.h"
+#include "platform/sdl/SdlUse.h"
 
 namespace {
 

@@ -5,10 +5,12 @@
 
 #include <vector>
 
+#include "platform/EventPump.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
+#include "platform/sdl/WindowEventSource.h"
 
 namespace {
 
@@ -27,8 +29,10 @@ protected:
         WindowMessageQueue::Instance().Clear();
     }
 
-    // Every message waiting now, as (message, first parameter).
+    // Every message waiting after the pump took what the system holds, as (message, first
+    // parameter).
     static std::vector<std::pair<std::uint32_t, std::uint64_t>> Drain() {
+        EventPump::Instance().Pump();
         std::vector<std::pair<std::uint32_t, std::uint64_t>> messages;
         WindowMessage message;
         while (WindowMessageQueue::Instance().PeekMessage(&message)) {
@@ -71,13 +75,21 @@ TEST_F(WindowMessagesTest, FocusAndCloseBecomeActivateAndClose) {
     EXPECT_EQ(message.wParam, 3u);
 }
 
+TEST_F(WindowMessagesTest, EventsBecomeMessagesOnlyInThePump) {
+    ASSERT_TRUE(PushWindowClose(window_.get()));
+    WindowMessage message;
+    EXPECT_FALSE(WindowMessageQueue::Instance().PeekMessage(&message)) << "a peek never drains the system's queue";
+    const std::vector<std::pair<std::uint32_t, std::uint64_t>> expected = {{WM_CLOSE, 0}};
+    EXPECT_EQ(Drain(), expected);
+}
+
 TEST_F(WindowMessagesTest, VirtualKeysOfSdlKeys) {
     const struct {
         std::int32_t sdl;
         std::uint32_t vk;
     } cases[] = {{'a', 'A'}, {'z', 'Z'}, {'0', '0'}, {'.', 190}, {'`', 192}, {27, 27}, {0x4000003A, 112}, {-5, 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(WindowMessageQueue::VirtualKeyFromSdlKey(c.sdl), c.vk) << c.sdl;
+        EXPECT_EQ(WindowEventSource::VirtualKeyFromSdlKey(c.sdl), c.vk) << c.sdl;
     }
 }
 

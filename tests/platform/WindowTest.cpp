@@ -4,6 +4,7 @@
 
 #include "platform/EventPump.h"
 #include "platform/dinput/SyntheticInput.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace {
 

@@ -2,56 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <string>
+#include <vector>
 
-#include "tests/support/TempDir.h"
+#include "tests/support/UpdateInstallation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using halvorn::test::TempDir;
+using halvorn::test::CountStagedFiles;
+using halvorn::test::FilesBelow;
+using halvorn::test::PatternBytes;
 
-// Every regular file below `root`, by path relative to it, with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && !entry.is_symlink()) {
-            files[fs::relative(entry.path(), root).generic_string()] = TempDir::Read(entry.path());
-        }
-    }
-    return files;
-}
-
-std::size_t CountTemporaryFiles(const fs::path& root) {
-    std::size_t count = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.path().filename().string().starts_with(".halvorn-new-")) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-std::string Bytes(std::size_t size, char seed) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(seed + i * 7 + i / 251);
-    }
-    return bytes;
-}
-
-// An installation in <temp>/install with its update in <temp>/install/Update.
-struct Installation {
-    TempDir dir;
-    fs::path root = dir.Path() / "install";
-
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        return dir.Write("install/" + name, bytes);
-    }
-    std::string Read(const std::string& name) const { return TempDir::Read(root / name); }
-
+// The installation with a run of the installer over its "Update" tree.
+struct Installation : halvorn::test::UpdateInstallation {
     bool Install(std::vector<std::string>* started, std::string* error, bool cancelled = false) const {
         UpdateFolder tree;
         if (!ScanUpdateFolder((root / "Update").string(), &tree, error)) {
@@ -72,8 +39,8 @@ TEST(UpdateInstaller, CopiesTheTreeOverTheInstallationInOrder) {
     fs::permissions(in.root / "halvorn", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     in.Write("untouched.txt", "stays");
 
-    const std::string block = Bytes(UpdateInstaller::kBlockSize, 3);
-    const std::string longer = Bytes(UpdateInstaller::kBlockSize * 2 + 1, 5);
+    const std::string block = PatternBytes(UpdateInstaller::kBlockSize, 3);
+    const std::string longer = PatternBytes(UpdateInstaller::kBlockSize * 2 + 1, 5);
     in.Write("Update/data/readonly.cfg", "new settings");
     in.Write("Update/halvorn", "new client");  // downloaded without the execute bits
     in.Write("Update/UpdateChecksum.xml", "<list/>");
@@ -99,7 +66,7 @@ TEST(UpdateInstaller, CopiesTheTreeOverTheInstallationInOrder) {
     EXPECT_EQ(fs::file_size(in.root / "empty.bin"), 0u);
     EXPECT_EQ(in.Read("Maps/Deep/Level1.MAP"), longer);
     EXPECT_EQ(in.Read("untouched.txt"), "stays");
-    EXPECT_EQ(CountTemporaryFiles(in.root), 0u);
+    EXPECT_EQ(CountStagedFiles(in.root), 0u);
 
     // A replaced file keeps what its target allowed, and the owner may write it.
     const fs::perms client = fs::status(in.root / "halvorn").permissions();
@@ -120,11 +87,7 @@ TEST(UpdateInstaller, AFailureOrACancelInstallsNothing) {
          false},
         {"a folder name held by a file", [](const Installation& in) { in.Write("sub", "a file"); }, false},
         {"a folder on the way that links out of the installation",
-         [](const Installation& in) {
-             fs::create_directories(in.dir.Path() / "outside");
-             fs::create_directory_symlink(in.dir.Path() / "outside", in.root / "sub");
-         },
-         false},
+         [](const Installation& in) { fs::create_directory_symlink(in.outside, in.root / "sub"); }, false},
         {"a cancel before the first file", [](const Installation&) {}, true},
     };
     for (const Case& c : cases) {
@@ -135,17 +98,16 @@ TEST(UpdateInstaller, AFailureOrACancelInstallsNothing) {
         in.Write("Update/b.txt", "new b");
         in.Write("Update/sub/c.txt", "new c");
         c.spoil(in);
-        fs::create_directories(in.dir.Path() / "outside");
-        auto before = Snapshot(in.root);
-        const auto outsideBefore = Snapshot(in.dir.Path() / "outside");
+        auto before = FilesBelow(in.root);
+        const auto outsideBefore = FilesBelow(in.outside);
 
         std::vector<std::string> started;
         std::string error;
         EXPECT_FALSE(in.Install(&started, &error, c.cancel)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
-        EXPECT_EQ(Snapshot(in.root), before) << c.what;
-        EXPECT_EQ(Snapshot(in.dir.Path() / "outside"), outsideBefore) << c.what;
-        EXPECT_EQ(CountTemporaryFiles(in.root), 0u) << c.what;
+        EXPECT_EQ(FilesBelow(in.root), before) << c.what;
+        EXPECT_EQ(FilesBelow(in.outside), outsideBefore) << c.what;
+        EXPECT_EQ(CountStagedFiles(in.root), 0u) << c.what;
     }
 }
 
@@ -156,7 +118,7 @@ TEST(UpdateInstaller, AWindowClosedDuringTheCopyIsAFailureAndInstallsNothing) {
     in.Write("Update/a.txt", "new a");
     in.Write("Update/b.txt", "new b");
     in.Write("Update/c.txt", "new c");
-    const auto before = Snapshot(in.root);
+    const auto before = FilesBelow(in.root);
 
     UpdateFolder tree;
     std::string error;
@@ -173,8 +135,8 @@ TEST(UpdateInstaller, AWindowClosedDuringTheCopyIsAFailureAndInstallsNothing) {
         },
         &error));
     EXPECT_EQ(started.size(), 2u);
-    EXPECT_EQ(Snapshot(in.root), before);
-    EXPECT_EQ(CountTemporaryFiles(in.root), 0u);
+    EXPECT_EQ(FilesBelow(in.root), before);
+    EXPECT_EQ(CountStagedFiles(in.root), 0u);
 }
 
 TEST(UpdateInstaller, AnUnwritableFolderFailsAndKeepsTheOriginals) {
@@ -191,12 +153,12 @@ TEST(UpdateInstaller, AnUnwritableFolderFailsAndKeepsTheOriginals) {
             GTEST_SKIP() << "this user may write into read-only folders";
         }
     }
-    const auto before = Snapshot(in.root);
+    const auto before = FilesBelow(in.root);
     std::vector<std::string> started;
     std::string error;
     EXPECT_FALSE(in.Install(&started, &error));
-    EXPECT_EQ(Snapshot(in.root), before);
-    EXPECT_EQ(CountTemporaryFiles(in.root), 0u);
+    EXPECT_EQ(FilesBelow(in.root), before);
+    EXPECT_EQ(CountStagedFiles(in.root), 0u);
 }
 
 TEST(UpdateInstaller, AnEmptyUpdateSucceedsAtOnce) {

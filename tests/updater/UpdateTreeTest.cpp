@@ -87,15 +87,4 @@ TEST(UpdateTree, RefusesWholeTreesHoldingLinksStrangeEntriesOrBadNames) {
     }
 }
 
-TEST(UpdateTree, InstallableNames) {
-    const std::pair<const char*, bool> cases[] = {
-        {"halvorn", true}, {"Data.XML", true}, {".hidden", true},     {"a..b", true},
-        {"..", false},     {".", false},       {"", false},           {"a\\b", false},
-        {"tab\t", false},  {"del\x7f", false}, {"caf\xc3\xa9", true},
-    };
-    for (const auto& [name, installable] : cases) {
-        EXPECT_EQ(IsInstallableName(name), installable) << name;
-    }
-}
-
 }  // namespace

@@ -10,35 +10,26 @@
 
 #include "platform/Process.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UpdateInstallation.h"
 #include "updater/KillPoint.h"
 #include "updater/Updater.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using halvorn::test::FilesBelow;
+using halvorn::test::IsStagedFileName;
+using halvorn::test::PatternBytes;
 using halvorn::test::TempDir;
 
 const std::string kUpdater = HALVORN_UPDATER_PROGRAM;
 const std::string kStubClient = HALVORN_STUB_CLIENT;
 
 // Regular files below `root` by relative path, leaving out the update itself and what the
-// hand-over makes (the lock file and the stub's records).
+// hand-over makes (the lock file, the stub's records and files still being installed).
 std::map<std::string, std::string> Snapshot(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    if (!fs::exists(root)) {
-        return files;
-    }
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string relative = fs::relative(it->path(), root).generic_string();
-        if (relative == "Update") {
-            it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_regular_file() && !it->is_symlink() && relative != "halvorn.lock" && relative != "client-args.txt" &&
-            !it->path().filename().string().starts_with(".halvorn-new-")) {
-            files[relative] = TempDir::Read(it->path());
-        }
-    }
+    std::map<std::string, std::string> files = FilesBelow(root, {"Update", "halvorn.lock", "client-args.txt"});
+    std::erase_if(files, [](const auto& file) { return IsStagedFileName(fs::path(file.first).filename().string()); });
     return files;
 }
 
@@ -53,28 +44,12 @@ bool WaitForFile(const fs::path& file, std::string_view content, int timeoutMs) 
     return false;
 }
 
-std::string Bytes(std::size_t size, char seed) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(seed + i * 13 + i / 509);
-    }
-    return bytes;
-}
-
-// <temp>/install with the stand-in client as "halvorn", and <temp>/outside beside it.
-struct Installation {
-    TempDir dir;
-    fs::path root = dir.Path() / "install";
-    fs::path outside = dir.Path() / "outside";
-
+// The installation with the stand-in client as "halvorn" and a secret outside it.
+struct Installation : halvorn::test::UpdateInstallation {
     Installation() {
-        fs::create_directories(root);
-        fs::create_directories(outside);
         dir.Write("outside/secret.txt", "outside");
         fs::create_symlink(kStubClient, root / "halvorn");
     }
-    void Write(const std::string& name, const std::string& bytes) const { dir.Write("install/" + name, bytes); }
-    std::string Read(const std::string& name) const { return TempDir::Read(root / name); }
 
     // Runs the updater in the installation and returns its exit code (-1 when it did not end).
     int RunUpdater(std::span<const std::string> environment = {}) const {
@@ -100,7 +75,7 @@ TEST(UpdaterProgram, WaitsForTheClientCopiesTheTreeAndStartsTheClientWithSuccess
     in.Write("data/readonly.cfg", "old settings");
     fs::permissions(in.root / "data/readonly.cfg", fs::perms::owner_read);
     in.Write("keep.txt", "kept");
-    const std::string block = Bytes(16384, 1);
+    const std::string block = PatternBytes(16384, 1);
     in.Write("Update/data/readonly.cfg", "new settings");
     in.Write("Update/block.bin", block);
     in.Write("Update/tools/packer", "no dot");
@@ -194,8 +169,8 @@ TEST(UpdaterProgram, AKillDuringTheCopyLeavesEveryFileWhollyOldOrWhollyNew) {
     for (int i = 0; i < 2; ++i) {
         names.push_back("sub/deeper/h" + std::to_string(i));
     }
-    auto oldBytes = [](std::size_t i) { return Bytes(1000 + i * 7919, 'o'); };
-    auto newBytes = [](std::size_t i) { return Bytes(20000 + i * 3001, static_cast<char>('n' + i)); };
+    auto oldBytes = [](std::size_t i) { return PatternBytes(1000 + i * 7919, 'o'); };
+    auto newBytes = [](std::size_t i) { return PatternBytes(20000 + i * 3001, static_cast<char>('n' + i)); };
 
     struct Point {
         KillPoint point;
@@ -260,12 +235,12 @@ namespace {
 
 TEST(UpdaterProgram, TheWindowRunsBesideTheCopyAndCanBePictured) {
     Installation in;
-    in.Write("Update/Maps/Level1.MAP", Bytes(100000, 2));
+    in.Write("Update/Maps/Level1.MAP", PatternBytes(100000, 2));
     const std::string picture = (in.dir.Path() / "window.png").string();
     const std::vector<std::string> environment{"HALVORN_UPDATER_SCREENSHOT=" + picture};
     EXPECT_EQ(in.RunUpdater(environment), 0);
     EXPECT_EQ(in.ClientArguments("-UpdateSuccess\n"), "-UpdateSuccess\n");
-    EXPECT_EQ(in.Read("Maps/Level1.MAP"), Bytes(100000, 2));
+    EXPECT_EQ(in.Read("Maps/Level1.MAP"), PatternBytes(100000, 2));
     EXPECT_EQ(TempDir::Read(picture).substr(0, 4), "\x89PNG");
 }
 

@@ -15,10 +15,11 @@
 #include <set>
 #include <string>
 
-#include "platform/EventPump.h"
 #include "platform/Window.h"
 #include "platform/d3d8/D3D8Defaults.h"
 #include "platform/d3d8/gl/GLConventions.h"
+#include "platform/sdl/SdlUse.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform::d3d8::gl {
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "platform/Window.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform::d3d8::gl {
 

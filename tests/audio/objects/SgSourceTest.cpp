@@ -8,7 +8,7 @@
 
 #include "audio/objects/SgListener.h"
 #include "audio/objects/SgProvider_Info.h"
-#include "audio/objects/SgSoundError.h"
+#include "audio/objects/SgSoundResult.h"
 #include "audio/objects/SgSoundSystem.h"
 #include "platform/sound/SoundDecoding.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
@@ -37,7 +37,6 @@ protected:
         software = system->GetNextProvider(it);
         ASSERT_NE(software, nullptr);
         ASSERT_TRUE(software->Open());
-        SgClearSoundError();
     }
     void TearDown() override {
         system->Shutdown();
@@ -94,15 +93,19 @@ TEST_F(SgSourceTest, EachFileKindLoadsOntoTheCallersHandle) {
         EXPECT_EQ(fake.CallsStartingWith(c.decodeCall != nullptr ? c.decodeCall : "Decompress").size(),
                   c.decodeCall != nullptr ? 1u : 0u);
         EXPECT_EQ(fake.CallsStartingWith("SetSampleFile").size(), 1u);
-        EXPECT_FALSE(two->Load2D(c.data, handle));
-        EXPECT_EQ(SgLastSoundError(), "Data already loaded");
+        const SgSoundResult again = two->Load2D(c.data, handle);
+        EXPECT_FALSE(again);
+        EXPECT_EQ(again.text, "Data already loaded");
 
         Held three = Make(SgSource::k3DSample);
         const Handle h3 = fake.Allocate3DSampleHandle(software->GetProvider());
-        EXPECT_FALSE(three->Load2D(c.data, h3)) << "a 3D source takes no 2D data";
+        const SgSoundResult wrongKind = three->Load2D(c.data, h3);
+        EXPECT_FALSE(wrongKind) << "a 3D source takes no 2D data";
+        EXPECT_EQ(wrongKind.text, "") << "and does not report it";
         ASSERT_TRUE(three->Load3D(c.data, h3));
-        EXPECT_FALSE(three->Load3D(c.data, h3));
-        EXPECT_EQ(SgLastSoundError(), "Data alreasy loaded");
+        const SgSoundResult again3D = three->Load3D(c.data, h3);
+        EXPECT_FALSE(again3D);
+        EXPECT_EQ(again3D.text, "Data alreasy loaded");
         three->Unload();
         EXPECT_FALSE(three->IsLoaded());
         EXPECT_EQ(three->GetStatus(), SgSource::kStatusUnknown);
@@ -205,23 +208,30 @@ TEST_F(SgSourceTest, ThreeDConventions) {
 }
 
 TEST_F(SgSourceTest, StreamsAndTheirErrors) {
+    // Each failure comes back from the call that failed, with its own text.
     Held sample = Make(SgSource::k3DSample);
-    EXPECT_FALSE(sample->LoadStreamed());
-    EXPECT_EQ(SgLastSoundError(), "LoadStreamed() only works for streamed sounds.  Use Load2D or Load3D.");
+    const SgSoundResult notStream = sample->LoadStreamed();
+    EXPECT_FALSE(notStream);
+    EXPECT_EQ(notStream.text, "LoadStreamed() only works for streamed sounds.  Use Load2D or Load3D.");
     Held unnamed = Make(SgSource::kStream, nullptr);
-    EXPECT_FALSE(unnamed->LoadStreamed());
-    EXPECT_EQ(SgLastSoundError(), "Invalid filename or data alreasy loaded");
+    const SgSoundResult noName = unnamed->LoadStreamed();
+    EXPECT_FALSE(noName);
+    EXPECT_EQ(noName.text, "Invalid filename or data alreasy loaded");
     fake.failingStreams.insert("music/missing.mp3");
     Held missing = Make(SgSource::kStream, "music/missing.mp3");
-    EXPECT_FALSE(missing->LoadStreamed());
-    EXPECT_EQ(SgLastSoundError(), "Failed to create stream");
+    const SgSoundResult notOpened = missing->LoadStreamed();
+    EXPECT_FALSE(notOpened);
+    EXPECT_EQ(notOpened.text, "Failed to create stream");
 
     Held stream = Make(SgSource::kStream, "music/Theme.mp3");
     EXPECT_NE(stream->GetFlags() & SgSource::kStreamedBit, 0);
     EXPECT_EQ(stream->GetProvider(), nullptr);
-    ASSERT_TRUE(stream->LoadStreamed());
-    EXPECT_FALSE(stream->LoadStreamed());
-    EXPECT_EQ(SgLastSoundError(), "Invalid filename or data alreasy loaded");
+    const SgSoundResult opened = stream->LoadStreamed();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened.text, "");
+    const SgSoundResult twice = stream->LoadStreamed();
+    EXPECT_FALSE(twice);
+    EXPECT_EQ(twice.text, "Invalid filename or data alreasy loaded");
     const Handle h = stream->GetHandle();
     fake.ClearCalls();
     stream->Play();

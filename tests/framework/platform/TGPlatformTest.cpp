@@ -269,6 +269,31 @@ TEST(TGPlatform, NormalizePathTurnsSeparatorsAndLowersAsciiOnly) {
     TGPlatform::NormalizePath(nullptr);
 }
 
+TEST(TGPlatform, TheRegionFolderIsAPlainNameOf1To31BytesWithoutADriveForm) {
+    TGPlatform platform;
+    const struct {
+        std::string name;
+        bool taken;
+    } cases[] = {{"GER", true},
+                 {std::string(31, 'a'), true},
+                 {std::string(32, 'a'), false},
+                 {"", false},
+                 {".", false},
+                 {"..", false},
+                 {"a/b", false},
+                 {"a\\b", false},
+                 {"c:", false},
+                 {"tab\t", false},
+                 {"del\x7f", false},
+                 {"caf\xc3\xa9", true}};
+    for (const auto& c : cases) {
+        const std::string before = platform.GetRegionFolder();
+        EXPECT_EQ(platform.SetRegionFolder(c.name.c_str()), c.taken) << c.name;
+        EXPECT_EQ(platform.GetRegionFolder(), c.taken ? c.name : before) << c.name;
+    }
+    EXPECT_FALSE(platform.SetRegionFolder(nullptr));
+}
+
 TEST(TGPlatform, HasFocusIsFalseWithoutAMainWindow) {
     TGPlatform platform;
     EXPECT_FALSE(platform.HasFocus());

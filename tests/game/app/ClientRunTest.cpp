@@ -8,11 +8,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/EngineApplication.h"
+#include "app/GameApplication.h"
 #include "audio/sound/TGSoundManager.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "framework/config/TGConfig.h"
@@ -83,6 +85,47 @@ struct RunRecord {
     bool screenshotWritten = false;
 };
 
+// The client's own hooks, watched: the counting module in the UI drawing module's place, the
+// characters typed, the volume the sound manager has after the client's own binding ran, the
+// update result, and a script run after every frame.
+class RecordingHooks final : public ClientHooks {
+public:
+    RecordingHooks(RunRecord& record, platform::sound::FakeSoundLibrary& sound, TGModule& counting)
+        : record_(record), sound_(sound), counting_(counting) {}
+
+    std::vector<TGModule*> GetModules() override {
+        std::vector<TGModule*> modules = ClientHooks::GetModules();
+        modules[4] = &counting_;
+        return modules;
+    }
+    bool HandleChar(std::uint32_t character, std::uint32_t) override {
+        record_.characters.push_back(character);
+        return true;
+    }
+    void SetMasterVolume(float volume) override {
+        ClientHooks::SetMasterVolume(volume);
+        record_.volumes.push_back(TGSoundManager::Instance().GetMasterVolume());
+        record_.framesAtVolume.push_back(EngineApplication::GetActive()->GetFrameCounter());
+    }
+    // The last start-up step before the loop: what the sound start-up recorded is no frame's.
+    void RegisterHandlerNames() override {
+        ClientHooks::RegisterHandlerNames();
+        sound_.ClearCalls();
+    }
+    void SetUpdateResult(bool success, bool failed) override {
+        record_.updateSuccess = success;
+        record_.updateFailed = failed;
+    }
+    void AfterFrame(GameApplication& application) override { afterFrame(application); }
+
+    std::function<void(GameApplication&)> afterFrame;
+
+private:
+    RunRecord& record_;
+    platform::sound::FakeSoundLibrary& sound_;
+    TGModule& counting_;
+};
+
 class ClientRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,28 +158,8 @@ protected:
         new (&Globals::Instance()) Globals;
         SteppingCounter clock;
         CountingModule counting;
-        GameApplication::Services services = MakeClientServices();
-        services.modules[4] = &counting;  // in the UI drawing module's place
-        services.handleChar = [this](std::uint32_t character, std::uint32_t) {
-            record_.characters.push_back(character);
-            return true;
-        };
-        // The volume the sound manager has after the client's own binding ran.
-        services.setMasterVolume = [this, setMasterVolume = services.setMasterVolume](float volume) {
-            setMasterVolume(volume);
-            record_.volumes.push_back(TGSoundManager::Instance().GetMasterVolume());
-            record_.framesAtVolume.push_back(EngineApplication::GetActive()->GetFrameCounter());
-        };
-        // The last start-up step before the loop: what the sound start-up recorded is no frame's.
-        services.registerHandlerNames = [this, registerNames = services.registerHandlerNames] {
-            registerNames();
-            sound_.ClearCalls();
-        };
-        services.setUpdateResult = [this](bool success, bool failed) {
-            record_.updateSuccess = success;
-            record_.updateFailed = failed;
-        };
-        services.afterFrame = [&, closeAtFrame, forUpdate](GameApplication& application) {
+        RecordingHooks hooks(record_, sound_, counting);
+        hooks.afterFrame = [&, closeAtFrame, forUpdate](GameApplication& application) {
             const std::uint32_t frame = application.GetFrameCounter();
             record_.frameDeltas.push_back(application.GetFrameDelta());
             record_.moduleStepsPerFrame.push_back(counting.steps);
@@ -147,7 +170,8 @@ protected:
             if (frame == 1) {
                 platform::GetClientSize(application.GetMainWindow(), &record_.width, &record_.height);
                 record_.cursorShown = platform::IsCursorShown();
-                record_.secondRunResult = RunClient("", MakeClientServices());
+                ClientHooks second;
+                record_.secondRunResult = RunClient("", second);
             } else if (frame == 3) {
                 platform::PushTextInput("a\xC3\xA9");
                 platform::dinput::PushKey(platform::dinput::DIK_RETURN, true);
@@ -168,7 +192,7 @@ protected:
                 platform::PushWindowClose(application.GetMainWindow());
             }
         };
-        return RunClient(commandLine, std::move(services));
+        return RunClient(commandLine, hooks);
     }
 
     // Clears the window as a frame does and writes its back buffer to <build>/screenshots.

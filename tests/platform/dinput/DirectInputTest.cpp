@@ -191,10 +191,10 @@ TEST_F(DirectInputTest, KeyboardRecordsEachKeyChangeAndKeepsTheKeysThatAreDown) 
     DevicePtr keyboard = Ready(GUID_SysKeyboard, c_dfDIKeyboard, 512);
     ASSERT_NE(keyboard, nullptr);
     ASSERT_TRUE(PushKey(DIK_A, true));
-    ASSERT_TRUE(PushSdlKey(229, true));  // right shift by its USB usage number
-    ASSERT_TRUE(PushKeyRepeat(DIK_A));   // the system's auto-repeat is not a key change
+    ASSERT_TRUE(PushKeyUsage(229, true));  // right shift by its USB usage number
+    ASSERT_TRUE(PushKeyRepeat(DIK_A));     // the system's auto-repeat is not a key change
     ASSERT_TRUE(PushKey(DIK_A, false));
-    ASSERT_TRUE(PushSdlKey(107, true));  // F16 has no key code
+    ASSERT_TRUE(PushKeyUsage(107, true));  // F16 has no key code
     ASSERT_TRUE(PushKey(DIK_RCONTROL, true));
     Pump();
 

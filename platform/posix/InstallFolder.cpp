@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/PlainName.h"
+
 namespace platform {
 
 struct OpenFolder {
@@ -44,11 +46,6 @@ EntryKind KindOf(mode_t mode) {
 
 std::string ErrnoText(const char* what, const std::string& name, int error) {
     return std::string(what) + " \"" + name + "\": " + std::strerror(error);
-}
-
-bool IsPlainElement(const std::string& element) {
-    return !element.empty() && element != "." && element != ".." && element.find('/') == std::string::npos &&
-           element.find('\0') == std::string::npos;
 }
 
 std::string RandomSuffix() {
@@ -289,7 +286,7 @@ bool InstallFolder::Stage(std::span<const std::string> elements, std::uint32_t s
         return false;
     }
     for (const std::string& element : elements) {
-        if (!IsPlainElement(element)) {
+        if (!IsPlainName(element)) {
             *error = "refused name element \"" + element + "\"";
             return false;
         }

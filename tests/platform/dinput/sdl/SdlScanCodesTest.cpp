@@ -1,4 +1,4 @@
-#include "platform/dinput/ScanCodes.h"
+#include "platform/dinput/sdl/SdlScanCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
-#include "platform/dinput/MouseDevice.h"
+#include "platform/dinput/sdl/MouseDevice.h"
 
 #include <SDL.h>
 
 #include <cstring>
+
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform::dinput {
 

@@ -1,9 +1,12 @@
-#include "platform/dinput/Device.h"
+#include "platform/dinput/sdl/Device.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <new>
+
+#include "platform/EventPump.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform::dinput {
 

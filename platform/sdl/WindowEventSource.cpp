@@ -1,12 +1,13 @@
-#include "platform/WindowMessages.h"
+#include "platform/sdl/WindowEventSource.h"
 
 #include <SDL.h>
+
+#include "platform/EventPump.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform {
 
 namespace {
-
-int g_cursorCounter = 0;
 
 struct KeyPair {
     SDL_Keycode sdl;
@@ -121,22 +122,14 @@ void ForEachUtf16Unit(const char* text, Sink sink) {
 
 }  // namespace
 
-WindowMessageQueue& WindowMessageQueue::Instance() {
-    static WindowMessageQueue queue;
-    return queue;
+WindowEventSource::WindowEventSource(WindowMessageQueue& queue, WindowHandle window)
+    : queue_(queue), windowId_(GetSdlWindowId(window)) {
+    EventPump::Instance().AddListener(this);
 }
 
-void WindowMessageQueue::Attach(WindowHandle window) {
-    window_ = window;
-    windowId_ = GetSdlWindowId(window);
-    if (window != nullptr) {
-        EventPump::Instance().AddListener(this);
-    } else {
-        EventPump::Instance().RemoveListener(this);
-    }
-}
+WindowEventSource::~WindowEventSource() { EventPump::Instance().RemoveListener(this); }
 
-std::uint32_t WindowMessageQueue::VirtualKeyFromSdlKey(std::int32_t sdlKey) {
+std::uint32_t WindowEventSource::VirtualKeyFromSdlKey(std::int32_t sdlKey) {
     if (sdlKey >= SDLK_a && sdlKey <= SDLK_z) {
         return static_cast<std::uint32_t>(sdlKey - SDLK_a + 'A');
     }
@@ -151,45 +144,7 @@ std::uint32_t WindowMessageQueue::VirtualKeyFromSdlKey(std::int32_t sdlKey) {
     return 0;
 }
 
-void WindowMessageQueue::Push(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
-    queue_.push_back(WindowMessage{window_, message, wParam, lParam});
-}
-
-void WindowMessageQueue::PostMessage(std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
-    Push(message, wParam, lParam);
-}
-
-void WindowMessageQueue::PostQuitMessage(int exitCode) {
-    Push(WM_QUIT, static_cast<std::uint64_t>(static_cast<std::uint32_t>(exitCode)), 0);
-}
-
-bool WindowMessageQueue::PeekMessage(WindowMessage* message) {
-    if (queue_.empty()) {
-        EventPump::Instance().Pump();
-    }
-    if (queue_.empty()) {
-        return false;
-    }
-    *message = queue_.front();
-    queue_.pop_front();
-    return true;
-}
-
-bool WindowMessageQueue::GetMessage(WindowMessage* message) {
-    while (queue_.empty()) {
-        if (EventPump::Instance().WaitAndPump() == 0) {
-            return false;
-        }
-    }
-    *message = queue_.front();
-    queue_.pop_front();
-    return message->message != WM_QUIT;
-}
-
-void WindowMessageQueue::OnEvent(const SDL_Event& event) {
-    if (window_ == nullptr) {
-        return;
-    }
+void WindowEventSource::OnEvent(const SDL_Event& event) {
     // Events of no window (drivers without a display send keys that way) belong to the main one.
     const auto ours = [this](std::uint32_t id) { return id == 0 || id == windowId_; };
     switch (event.type) {
@@ -199,25 +154,25 @@ void WindowMessageQueue::OnEvent(const SDL_Event& event) {
             }
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    Push(WM_ACTIVATE, WA_ACTIVE, 0);
+                    queue_.PostMessage(WM_ACTIVATE, WA_ACTIVE, 0);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    Push(WM_ACTIVATE, WA_INACTIVE, 0);
+                    queue_.PostMessage(WM_ACTIVATE, WA_INACTIVE, 0);
                     break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    Push(WM_ACTIVATE, WA_INACTIVE | (1u << 16), 0);
+                    queue_.PostMessage(WM_ACTIVATE, WA_INACTIVE | (1u << 16), 0);
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    Push(WM_SIZE, 0, Point(event.window.data1, event.window.data2));
+                    queue_.PostMessage(WM_SIZE, 0, Point(event.window.data1, event.window.data2));
                     break;
                 case SDL_WINDOWEVENT_MOVED:
-                    Push(WM_MOVE, 0, Point(event.window.data1, event.window.data2));
+                    queue_.PostMessage(WM_MOVE, 0, Point(event.window.data1, event.window.data2));
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
-                    Push(WM_PAINT, 0, 0);
+                    queue_.PostMessage(WM_PAINT, 0, 0);
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
-                    Push(WM_CLOSE, 0, 0);
+                    queue_.PostMessage(WM_CLOSE, 0, 0);
                     break;
                 default:
                     break;
@@ -225,7 +180,7 @@ void WindowMessageQueue::OnEvent(const SDL_Event& event) {
             break;
         }
         case SDL_QUIT:
-            Push(WM_CLOSE, 0, 0);
+            queue_.PostMessage(WM_CLOSE, 0, 0);
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
@@ -244,11 +199,12 @@ void WindowMessageQueue::OnEvent(const SDL_Event& event) {
                 lParam |= std::int64_t{1} << 30;
             if (!down)
                 lParam |= (std::int64_t{1} << 30) | (std::int64_t{1} << 31);
-            Push(down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP), vk, lParam);
+            queue_.PostMessage(down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP), vk,
+                               lParam);
             if (down) {
                 const std::uint32_t character = ControlCharacter(event.key.keysym.sym, mods);
                 if (character != 0) {
-                    Push(system ? WM_SYSCHAR : WM_CHAR, character, lParam);
+                    queue_.PostMessage(system ? WM_SYSCHAR : WM_CHAR, character, lParam);
                 }
             }
             break;
@@ -259,12 +215,13 @@ void WindowMessageQueue::OnEvent(const SDL_Event& event) {
             }
             const bool system = (SDL_GetModState() & KMOD_ALT) != 0;
             ForEachUtf16Unit(event.text.text,
-                             [&](std::uint32_t unit) { Push(system ? WM_SYSCHAR : WM_CHAR, unit, 1); });
+                             [&](std::uint32_t unit) { queue_.PostMessage(system ? WM_SYSCHAR : WM_CHAR, unit, 1); });
             break;
         }
         case SDL_MOUSEMOTION:
             if (ours(event.motion.windowID)) {
-                Push(WM_MOUSEMOVE, MouseKeyState(event.motion.state), Point(event.motion.x, event.motion.y));
+                queue_.PostMessage(WM_MOUSEMOVE, MouseKeyState(event.motion.state),
+                                   Point(event.motion.x, event.motion.y));
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -287,40 +244,13 @@ void WindowMessageQueue::OnEvent(const SDL_Event& event) {
                 default:
                     return;
             }
-            Push(message, MouseKeyState(SDL_GetMouseState(nullptr, nullptr)), Point(event.button.x, event.button.y));
+            queue_.PostMessage(message, MouseKeyState(SDL_GetMouseState(nullptr, nullptr)),
+                               Point(event.button.x, event.button.y));
             break;
         }
         default:
             break;
     }
 }
-
-bool PushTextInput(const char* utf8) {
-    if (utf8 == nullptr) {
-        return false;
-    }
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    SDL_strlcpy(event.text.text, utf8, sizeof(event.text.text));
-    return PushEvent(event);
-}
-
-bool PushWindowClose(WindowHandle window) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_CLOSE;
-    event.window.windowID = GetSdlWindowId(window);
-    return PushEvent(event);
-}
-
-int ShowCursor(bool show) {
-    g_cursorCounter += show ? 1 : -1;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-        SDL_ShowCursor(g_cursorCounter >= 0 ? SDL_ENABLE : SDL_DISABLE);
-    }
-    return g_cursorCounter;
-}
-
-bool IsCursorShown() { return g_cursorCounter >= 0; }
 
 }  // namespace platform

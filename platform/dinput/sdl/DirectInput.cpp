@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "platform/EventPump.h"
-#include "platform/dinput/JoystickDevice.h"
-#include "platform/dinput/KeyboardDevice.h"
-#include "platform/dinput/MouseDevice.h"
+#include "platform/dinput/sdl/JoystickDevice.h"
+#include "platform/dinput/sdl/KeyboardDevice.h"
+#include "platform/dinput/sdl/MouseDevice.h"
+#include "platform/sdl/SdlUse.h"
 
 namespace platform::dinput {
 

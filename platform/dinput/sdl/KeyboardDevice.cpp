@@ -1,10 +1,11 @@
-#include "platform/dinput/KeyboardDevice.h"
+#include "platform/dinput/sdl/KeyboardDevice.h"
 
 #include <SDL.h>
 
 #include <cstring>
 
 #include "platform/dinput/ScanCodes.h"
+#include "platform/dinput/sdl/SdlScanCodes.h"
 
 namespace platform::dinput {
 

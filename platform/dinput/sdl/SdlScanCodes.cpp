@@ -1,9 +1,11 @@
-#include "platform/dinput/ScanCodes.h"
+#include "platform/dinput/sdl/SdlScanCodes.h"
 
 #include <SDL.h>
 
 #include <array>
 #include <utility>
+
+#include "platform/dinput/ScanCodes.h"
 
 namespace platform::dinput {
 

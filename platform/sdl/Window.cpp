@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "platform/EventPump.h"
+#include "platform/sdl/EventListener.h"
+#include "platform/sdl/SdlUse.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform {
 

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/EventPump.h"
 #include "platform/dinput/DirectInput.h"
+#include "platform/sdl/EventListener.h"
+#include "platform/sdl/SdlUse.h"
 
 namespace platform::dinput {
 

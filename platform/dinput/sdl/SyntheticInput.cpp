@@ -2,7 +2,10 @@
 
 #include <SDL.h>
 
-#include "platform/dinput/ScanCodes.h"
+#include "platform/dinput/sdl/SdlScanCodes.h"
+#include "platform/sdl/EventListener.h"
+#include "platform/sdl/SdlUse.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform::dinput {
 
@@ -14,7 +17,7 @@ constexpr Uint8 kSdlButtons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_M
 
 bool PushKey(std::uint8_t keyCode, bool down) {
     const int scancode = SdlScancodeFromKeyCode(keyCode);
-    return scancode != 0 && PushSdlKey(scancode, down);
+    return scancode != 0 && PushKeyUsage(scancode, down);
 }
 
 namespace {
@@ -34,7 +37,8 @@ bool PushKeyEvent(int sdlScancode, bool down, bool repeat) {
 
 }  // namespace
 
-bool PushSdlKey(int sdlScancode, bool down) { return PushKeyEvent(sdlScancode, down, false); }
+// SDL's scan codes are the USB keyboard usage numbers.
+bool PushKeyUsage(int usbUsage, bool down) { return PushKeyEvent(usbUsage, down, false); }
 
 bool PushKeyRepeat(std::uint8_t keyCode) { return PushKeyEvent(SdlScancodeFromKeyCode(keyCode), true, true); }
 
@@ -80,44 +84,54 @@ bool PushFocusChange(WindowHandle window, bool gained) {
     return PushEvent(event);
 }
 
-VirtualController::VirtualController(int axes, int buttons, int hats) : sdl_(SdlUse::kEvents | SdlUse::kJoystick) {
-    if (!sdl_.IsReady()) {
+struct VirtualController::Attachment {
+    SdlUse sdl{SdlUse::kEvents | SdlUse::kJoystick};
+    int deviceIndex = -1;
+    SDL_Joystick* joystick = nullptr;
+
+    ~Attachment() {
+        if (joystick != nullptr) {
+            const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+            SDL_JoystickClose(joystick);
+            // The device index may have moved since the attach; find it again by instance id.
+            for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+                if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+                    SDL_JoystickDetachVirtual(i);
+                    break;
+                }
+            }
+        } else if (deviceIndex >= 0) {
+            SDL_JoystickDetachVirtual(deviceIndex);
+        }
+    }
+};
+
+VirtualController::VirtualController(int axes, int buttons, int hats) : attachment_(std::make_unique<Attachment>()) {
+    if (!attachment_->sdl.IsReady()) {
         return;
     }
-    deviceIndex_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
-    if (deviceIndex_ < 0) {
+    attachment_->deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
+    if (attachment_->deviceIndex < 0) {
         return;
     }
-    joystick_ = SDL_JoystickOpen(deviceIndex_);
+    attachment_->joystick = SDL_JoystickOpen(attachment_->deviceIndex);
 }
 
-VirtualController::~VirtualController() {
-    if (joystick_ != nullptr) {
-        const SDL_JoystickID id = SDL_JoystickInstanceID(joystick_);
-        SDL_JoystickClose(joystick_);
-        // The device index may have moved since the attach; find it again by instance id.
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
-                SDL_JoystickDetachVirtual(i);
-                break;
-            }
-        }
-    } else if (deviceIndex_ >= 0) {
-        SDL_JoystickDetachVirtual(deviceIndex_);
-    }
-}
+VirtualController::~VirtualController() = default;
+
+bool VirtualController::IsAttached() const { return attachment_->joystick != nullptr; }
 
 bool VirtualController::SetAxis(int axis, std::int16_t value) {
-    return joystick_ != nullptr && SDL_JoystickSetVirtualAxis(joystick_, axis, value) == 0;
+    return IsAttached() && SDL_JoystickSetVirtualAxis(attachment_->joystick, axis, value) == 0;
 }
 
 bool VirtualController::SetButton(int button, bool down) {
-    return joystick_ != nullptr &&
-           SDL_JoystickSetVirtualButton(joystick_, button, down ? SDL_PRESSED : SDL_RELEASED) == 0;
+    return IsAttached() &&
+           SDL_JoystickSetVirtualButton(attachment_->joystick, button, down ? SDL_PRESSED : SDL_RELEASED) == 0;
 }
 
 bool VirtualController::SetHat(int hat, std::uint8_t directions) {
-    return joystick_ != nullptr && SDL_JoystickSetVirtualHat(joystick_, hat, directions) == 0;
+    return IsAttached() && SDL_JoystickSetVirtualHat(attachment_->joystick, hat, directions) == 0;
 }
 
 }  // namespace platform::dinput

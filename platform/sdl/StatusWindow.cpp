@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/EventPump.h"
+#include "platform/sdl/EventListener.h"
+#include "platform/sdl/SdlUse.h"
 
 namespace platform {
 

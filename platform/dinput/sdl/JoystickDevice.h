@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/dinput/Device.h"
+#include "platform/dinput/sdl/Device.h"
 
 struct _SDL_Joystick;
 

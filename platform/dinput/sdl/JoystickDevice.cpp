@@ -1,4 +1,4 @@
-#include "platform/dinput/JoystickDevice.h"
+#include "platform/dinput/sdl/JoystickDevice.h"
 
 #include <SDL.h>
 

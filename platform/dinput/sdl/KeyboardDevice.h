@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/dinput/Device.h"
+#include "platform/dinput/sdl/Device.h"
 
 namespace platform::dinput {
 

@@ -1,0 +1,94 @@
+#include "game/app/ClientHooks.h"
+
+#include "app/GameApplication.h"
+#include "audio/sound/TGMusic.h"
+#include "audio/sound/TGSoundManager.h"
+#include "audio/sound/TGSoundModule.h"
+#include "audio/voice/VoiceLine.h"
+#include "audio/voice/VoiceManager.h"
+#include "engine/core/scene/SgRenderer.h"
+#include "framework/core/TGEventModule.h"
+#include "framework/core/TGObjectModule.h"
+#include "framework/input/TGInputModule.h"
+#include "framework/module/TGDebugModule.h"
+#include "framework/resources/TGResourceModule.h"
+#include "game/world/Globals.h"
+#include "net/game/HitCounter.h"
+#include "net/game/NetworkModule.h"
+
+namespace {
+
+// The program's modules, in the order of the start-up. Later libraries add theirs at their places.
+struct ClientModules {
+    TGDebugModule debug;
+    TGObjectModule object;
+    TGEventModule event;
+    TGInputModule input;
+    TGSoundModule sound;
+    // UI drawing, network, shared and front-end modules come with their libraries.
+};
+
+ClientModules& Modules() {
+    static ClientModules modules;
+    return modules;
+}
+
+// The running mission's voice manager, whose line pauses with the game; null between missions.
+VoiceManager* missionVoices = nullptr;
+
+}  // namespace
+
+void ClientHooks::AttachMainWindow(platform::WindowHandle window) { Modules().sound.SetWindow(window); }
+
+GameApplicationSettings ClientHooks::GetSettings() const {
+    const Globals& globals = Globals::Instance();
+    GameApplicationSettings settings;
+    settings.uiWidth = globals.uiWidth;
+    settings.uiHeight = globals.uiHeight;
+    settings.fullscreen = globals.fullscreen;
+    settings.waitForServerSynchronization = globals.waitForServerSynchronization;
+    return settings;
+}
+
+std::vector<TGModule*> ClientHooks::GetModules() {
+    ClientModules& modules = Modules();
+    return {&modules.debug, &modules.object,          &modules.event,
+            &modules.input, nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
+            &modules.sound, nullptr /* shared */,     nullptr /* front end */};
+}
+
+TGModule* ClientHooks::GetResourceModule() { return &TGResourceModule::Instance(); }
+
+void ClientHooks::RegisterHandlerNames() {
+    VoiceLine::RegisterHandlers();
+    VoiceManager::RegisterHandlers();
+}
+
+void ClientHooks::StartHitCounter() { HitCounter::Instance().Initialize(Globals::Instance().ignoreProxy); }
+
+void ClientHooks::StopHitCounter() { HitCounter::Instance().Shutdown(); }
+
+void ClientHooks::SetMasterVolume(float volume) {
+    TGSoundManager& manager = TGSoundManager::Instance();
+    if (manager.IsStarted()) {
+        manager.SetMasterVolume(volume);
+    }
+}
+
+void ClientHooks::PauseVoiceLine(bool pause) {
+    if (missionVoices != nullptr) {
+        missionVoices->PauseCurrentLine(pause);
+    }
+}
+
+void ClientHooks::RenderFrame(GameApplication& application) {
+    SgRenderer* renderer = application.GetRenderer();
+    if (renderer != nullptr) {
+        renderer->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        renderer->DisplayFrame();
+    }
+}
+
+void ClientHooks::UpdateMusic(double time) { TGMusic::Instance().Update(static_cast<float>(time)); }
+
+void SetMissionVoiceManager(VoiceManager* voices) { missionVoices = voices; }

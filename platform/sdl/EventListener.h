@@ -1,0 +1,23 @@
+#pragma once
+// The SDL side of the event pump (platform/EventPump.h): what a listener receives, and putting an
+// event on SDL's queue where the system's input arrives.
+
+union SDL_Event;
+
+namespace platform {
+
+// Receives the events of the pump. A listener may add or remove listeners (itself included)
+// while it handles an event; a listener added then sees the next event, one removed sees no more.
+class EventListener {
+public:
+    virtual void OnEvent(const SDL_Event& event) = 0;
+
+protected:
+    ~EventListener() = default;
+};
+
+// Puts an event at the end of SDL's queue, as input from the system would arrive (any thread).
+// False when the event subsystem is not running or the queue refuses it.
+bool PushEvent(const SDL_Event& event);
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include "platform/EventPump.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/sdl/EventListener.h"
+
+namespace platform {
+
+EventPump& EventPump::Instance() {
+    // Never destroyed: devices and windows that outlive main (globals ended at exit) still
+    // unregister from it.
+    static EventPump* const pump = new EventPump();
+    return *pump;
+}
+
+void EventPump::AddListener(EventListener* listener) {
+    if (listener == nullptr || std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
+        return;
+    }
+    listeners_.push_back(listener);
+}
+
+void EventPump::RemoveListener(EventListener* listener) {
+    const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (listener == nullptr || found == listeners_.end()) {
+        return;
+    }
+    if (dispatchDepth_ > 0) {
+        // The dispatch loop walks by index; the slot is compacted away when it has finished.
+        *found = nullptr;
+        hasRemovals_ = true;
+    } else {
+        listeners_.erase(found);
+    }
+}
+
+std::size_t EventPump::GetListenerCount() const {
+    return static_cast<std::size_t>(std::count_if(listeners_.begin(), listeners_.end(),
+                                                  [](const EventListener* listener) { return listener != nullptr; }));
+}
+
+template <typename Event>
+void EventPump::Dispatch(const Event& event) {
+    ++dispatchDepth_;
+    // Listeners added during this event are not called for it.
+    const std::size_t count = listeners_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (EventListener* listener = listeners_[i]) {
+            listener->OnEvent(event);
+        }
+    }
+    if (--dispatchDepth_ == 0 && hasRemovals_) {
+        std::erase(listeners_, nullptr);
+        hasRemovals_ = false;
+    }
+}
+
+int EventPump::Pump() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        return 0;
+    }
+    int taken = 0;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        ++taken;
+        Dispatch(event);
+    }
+    return taken;
+}
+
+int EventPump::WaitAndPump() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        return 0;
+    }
+    SDL_Event event;
+    if (SDL_WaitEvent(&event) == 0) {
+        return 0;
+    }
+    Dispatch(event);
+    return 1 + Pump();
+}
+
+bool PushEvent(const SDL_Event& event) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        return false;
+    }
+    SDL_Event copy = event;
+    return SDL_PushEvent(&copy) == 1;
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// The main window's SDL side, for the platform layer's own SDL code (input devices, window
+// messages, the OpenGL device): SDL's window and id behind a handle, focus by id, and the cursor
+// motion that a warp caused.
+
+#include <cstdint>
+
+#include "platform/Window.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+// SDL's window; null for a null handle.
+SDL_Window* GetSdlWindow(WindowHandle window);
+
+// SDL's id of the window; 0 for a null handle.
+std::uint32_t GetSdlWindowId(WindowHandle window);
+
+// WindowHasFocus for the window that SDL knows by `sdlWindowId`; false once that window is gone.
+bool SdlWindowHasFocus(std::uint32_t sdlWindowId);
+
+// True once for the motion event that a WarpCursor caused: the first motion after the warp that
+// ends at the warp's target point in the warped window (or in no window: drivers without a
+// display report their own warps that way).
+bool ConsumeWarpMotion(std::uint32_t sdlWindowId, int x, int y);
+
+}  // namespace platform
