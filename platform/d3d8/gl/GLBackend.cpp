@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/Window.h"
 #include "platform/d3d8/D3D8Defaults.h"
@@ -34,7 +35,38 @@ struct GLInfo {
     bool s3tc = false;
 };
 
-bool ReadGLInfo(GLInfo& info) {
+// The hidden window and context the machine's GL is read through. It is kept until the device's
+// own context exists: the driver keeps its screen (for a software rasteriser, its threads and
+// generated code) while one of its contexts lives, so the device's context does not build it anew.
+class GLProbe {
+public:
+    GLProbe() = default;
+    GLProbe(UniqueWindow window, SDL_GLContext context) : window_(std::move(window)), context_(context) {}
+    GLProbe(GLProbe&& other) noexcept
+        : window_(std::move(other.window_)), context_(std::exchange(other.context_, nullptr)) {}
+    GLProbe& operator=(GLProbe&& other) noexcept {
+        if (this != &other) {
+            Close();
+            window_ = std::move(other.window_);
+            context_ = std::exchange(other.context_, nullptr);
+        }
+        return *this;
+    }
+    ~GLProbe() { Close(); }
+
+    void Close() {
+        if (context_ != nullptr) {
+            SDL_GL_DeleteContext(std::exchange(context_, nullptr));
+        }
+        window_.reset();
+    }
+
+private:
+    UniqueWindow window_;
+    SDL_GLContext context_ = nullptr;
+};
+
+bool ReadGLInfo(GLInfo& info, GLProbe& probe) {
     auto window = platform::CreateWindow("", 16, 16, true);
     if (window == nullptr) {
         return false;
@@ -45,6 +77,7 @@ bool ReadGLInfo(GLInfo& info) {
     if (context == nullptr) {
         return false;
     }
+    probe = GLProbe(std::move(window), context);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     info.renderer = renderer != nullptr ? renderer : "OpenGL";
     GLint value = 0;
@@ -55,7 +88,6 @@ bool ReadGLInfo(GLInfo& info) {
     glGetIntegerv(GL_MAX_LIGHTS, &value);
     info.maxLights = static_cast<std::uint32_t>(std::min(value, 8));
     info.s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
-    SDL_GL_DeleteContext(context);
     return true;
 }
 
@@ -1331,7 +1363,7 @@ private:
 
 class GLD3D8 final : public IDirect3D8 {
 public:
-    explicit GLD3D8(GLInfo info) : info_(std::move(info)) {
+    GLD3D8(GLInfo info, GLProbe probe) : info_(std::move(info)), probe_(std::move(probe)) {
         SDL_DisplayMode desktop{};
         if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
             desktop_ = D3DDISPLAYMODE{static_cast<std::uint32_t>(desktop.w), static_cast<std::uint32_t>(desktop.h),
@@ -1453,6 +1485,7 @@ public:
         SDL_GLContext context = SDL_GL_CreateContext(window);
         if (context == nullptr)
             return D3DERR_NOTAVAILABLE;
+        probe_.Close();
         SDL_GL_SetSwapInterval(parameters->FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
         *device = new GLDevice(info_, caps_, window, context, *parameters);
         return D3D_OK;
@@ -1465,6 +1498,7 @@ private:
 
     platform::SdlUse sdl_{platform::SdlUse::kVideo};
     GLInfo info_;
+    GLProbe probe_;  // until the first device's context exists
     D3DDISPLAYMODE desktop_{640, 480, 60, D3DFMT_X8R8G8B8};
     std::vector<D3DDISPLAYMODE> modes_;
     D3DCAPS8 caps_;
@@ -1478,10 +1512,11 @@ IDirect3D8* Direct3DCreate8(std::uint32_t sdkVersion) {
     }
     platform::SdlUse sdl(platform::SdlUse::kVideo);
     GLInfo info;
-    if (!sdl.IsReady() || !ReadGLInfo(info) || info.textureUnits < 2) {
+    GLProbe probe;
+    if (!sdl.IsReady() || !ReadGLInfo(info, probe) || info.textureUnits < 2) {
         return nullptr;
     }
-    return new GLD3D8(std::move(info));
+    return new GLD3D8(std::move(info), std::move(probe));
 }
 
 }  // namespace platform::d3d8::gl
