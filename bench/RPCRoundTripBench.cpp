@@ -28,7 +28,7 @@ constexpr std::uint32_t kRoundTrips = 1000;
 constexpr std::uint32_t kPayloadSize = 16;
 
 void BM_RPCRoundTrip(benchmark::State& state) {
-    TestEventConnection::Register();
+    TestEventConnection::registerClasses();
     NetLoopbackPair pair;
     RefPtr<TestEventConnection> client;
     RefPtr<TestEventConnection> server;
@@ -59,13 +59,13 @@ void BM_RPCRoundTrip(benchmark::State& state) {
     const std::uint32_t allocationsBefore = TGGetAllocationStats().allocationCount;
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < kRoundTrips; ++i) {
-            client->SendBytes(NetEvent::GuaranteedOrdered, payload, i);
+            client->sendBytes(NetEvent::GuaranteedOrdered, payload, i);
             pair.client->processConnections();
             if (!arrive(*pair.server, *server)) {
                 state.SkipWithError("the request never arrived");
                 return;
             }
-            server->SendBytes(NetEvent::GuaranteedOrdered, payload, i);
+            server->sendBytes(NetEvent::GuaranteedOrdered, payload, i);
             pair.server->processConnections();
             if (!arrive(*pair.client, *client)) {
                 state.SkipWithError("the answer never arrived");
@@ -108,7 +108,7 @@ void BM_RawUdpPingPong(benchmark::State& state) {
 
 // One whole handshake at puzzle difficulty 0 with the key exchange, on a fresh pair of interfaces.
 void BM_HandshakeDifficulty0(benchmark::State& state) {
-    TestEventConnection::Register();
+    TestEventConnection::registerClasses();
     for (auto _ : state) {
         state.PauseTiming();
         {

@@ -151,13 +151,17 @@ function(halvorn_benchmarks)
   endforeach()
 endfunction()
 
-# One program per folder of tools/, named after the folder.
+# One program per folder of tools/, named after the folder. A tool whose body is a library of its
+# own (<name>_core, made in the top CMakeLists.txt) is built from its main.cpp alone.
 function(halvorn_tools)
   file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${HALVORN_ROOT}/tools/*)
   foreach(d ${dirs})
     if(IS_DIRECTORY ${d})
       get_filename_component(name ${d} NAME)
       file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${d}/*.cpp)
+      if(TARGET ${name}_core)
+        set(srcs ${d}/main.cpp)
+      endif()
       if(srcs)
         halvorn_executable(${name} ${srcs})
         set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

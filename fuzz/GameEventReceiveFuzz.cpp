@@ -1,27 +1,30 @@
 // Feeds arbitrary RPC byte buffers to the game connection's event decoding, the remote body of
-// its three event RPCs. The first byte picks the receiving end: even, a connection of the network
-// front (its filter of server messages, then every handler of the front with its payload reads);
-// odd, a connection whose handler takes every event as it is. The rest is the buffer.
+// its three event RPCs. The first byte picks the receiving end: even, the connection of the network
+// front (its message table, then every handler of the front with its payload reads); odd, a
+// connection whose receiver passes every event on to the screens' bindings as it is. The rest is
+// the buffer.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "framework/core/TGEventHandlerObject.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGEventModule.h"
 #include "framework/files/TGStream.h"
 #include "framework/text/TGString.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
+#include "net/game/GameEventReceiver.h"
 #include "net/game/NetHandler.h"
 #include "platform/DebugOutput.h"
 
 namespace {
 
 // Every part of the game the front calls: answers "shown" and "running" so that each handler
-// goes as far as it can, and reads the world's streams to their end.
+// goes as far as it can, reads the world's streams to their end, and stops the run (a crash the
+// fuzzer reports) when a value outside its range reaches it.
 class Game : public NetFrontScreens, public NetBuddyList, public NetHighScores, public NetGame {
 public:
     bool GetLoginName(TGString& name) override {
@@ -43,19 +46,17 @@ public:
     void LoadBuddyListAndContinue() override {}
     bool IsLobbyShown() override { return true; }
     void ShowInvite(const TGString&) override {}
-    void ShowBuddyState(const TGString&, std::int32_t) override {}
+    void ShowBuddyState(const TGString& name, std::int32_t state) override { CheckBuddy(name, state); }
     bool IsWaitInviteShown() override { return true; }
     void ShowInviteRejected() override {}
     void BeginGame() override {}
-    void ShowQuickChat(std::int32_t) override {}
+    void ShowQuickChat(std::int32_t message) override { Check(message >= 0 && message <= 4); }
 
     std::int32_t GetCount() override { return 2; }
     TGString GetName(std::int32_t index) override { return index == 0 ? "Bo" : "Cy"; }
-    void SetState(const TGString&, std::int32_t) override {}
-    void SetCraft(const TGString&, std::int32_t craft) override {
-        if (craft < 0 || craft > 5) {
-            __builtin_trap();
-        }
+    void SetState(const TGString& name, std::int32_t state) override { CheckBuddy(name, state); }
+    void SetCraft(const TGString& name, std::int32_t craft) override {
+        Check(!name.IsEmpty() && craft >= 0 && craft <= 5);
     }
     void Save() override {}
 
@@ -69,41 +70,59 @@ public:
     bool GetShowWebCamSetting() override { return true; }
     void SetPartnered(bool) override {}
     std::int32_t GetLocalPlayerNumber() override { return 0; }
-    void SetPartnerCraft(std::int32_t craft) override {
-        if (craft < 0 || craft > 5) {
-            __builtin_trap();
-        }
-    }
+    void SetPartnerCraft(std::int32_t craft) override { Check(craft >= 0 && craft <= 5); }
     bool IsMissionRunning() override { return true; }
     void SetServerStartedGame() override {}
-    void StartSynchronizedClock(float, bool) override {}
-    void AdjustClockRate(float) override {}
+    void StartSynchronizedClock(float time, bool) override { CheckClock(time); }
+    void AdjustClockRate(float time) override { CheckClock(time); }
     NetPlayerObject* GetLocalPlayerObject() override { return nullptr; }
     void OnRemotePlayer(HNet::GhostConnection*, NetPlayerObject*) override {}
     void AttachConnection(GameConnection*) override {}
-    void DestroyMissionObject(std::int32_t, std::uint16_t) override {}
-    void GrabObject(std::int32_t, std::uint16_t) override {}
-    void ApplyPowerup(std::int32_t, std::int32_t, std::int32_t, float) override {}
-    void DestroyComponent(std::uint16_t, std::int32_t, std::int32_t) override {}
-    void ApplyScoreDeduction(std::int32_t, std::int32_t) override {}
-    void TriggerCommandActions(float, std::uint16_t, std::uint8_t) override {}
+    void DestroyMissionObject(std::int32_t partner, std::uint16_t handle) override {
+        Check(IsFlag(partner) && handle != 0);
+    }
+    void GrabObject(std::int32_t partner, std::uint16_t handle) override { Check(IsFlag(partner) && handle != 0); }
+    void ApplyPowerup(std::int32_t partner, std::int32_t kind, std::int32_t amount, float duration) override {
+        Check(IsFlag(partner) && kind >= 0 && kind <= 5 && amount >= 0 && std::isfinite(duration) && duration >= 0.0f &&
+              duration < 3600.0f);
+    }
+    void DestroyComponent(std::uint16_t handle, std::int32_t index, std::int32_t partner) override {
+        Check(handle != 0 && index >= 0 && index <= 127 && IsFlag(partner));
+    }
+    void ApplyScoreDeduction(std::int32_t partner, std::int32_t) override { Check(IsFlag(partner)); }
+    void TriggerCommandActions(float time, std::uint16_t handle, std::uint8_t) override {
+        Check(std::isfinite(time) && time >= 0.0f && handle != 0);
+    }
     void CreateBatteries(TGStream& stream) override { Drain(stream); }
     void FireRemoteProjectile(TGStream& stream) override { Drain(stream); }
 
 private:
-    static void CheckTable(std::int32_t table) {
-        if (table < 0 || table >= kTableCount) {
+    static void Check(bool inRange) {
+        if (!inRange) {
             __builtin_trap();
         }
     }
+    static bool IsFlag(std::int32_t partner) { return partner == 0 || partner == 1; }
+    static void CheckTable(std::int32_t table) { Check(table >= 0 && table < kTableCount); }
+    static void CheckBuddy(const TGString& name, std::int32_t state) {
+        Check(!name.IsEmpty() && state >= 0 && state <= 3);
+    }
+    // The mission clock (0..480 s) and twice a latency of at most one second.
+    static void CheckClock(float time) { Check(std::isfinite(time) && time >= 0.0f && time <= 482.0f); }
     static void Drain(TGStream& stream) {
         std::uint8_t bytes[64];
         while (stream.Read(bytes, sizeof bytes) > 0) {}
     }
 };
 
-// A handler that takes every event and passes it to the handlers bound to its id.
-class Sink : public TGEventHandlerObject {};
+// A receiver that passes every event on to the handlers bound to its id.
+class Sink : public GameEventReceiver {
+public:
+    bool OnGameEvent(GameConnection&, TGEvent& event, GameEventOrigin) override {
+        TGEventManager::Instance().DispatchEvent(&event);
+        return true;
+    }
+};
 
 struct Fixture {
     Game game;
@@ -117,8 +136,7 @@ Fixture& Setup() {
         platform::SetDebugOutputSink([](std::string_view) {});
         RegisterEventClasses();
         RegisterGameEventClasses();
-        GameConnection::RegisterClasses();
-        NetHandler::RegisterHandlers();
+        GameConnection::registerClasses();
         auto* f = new Fixture();
         NetHandler::Hooks hooks;
         hooks.screens = &f->game;
@@ -130,7 +148,7 @@ Fixture& Setup() {
         // the fuzzer hands it bytes directly.
         f->front->Connect();
         f->plain = new GameConnection();
-        f->plain->SetHandlerId(f->sink.GetObjectId());
+        f->plain->setReceiver(&f->sink);
         return f;
     }();
     return *fixture;
@@ -146,9 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data + 1, size - 1);
     GameConnection* front = fixture.front->GetConnection();
     if ((data[0] & 1) == 0 && front != nullptr) {
-        front->ReceiveGameEvent(bytes);
+        front->receiveGameEvent(bytes);
     } else {
-        fixture.plain->ReceiveGameEvent(bytes);
+        fixture.plain->receiveGameEvent(bytes);
     }
     TGEventManager::Instance().ProcessEvents();
     return 0;

@@ -10,8 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/gameserver/DefaultScript.cpp"
-#include "tools/gameserver/ServerScript.cpp"
+#include "tools/gameserver/ScriptEventBytes.h"
+#include "tools/gameserver/ScriptPrinter.h"
+#include "tools/gameserver/ServerScript.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.echoText.assign(gameserver::ServerScript::kMaxTextUnits + 10, u'\u00e9');
     context.echoValue = -1;
     context.clockSeconds = 12.5f;
-    for (const gameserver::ScriptRule& rule : script.rules()) {
+    for (const gameserver::ScriptRule& rule : script.Rules()) {
         for (const gameserver::ScriptAction& action : rule.actions) {
             if (action.kind != gameserver::ScriptAction::Send) {
                 continue;
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
             }
             std::vector<std::uint8_t> rebuilt;
-            if (!gameserver::BuildEventBytes(again.rules()[0].actions[0].event, context, &rebuilt)) {
+            if (!gameserver::BuildEventBytes(again.Rules()[0].actions[0].event, context, &rebuilt)) {
                 std::abort();
             }
             const bool hasNan = line.find("nan") != std::string::npos;

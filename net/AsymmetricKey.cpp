@@ -7,7 +7,7 @@
 #include "net/CryptoLibrary.h"
 #include "net/NetLog.h"
 #include "net/NetPlatform.h"
-#include "net/Sha256.h"
+#include "platform/MessageDigest.h"
 
 namespace HNet {
 
@@ -98,7 +98,7 @@ RefPtr<ByteBuffer> AsymmetricKey::computeSharedSecret(const AsymmetricKey& peer)
     }
     HNET_LOG("LogNetInterface", "Timer: %s Elapsed: %g ms", "secretSubKeyGen",
              getHighPrecisionMilliseconds(getHighPrecisionTimerValue() - start));
-    const Sha256::Digest digest = Sha256::of({secret.data(), length});
+    const platform::MessageDigest::Sha256Digest digest = platform::MessageDigest::Sha256({secret.data(), length});
     return RefPtr<ByteBuffer>(ByteBuffer::copyOf(digest));
 }
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "net/HuffmanCode.h"
-#include "net/Sha256.h"
 #include "net/SymmetricCipher.h"
+#include "platform/MessageDigest.h"
 
 namespace HNet {
 
@@ -362,12 +362,12 @@ bool BitStream::readHuffman(char* out, std::uint32_t maxLength, std::uint32_t* l
 }
 
 bool BitStream::sealPacket(std::uint32_t digestSize, std::uint32_t startOffset, SymmetricCipher& cipher) {
-    if (digestSize > Sha256::kDigestSize) {
+    if (digestSize > platform::MessageDigest::kSha256Size) {
         error_ = true;
         return false;
     }
     alignToByte();
-    const Sha256::Digest digest = Sha256::of({data_, bitNum_ / 8});
+    const platform::MessageDigest::Sha256Digest digest = platform::MessageDigest::Sha256({data_, bitNum_ / 8});
     if (!putBits(digestSize * 8, digest.data())) {
         return false;
     }
@@ -382,12 +382,13 @@ bool BitStream::sealPacket(std::uint32_t digestSize, std::uint32_t startOffset, 
 
 bool BitStream::openPacket(std::uint32_t digestSize, std::uint32_t startOffset, SymmetricCipher& cipher) {
     const std::uint32_t total = maxReadBitNum_ / 8;
-    if (digestSize > Sha256::kDigestSize || static_cast<std::uint64_t>(startOffset) + digestSize > total) {
+    if (digestSize > platform::MessageDigest::kSha256Size ||
+        static_cast<std::uint64_t>(startOffset) + digestSize > total) {
         return false;
     }
     cipher.decrypt(data_ + startOffset, data_ + startOffset, total - startOffset);
     const std::uint32_t body = total - digestSize;
-    const Sha256::Digest digest = Sha256::of({data_, body});
+    const platform::MessageDigest::Sha256Digest digest = platform::MessageDigest::Sha256({data_, body});
     if (digestSize != 0 && std::memcmp(digest.data(), data_ + body, digestSize) != 0) {
         return false;
     }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "net/NetPlatform.h"
-#include "net/Sha256.h"
+#include "platform/MessageDigest.h"
 
 namespace HNet {
 
@@ -35,8 +35,8 @@ bool ClientPuzzleManager::checkOneSolution(std::uint32_t solution, const Nonce& 
     }
     std::copy(clientNonce.data.begin(), clientNonce.data.end(), input.begin() + 8);
     std::copy(serverNonce.data.begin(), serverNonce.data.end(), input.begin() + 16);
-    const Sha256::Digest digest = Sha256::of(input);
-    if (difficulty > Sha256::kDigestSize * 8) {
+    const platform::MessageDigest::Sha256Digest digest = platform::MessageDigest::Sha256(input);
+    if (difficulty > platform::MessageDigest::kSha256Size * 8) {
         return false;
     }
     std::uint32_t index = 0;

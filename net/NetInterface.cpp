@@ -1,7 +1,6 @@
 #include "net/NetInterface.h"
 
 #include <algorithm>
-#include <exception>
 #include <fstream>
 
 #include "net/NetClassRep.h"
@@ -9,7 +8,7 @@
 #include "net/NetPlatform.h"
 #include "net/PacketStream.h"
 #include "net/Random.h"
-#include "net/Sha256.h"
+#include "platform/MessageDigest.h"
 
 namespace HNet {
 
@@ -220,12 +219,7 @@ void NetInterface::receivePackets() {
         }
         for (std::uint32_t i = 0; i < received; ++i) {
             BitStream stream(slots[i].buffer, slots[i].size, 0);
-            try {
-                processPacket(slots[i].from, stream);
-            } catch (const std::exception& e) {
-                HNET_LOG("LogNetInterface", "Error while handling a packet from %s: %s",
-                         slots[i].from.toString().c_str(), e.what());
-            }
+            processPacket(slots[i].from, stream);
         }
         read += received;
         if (received < ask) {
@@ -391,12 +385,14 @@ void NetInterface::disconnect(NetConnection* connection, std::uint32_t reason, c
 // --- Handshake helpers ------------------------------------------------------------------------
 
 std::uint32_t NetInterface::computeClientIdentityToken(const SocketAddress& address, const Nonce& clientNonce) const {
-    Sha256 hash;
+    platform::MessageDigest hash;
+    hash.Start("sha256");
     const auto addressBytes = address.toBytes();
-    hash.process(addressBytes);
-    hash.process(clientNonce.data);
-    hash.process(randomHashData_);
-    const Sha256::Digest digest = hash.done();
+    hash.Process(addressBytes);
+    hash.Process(clientNonce.data);
+    hash.Process(randomHashData_);
+    platform::MessageDigest::Sha256Digest digest{};
+    hash.Finish(digest);
     return std::uint32_t{digest[0]} | (std::uint32_t{digest[1]} << 8) | (std::uint32_t{digest[2]} << 16) |
            (std::uint32_t{digest[3]} << 24);
 }
@@ -706,8 +702,8 @@ void NetInterface::handleConnectRequest(const SocketAddress& address, BitStream&
     if (params.usingCrypto) {
         connection->setCipher(new SymmetricCipher(params.symmetricKey, params.initVector));
     }
-    if (remoteConnectionHook_) {
-        remoteConnectionHook_(*connection);
+    if (remoteConnectionHook_ != nullptr) {
+        remoteConnectionHook_->onRemoteConnection(*connection);
     }
     std::string errorText;
     if (!connection->readRequestData(stream, &errorText) || !stream.isValid()) {

@@ -9,7 +9,6 @@
 // are malformed are dropped without an answer and without changing any state.
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,6 +24,15 @@ namespace HNet {
 
 class BitStream;
 class PacketStream;
+
+// Told of every connection an accepting interface makes from a remote connect request.
+class RemoteConnectionHook {
+public:
+    virtual void onRemoteConnection(NetConnection& connection) = 0;
+
+protected:
+    ~RemoteConnectionHook() = default;
+};
 
 class NetInterface : public Object {
 public:
@@ -82,9 +90,10 @@ public:
     // "ServerKeyMismatch" when the server offers another key or none, and with
     // "ServerKeyNotPinned" when no key is pinned here.
     void setPinnedServerKey(std::span<const std::uint8_t> publicBlob) { pinnedServerKey_.setBuffer(publicBlob); }
-    // Called when the accepting side has created a connection from a remote connect request,
-    // before the connection reads its request data.
-    void setRemoteConnectionHook(std::function<void(NetConnection&)> hook) { remoteConnectionHook_ = std::move(hook); }
+    // Told when the accepting side has created a connection from a remote connect request,
+    // before the connection reads its request data (null: nobody). The hook outlives the interface
+    // or is cleared first.
+    void setRemoteConnectionHook(RemoteConnectionHook* hook) { remoteConnectionHook_ = hook; }
 
     // --- Work ---------------------------------------------------------------------------------
     // Reads up to kMaxDatagramsPerPass waiting datagrams and dispatches each.
@@ -167,7 +176,7 @@ private:
     RefPtr<AsymmetricKey> privateKey_;
     RefPtr<Certificate> certificate_;
     ByteBuffer pinnedServerKey_;
-    std::function<void(NetConnection&)> remoteConnectionHook_;
+    RemoteConnectionHook* remoteConnectionHook_ = nullptr;
     bool requiresKeyExchange_ = false;
     bool allowsConnections_ = true;
     std::uint8_t randomHashData_[12] = {};

@@ -19,12 +19,10 @@ std::deque<LogChannel>& Channels() {
     return channels;
 }
 
-std::vector<std::pair<int, LogConsumer>>& Consumers() {
-    static std::vector<std::pair<int, LogConsumer>> consumers;
+std::vector<LogConsumer*>& Consumers() {
+    static std::vector<LogConsumer*> consumers;
     return consumers;
 }
-
-int g_nextConsumerId = 1;
 
 }  // namespace
 
@@ -41,21 +39,13 @@ LogChannel* findLogChannel(const char* name) {
 
 void setLogChannelEnabled(const char* name, bool enabled) { findLogChannel(name)->enabled = enabled; }
 
-int addLogConsumer(LogConsumer consumer) {
-    const int id = g_nextConsumerId++;
-    Consumers().emplace_back(id, std::move(consumer));
-    return id;
-}
-
-void removeLogConsumer(int id) {
-    auto& consumers = Consumers();
-    for (auto it = consumers.begin(); it != consumers.end(); ++it) {
-        if (it->first == id) {
-            consumers.erase(it);
-            return;
-        }
+void addLogConsumer(LogConsumer* consumer) {
+    if (consumer != nullptr) {
+        Consumers().push_back(consumer);
     }
 }
+
+void removeLogConsumer(LogConsumer* consumer) { std::erase(Consumers(), consumer); }
 
 void logLine(const LogChannel& channel, const char* format, ...) {
     char line[4097];
@@ -72,8 +62,8 @@ void logLine(const LogChannel& channel, const char* format, ...) {
     line[sizeof line - 1] = '\0';
     // A consumer may add or remove consumers; walk a copy.
     const auto consumers = Consumers();
-    for (const auto& entry : consumers) {
-        entry.second(line);
+    for (LogConsumer* consumer : consumers) {
+        consumer->consumeLine(line);
     }
     std::string withEnd(line);
     withEnd += '\n';

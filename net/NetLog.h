@@ -5,7 +5,6 @@
 // Main thread only, like the rest of the library.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace HNet {
@@ -20,10 +19,18 @@ struct LogChannel {
 LogChannel* findLogChannel(const char* name);
 void setLogChannelEnabled(const char* name, bool enabled);
 
-using LogConsumer = std::function<void(const char* line)>;
-// Adds a consumer of every produced line (without the line feed); returns an id for removal.
-int addLogConsumer(LogConsumer consumer);
-void removeLogConsumer(int id);
+// Takes every produced line (without the line feed).
+class LogConsumer {
+public:
+    virtual void consumeLine(const char* line) = 0;
+
+protected:
+    ~LogConsumer() = default;
+};
+// Adds a consumer after those already there (a plain pointer, kept until it is removed).
+void addLogConsumer(LogConsumer* consumer);
+// Removes the consumer; one that is not there changes nothing.
+void removeLogConsumer(LogConsumer* consumer);
 
 // Formats and emits one line on the channel, whether or not it is enabled; callers test first
 // (the HNET_LOG macro does).

@@ -38,7 +38,7 @@ void NetObject::leaveDirtyList() {
     dirtyMask_ = 0;
 }
 
-void NetObject::MarkDirtyBits(std::uint32_t bits) {
+void NetObject::markDirtyBits(std::uint32_t bits) {
     if (bits == 0) {
         return;
     }

@@ -28,7 +28,7 @@ public:
 
     // ORs bits into the dirty mask; an object whose mask was 0 joins the head of the list of
     // objects with changes.
-    void MarkDirtyBits(std::uint32_t bits);
+    void markDirtyBits(std::uint32_t bits);
     std::uint32_t getDirtyMask() const { return dirtyMask_; }
 
     // Once per packet round: for each object with changes, hands its mask to `toGhosts` (which

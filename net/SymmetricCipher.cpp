@@ -1,7 +1,7 @@
 #include "net/SymmetricCipher.h"
 
 #include "net/CryptoLibrary.h"
-#include "net/Sha256.h"
+#include "platform/MessageDigest.h"
 
 namespace HNet {
 
@@ -35,7 +35,7 @@ SymmetricCipher::SymmetricCipher(const ByteBuffer& keyMaterial) {
         init(keyMaterial.getBuffer(), keyMaterial.getBuffer() + kKeySize);
         return;
     }
-    const Sha256::Digest digest = Sha256::of(keyMaterial.bytes());
+    const platform::MessageDigest::Sha256Digest digest = platform::MessageDigest::Sha256(keyMaterial.bytes());
     init(digest.data(), digest.data() + kKeySize);
 }
 

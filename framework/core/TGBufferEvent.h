@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "framework/core/TGByteBlock.h"
 #include "framework/core/TGEvent.h"
 
 class TGBufferEvent : public TGEvent {
@@ -11,8 +12,6 @@ public:
 
     // No buffer, size 0.
     explicit TGBufferEvent(std::uint32_t objectId = 0) : TGEvent(objectId) {}
-    // Frees the buffer.
-    ~TGBufferEvent() override;
 
     std::int32_t GetTypeId() const override { return TYPE_ID; }
     bool IsA(std::int32_t typeId) const override { return typeId == TYPE_ID || TGEvent::IsA(typeId); }
@@ -28,20 +27,17 @@ public:
     bool WriteToNetStream(TGStream& stream) const override;
     bool ReadFromNetStream(TGStream& stream) override;
 
-    const std::uint8_t* GetBuffer() const { return buffer_; }
-    std::int32_t GetSize() const { return size_; }
+    const std::uint8_t* GetBuffer() const { return block_.Data(); }
+    std::int32_t GetSize() const { return block_.Size(); }
     // When data is the buffer already held, only the size is replaced. Otherwise the held buffer
     // is freed (size 0); then, for data not null and a positive size, the event takes data
     // (adopt: a block from TGMalloc, freed with TGFree) or a copy of it. False only when the copy
     // cannot be allocated (the event then has no buffer). Data that is not taken stays the
     // caller's.
-    bool SetBuffer(const void* data, std::int32_t size, bool adopt);
+    bool SetBuffer(const void* data, std::int32_t size, bool adopt) { return block_.Set(data, size, adopt); }
 
 private:
-    void FreeBuffer();
-    bool WriteBuffer(TGStream& stream) const;
     bool ReadBuffer(TGStream& stream);
 
-    std::uint8_t* buffer_ = nullptr;
-    std::int32_t size_ = 0;
+    TGByteBlock block_;
 };

@@ -2,59 +2,28 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
+#include <new>
 #include <vector>
 
-#include <tomcrypt.h>
-
 #include "framework/files/TGStream.h"
-#include "framework/memory/TGMemory.h"
+#include "platform/MessageDigest.h"
 
-namespace {
+TGHash::TGHash() : digest_(new (std::nothrow) platform::MessageDigest()) {}
 
-void RegisterDigests() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        register_hash(&md5_desc);
-        register_hash(&sha1_desc);
-        register_hash(&sha256_desc);
-        register_hash(&sha512_desc);
-    });
-}
+TGHash::~TGHash() = default;
 
-hash_state* State(void* state) { return static_cast<hash_state*>(state); }
+bool TGHash::Init(const char* name) { return digest_ != nullptr && name != nullptr && digest_->Start(name); }
 
-}  // namespace
-
-TGHash::TGHash() {
-    RegisterDigests();
-    state_ = TGCalloc(1, sizeof(hash_state));
-}
-
-TGHash::~TGHash() { TGFree(state_); }
-
-bool TGHash::Init(const char* name) {
-    if (state_ == nullptr || name == nullptr) {
-        return false;
-    }
-    const int index = find_hash(name);
-    if (index < 0 || hash_descriptor[index].init(State(state_)) != CRYPT_OK) {
-        index_ = -1;
-        return false;
-    }
-    index_ = index;
-    return true;
-}
+std::int32_t TGHash::GetIndex() const { return digest_ != nullptr ? digest_->Index() : -1; }
 
 void TGHash::Process(std::span<const std::uint8_t> bytes) {
-    if (index_ < 0 || state_ == nullptr || bytes.empty()) {
-        return;
+    if (digest_ != nullptr) {
+        digest_->Process(bytes);
     }
-    hash_descriptor[index_].process(State(state_), bytes.data(), bytes.size());
 }
 
 void TGHash::ProcessStream(TGStream* stream, std::int32_t length) {
-    if (stream == nullptr || index_ < 0 || state_ == nullptr || length == 0 || length < -1) {
+    if (stream == nullptr || GetIndex() < 0 || length == 0 || length < -1) {
         return;
     }
     std::vector<std::uint8_t> chunk(kChunkSize);
@@ -70,17 +39,12 @@ void TGHash::ProcessStream(TGStream* stream, std::int32_t length) {
     }
 }
 
-std::int32_t TGHash::GetDigestSize() const {
-    if (index_ < 0 || state_ == nullptr) {
-        return -1;
-    }
-    return static_cast<std::int32_t>(hash_descriptor[index_].hashsize);
-}
+std::int32_t TGHash::GetDigestSize() const { return digest_ != nullptr ? digest_->Size() : -1; }
 
 bool TGHash::Done(std::uint8_t* out, std::int32_t capacity) {
     const std::int32_t size = GetDigestSize();
     if (size < 0 || out == nullptr || capacity < size) {
         return false;
     }
-    return hash_descriptor[index_].done(State(state_), out) == CRYPT_OK;
+    return digest_->Finish({out, static_cast<std::size_t>(size)});
 }

@@ -3,17 +3,22 @@
 // "sha1", "sha256" or "sha512").
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 class TGStream;
+
+namespace platform {
+class MessageDigest;
+}
 
 class TGHash {
 public:
     // Largest number of bytes one read of ProcessStream asks for.
     static constexpr std::int32_t kChunkSize = 65536;
 
-    // Registers the four digests with the cryptography library on the first construction of any
-    // hash object (from any thread); no digest is chosen yet.
+    // No digest chosen yet; the four digests are registered with the cryptography library when
+    // the first one is chosen (from any thread).
     TGHash();
     ~TGHash();
     TGHash(const TGHash&) = delete;
@@ -35,9 +40,9 @@ public:
     bool Done(std::uint8_t* out, std::int32_t capacity);
 
     // The digest's index in the library's table; -1 while none is chosen.
-    std::int32_t GetIndex() const { return index_; }
+    std::int32_t GetIndex() const;
 
 private:
-    std::int32_t index_ = -1;
-    void* state_ = nullptr;  // the library's hash state, large enough for any digest
+    // The digest and its state; null when memory ran out, and then nothing can be chosen.
+    std::unique_ptr<platform::MessageDigest> digest_;
 };

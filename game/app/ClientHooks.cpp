@@ -13,6 +13,7 @@
 #include "framework/module/TGDebugModule.h"
 #include "framework/resources/TGResourceModule.h"
 #include "game/world/Globals.h"
+#include "game/world/SharedModule.h"
 #include "net/game/HitCounter.h"
 #include "net/game/NetworkModule.h"
 
@@ -25,7 +26,8 @@ struct ClientModules {
     TGEventModule event;
     TGInputModule input;
     TGSoundModule sound;
-    // UI drawing, network, shared and front-end modules come with their libraries.
+    // The UI drawing and front-end modules come with their libraries; the network and shared
+    // modules are their libraries' own.
 };
 
 ClientModules& Modules() {
@@ -52,9 +54,9 @@ GameApplicationSettings ClientHooks::GetSettings() const {
 
 std::vector<TGModule*> ClientHooks::GetModules() {
     ClientModules& modules = Modules();
-    return {&modules.debug, &modules.object,          &modules.event,
-            &modules.input, nullptr /* UI drawing */, &TGNetwork::NetworkModule::Instance(),
-            &modules.sound, nullptr /* shared */,     nullptr /* front end */};
+    return {&modules.debug, &modules.object,           &modules.event,
+            &modules.input, nullptr /* UI drawing */,  &TGNetwork::NetworkModule::Instance(),
+            &modules.sound, &SharedModule::Instance(), nullptr /* front end */};
 }
 
 TGModule* ClientHooks::GetResourceModule() { return &TGResourceModule::Instance(); }

@@ -22,7 +22,6 @@
 #include "game/world/Globals.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
-#include "net/game/NetHandler.h"
 #include "net/game/NetworkModule.h"
 
 namespace {
@@ -80,12 +79,12 @@ void RegisterAllClasses() {
     RegisterEventClasses();
     // UI toolkit classes register here as they come.
     TGInputModule::RegisterEventClasses();
-    // Game world and game object classes register here as they come; then the network's events.
+    // The game object classes are registered by the shared module when it starts; then the
+    // network's events.
     RegisterGameEventClasses();
-    // The game connection's class records and RPCs, and the network front's handler names and
-    // bindings (the front-end module creates the front itself).
-    GameConnection::RegisterClasses();
-    NetHandler::RegisterHandlers();
+    // The game connection's class records and RPCs (the front-end module creates the network
+    // front itself, whose one message table needs no registration).
+    GameConnection::registerClasses();
     // The sound library: its type ids, class handler tables, handler names, manager and music.
     TGSoundModule::RegisterSoundTypes();
 }

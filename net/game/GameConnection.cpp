@@ -1,15 +1,15 @@
 #include "net/game/GameConnection.h"
 
+#include <algorithm>
 #include <string>
 
 #include "framework/core/TGEvent.h"
-#include "framework/core/TGEventHandlerObject.h"
-#include "framework/core/TGEventManager.h"
 #include "framework/files/TGBufferStream.h"
 #include "net/ByteBuffer.h"
 #include "net/NetClassRep.h"
 #include "net/RPCEvent.h"
 #include "net/game/GameConnectionEvent.h"
+#include "net/game/GameEventIds.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ const HNet::RPCMethodDescriptor& EventRPCDescriptor() {
 }
 
 // The event RPC of one delivery class; either side may send it, and it runs only on a game
-// connection, whose ReceiveGameEvent takes the bytes.
+// connection, whose receiveGameEvent takes the bytes.
 template <HNet::NetEvent::GuaranteeType G>
 class GameEventRPC : public HNet::RPCEvent {
 public:
@@ -44,7 +44,7 @@ protected:
     void invoke(HNet::EventConnection* connection, const HNet::RPCArguments& arguments) override {
         const HNet::ByteBuffer* buffer = arguments.buffer(0);
         if (buffer != nullptr) {
-            static_cast<GameConnection*>(connection)->ReceiveGameEvent(buffer->bytes());
+            static_cast<GameConnection*>(connection)->receiveGameEvent(buffer->bytes());
         }
     }
 };
@@ -63,7 +63,7 @@ HNet::RefPtr<HNet::RPCEvent> MakeEventRPC(std::int32_t delivery) {
 
 }  // namespace
 
-void GameConnection::RegisterClasses() {
+void GameConnection::registerClasses() {
     HNet::GhostConnection::registerClasses();
     NetPlayerObject::registerClass();
     if (HNet::NetClassRep::findClass(kClassName) != nullptr) {
@@ -83,11 +83,24 @@ void GameConnection::RegisterClasses() {
 
 GameConnection::GameConnection() = default;
 
-GameConnection::~GameConnection() = default;
+GameConnection::~GameConnection() { setReceiver(nullptr); }
 
 HNet::NetClassRep* GameConnection::getClassRep() const { return HNet::NetClassRep::findClass(kClassName); }
 
-bool GameConnection::SendGameEvent(const TGEvent* event, std::int32_t delivery) {
+void GameConnection::setReceiver(GameEventReceiver* receiver) {
+    if (receiver == receiver_) {
+        return;
+    }
+    if (receiver_ != nullptr) {
+        std::erase(receiver_->connections_, this);
+    }
+    receiver_ = receiver;
+    if (receiver_ != nullptr) {
+        receiver_->connections_.push_back(this);
+    }
+}
+
+bool GameConnection::sendGameEvent(const TGEvent* event, std::int32_t delivery) {
     if (event == nullptr) {
         return false;
     }
@@ -109,30 +122,22 @@ bool GameConnection::SendGameEvent(const TGEvent* event, std::int32_t delivery) 
     return postNetEvent(rpc.get());
 }
 
-TGEventHandlerObject* GameConnection::FindHandler() const {
-    if (handlerId_ == 0) {
-        return nullptr;
-    }
-    return TGObjectCast<TGEventHandlerObject>(FindObjectById(handlerId_));
-}
-
-bool GameConnection::Deliver(TGEvent* event, TGEventHandlerObject* handler) {
-    event->SetDestination(handler);
+bool GameConnection::deliver(TGEvent* event, GameEventOrigin origin) {
+    GameEventReceiver* receiver = receiver_;
     if (event->IsA(GameConnectionEvent::TYPE_ID)) {
         static_cast<GameConnectionEvent*>(event)->SetConnection(this);
     }
-    // The handler may close this connection, and the library drop its last reference, while the
+    // The receiver may close this connection, and the library drop its last reference, while the
     // event is being handled. (A connection no one counts yet belongs to its maker.)
     HNet::RefPtr<GameConnection> keep = getRefCount() > 0 ? this : nullptr;
     event->AddUse();
-    const bool delivered = TGEventManager::Instance().DispatchEvent(event);
+    const bool taken = receiver->OnGameEvent(*this, *event, origin);
     event->Release();
-    return delivered;
+    return taken;
 }
 
-void GameConnection::ReceiveGameEvent(std::span<const std::uint8_t> bytes) {
-    TGEventHandlerObject* handler = FindHandler();
-    if (handler == nullptr || bytes.empty() || bytes.size() > kMaxEventBytes) {
+void GameConnection::receiveGameEvent(std::span<const std::uint8_t> bytes) {
+    if (receiver_ == nullptr || bytes.empty() || bytes.size() > kMaxEventBytes) {
         return;
     }
     // The stream only reads; it never writes to the bytes it is given.
@@ -141,20 +146,13 @@ void GameConnection::ReceiveGameEvent(std::span<const std::uint8_t> bytes) {
     if (stream.GetError() != TGStream::STATE_OK) {
         return;
     }
-    TGEvent* event = ReadEventFromNetStream(stream);
-    if (event == nullptr) {
-        return;
+    if (TGEvent* event = ReadEventFromNetStream(stream); event != nullptr) {
+        deliver(event, GameEventOrigin::Peer);
     }
-    if (filter_ != nullptr && !filter_(*event, filterContext_)) {
-        event->Release();  // unused, so this deletes it
-        return;
-    }
-    Deliver(event, handler);
 }
 
-bool GameConnection::PostLocalEvent(std::int32_t eventId, const char* text, bool hasText) {
-    TGEventHandlerObject* handler = FindHandler();
-    if (handler == nullptr) {
+bool GameConnection::postNews(std::int32_t eventId, const char* text, bool hasText) {
+    if (receiver_ == nullptr) {
         return false;
     }
     TGEvent* event = nullptr;
@@ -166,22 +164,22 @@ bool GameConnection::PostLocalEvent(std::int32_t eventId, const char* text, bool
         event = new GameConnectionEvent();
     }
     event->SetEventId(eventId);
-    return Deliver(event, handler);
+    return deliver(event, GameEventOrigin::Connection);
 }
 
 void GameConnection::onHandshakeEnded(std::uint32_t reason, const char* message) {
     GhostConnection::onHandshakeEnded(reason, message);
-    PostLocalEvent(EVENT_CONNECT_FAILED, message, true);
+    postNews(GameEventId::kConnectFailed, message, true);
 }
 
 void GameConnection::onConnectionEnded(std::uint32_t reason, const char* message) {
     GhostConnection::onConnectionEnded(reason, message);
-    PostLocalEvent(EVENT_DISCONNECTED, message, true);
+    postNews(GameEventId::kDisconnected, message, true);
 }
 
 void GameConnection::onEstablished() {
     GhostConnection::onEstablished();
-    if (PostLocalEvent(EVENT_ESTABLISHED, nullptr, false)) {
+    if (postNews(GameEventId::kEstablished, nullptr, false)) {
         enableGhostTo(true);
         enableGhostFrom(true);
         activateGhosting();

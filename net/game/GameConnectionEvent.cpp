@@ -1,48 +1,12 @@
 #include "net/game/GameConnectionEvent.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "framework/core/TGByteBlock.h"
 #include "framework/core/TGIntEvent.h"
 #include "framework/core/TGObjectFactory.h"
 #include "framework/core/TGStreamValues.h"
 #include "framework/memory/TGMemory.h"
-
-namespace {
-
-// First step of a block being read; it doubles while the announced count is not reached.
-constexpr std::int32_t kFirstReadChunk = 1024;
-
-// Reads exactly `count` (>= 1) bytes into a new TGMalloc block, growing it only as bytes arrive.
-// Null when the data end first or memory runs out.
-std::uint8_t* ReadBlock(TGStream& stream, std::int32_t count) {
-    std::uint8_t* block = nullptr;
-    std::int32_t capacity = 0;
-    std::int32_t filled = 0;
-    while (filled < count) {
-        if (filled == capacity) {
-            const std::int32_t grown =
-                capacity == 0 ? std::min(count, kFirstReadChunk)
-                              : static_cast<std::int32_t>(std::min<std::int64_t>(count, std::int64_t{capacity} * 2));
-            auto* larger = static_cast<std::uint8_t*>(TGRealloc(block, static_cast<std::size_t>(grown)));
-            if (larger == nullptr) {
-                TGFree(block);
-                return nullptr;
-            }
-            block = larger;
-            capacity = grown;
-        }
-        const std::int32_t got = stream.Read(block + filled, capacity - filled);
-        if (got <= 0) {
-            TGFree(block);
-            return nullptr;
-        }
-        filled += got;
-    }
-    return block;
-}
-
-}  // namespace
 
 // --- GameConnectionEvent ---------------------------------------------------------------------------
 
@@ -107,18 +71,14 @@ bool GameConnectionStringEvent::ReadFromNetStream(TGStream& stream) {
     }
     TGFree(string_);
     string_ = nullptr;
-    if (count < 1) {
-        return true;
-    }
-    std::uint8_t* block = ReadBlock(stream, count);
-    if (block == nullptr) {
+    TGByteBlock block;
+    if (!block.ReadFrom(stream, count)) {
         return false;
     }
-    if (block[count - 1] != 0) {
-        TGFree(block);
-        return true;
+    // A block whose last byte is not the NUL is no text: the event holds null.
+    if (block.Size() > 0 && block.Data()[block.Size() - 1] == 0) {
+        string_ = reinterpret_cast<char*>(block.Release());
     }
-    string_ = reinterpret_cast<char*>(block);
     return true;
 }
 
@@ -143,47 +103,19 @@ bool GameConnectionTGStringEvent::ReadFromNetStream(TGStream& stream) {
 
 // --- GameConnectionBufferEvent ---------------------------------------------------------------------
 
-GameConnectionBufferEvent::~GameConnectionBufferEvent() { FreeBuffer(); }
-
 bool GameConnectionBufferEvent::CopyFrom(const TGEvent& other) {
     if (!GameConnectionEvent::CopyFrom(other) || !other.IsA(TYPE_ID)) {
         return false;
     }
     if (&other != this) {
         const auto& source = static_cast<const GameConnectionBufferEvent&>(other);
-        SetBuffer(source.buffer_, source.size_);
+        SetBuffer(source.GetBuffer(), source.GetSize());
     }
     return true;
 }
 
-void GameConnectionBufferEvent::SetBuffer(const void* data, std::int32_t size) {
-    if (data != nullptr && data == buffer_) {
-        size_ = size;
-        return;
-    }
-    FreeBuffer();
-    if (data == nullptr || size < 1) {
-        return;
-    }
-    auto* copy = static_cast<std::uint8_t*>(TGMalloc(static_cast<std::size_t>(size)));
-    if (copy == nullptr) {
-        return;
-    }
-    std::memcpy(copy, data, static_cast<std::size_t>(size));
-    buffer_ = copy;
-    size_ = size;
-}
-
-void GameConnectionBufferEvent::FreeBuffer() {
-    TGFree(buffer_);
-    buffer_ = nullptr;
-    size_ = 0;
-}
-
 bool GameConnectionBufferEvent::WriteToNetStream(TGStream& stream) const {
-    const std::int32_t size = buffer_ != nullptr && size_ > 0 ? size_ : 0;
-    return TGEvent::WriteToNetStream(stream) && TGStreamValues::WriteI32(stream, size) &&
-           TGStreamValues::WriteBytes(stream, buffer_, size);
+    return TGEvent::WriteToNetStream(stream) && block_.WriteSizedTo(stream);
 }
 
 bool GameConnectionBufferEvent::ReadFromNetStream(TGStream& stream) {
@@ -191,16 +123,7 @@ bool GameConnectionBufferEvent::ReadFromNetStream(TGStream& stream) {
     if (!TGEvent::ReadFromNetStream(stream) || !TGStreamValues::ReadI32(stream, size) || size < 0) {
         return false;
     }
-    FreeBuffer();
-    if (size == 0) {
-        return true;
-    }
-    buffer_ = ReadBlock(stream, size);
-    if (buffer_ == nullptr) {
-        return false;
-    }
-    size_ = size;
-    return true;
+    return block_.ReadFrom(stream, size);
 }
 
 // --- GameConnectionIntEvent ------------------------------------------------------------------------

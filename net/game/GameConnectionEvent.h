@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "framework/core/TGByteBlock.h"
 #include "framework/core/TGEvent.h"
 #include "framework/text/TGString.h"
 #include "net/Object.h"
@@ -91,7 +92,6 @@ public:
     static constexpr std::int32_t TYPE_ID = 0x8004;
 
     explicit GameConnectionBufferEvent(std::uint32_t objectId = 0) : GameConnectionEvent(objectId) {}
-    ~GameConnectionBufferEvent() override;
 
     std::int32_t GetTypeId() const override { return TYPE_ID; }
     bool IsA(std::int32_t typeId) const override { return typeId == TYPE_ID || GameConnectionEvent::IsA(typeId); }
@@ -104,18 +104,15 @@ public:
     // grows only as the bytes do, so a hostile size cannot make the event allocate beyond them.
     bool ReadFromNetStream(TGStream& stream) override;
 
-    const std::uint8_t* GetBuffer() const { return buffer_; }
-    std::int32_t GetSize() const { return size_; }
+    const std::uint8_t* GetBuffer() const { return block_.Data(); }
+    std::int32_t GetSize() const { return block_.Size(); }
     // `data` is the block held already: only the size is replaced. Otherwise the old block is
     // freed (size 0) and, for data not null and a positive size, a copy is made; the size is
     // set only when that copy could be allocated.
-    void SetBuffer(const void* data, std::int32_t size);
+    void SetBuffer(const void* data, std::int32_t size) { block_.Set(data, size, false); }
 
 private:
-    void FreeBuffer();
-
-    std::uint8_t* buffer_ = nullptr;
-    std::int32_t size_ = 0;
+    TGByteBlock block_;
 };
 
 // A signed 32-bit integer, 0 at construction.

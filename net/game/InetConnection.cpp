@@ -35,16 +35,6 @@ InetConnection* InetConnection::Find(std::uint32_t contextId) {
     return found != Connections().end() ? found->second : nullptr;
 }
 
-void InetConnection::SetConnectedCallback(ConnectedCallback callback, void* context) {
-    connected_ = callback;
-    connectedContext_ = context;
-}
-
-void InetConnection::SetErrorCallback(ErrorCallback callback, void* context) {
-    error_ = callback;
-    errorContext_ = context;
-}
-
 bool InetConnection::Post(const char* server, const char* path, const char* data, std::int32_t length) {
     const platform::http::Session& session = NetworkModule::GetSession();
     if (server == nullptr || path == nullptr || session.agent.empty() || transfer_.joinable()) {
@@ -112,13 +102,13 @@ void InetConnection::Service() {
     for (Report report : reports) {
         switch (report) {
             case Report::CONNECTED:
-                if (connected_ != nullptr) {
-                    connected_(1, connectedContext_);
+                if (listener_ != nullptr) {
+                    listener_->OnConnected(1);
                 }
                 break;
             case Report::ERROR:
-                if (error_ != nullptr) {
-                    error_(0, errorContext_);
+                if (listener_ != nullptr) {
+                    listener_->OnError(0);
                 }
                 break;
         }

@@ -1,6 +1,6 @@
 #pragma once
 // TGNetwork::InetConnection: an asynchronous HTTP form post over the network module's session.
-// A transfer thread runs the post; what it reports reaches the owner's callbacks on the owner's
+// A transfer thread runs the post; what it reports reaches the owner's listener on the owner's
 // thread, in Service.
 
 #include <atomic>
@@ -14,8 +14,20 @@
 
 namespace TGNetwork {
 
+// What a form post reports to its owner, on the owner's thread (inside InetConnection::Service).
+class InetConnectionListener {
+public:
+    // The post was answered; the flag is 1.
+    virtual void OnConnected(std::int32_t flag) = 0;
+    // The post failed (the server could not be reached, or did not answer); the flag is 0.
+    virtual void OnError(std::int32_t flag) = 0;
+
+protected:
+    ~InetConnectionListener() = default;
+};
+
 // The state is an atomic the owner may read at any time; every other field the transfer thread
-// writes is guarded by one mutex. The callbacks run only inside Service, on the owner's thread.
+// writes is guarded by one mutex. The listener hears only inside Service, on the owner's thread.
 class InetConnection : public Serviced {
 public:
     // States.
@@ -33,11 +45,6 @@ public:
     // No post outlasts this, so Close always joins its thread in bounded time.
     static constexpr std::int32_t kTransferLimitMs = 30000;
 
-    // Called with 1 when a post was answered.
-    using ConnectedCallback = void (*)(std::int32_t flag, void* context);
-    // Called with 0 when the post failed (the server could not be reached, or did not answer).
-    using ErrorCallback = void (*)(std::int32_t flag, void* context);
-
     // Takes the next context id and enters the connection map.
     InetConnection();
     // Close, then leaves the map.
@@ -45,8 +52,8 @@ public:
     InetConnection(const InetConnection&) = delete;
     InetConnection& operator=(const InetConnection&) = delete;
 
-    void SetConnectedCallback(ConnectedCallback callback, void* context);
-    void SetErrorCallback(ErrorCallback callback, void* context);
+    // Who hears what the posts report (null: nobody). Owner's thread only.
+    void SetListener(InetConnectionListener* listener) { listener_ = listener; }
     // Posts over https when set.
     void SetSecure(bool secure) { secure_ = secure; }
 
@@ -57,8 +64,8 @@ public:
     // started) without a session (the module is not started), before the previous post was
     // closed, or for a null server or path.
     bool Post(const char* server, const char* path, const char* data, std::int32_t length);
-    // Delivers what the transfer reported: the connected callback with 1 when the post was
-    // answered, the error callback with 0 when it failed.
+    // Delivers what the transfer reported to the listener: OnConnected(1) when the post was
+    // answered, OnError(0) when it failed.
     void Service() override;
     // Aborts and joins the transfer, frees the post data and path; state back to 0 unless it is 3.
     void Close();
@@ -81,10 +88,7 @@ private:
     std::uint32_t contextId_ = 0;
     std::atomic<std::int32_t> state_{STATE_IDLE};
     std::atomic<bool> abort_{false};
-    ConnectedCallback connected_ = nullptr;
-    void* connectedContext_ = nullptr;
-    ErrorCallback error_ = nullptr;
-    void* errorContext_ = nullptr;
+    InetConnectionListener* listener_ = nullptr;
     bool secure_ = false;
     std::string postData_;
     std::string path_;

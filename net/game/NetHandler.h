@@ -1,20 +1,27 @@
 #pragma once
 // NetHandler: the client's network front. It owns the network interface and the game connection,
-// connects to the game server, services the interface once per frame, reacts to every server
-// message through handler functions registered by name, keeps the few values the screens read,
+// connects to the game server, services the interface once per frame, receives everything the
+// connection hands over (each server message runs its handler from the one message table of
+// ServerMessages.h, then goes on to the screens' bindings), keeps the few values the screens read,
 // and offers one sender per client request. One instance; main thread only (every delivery
 // happens inside Service).
 //
 // The server is trusted only once the handshake with the pinned server key has succeeded: the
 // login is sent in answer to the server's request, which can arrive only over that connection.
 // Credentials are never logged.
+//
+// The operations live in three files by job: NetHandler.cpp (life, connection and receiving),
+// NetHandlerRequests.cpp (the senders) and NetHandlerMessages.cpp (the message handlers).
 
 #include <cstdint>
 
 #include "framework/core/TGEventHandlerObject.h"
 #include "framework/text/TGString.h"
 #include "net/Object.h"
+#include "net/game/GameEventReceiver.h"
 #include "net/game/NetHandlerHooks.h"
+#include "net/game/NetPlayerObject.h"
+#include "net/game/ServerPayloads.h"
 
 class GameConnection;
 class TGEvent;
@@ -23,67 +30,18 @@ namespace HNet {
 class NetInterface;
 }
 
-class NetHandler : public TGEventHandlerObject {
+class NetHandler : public TGEventHandlerObject, public GameEventReceiver, public NetPlayerObjectListener {
 public:
     static constexpr std::int32_t TYPE_ID = 0x8402;
 
     // Connection status.
     enum Status : std::int32_t { StatusConnecting = 0, StatusConnected = 1, StatusEnded = 2 };
 
-    // Event ids of the messages with the server.
-    enum : std::int32_t {
-        EVENT_REQUEST_LOGIN = 0x800006,
-        EVENT_LOGIN = 0x800007,
-        EVENT_REQUEST_CALLSIGN = 0x800008,
-        EVENT_CALLSIGN = 0x800009,
-        EVENT_STARTING_GAME = 0x80000a,  // also the client's "mission loaded"
-        EVENT_SYNCH_GAME_START = 0x80000c,
-        EVENT_SYNCH_GAME = 0x80000d,
-        EVENT_MISSION_OBJECT_DESTROYED = 0x80000e,
-        EVENT_CREATE_BATTERIES = 0x80000f,
-        EVENT_OBJECT_GRABBED = 0x800010,
-        EVENT_OBJECT_GRAPPLED = 0x800011,
-        EVENT_APPLY_POWERUP = 0x800012,
-        EVENT_DESTROY_COMPONENT = 0x800013,
-        EVENT_TRIGGER_COMMAND_ACTIONS = 0x800017,
-        EVENT_DELAYED_COMMAND = 0x800018,
-        EVENT_FIRE_PROJECTILE = 0x80001a,
-        EVENT_REQUEST_BUDDY_LIST = 0x80001b,
-        EVENT_BUDDY_LIST_START = 0x80001c,
-        EVENT_ADD_BUDDY = 0x80001d,
-        EVENT_REMOVE_BUDDY = 0x80001e,
-        EVENT_INVITE = 0x80001f,
-        EVENT_ACCEPT_INVITE = 0x800020,
-        EVENT_REJECT_INVITE = 0x800021,
-        EVENT_CANCEL_INVITE = 0x800022,
-        EVENT_BUDDY_STATE = 0x800023,
-        EVENT_BUDDY_DISCONNECTED = 0x800024,
-        EVENT_ENTER_QUEUE = 0x800025,
-        EVENT_RIDE_SPEED = 0x800026,
-        EVENT_WAIT_TIME = 0x800027,
-        EVENT_EXIT_QUEUE = 0x800028,
-        EVENT_END_GAME_STAT = 0x80002a,
-        EVENT_CRAFT_TYPE = 0x80002b,
-        EVENT_HIGH_SCORE = 0x80002d,
-        EVENT_QUIT_GAME = 0x80002f,
-        EVENT_PARTNER_LEFT = 0x800030,
-        EVENT_QUICK_CHAT = 0x800031,
-        EVENT_QUERY = 0x800034,
-        EVENT_GAME_SYNCHRONIZED = 0x800035,
-        EVENT_WEB_CAM_NUMBER = 0x800036,
-        EVENT_SCORE_DEDUCTION = 0x800038,
-    };
-
     // Reasons of a connection the server ended, by index; indices 2 and 11 have no text.
     static constexpr std::int32_t kReasonCount = 22;
     static const char* const kReasonTexts[kReasonCount];
     // The index of a reason text (exact comparison); unknown or null: 0 ("ServerError").
     static std::int32_t ReasonIndex(const char* text);
-
-    // True when the server may send an event of this id and class: the server messages of the
-    // table, each with its payload class, and the ids the screens handle. Everything else (the
-    // client's own internal events among them) is dropped before delivery.
-    static bool IsServerMessage(std::int32_t eventId, std::int32_t typeId);
 
     // The screens and game parts it calls; any may be null.
     struct Hooks {
@@ -100,18 +58,14 @@ public:
     std::int32_t GetTypeId() const override { return TYPE_ID; }
     bool IsA(std::int32_t typeId) const override { return typeId == TYPE_ID || TGEventHandlerObject::IsA(typeId); }
     const char* GetClassName() const override { return "NetHandler"; }
-    TGEventHandlerTable* GetClassHandlerTable() const override;
-    static TGEventHandlerTable& ClassHandlerTable();
-    // Registers every handler function under its name and binds it to its event id in the
-    // class table. Once, at start; later calls change nothing.
-    static bool RegisterHandlers();
 
     void SetHooks(const Hooks& hooks) { hooks_ = hooks; }
 
     // --- Connection ---
     // Replaces interface and connection and starts the handshake to the server address of the
-    // settings, pinning the server key of the settings. An address that does not parse or resolve
-    // starts nothing: the status is then StatusEnded at once.
+    // settings, pinning the server key of the settings; the new connection hands what arrives to
+    // this front. An address that does not parse or resolve starts nothing: the status is then
+    // StatusEnded at once.
     void Connect();
     // Ends ghosting, releases the interface (ending the connection), forgets the connection and
     // saves the buddy list.
@@ -162,40 +116,48 @@ public:
     bool ShowWebCam() const { return showWebCam_; }
     bool IsGameSynchronized() const { return gameSynchronized_; }
 
-    // --- Handlers (bound by RegisterHandlers) ---
-    void HandleConnectFailed(TGEvent* event);
-    void HandleDisconnect(TGEvent* event);
-    void HandleRequestLogin(TGEvent* event);
-    void HandleRequestCallsign(TGEvent* event);
-    void HandleStartingGame(TGEvent* event);
-    void HandleSynchGameStart(TGEvent* event);
-    void HandleSynchGame(TGEvent* event);
-    void HandleMissionObjectDestroyed(TGEvent* event);
-    void HandleCreateBatteries(TGEvent* event);
-    void HandleObjectGrappled(TGEvent* event);
-    void HandleApplyPowerup(TGEvent* event);
-    void HandleDestroyComponent(TGEvent* event);
-    void HandleTriggerCommandActions(TGEvent* event);
-    void HandleFireProjectile(TGEvent* event);
-    void HandleRequestBuddyList(TGEvent* event);
-    void HandleReceiveInvite(TGEvent* event);
-    void HandleRejectInvite(TGEvent* event);
-    void HandleBuddyStateChange(TGEvent* event);
-    void HandleEnterQueue(TGEvent* event);
-    void HandleRideSpeed(TGEvent* event);
-    void HandleUpdateWaitTime(TGEvent* event);
-    void HandleExitQueue(TGEvent* event);
-    void HandleEndGameStat(TGEvent* event);
-    void HandleSetCraftType(TGEvent* event);
-    void HandleUpdateHighScore(TGEvent* event);
-    void HandleQuickChatMessage(TGEvent* event);
-    void HandleGameSynchronized(TGEvent* event);
-    void HandleWebCamNumber(TGEvent* event);
-    void HandleScoreDeduction(TGEvent* event);
+    // --- Receiving (from the game connection and its player objects) ---
+    // A server message the table does not take is dropped; one it takes runs its handler when it
+    // came over this front's connection (or any, where the table says so) and its payload reads
+    // whole and in range, so a message acts whole or not at all and the hooks get values in their
+    // ranges only; then it goes on to the screens bound to its id. Always true.
+    bool OnGameEvent(GameConnection& connection, TGEvent& event, GameEventOrigin origin) override;
+    // The partner's record arrived: the game side takes it.
+    void OnPlayerGhostAdded(HNet::GhostConnection& connection, NetPlayerObject& object) override;
+    // Only objects put in scope explicitly are ghosted: the query adds nothing.
+    void OnPlayerScopeQuery(HNet::GhostConnection& connection, NetPlayerObject& object) override;
+
+    // --- Message handlers (run by the message table with the decoded payload) ---
+    void HandleDisconnect(const ReasonText& reason);
+    void HandleRequestLogin(const NoPayload&);
+    void HandleRequestCallsign(const CallsignRequest& request);
+    void HandleStartingGame(const GameStart& start);
+    void HandleSynchGameStart(const ClockStart& clock);
+    void HandleSynchGame(const ClockTime& clock);
+    void HandleMissionObjectDestroyed(const PlayerObjectHandle& object);
+    void HandleCreateBatteries(const WorldMessage& message);
+    void HandleObjectGrappled(const PlayerObjectHandle& object);
+    void HandleApplyPowerup(const Powerup& powerup);
+    void HandleDestroyComponent(const ComponentDestroyed& component);
+    void HandleTriggerCommandActions(const CommandTrigger& trigger);
+    void HandleFireProjectile(const WorldMessage& message);
+    void HandleRequestBuddyList(const NoPayload&);
+    void HandleReceiveInvite(const PlayerName& inviter);
+    void HandleRejectInvite(const AnyPayload&);
+    void HandleBuddyStateChange(const BuddyState& buddy);
+    void HandleEnterQueue(const AnyPayload&);
+    void HandleRideSpeed(const IntValue& speed);
+    void HandleUpdateWaitTime(const WaitTimes& times);
+    void HandleExitQueue(const AnyPayload&);
+    void HandleEndGameStat(const EndGameStat& stat);
+    void HandleSetCraftType(const BuddyCraft& buddy);
+    void HandleUpdateHighScore(const HighScoreTable& scores);
+    void HandleQuickChatMessage(const QuickChatNumber& message);
+    void HandleGameSynchronized(const IntValue& synchronized);
+    void HandleWebCamNumber(const IntValue& number);
+    void HandleScoreDeduction(const ScoreDeduction& deduction);
 
 private:
-    // The event is of that class and came over this handler's connection.
-    bool IsOwn(const TGEvent* event, std::int32_t typeId) const;
     // 1 when the player number is not the local player's, else 0.
     std::int32_t PartnerFlag(std::int32_t player) const;
     // The connection's round-trip estimate as a one-way latency in seconds, 0..1.

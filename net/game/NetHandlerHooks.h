@@ -38,11 +38,12 @@ public:
     // --- Lobby, invitation and waiting screens, HUD ---
     virtual bool IsLobbyShown() = 0;
     virtual void ShowInvite(const TGString& inviter) = 0;
-    // The state is the server's number as received; the screen bound-checks it before use.
+    // A buddy's name (never empty) and state, 0..3.
     virtual void ShowBuddyState(const TGString& name, std::int32_t state) = 0;
     virtual bool IsWaitInviteShown() = 0;
     virtual void ShowInviteRejected() = 0;
     virtual void BeginGame() = 0;
+    // A quick-chat message number from the partner, 0..4.
     virtual void ShowQuickChat(std::int32_t message) = 0;
 
 protected:
@@ -54,10 +55,9 @@ class NetBuddyList {
 public:
     virtual std::int32_t GetCount() = 0;
     virtual TGString GetName(std::int32_t index) = 0;
-    // The entry of that name takes the state (as received; consumers bound-check it); no entry:
-    // nothing.
+    // The entry of that name (never empty) takes the state, 0..3; no entry: nothing.
     virtual void SetState(const TGString& name, std::int32_t state) = 0;
-    // The entry of that name takes the craft type (always 0..5).
+    // The entry of that name (never empty) takes the craft type, 0..5.
     virtual void SetCraft(const TGString& name, std::int32_t craft) = 0;
     // Writes the list to the settings and empties it.
     virtual void Save() = 0;
@@ -104,7 +104,7 @@ public:
     virtual bool IsMissionRunning() = 0;
     // The world's flag of a game the server started.
     virtual void SetServerStartedGame() = 0;
-    // Times are finite.
+    // The server's mission time (0..480 s) plus twice the one-way latency (at most 2 s).
     virtual void StartSynchronizedClock(float serverTime, bool flag) = 0;
     virtual void AdjustClockRate(float serverTime) = 0;
 

@@ -17,9 +17,9 @@ float Clamp(float value, float low, float high) {
     return std::clamp(value, low, high);
 }
 
-NetPlayerObjectCallbacks* CallbacksOf(HNet::GhostConnection* connection) {
+NetPlayerObjectListener* ListenerOf(HNet::GhostConnection* connection) {
     auto* host = dynamic_cast<NetPlayerObjectHost*>(connection);
-    return host != nullptr ? &host->playerObjectCallbacks() : nullptr;
+    return host != nullptr ? host->playerObjectListener() : nullptr;
 }
 
 }  // namespace
@@ -40,41 +40,41 @@ NetPlayerObject::~NetPlayerObject() = default;
 
 HNet::NetClassRep* NetPlayerObject::getClassRep() const { return HNet::NetClassRep::findClass(kClassName); }
 
-void NetPlayerObject::SetInputAxes(float x, float y) {
+void NetPlayerObject::setInputAxes(float x, float y) {
     x = Clamp(x, -1.0f, 1.0f);
     y = Clamp(y, -1.0f, 1.0f);
     if (x != axisX_ || y != axisY_) {
         axisX_ = x;
         axisY_ = y;
-        MarkDirtyBits(AxesMask);
+        markDirtyBits(AxesMask);
     }
 }
 
-void NetPlayerObject::SetDifficulty(std::int32_t difficulty) {
+void NetPlayerObject::setDifficulty(std::int32_t difficulty) {
     if (difficulty < 0 || difficulty > 3 || difficulty == difficulty_) {
         return;
     }
     difficulty_ = difficulty;
-    MarkDirtyBits(DifficultyMask);
+    markDirtyBits(DifficultyMask);
 }
 
-void NetPlayerObject::SetGameTime(float seconds) { gameTime_ = Clamp(seconds, 0.0f, kMaxGameTime); }
+void NetPlayerObject::setGameTime(float seconds) { gameTime_ = Clamp(seconds, 0.0f, kMaxGameTime); }
 
-void NetPlayerObject::SetFirstSwitch(bool on) {
+void NetPlayerObject::setFirstSwitch(bool on) {
     if (static_cast<std::uint8_t>(on) != firstSwitch_) {
         firstSwitch_ = on ? 1 : 0;
-        MarkDirtyBits(FirstSwitchMask);
+        markDirtyBits(FirstSwitchMask);
     }
 }
 
-void NetPlayerObject::SetSecondSwitch(bool on) {
+void NetPlayerObject::setSecondSwitch(bool on) {
     if (static_cast<std::uint8_t>(on) != secondSwitch_) {
         secondSwitch_ = on ? 1 : 0;
-        MarkDirtyBits(SecondSwitchMask);
+        markDirtyBits(SecondSwitchMask);
     }
 }
 
-void NetPlayerObject::SetRecordingStream(std::unique_ptr<TGStream> stream) { recording_ = std::move(stream); }
+void NetPlayerObject::setRecordingStream(std::unique_ptr<TGStream> stream) { recording_ = std::move(stream); }
 
 bool NetPlayerObject::onGhostAdd(HNet::GhostConnection* connection) {
     if (!NetObject::onGhostAdd(connection)) {
@@ -82,17 +82,15 @@ bool NetPlayerObject::onGhostAdd(HNet::GhostConnection* connection) {
     }
     // The ghost can be ghosted on in its turn (a server relays a partner's inputs this way).
     setNetFlags(getNetFlags() | Ghostable);
-    if (NetPlayerObjectCallbacks* callbacks = CallbacksOf(connection);
-        callbacks != nullptr && callbacks->ghostAdded != nullptr) {
-        callbacks->ghostAdded(connection, this, callbacks->ghostAddedContext);
+    if (NetPlayerObjectListener* listener = ListenerOf(connection); listener != nullptr) {
+        listener->OnPlayerGhostAdded(*connection, *this);
     }
     return true;
 }
 
 void NetPlayerObject::performScopeQuery(HNet::GhostConnection* connection) {
-    if (NetPlayerObjectCallbacks* callbacks = CallbacksOf(connection);
-        callbacks != nullptr && callbacks->scopeQuery != nullptr) {
-        callbacks->scopeQuery(connection, this, callbacks->scopeQueryContext);
+    if (NetPlayerObjectListener* listener = ListenerOf(connection); listener != nullptr) {
+        listener->OnPlayerScopeQuery(*connection, *this);
     }
 }
 

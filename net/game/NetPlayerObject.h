@@ -2,7 +2,7 @@
 // The one replicated object of the game: a player's control inputs (two axes), the game time, two
 // switches and the chosen difficulty, carried from one client to the other by ghosting. The local
 // player's record is the connection's scope object; the partner's arrives as a ghost and is handed
-// to the game through the connection's ghost-added callback.
+// to the game through the connection's player-object listener.
 
 #include <cstdint>
 #include <memory>
@@ -18,28 +18,30 @@ class NetClassRep;
 
 class NetPlayerObject;
 
-// What a connection offers a player object: a function called when a player object's ghost
-// arrives on it, and one that replaces the scope query of its scope object. Each has a context
-// handed back to it; null functions do nothing. The game connection carries these.
-struct NetPlayerObjectCallbacks {
-    using GhostAdded = void (*)(HNet::GhostConnection* connection, NetPlayerObject* object, void* context);
-    using ScopeQuery = void (*)(HNet::GhostConnection* connection, NetPlayerObject* object, void* context);
-    GhostAdded ghostAdded = nullptr;
-    void* ghostAddedContext = nullptr;
-    ScopeQuery scopeQuery = nullptr;
-    void* scopeQueryContext = nullptr;
+// What a connection tells about player objects: a player object's ghost arrived on it, and its
+// scope object runs its scope query (which replaces putting the object itself in scope). The game
+// side implements it; a connection without a listener does nothing for either.
+class NetPlayerObjectListener {
+public:
+    virtual void OnPlayerGhostAdded(HNet::GhostConnection& connection, NetPlayerObject& object) = 0;
+    virtual void OnPlayerScopeQuery(HNet::GhostConnection& connection, NetPlayerObject& object) = 0;
+
+protected:
+    ~NetPlayerObjectListener() = default;
 };
 
-// The mix-in a connection class derives from to carry the callbacks.
+// The mix-in a connection class derives from to carry its player-object listener (a plain
+// pointer: whoever sets it clears it before it goes away).
 class NetPlayerObjectHost {
 public:
-    NetPlayerObjectCallbacks& playerObjectCallbacks() { return callbacks_; }
+    NetPlayerObjectListener* playerObjectListener() const { return listener_; }
+    void setPlayerObjectListener(NetPlayerObjectListener* listener) { listener_ = listener; }
 
 protected:
     ~NetPlayerObjectHost() = default;
 
 private:
-    NetPlayerObjectCallbacks callbacks_;
+    NetPlayerObjectListener* listener_ = nullptr;
 };
 
 class NetPlayerObject : public HNet::NetObject {
@@ -63,31 +65,31 @@ public:
     HNet::NetClassRep* getClassRep() const override;
 
     // Each value held to -1..1, a non-finite one becomes 0; marks the axes when either changed.
-    void SetInputAxes(float x, float y);
+    void setInputAxes(float x, float y);
     // 0..3 only (others are ignored); marks the difficulty when it changed.
-    void SetDifficulty(std::int32_t difficulty);
+    void setDifficulty(std::int32_t difficulty);
     // Held to 0..480 seconds (non-finite: 0). The time travels with every update.
-    void SetGameTime(float seconds);
+    void setGameTime(float seconds);
     // Mark their group when changed.
-    void SetFirstSwitch(bool on);
-    void SetSecondSwitch(bool on);
+    void setFirstSwitch(bool on);
+    void setSecondSwitch(bool on);
 
-    float GetGameTime() const { return gameTime_; }
-    float GetAxisX() const { return axisX_; }
-    float GetAxisY() const { return axisY_; }
-    std::int32_t GetDifficulty() const { return difficulty_; }
-    bool GetFirstSwitch() const { return firstSwitch_ != 0; }
-    bool GetSecondSwitch() const { return secondSwitch_ != 0; }
+    float getGameTime() const { return gameTime_; }
+    float getAxisX() const { return axisX_; }
+    float getAxisY() const { return axisY_; }
+    std::int32_t getDifficulty() const { return difficulty_; }
+    bool getFirstSwitch() const { return firstSwitch_ != 0; }
+    bool getSecondSwitch() const { return secondSwitch_ != 0; }
     // The groups every unpack so far has brought.
-    std::uint32_t GetReceivedGroups() const { return receivedGroups_; }
+    std::uint32_t getReceivedGroups() const { return receivedGroups_; }
 
     // From now on each pack also writes the sent state to the stream (owned; null stops it):
     // game time, axis X, axis Y as floats, the two switches as bytes, the difficulty as 32 bits.
-    void SetRecordingStream(std::unique_ptr<TGStream> stream);
+    void setRecordingStream(std::unique_ptr<TGStream> stream);
 
-    // Sets the ghostable flag again and hands the ghost to the connection's ghost-added callback.
+    // Sets the ghostable flag again and tells the connection's listener of the new ghost.
     bool onGhostAdd(HNet::GhostConnection* connection) override;
-    // The connection's scope-query callback replaces putting the object itself in scope.
+    // The connection's listener answers the scope query instead of the object itself.
     void performScopeQuery(HNet::GhostConnection* connection) override;
     // Time (16 bits), then each group behind a flag: axes (two 16-bit signed unit floats), the
     // switches (a flag each), the difficulty (2 bits). Answers 0: nothing left to send.

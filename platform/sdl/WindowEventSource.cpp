@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <string>
+#include <string_view>
+
 #include "platform/EventPump.h"
+#include "platform/Utf8.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace platform {
@@ -77,45 +81,22 @@ std::uint32_t ControlCharacter(SDL_Keycode key, std::uint16_t mods) {
     return 0;
 }
 
-// Appends the UTF-16 units of UTF-8 text; a malformed sequence gives U+FFFD for its first byte.
+// Hands every UTF-16 unit of UTF-8 text to the sink; a malformed sequence gives U+FFFD for its
+// first byte, and the text goes on after it.
 template <typename Sink>
 void ForEachUtf16Unit(const char* text, Sink sink) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        std::uint32_t code = 0xFFFD;
-        int length = 1;
-        if (*p < 0x80) {
-            code = *p;
-        } else if ((*p & 0xE0) == 0xC0) {
-            length = 2;
-        } else if ((*p & 0xF0) == 0xE0) {
-            length = 3;
-        } else if ((*p & 0xF8) == 0xF0) {
-            length = 4;
+    const std::string_view bytes(text);
+    std::u16string units;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::uint32_t code = 0;
+        if (!DecodeUtf8(bytes, &at, &code)) {
+            code = 0xFFFD;
+            ++at;
         }
-        if (length > 1) {
-            std::uint32_t value = *p & (0xFFu >> (length + 1));
-            bool valid = true;
-            for (int i = 1; i < length; ++i) {
-                if ((p[i] & 0xC0) != 0x80) {
-                    valid = false;
-                    break;
-                }
-                value = (value << 6) | (p[i] & 0x3Fu);
-            }
-            if (valid && value <= 0x10FFFF) {
-                code = value;
-            } else {
-                length = 1;
-            }
-        }
-        p += length;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            sink(0xD800 + (code >> 10));
-            sink(0xDC00 + (code & 0x3FF));
-        } else {
-            sink(code);
+        units.clear();
+        AppendUtf16(units, code);
+        for (const char16_t unit : units) {
+            sink(unit);
         }
     }
 }

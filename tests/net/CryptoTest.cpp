@@ -11,8 +11,8 @@
 #include "net/ClientPuzzleManager.h"
 #include "net/Nonce.h"
 #include "net/Random.h"
-#include "net/Sha256.h"
 #include "net/SymmetricCipher.h"
+#include "platform/MessageDigest.h"
 
 namespace {
 
@@ -24,15 +24,6 @@ using HNet::SymmetricCipher;
 constexpr std::uint8_t kDesKey[8] = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
 constexpr std::uint8_t kDesPlain[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
 constexpr std::uint8_t kDesCipher[8] = {0x85, 0xE8, 0x13, 0x54, 0x0F, 0x0A, 0xB4, 0x05};
-
-TEST(Sha256, DigestOfAbcIsThePublishedOne) {
-    const std::uint8_t abc[] = {'a', 'b', 'c'};
-    const HNet::Sha256::Digest digest = HNet::Sha256::of(abc);
-    const std::array<std::uint8_t, 32> expected = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
-                                                   0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
-                                                   0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
-    EXPECT_EQ(digest, expected);
-}
 
 TEST(SymmetricCipher, FirstPadIsTheDesEncryptionOfTheInitialVector) {
     // With the initial vector equal to the published plaintext, the first pad block is the
@@ -97,7 +88,7 @@ TEST(SymmetricCipher, KeyMaterialOfSixteenBytesIsKeyThenVectorOtherLengthsAreHas
         secret[i] = static_cast<std::uint8_t>(i * 7);
     }
     ByteBuffer secretBuffer(secret, 32);
-    const HNet::Sha256::Digest digest = HNet::Sha256::of(secretBuffer.bytes());
+    const platform::MessageDigest::Sha256Digest digest = platform::MessageDigest::Sha256(secretBuffer.bytes());
     SymmetricCipher derived(secretBuffer);
     SymmetricCipher expected(digest.data(), digest.data() + 8);
     std::uint8_t x[8];
@@ -125,7 +116,7 @@ TEST(SealedPacket, OpensWithThePeersCipherAndFailsAfterAnyOneBitFlip) {
     SymmetricCipher check(kDesKey, kDesPlain);
     check.setupCounter(40, 7, 0, 0);
     check.decrypt(clear.data() + 3, clear.data() + 3, static_cast<std::uint32_t>(clear.size() - 3));
-    const auto digest = HNet::Sha256::of({clear.data(), bodyBytes});
+    const auto digest = platform::MessageDigest::Sha256({clear.data(), bodyBytes});
     EXPECT_EQ(std::memcmp(clear.data() + bodyBytes, digest.data(), 5), 0);
     HNet::BitStream body(clear.data(), bodyBytes);
     EXPECT_EQ(body.getInt(24), 0xABCDEFu);
@@ -289,7 +280,7 @@ TEST(ClientPuzzle, RuleCountsLeadingZeroBitsOfTheHash) {
                                   42};
         std::memcpy(input + 8, client.data.data(), 8);
         std::memcpy(input + 16, server.data.data(), 8);
-        const auto digest = HNet::Sha256::of(input);
+        const auto digest = platform::MessageDigest::Sha256(input);
         std::uint32_t zeros = 0;
         while (zeros < 256 && ((digest[zeros / 8] >> (7 - zeros % 8)) & 1) == 0) {
             ++zeros;

@@ -19,6 +19,7 @@ using halvorn::test::BitWriter;
 using halvorn::test::EventClassId;
 using halvorn::test::kTestRPCNames;
 using halvorn::test::NetLoopbackPair;
+using halvorn::test::ReadHandPacket;
 using halvorn::test::TestEventConnection;
 using HNet::NetEvent;
 using HNet::RefPtr;
@@ -36,7 +37,7 @@ public:
 // Every test of this program shares seven event classes: the three ghosting RPCs, the three test
 // RPCs and the undirected one (sorted last).
 void RegisterEventClasses() {
-    TestEventConnection::Register();
+    TestEventConnection::registerClasses();
     if (HNet::NetClassRep::findClass("ZZUndirectedEvent") == nullptr) {
         HNet::NetClassRep::registerClass<Undirected>("ZZUndirectedEvent", HNet::NetClassGroupGameMask,
                                                      HNet::NetClassTypeEvent, 0);
@@ -57,28 +58,10 @@ std::uint32_t NumberOf(const std::vector<std::uint8_t>& bytes) {
            (std::uint32_t{bytes[3]} << 24);
 }
 
-// A connection outside any interface that has agreed on every registered event class and ghosts
-// to this side: packets are played into it by hand.
-RefPtr<TestEventConnection> HandConnection() {
+// A hand connection (halvorn::test::HandConnection) that also knows the undirected class.
+RefPtr<TestEventConnection> AgreedConnection() {
     RegisterEventClasses();
-    RefPtr<TestEventConnection> connection = new TestEventConnection();
-    BitWriter accept;
-    accept.Bits(HNet::NetClassRep::getNetClassCount(0, HNet::NetClassTypeEvent), 32);
-    std::vector<std::uint8_t> bytes = accept.bytes();
-    HNet::BitStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    std::string error;
-    EXPECT_TRUE(connection->readAcceptData(stream, &error));
-    connection->enableGhostTo(true);
-    return connection;
-}
-
-std::string ReadHandPacket(TestEventConnection& connection, const BitWriter& bits) {
-    std::vector<std::uint8_t> bytes = bits.bytes();
-    HNet::BitStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    stream.setMaxSizes(bits.bitCount(), 0);
-    connection.setErrorText("");
-    connection.readPayload(stream);
-    return connection.getErrorText();
+    return halvorn::test::HandConnection();
 }
 
 // One byte-buffer RPC event as the wire has it: class id (3 bits with seven shared classes), then
@@ -102,7 +85,7 @@ TEST(EventSequences, SevenBitSequencesWidenToTheNearestValueAtOrAboveTheNextOne)
 }
 
 TEST(EventHandshake, ClassCountsAgreeAndSizeTheClassId) {
-    RefPtr<TestEventConnection> connection = HandConnection();
+    RefPtr<TestEventConnection> connection = AgreedConnection();
     EXPECT_EQ(connection->getEventClassCount(), 7u);
     EXPECT_EQ(connection->getEventClassBitSize(), 3u);
     // The three ghosting RPCs sort before the test RPCs (byte order of their names).
@@ -148,11 +131,11 @@ TEST(EventHandshake, ARequestWithAClassCountOffAVersionBorderRefusesTheConnectio
 }
 
 TEST(EventPackets, OrderedEventsCarrySevenBitsOnlyWhenNotFollowingTheOneBefore) {
-    RefPtr<TestEventConnection> connection = HandConnection();
+    RefPtr<TestEventConnection> connection = AgreedConnection();
     for (std::uint32_t i = 0; i < 3; ++i) {
-        ASSERT_TRUE(connection->SendBytes(NetEvent::GuaranteedOrdered, Numbered(i, 1), i));
+        ASSERT_TRUE(connection->sendBytes(NetEvent::GuaranteedOrdered, Numbered(i, 1), i));
     }
-    ASSERT_TRUE(connection->SendBytes(NetEvent::Unguaranteed, Numbered(9, 1), 9));
+    ASSERT_TRUE(connection->sendBytes(NetEvent::Unguaranteed, Numbered(9, 1), 9));
     HNet::PacketStream stream(240);
     HNet::NetConnection::PacketNotify* notify = connection->newNotifyRecord();
     connection->writePayload(stream, notify);
@@ -177,7 +160,7 @@ TEST(EventPackets, OrderedEventsCarrySevenBitsOnlyWhenNotFollowingTheOneBefore) 
 }
 
 TEST(EventPackets, OrderedEventsRunOnceInSequenceWhateverOrderAndCopiesTheyArriveIn) {
-    RefPtr<TestEventConnection> connection = HandConnection();
+    RefPtr<TestEventConnection> connection = AgreedConnection();
     // Sequence 1 first: it waits for 0.
     BitWriter first;
     first.Flag(false).Flag(true).Flag(false).Bits(1, 7);
@@ -224,7 +207,7 @@ TEST(EventPackets, MalformedEventSectionsEndTheConnectionWithAReason) {
          }},
     };
     for (const Case& c : cases) {
-        RefPtr<TestEventConnection> connection = HandConnection();
+        RefPtr<TestEventConnection> connection = AgreedConnection();
         BitWriter w;
         c.bits(w);
         EXPECT_EQ(ReadHandPacket(*connection, w), "Invalid packet.") << c.name;
@@ -233,7 +216,7 @@ TEST(EventPackets, MalformedEventSectionsEndTheConnectionWithAReason) {
 }
 
 TEST(EventPackets, AnEventFromTheWrongSideEndsTheConnection) {
-    RefPtr<TestEventConnection> connection = HandConnection();
+    RefPtr<TestEventConnection> connection = AgreedConnection();
     BitWriter w;
     w.Flag(true).Bits(EventClassId("ZZUndirectedEvent"), 3).Flag(false).Flag(false);
     EXPECT_EQ(ReadHandPacket(*connection, w), "Invalid Packet.");
@@ -242,7 +225,7 @@ TEST(EventPackets, AnEventFromTheWrongSideEndsTheConnection) {
 TEST(EventPackets, NothingIsPostedOfAClassThePeerDoesNotShare) {
     RegisterEventClasses();
     RefPtr<TestEventConnection> connection = new TestEventConnection();  // no handshake yet
-    EXPECT_FALSE(connection->SendBytes(NetEvent::GuaranteedOrdered, Numbered(1), 1));
+    EXPECT_FALSE(connection->sendBytes(NetEvent::GuaranteedOrdered, Numbered(1), 1));
 }
 
 // The whole road under loss and latency: every kind of event, both directions' notifications.
@@ -257,13 +240,13 @@ TEST(EventDelivery, UnderThirtyPercentLossAndLatencyEveryGuaranteedEventArrivesO
     constexpr std::uint32_t kGuaranteed = 200;
     constexpr std::uint32_t kUnguaranteed = 300;
     for (std::uint32_t i = 0; i < kOrdered; ++i) {
-        ASSERT_TRUE(client->SendBytes(NetEvent::GuaranteedOrdered, Numbered(i), i));
+        ASSERT_TRUE(client->sendBytes(NetEvent::GuaranteedOrdered, Numbered(i), i));
         if (i < kGuaranteed) {
-            ASSERT_TRUE(client->SendBytes(NetEvent::Guaranteed, Numbered(i), i));
+            ASSERT_TRUE(client->sendBytes(NetEvent::Guaranteed, Numbered(i), i));
         }
         if (i < kUnguaranteed) {
             // Large, so that they spread over many packets and the loss shows in their fate.
-            ASSERT_TRUE(client->SendBytes(NetEvent::Unguaranteed, Numbered(i, 200), i));
+            ASSERT_TRUE(client->sendBytes(NetEvent::Unguaranteed, Numbered(i, 200), i));
         }
     }
     ASSERT_TRUE(pair.PumpUntil(
@@ -310,7 +293,7 @@ TEST(EventDelivery, AMalformedPacketFromThePeerEndsTheConnectionWithItsReason) {
         stream.putFlag(true);
         stream.putInt(7, 3);
     };
-    ASSERT_TRUE(server->SendBytes(NetEvent::Guaranteed, Numbered(1), 1));  // so that a packet goes
+    ASSERT_TRUE(server->sendBytes(NetEvent::Guaranteed, Numbered(1), 1));  // so that a packet goes
     ASSERT_TRUE(pair.PumpUntil([&] { return client->connectionEnded; }));
     EXPECT_EQ(client->endReason, HNet::NetConnection::ReasonError);
     EXPECT_EQ(client->endText, "Invalid packet.");

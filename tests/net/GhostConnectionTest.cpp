@@ -13,32 +13,11 @@
 namespace {
 
 using halvorn::test::BitWriter;
+using halvorn::test::HandConnection;
 using halvorn::test::NetLoopbackPair;
+using halvorn::test::ReadHandPacket;
 using halvorn::test::TestEventConnection;
 using HNet::RefPtr;
-
-// A connection outside any interface that shares every event class and ghosts both ways.
-RefPtr<TestEventConnection> HandConnection() {
-    TestEventConnection::Register();
-    RefPtr<TestEventConnection> connection = new TestEventConnection();
-    BitWriter accept;
-    accept.Bits(HNet::NetClassRep::getNetClassCount(0, HNet::NetClassTypeEvent), 32);
-    std::vector<std::uint8_t> bytes = accept.bytes();
-    HNet::BitStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    std::string error;
-    EXPECT_TRUE(connection->readAcceptData(stream, &error));
-    connection->enableGhostTo(true);
-    return connection;
-}
-
-std::string ReadHandPacket(TestEventConnection& connection, const BitWriter& bits) {
-    std::vector<std::uint8_t> bytes = bits.bytes();
-    HNet::BitStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    stream.setMaxSizes(bits.bitCount(), 0);
-    connection.setErrorText("");
-    connection.readPayload(stream);
-    return connection.getErrorText();
-}
 
 // No events; the ghost section opened with an index width of `indexBits`.
 BitWriter GhostSection(std::uint32_t indexBits) {
@@ -53,14 +32,36 @@ BitWriter& NewPlayerGhost(BitWriter& w, std::uint32_t index, std::uint32_t index
     return w.Bits(0, 16).Flag(false).Flag(false).Flag(false).Flag(false);
 }
 
+// Puts every object of its list in scope when asked; ghosts that arrive are not its business.
+struct Scope : NetPlayerObjectListener {
+    std::vector<RefPtr<NetPlayerObject>> objects;
+    void OnPlayerGhostAdded(HNet::GhostConnection&, NetPlayerObject&) override {}
+    void OnPlayerScopeQuery(HNet::GhostConnection& connection, NetPlayerObject&) override {
+        for (const auto& object : objects) {
+            connection.objectInScope(object.get());
+        }
+    }
+};
+
+// Keeps every player ghost that arrives; puts nothing in scope.
+struct Arrivals : NetPlayerObjectListener {
+    std::vector<RefPtr<NetPlayerObject>> ghosts;
+    void OnPlayerGhostAdded(HNet::GhostConnection&, NetPlayerObject& object) override { ghosts.emplace_back(&object); }
+    void OnPlayerScopeQuery(HNet::GhostConnection&, NetPlayerObject&) override {}
+};
+
+// Notes (without holding them) the player ghosts that arrive.
+struct Sightings : NetPlayerObjectListener {
+    std::vector<NetPlayerObject*> added;
+    void OnPlayerGhostAdded(HNet::GhostConnection&, NetPlayerObject& object) override { added.push_back(&object); }
+    void OnPlayerScopeQuery(HNet::GhostConnection&, NetPlayerObject&) override {}
+};
+
 TEST(GhostPackets, ANewGhostIsMadeFromItsClassIdAndAKillRemovesIt) {
     RefPtr<TestEventConnection> connection = HandConnection();
-    std::vector<NetPlayerObject*> added;
-    connection->playerObjectCallbacks().ghostAdded = [](HNet::GhostConnection*, NetPlayerObject* object,
-                                                        void* context) {
-        static_cast<std::vector<NetPlayerObject*>*>(context)->push_back(object);
-    };
-    connection->playerObjectCallbacks().ghostAddedContext = &added;
+    Sightings sightings;
+    std::vector<NetPlayerObject*>& added = sightings.added;
+    connection->setPlayerObjectListener(&sightings);
     BitWriter create = GhostSection(4);
     NewPlayerGhost(create, 9, 4).Flag(false);
     EXPECT_EQ(ReadHandPacket(*connection, create), "");
@@ -118,7 +119,7 @@ TEST(GhostPackets, MalformedGhostSectionsEndTheConnectionWithInvalidPacket) {
 }
 
 TEST(GhostPackets, GhostingRPCsOfTheWrongDirectionEndTheConnection) {
-    TestEventConnection::Register();
+    TestEventConnection::registerClasses();
     RefPtr<TestEventConnection> neither = new TestEventConnection();
     neither->rpcStartGhostingReceived(1);
     EXPECT_EQ(neither->getErrorText(), "Invalid packet.");
@@ -145,23 +146,6 @@ TEST(GhostRounds, OnlyTheAnswerToTheCurrentRoundOpensIt) {
     EXPECT_EQ(connection->getGhostingSequence(), sequence + 1);
 }
 
-// Puts every object of its list in scope.
-struct Scope {
-    std::vector<RefPtr<NetPlayerObject>> objects;
-    static void Query(HNet::GhostConnection* connection, NetPlayerObject*, void* context) {
-        for (const auto& object : static_cast<Scope*>(context)->objects) {
-            connection->objectInScope(object.get());
-        }
-    }
-};
-
-struct Arrivals {
-    std::vector<RefPtr<NetPlayerObject>> ghosts;
-    static void Added(HNet::GhostConnection*, NetPlayerObject* object, void* context) {
-        static_cast<Arrivals*>(context)->ghosts.emplace_back(object);
-    }
-};
-
 struct Conditions {
     float loss;
     std::uint32_t latency;
@@ -171,7 +155,7 @@ struct Conditions {
 class PlayerGhosting : public ::testing::TestWithParam<Conditions> {};
 
 TEST_P(PlayerGhosting, APlayerObjectInScopeAppearsFollowsItsChangesAndGoesAtReset) {
-    TestEventConnection::Register();
+    TestEventConnection::registerClasses();
     NetLoopbackPair pair;
     RefPtr<TestEventConnection> client = pair.Connect<TestEventConnection>();
     client->getConnectionParameters().debugObjectSizes = GetParam().diagnostics;
@@ -183,35 +167,33 @@ TEST_P(PlayerGhosting, APlayerObjectInScopeAppearsFollowsItsChangesAndGoesAtRese
     halvorn::test::SimulateConditions(*client, *server, GetParam().loss, GetParam().latency);
 
     Arrivals arrivals;
-    server->playerObjectCallbacks().ghostAdded = &Arrivals::Added;
-    server->playerObjectCallbacks().ghostAddedContext = &arrivals;
+    server->setPlayerObjectListener(&arrivals);
     Scope nothing;  // only what is always in scope is ghosted
-    client->playerObjectCallbacks().scopeQuery = &Scope::Query;
-    client->playerObjectCallbacks().scopeQueryContext = &nothing;
+    client->setPlayerObjectListener(&nothing);
 
     RefPtr<NetPlayerObject> player = new NetPlayerObject();
-    player->SetGameTime(100.0f);
-    player->SetDifficulty(1);
+    player->setGameTime(100.0f);
+    player->setDifficulty(1);
     client->setScopeObject(player.get());
     client->setScopeAlways(player.get());
     ASSERT_TRUE(pair.PumpUntil([&] { return !arrivals.ghosts.empty(); }, 5000));
     ASSERT_EQ(arrivals.ghosts.size(), 1u);
     NetPlayerObject* ghost = arrivals.ghosts[0].get();
-    EXPECT_EQ(ghost->GetDifficulty(), 1);
-    EXPECT_NEAR(ghost->GetGameTime(), 100.0f, 0.01f);
+    EXPECT_EQ(ghost->getDifficulty(), 1);
+    EXPECT_NEAR(ghost->getGameTime(), 100.0f, 0.01f);
 
-    player->SetGameTime(200.0f);
-    player->SetInputAxes(0.25f, -0.75f);
-    player->SetFirstSwitch(true);
-    player->SetDifficulty(3);
+    player->setGameTime(200.0f);
+    player->setInputAxes(0.25f, -0.75f);
+    player->setFirstSwitch(true);
+    player->setDifficulty(3);
     ASSERT_TRUE(pair.PumpUntil(
-        [&] { return ghost->GetDifficulty() == 3 && ghost->GetFirstSwitch() && ghost->GetAxisX() > 0.2f; }, 5000));
-    EXPECT_NEAR(ghost->GetAxisX(), 0.25f, 1e-4f);
-    EXPECT_NEAR(ghost->GetAxisY(), -0.75f, 1e-4f);
-    EXPECT_NEAR(ghost->GetGameTime(), 200.0f, 0.01f);
-    player->SetSecondSwitch(true);
-    player->SetFirstSwitch(false);
-    ASSERT_TRUE(pair.PumpUntil([&] { return ghost->GetSecondSwitch() && !ghost->GetFirstSwitch(); }, 5000));
+        [&] { return ghost->getDifficulty() == 3 && ghost->getFirstSwitch() && ghost->getAxisX() > 0.2f; }, 5000));
+    EXPECT_NEAR(ghost->getAxisX(), 0.25f, 1e-4f);
+    EXPECT_NEAR(ghost->getAxisY(), -0.75f, 1e-4f);
+    EXPECT_NEAR(ghost->getGameTime(), 200.0f, 0.01f);
+    player->setSecondSwitch(true);
+    player->setFirstSwitch(false);
+    ASSERT_TRUE(pair.PumpUntil([&] { return ghost->getSecondSwitch() && !ghost->getFirstSwitch(); }, 5000));
 
     client->resetGhosting();
     ASSERT_TRUE(pair.PumpUntil([&] { return server->getLocalGhostCount() == 0; }, 5000));
@@ -220,8 +202,8 @@ TEST_P(PlayerGhosting, APlayerObjectInScopeAppearsFollowsItsChangesAndGoesAtRese
     EXPECT_TRUE(client->isEstablished() && server->isEstablished());
 
     // Events still go both ways in the same packets.
-    ASSERT_TRUE(client->SendBytes(HNet::NetEvent::GuaranteedOrdered, std::vector<std::uint8_t>{7}, 1));
-    ASSERT_TRUE(server->SendBytes(HNet::NetEvent::Guaranteed, std::vector<std::uint8_t>{8}, 2));
+    ASSERT_TRUE(client->sendBytes(HNet::NetEvent::GuaranteedOrdered, std::vector<std::uint8_t>{7}, 1));
+    ASSERT_TRUE(server->sendBytes(HNet::NetEvent::Guaranteed, std::vector<std::uint8_t>{8}, 2));
     ASSERT_TRUE(pair.PumpUntil([&] { return !server->received[0].empty() && !client->received[1].empty(); }, 5000));
 }
 
@@ -230,21 +212,19 @@ INSTANTIATE_TEST_SUITE_P(Conditions, PlayerGhosting,
                                            Conditions{0.0f, 0, true}, Conditions{0.3f, 100, true}));
 
 TEST(GhostScope, SixteenObjectsAreGhostedAndASeventeenthWaitsForAFreeRecord) {
-    TestEventConnection::Register();
+    TestEventConnection::registerClasses();
     NetLoopbackPair pair;
     RefPtr<TestEventConnection> client;
     RefPtr<TestEventConnection> server;
     ASSERT_TRUE(pair.ConnectAndEstablish(&client, &server));
     Arrivals arrivals;
-    server->playerObjectCallbacks().ghostAdded = &Arrivals::Added;
-    server->playerObjectCallbacks().ghostAddedContext = &arrivals;
+    server->setPlayerObjectListener(&arrivals);
     Scope scope;
     for (int i = 0; i < 17; ++i) {
         scope.objects.emplace_back(new NetPlayerObject());
-        scope.objects.back()->SetDifficulty(i % 4);
+        scope.objects.back()->setDifficulty(i % 4);
     }
-    client->playerObjectCallbacks().scopeQuery = &Scope::Query;
-    client->playerObjectCallbacks().scopeQueryContext = &scope;
+    client->setPlayerObjectListener(&scope);
     RefPtr<NetPlayerObject> viewer = new NetPlayerObject();
     client->setScopeObject(viewer.get());
     ASSERT_TRUE(pair.PumpUntil([&] { return server->getLocalGhostCount() == 16; }, 5000));
@@ -262,14 +242,13 @@ TEST(GhostScope, SixteenObjectsAreGhostedAndASeventeenthWaitsForAFreeRecord) {
 }
 
 TEST(GhostScope, AnObjectDestroyedWhileGhostedIsKilledOnThePeer) {
-    TestEventConnection::Register();
+    TestEventConnection::registerClasses();
     NetLoopbackPair pair;
     RefPtr<TestEventConnection> client;
     RefPtr<TestEventConnection> server;
     ASSERT_TRUE(pair.ConnectAndEstablish(&client, &server));
     Scope nothing;
-    client->playerObjectCallbacks().scopeQuery = &Scope::Query;
-    client->playerObjectCallbacks().scopeQueryContext = &nothing;
+    client->setPlayerObjectListener(&nothing);
     RefPtr<NetPlayerObject> viewer = new NetPlayerObject();
     RefPtr<NetPlayerObject> other = new NetPlayerObject();
     client->setScopeObject(viewer.get());
@@ -283,7 +262,7 @@ TEST(GhostScope, AnObjectDestroyedWhileGhostedIsKilledOnThePeer) {
 }
 
 TEST(GhostDelivery, AMalformedGhostSectionFromThePeerEndsTheConnection) {
-    TestEventConnection::Register();
+    TestEventConnection::registerClasses();
     NetLoopbackPair pair;
     RefPtr<TestEventConnection> client;
     RefPtr<TestEventConnection> server;
@@ -299,7 +278,7 @@ TEST(GhostDelivery, AMalformedGhostSectionFromThePeerEndsTheConnection) {
         stream.putFlag(true);  // a kill
         stream.putFlag(false);
     };
-    ASSERT_TRUE(server->SendBytes(HNet::NetEvent::Guaranteed, std::vector<std::uint8_t>{1}, 1));
+    ASSERT_TRUE(server->sendBytes(HNet::NetEvent::Guaranteed, std::vector<std::uint8_t>{1}, 1));
     ASSERT_TRUE(pair.PumpUntil([&] { return client->connectionEnded; }));
     EXPECT_EQ(client->endReason, HNet::NetConnection::ReasonError);
     EXPECT_EQ(client->endText, "Invalid packet.");

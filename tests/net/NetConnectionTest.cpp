@@ -21,7 +21,7 @@ using HNet::RefPtr;
 class CountingConnection : public LoopbackConnection {
 public:
     static constexpr const char* kClassName = "CountingConnection";
-    static void Register() { halvorn::test::RegisterConnectionClass<CountingConnection>(kClassName); }
+    static void registerClass() { halvorn::test::RegisterConnectionClass<CountingConnection>(kClassName); }
     HNet::NetClassRep* getClassRep() const override { return HNet::NetClassRep::findClass(kClassName); }
 
     struct Notify : PacketNotify {
@@ -52,7 +52,7 @@ struct Established {
     RefPtr<CountingConnection> client;
     RefPtr<CountingConnection> server;
     explicit Established(bool crypto) {
-        CountingConnection::Register();
+        CountingConnection::registerClass();
         EXPECT_TRUE(pair.ConnectAndEstablish(&client, &server, crypto));
     }
 };

@@ -271,18 +271,21 @@ TEST(Handshake, ServerOfferingNoKeyToAClientThatAskedForOneIsRefused) {
 
 TEST(Handshake, RemoteConnectionHookRunsBeforeTheRequestDataIsRead) {
     NetLoopbackPair pair;
-    int calls = 0;
-    NetConnection::State stateAtHook = NetConnection::Connected;
-    pair.server->setRemoteConnectionHook([&](NetConnection& made) {
-        ++calls;
-        stateAtHook = made.getConnectionState();
-        EXPECT_NE(dynamic_cast<LoopbackConnection*>(&made), nullptr);
-    });
+    struct Hook : HNet::RemoteConnectionHook {
+        int calls = 0;
+        NetConnection::State stateAtHook = NetConnection::Connected;
+        void onRemoteConnection(NetConnection& made) override {
+            ++calls;
+            stateAtHook = made.getConnectionState();
+            EXPECT_NE(dynamic_cast<LoopbackConnection*>(&made), nullptr);
+        }
+    } hook;
+    pair.server->setRemoteConnectionHook(&hook);
     RefPtr<LoopbackConnection> clientSide;
     RefPtr<LoopbackConnection> serverSide;
     ASSERT_TRUE(pair.ConnectAndEstablish(&clientSide, &serverSide));
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(stateAtHook, NetConnection::NotConnected);
+    EXPECT_EQ(hook.calls, 1);
+    EXPECT_EQ(hook.stateAtHook, NetConnection::NotConnected);
 }
 
 TEST(Handshake, ClientRefusesChallengesAndUnknownOrMalformedPacketsChangeNothing) {

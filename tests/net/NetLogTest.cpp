@@ -9,11 +9,17 @@
 
 namespace {
 
+struct Lines : HNet::LogConsumer {
+    std::vector<std::string> lines;
+    void consumeLine(const char* line) override { lines.emplace_back(line); }
+};
+
 TEST(NetLog, OnlyEnabledChannelsWriteToConsumersAndTheDebuggerOutput) {
-    std::vector<std::string> consumed;
+    Lines consumer;
+    std::vector<std::string>& consumed = consumer.lines;
     std::string debugger;
     const auto previous = platform::SetDebugOutputSink([&](std::string_view text) { debugger += text; });
-    const int id = HNet::addLogConsumer([&](const char* line) { consumed.emplace_back(line); });
+    HNet::addLogConsumer(&consumer);
 
     HNET_LOG("LogTestChannel", "hidden %d", 1);
     EXPECT_TRUE(consumed.empty());
@@ -30,7 +36,7 @@ TEST(NetLog, OnlyEnabledChannelsWriteToConsumersAndTheDebuggerOutput) {
     HNET_LOG("LogTestChannel", "%s", longText.c_str());
     EXPECT_EQ(consumed.back().size(), 4096u);
 
-    HNet::removeLogConsumer(id);
+    HNet::removeLogConsumer(&consumer);
     HNet::setLogChannelEnabled("LogTestChannel", false);
     platform::SetDebugOutputSink(previous);
     EXPECT_EQ(HNet::findLogChannel("LogTestChannel"), HNet::findLogChannel("LogTestChannel"));

@@ -55,9 +55,9 @@ class Replicated : public HNet::NetObject {};
 TEST(NetObject, DirtyBitsCollectIntoTheListAndCollapseOnce) {
     Replicated a;
     Replicated b;
-    a.MarkDirtyBits(1);
-    b.MarkDirtyBits(4);
-    a.MarkDirtyBits(2);
+    a.markDirtyBits(1);
+    b.markDirtyBits(4);
+    a.markDirtyBits(2);
     EXPECT_EQ(HNet::NetObject::firstDirty(), &b);  // the latest newcomer heads the list
     EXPECT_EQ(b.nextDirty(), &a);
     std::vector<std::pair<HNet::NetObject*, std::uint32_t>> seen;
@@ -71,8 +71,8 @@ TEST(NetObject, DirtyBitsCollectIntoTheListAndCollapseOnce) {
 
     {
         Replicated gone;
-        gone.MarkDirtyBits(8);
-        a.MarkDirtyBits(1);
+        gone.markDirtyBits(8);
+        a.markDirtyBits(1);
     }
     EXPECT_EQ(HNet::NetObject::firstDirty(), &a);  // a destroyed object leaves the list
     HNet::NetObject::collapseDirtyList(nullptr);

@@ -131,11 +131,15 @@ TEST(Socket, TwoLoopbackSocketsExchangeADatagram) {
 }
 
 TEST(Socket, WrongTransportsAndInvalidSocketsFail) {
-    std::vector<std::string> lines;
+    struct Lines : HNet::LogConsumer {
+        std::vector<std::string> lines;
+        void consumeLine(const char* line) override { lines.emplace_back(line); }
+    } consumer;
+    std::vector<std::string>& lines = consumer.lines;
     HNet::setLogChannelEnabled("LogNetBase", true);
-    const int consumer = HNet::addLogConsumer([&](const char* line) { lines.emplace_back(line); });
+    HNet::addLogConsumer(&consumer);
     HNet::Socket ipx(SocketAddress(HNet::IPXProtocol, HNet::Any, 0), 32768, 32768, true, true);
-    HNet::removeLogConsumer(consumer);
+    HNet::removeLogConsumer(&consumer);
     HNet::setLogChannelEnabled("LogNetBase", false);
     EXPECT_FALSE(ipx.isValid());
     ASSERT_FALSE(lines.empty());

@@ -60,6 +60,16 @@ TEST_F(WindowMessagesTest, KeysTypeTheirControlCharacters) {
     EXPECT_EQ(Drain(), expected);
 }
 
+TEST_F(WindowMessagesTest, MalformedTextTypesAReplacementCharacterPerBadByte) {
+    // An overlong '/' is not a slash: each of its bytes stands for one unreadable character.
+    ASSERT_TRUE(
+        PushTextInput("\xC0\xAF"
+                      "b"));
+    const std::vector<std::pair<std::uint32_t, std::uint64_t>> expected = {
+        {WM_CHAR, 0xFFFD}, {WM_CHAR, 0xFFFD}, {WM_CHAR, 'b'}};
+    EXPECT_EQ(Drain(), expected);
+}
+
 TEST_F(WindowMessagesTest, FocusAndCloseBecomeActivateAndClose) {
     ASSERT_TRUE(dinput::PushFocusChange(window_.get(), false));
     ASSERT_TRUE(dinput::PushFocusChange(window_.get(), true));

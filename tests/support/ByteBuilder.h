@@ -46,6 +46,10 @@ public:
         }
         return *this;
     }
+    // A 32-bit character count, then the UTF-16LE characters (the framework wide string's form).
+    ByteBuilder& CountedWide(std::u16string_view text) {
+        return U32(static_cast<std::uint32_t>(text.size())).Wide(text);
+    }
     // A 32-bit length, then the characters (a terminator only when `text` holds one).
     ByteBuilder& String(std::string_view text) { return U32(static_cast<std::uint32_t>(text.size())).Raw(text); }
     // A 32-bit length counting the terminator, the characters and a zero terminator.

@@ -1,5 +1,8 @@
 #include "tests/support/NetEventFixtures.h"
 
+#include <gtest/gtest.h>
+
+#include "net/BitStream.h"
 #include "tests/support/NetLoopback.h"
 
 namespace halvorn::test {
@@ -50,7 +53,7 @@ protected:
 
 }  // namespace
 
-void TestEventConnection::Register() {
+void TestEventConnection::registerClasses() {
     RegisterConnectionClass<TestEventConnection>(kClassName);
     HNet::GhostConnection::registerClasses();
     NetPlayerObject::registerClass();
@@ -88,7 +91,7 @@ void TestEventConnection::onEstablished() {
     activateGhosting();
 }
 
-bool TestEventConnection::SendBytes(HNet::NetEvent::GuaranteeType guarantee, std::span<const std::uint8_t> bytes,
+bool TestEventConnection::sendBytes(HNet::NetEvent::GuaranteeType guarantee, std::span<const std::uint8_t> bytes,
                                     std::uint32_t tag) {
     HNet::RefPtr<HNet::RPCEvent> event;
     switch (guarantee) {
@@ -125,6 +128,28 @@ void TestEventConnection::writePayload(HNet::BitStream& stream, PacketNotify* no
         return;
     }
     GhostConnection::writePayload(stream, notify);
+}
+
+HNet::RefPtr<TestEventConnection> HandConnection() {
+    TestEventConnection::registerClasses();
+    HNet::RefPtr<TestEventConnection> connection = new TestEventConnection();
+    BitWriter accept;
+    accept.Bits(HNet::NetClassRep::getNetClassCount(0, HNet::NetClassTypeEvent), 32);
+    std::vector<std::uint8_t> bytes = accept.bytes();
+    HNet::BitStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    std::string error;
+    EXPECT_TRUE(connection->readAcceptData(stream, &error)) << error;
+    connection->enableGhostTo(true);
+    return connection;
+}
+
+std::string ReadHandPacket(TestEventConnection& connection, const BitWriter& bits) {
+    std::vector<std::uint8_t> bytes = bits.bytes();
+    HNet::BitStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    stream.setMaxSizes(bits.bitCount(), 0);
+    connection.setErrorText("");
+    connection.readPayload(stream);
+    return connection.getErrorText();
 }
 
 std::uint32_t EventClassId(const char* name) {

@@ -16,12 +16,14 @@
 
 namespace halvorn::test {
 
+class BitWriter;
+
 class TestEventConnection : public HNet::GhostConnection, public NetPlayerObjectHost {
 public:
     static constexpr const char* kClassName = "TestEventConnection";
     // Registers this connection class, the ghosting RPCs, the three test RPCs and the player
     // object (once), and numbers the class tables.
-    static void Register();
+    static void registerClasses();
 
     HNet::NetClassRep* getClassRep() const override;
     std::uint32_t classGroup() const override { return HNet::NetClassGroupGame; }
@@ -31,7 +33,7 @@ public:
     void onEstablished() override;
 
     // Posts a byte-buffer RPC of that guarantee class; `tag` comes back in its delivery report.
-    bool SendBytes(HNet::NetEvent::GuaranteeType guarantee, std::span<const std::uint8_t> bytes, std::uint32_t tag);
+    bool sendBytes(HNet::NetEvent::GuaranteeType guarantee, std::span<const std::uint8_t> bytes, std::uint32_t tag);
 
     struct Report {
         std::uint32_t tag;
@@ -58,6 +60,12 @@ public:
     using HNet::GhostConnection::onPacketLost;
     using HNet::GhostConnection::prepareToSend;
 };
+
+// A connection outside any interface that has agreed on every event class registered so far and
+// ghosts to this side: packets are played into it by hand. Registers the test classes first.
+HNet::RefPtr<TestEventConnection> HandConnection();
+// Reads the bits as one packet's payload on the connection; the error text it left ("" for none).
+std::string ReadHandPacket(TestEventConnection& connection, const BitWriter& bits);
 
 // The class id of a registered event class in group 0.
 std::uint32_t EventClassId(const char* name);

@@ -39,7 +39,7 @@ HNet::AsymmetricKey* TestServerKey() {
 }
 
 NetLoopbackPair::NetLoopbackPair(Options options) {
-    LoopbackConnection::Register();
+    LoopbackConnection::registerClass();
     const HNet::SocketAddress loopback(HNet::IPProtocol, HNet::Localhost, 0);
     server = new HNet::NetInterface(loopback);
     server->setAllowsConnections(true);

@@ -37,7 +37,7 @@ HNet::NetClassRep* RegisterConnectionClass(const char* name) {
 class LoopbackConnection : public HNet::NetConnection {
 public:
     static constexpr const char* kClassName = "LoopbackConnection";
-    static HNet::NetClassRep* Register() { return RegisterConnectionClass<LoopbackConnection>(kClassName); }
+    static HNet::NetClassRep* registerClass() { return RegisterConnectionClass<LoopbackConnection>(kClassName); }
 
     HNet::NetClassRep* getClassRep() const override { return HNet::NetClassRep::findClass(kClassName); }
     std::uint32_t classGroup() const override { return HNet::NetClassGroupGame; }

@@ -1,6 +1,7 @@
 #include "tests/support/TempDir.h"
 
 #include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGArchiveManager.h"
 
 #include <chrono>
 #include <fstream>
@@ -66,6 +67,16 @@ ScopedWorkingDir::~ScopedWorkingDir() {
     std::error_code ec;
     fs::current_path(previous_, ec);
     TGPlatform::Instance().RefreshBaseDirectory();
+}
+
+ScopedInstallFolder::ScopedInstallFolder(const fs::path& dir) {
+    workingDir_.emplace(dir);
+    TGArchiveManager::Instance().MountArchives();
+}
+
+ScopedInstallFolder::~ScopedInstallFolder() {
+    workingDir_.reset();
+    TGArchiveManager::Instance().MountArchives();
 }
 
 }  // namespace halvorn::test

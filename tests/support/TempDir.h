@@ -2,6 +2,7 @@
 // A temporary folder for one test, removed with everything in it when the object ends.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,19 @@ public:
 
 private:
     std::filesystem::path previous_;
+};
+
+// Makes a folder the installation folder while it lives: the working directory (so the base
+// directory) and the archive manager's loose-file folder; both come back afterwards.
+class ScopedInstallFolder {
+public:
+    explicit ScopedInstallFolder(const std::filesystem::path& dir);
+    ~ScopedInstallFolder();
+    ScopedInstallFolder(const ScopedInstallFolder&) = delete;
+    ScopedInstallFolder& operator=(const ScopedInstallFolder&) = delete;
+
+private:
+    std::optional<ScopedWorkingDir> workingDir_;
 };
 
 }  // namespace halvorn::test

@@ -1,4 +1,4 @@
-// The test server's script table, compiled in from its own sources: the byte forms it sends are
+// The test server's script table: the byte forms it sends are
 // checked against bytes written by hand from the event layout (class index byte, little-endian
 // event id, payload), and a malformed script is refused with its line and reason.
 
@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "net/game/GameEventIds.h"
 #include "tests/support/ByteBuilder.h"
-#include "tools/gameserver/DefaultScript.cpp"
-#include "tools/gameserver/ServerScript.cpp"
+#include "tools/gameserver/ScriptEventBytes.h"
+#include "tools/gameserver/ScriptPrinter.h"
+#include "tools/gameserver/ServerScript.h"
 
 namespace {
 
@@ -31,11 +33,11 @@ ServerScript MustParse(const std::string& text) {
 // The bytes of the first send of the first rule.
 std::vector<std::uint8_t> FirstSend(const std::string& rule, const BuildContext& context = {}) {
     const ServerScript script = MustParse(rule);
-    if (script.rules().empty() || script.rules()[0].actions.empty()) {
+    if (script.Rules().empty() || script.Rules()[0].actions.empty()) {
         return {};
     }
     std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(BuildEventBytes(script.rules()[0].actions[0].event, context, &bytes));
+    EXPECT_TRUE(BuildEventBytes(script.Rules()[0].actions[0].event, context, &bytes));
     return bytes;
 }
 
@@ -54,20 +56,20 @@ TEST(GameServerScript, SendsAreWrittenInTheEventByteForm) {
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {"send 0x800031 int 5", {0x06, 0x31, 0x00, 0x80, 0x00, 0x05, 0x00, 0x00, 0x00}},
-        {"send 0x800006 bare", {0x02, 0x06, 0x00, 0x80, 0x00}},
+        {"send QuickChat int 5", {0x06, 0x31, 0x00, 0x80, 0x00, 0x05, 0x00, 0x00, 0x00}},
+        {"send RequestLogin bare", {0x02, 0x06, 0x00, 0x80, 0x00}},
         {"send 0x800037 tgevent", {0x00, 0x37, 0x00, 0x80, 0x00}},
-        {"send 0x800018 tgint -1", {0x01, 0x18, 0x00, 0x80, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {"send 0x80000d float 1.5", {0x07, 0x0D, 0x00, 0x80, 0x00, 0x00, 0x00, 0xC0, 0x3F}},
+        {"send DelayedCommand tgint -1", {0x01, 0x18, 0x00, 0x80, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"send SynchGame float 1.5", {0x07, 0x0D, 0x00, 0x80, 0x00, 0x00, 0x00, 0xC0, 0x3F}},
         {"send 0x800002 string null", {0x03, 0x02, 0x00, 0x80, 0x00, 0, 0, 0, 0}},
         {"send 0x800002 string \"abc\"", {0x03, 0x02, 0x00, 0x80, 0x00, 4, 0, 0, 0, 'a', 'b', 'c', 0}},
-        {"send 0x80001f wstring \"Bo\"", {0x04, 0x1F, 0x00, 0x80, 0x00, 2, 0, 0, 0, 'B', 0, 'o', 0}},
-        {"send 0x800027 buffer f32 30 f32 45",
+        {"send Invite wstring \"Bo\"", {0x04, 0x1F, 0x00, 0x80, 0x00, 2, 0, 0, 0, 'B', 0, 'o', 0}},
+        {"send WaitTime buffer f32 30 f32 45",
          {0x05, 0x27, 0x00, 0x80, 0x00, 8, 0, 0, 0, 0x00, 0x00, 0xF0, 0x41, 0x00, 0x00, 0x34, 0x42}},
-        {"send 0x800023 buffer u8 1 wchars \"A\"", {0x05, 0x23, 0x00, 0x80, 0x00, 3, 0, 0, 0, 1, 'A', 0}},
-        {"send 0x800008 buffer tgstring \"x\" u16 258 i32 -2 hex \"beef\"",
+        {"send BuddyState buffer u8 1 wchars \"A\"", {0x05, 0x23, 0x00, 0x80, 0x00, 3, 0, 0, 0, 1, 'A', 0}},
+        {"send RequestCallsign buffer tgstring \"x\" u16 258 i32 -2 hex \"beef\"",
          {0x05, 0x08, 0x00, 0x80, 0x00, 14, 0, 0, 0, 1, 0, 0, 0, 'x', 0, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF, 0xBE, 0xEF}},
-        {"send 0x800030 buffer", {0x05, 0x30, 0x00, 0x80, 0x00, 0, 0, 0, 0}},
+        {"send PartnerLeft buffer", {0x05, 0x30, 0x00, 0x80, 0x00, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.send);
@@ -77,14 +79,14 @@ TEST(GameServerScript, SendsAreWrittenInTheEventByteForm) {
 
 TEST(GameServerScript, LoginPatternsMatchNameAndPasswordOrAnyContinuation) {
     const ServerScript script = MustParse(
-        "on 0x800007 buffer wsz \"pilot\" wsz \"secret\": send 0x800008 bare\n"
-        "on 0x800007 buffer wsz \"inuse\" ...: disconnect \"LoginInUse\"\n"
-        "on 0x800007: send 0x800006 bare\n"
-        "on 0x800025 int 1: clock\n");
+        "on Login buffer wsz \"pilot\" wsz \"secret\": send RequestCallsign bare\n"
+        "on Login buffer wsz \"inuse\" ...: disconnect \"LoginInUse\"\n"
+        "on Login: send RequestLogin bare\n"
+        "on EnterQueue int 1: clock\n");
     const auto login = [](const std::u16string& name, const std::u16string& password) {
         std::vector<std::uint8_t> content = Utf16(name + u'\0' + password + u'\0');
         ByteBuilder b;
-        b.U8(5).U32(0x800007).U32(static_cast<std::uint32_t>(content.size())).Raw(content);
+        b.U8(5).I32(GameEventId::kLogin).U32(static_cast<std::uint32_t>(content.size())).Raw(content);
         return b.Data();
     };
     EXPECT_EQ(script.FindRule(login(u"pilot", u"secret")), 0);
@@ -92,11 +94,11 @@ TEST(GameServerScript, LoginPatternsMatchNameAndPasswordOrAnyContinuation) {
     EXPECT_EQ(script.FindRule(login(u"inuse", u"anything")), 1);
     EXPECT_EQ(script.FindRule(login(u"pilotx", u"secret")), 2);
     // Another class with the same id is a different message.
-    EXPECT_EQ(script.FindRule(ByteBuilder().U8(6).U32(0x800025).U32(1).Data()), 3);
-    EXPECT_EQ(script.FindRule(ByteBuilder().U8(6).U32(0x800025).U32(2).Data()), -1);
-    EXPECT_EQ(script.FindRule(ByteBuilder().U8(2).U32(0x800025).Data()), -1);
+    EXPECT_EQ(script.FindRule(ByteBuilder().U8(6).I32(GameEventId::kEnterQueue).U32(1).Data()), 3);
+    EXPECT_EQ(script.FindRule(ByteBuilder().U8(6).I32(GameEventId::kEnterQueue).U32(2).Data()), -1);
+    EXPECT_EQ(script.FindRule(ByteBuilder().U8(2).I32(GameEventId::kEnterQueue).Data()), -1);
     // A form that does not hold together never matches.
-    EXPECT_EQ(script.FindRule(ByteBuilder().U8(5).U32(0x800007).U32(50).U8(1).Data()), -1);
+    EXPECT_EQ(script.FindRule(ByteBuilder().U8(5).I32(GameEventId::kLogin).U32(50).U8(1).Data()), -1);
 }
 
 TEST(GameServerScript, EchoAndClockAreFilledInWhenTheEventIsBuilt) {
@@ -104,29 +106,30 @@ TEST(GameServerScript, EchoAndClockAreFilledInWhenTheEventIsBuilt) {
     context.echoText = u"Ace";
     context.echoValue = 3;
     context.clockSeconds = 2.0f;
-    EXPECT_EQ(FirstSend("on 1: send 0x800023 buffer u8 echo wchars echo", context),
+    EXPECT_EQ(FirstSend("on 1: send BuddyState buffer u8 echo wchars echo", context),
               (std::vector<std::uint8_t>{5, 0x23, 0, 0x80, 0, 7, 0, 0, 0, 3, 'A', 0, 'c', 0, 'e', 0}));
-    EXPECT_EQ(FirstSend("on 1: send 0x80000d float clock", context),
+    EXPECT_EQ(FirstSend("on 1: send SynchGame float clock", context),
               (std::vector<std::uint8_t>{7, 0x0D, 0, 0x80, 0, 0, 0, 0, 0x40}));
     // The echo of a received form: a wide text, an int.
-    const auto wide = gameserver::EchoOf(ByteBuilder().U8(4).U32(0x80001d).U32(2).U16('B').U16('o').Data());
+    const auto wide =
+        gameserver::EchoOf(ByteBuilder().U8(4).I32(GameEventId::kAddBuddy).U32(2).U16('B').U16('o').Data());
     EXPECT_EQ(wide.echoText, u"Bo");
-    EXPECT_EQ(gameserver::EchoOf(ByteBuilder().U8(6).U32(0x800025).I32(-7).Data()).echoValue, -7);
+    EXPECT_EQ(gameserver::EchoOf(ByteBuilder().U8(6).I32(GameEventId::kEnterQueue).I32(-7).Data()).echoValue, -7);
 }
 
 TEST(GameServerScript, RulesKeepTheirActionsDelaysAndOnceFlag) {
     const ServerScript script = MustParse(
         "# comment\n"
         "\n"
-        "once established: send 0x800006 bare # trailing comment\n"
-        "on 0x800028: stop; after 3000 send 0x80000a buffer u8 0; after 5 every 1000 send 0x80000d float clock; "
+        "once established: send RequestLogin bare # trailing comment\n"
+        "on ExitQueue: stop; after 3000 send StartingGame buffer u8 0; after 5 every 1000 send SynchGame float clock; "
         "ghost; clock; disconnect \"LoginInUse\"\n");
-    ASSERT_EQ(script.rules().size(), 2u);
-    const ScriptRule& first = script.rules()[0];
+    ASSERT_EQ(script.Rules().size(), 2u);
+    const ScriptRule& first = script.Rules()[0];
     EXPECT_TRUE(first.once);
     EXPECT_EQ(first.trigger, ScriptRule::Established);
     EXPECT_EQ(first.line, 3u);
-    const ScriptRule& second = script.rules()[1];
+    const ScriptRule& second = script.Rules()[1];
     EXPECT_TRUE(second.pattern.anyPayload);
     ASSERT_EQ(second.actions.size(), 6u);
     EXPECT_EQ(second.actions[0].kind, ScriptAction::Stop);
@@ -146,26 +149,26 @@ TEST(GameServerScript, MalformedScriptsAreRefusedWithTheLineAndReason) {
     };
     const std::string longText(256, 'a');
     const Case cases[] = {
-        {"on established send 0x800006 bare", "line 1: expected \":\" after the trigger"},
-        {"\nwhen 0x800007: send 0x800006 bare", "line 2: a rule starts with \"on\" or \"once\", not \"when\""},
-        {"on 0x800007: send 0x800006 buffr", "line 1: unknown payload kind \"buffr\""},
-        {"on 0x800007: send 0x800006 buffer u8 256", "line 1: \"256\" is not a byte value (0 to 255)"},
-        {"on 0x800007: send 0x800006 buffer u8 1 wsz \"open", "line 1: quoted text is not closed"},
-        {"on 0x800007: send 0x800006 buffer wsz \"\\q\"", "line 1: unknown escape \\q"},
-        {"on 0x800007: send 0x800006 buffer ...", "line 1: \"...\" belongs in a pattern, not in a send"},
-        {"on 0x800007 buffer ... u8 1: stop", "line 1: \"...\" must be the last field"},
-        {"on 0x800007: send 0x800006 float clocks", "line 1: \"clocks\" is not a number"},
-        {"on 0x800007 float clock: stop", "line 1: \"clock\" is not a number"},
-        {"on 0x800007: every 5 send 0x800006 bare", "line 1: \"5\" is not a period in milliseconds (10 to 3600000)"},
-        {"on 0x800007: every 50 stop", "line 1: \"every\" repeats a send only"},
-        {"on 0x800007: after 0 stop", "line 1: \"0\" is not a delay in milliseconds (1 to 3600000)"},
-        {"on 0x1ffffffff: stop", "line 1: \"0x1ffffffff\" is not an event id (0 to 0xffffffff)"},
-        {"on 0x800007: jump", "line 1: unknown action \"jump\""},
-        {"on 0x800007: stop stop", "line 1: unexpected \"stop\" after the actions"},
-        {"on 0x800007: send 1 wstring \"" + longText + "\"", "line 1: a text is longer than 255 characters"},
-        {"on 0x800007: send 1 string \"\\u0100\"", "line 1: a narrow string takes characters 1 to 255 only"},
-        {"on 0x800007: send 1 buffer hex \"abc\"", "line 1: hex needs an even number of digits, at most 2046"},
-        {"on 0x800007: send 1 buffer hex " + std::string(1020, 'a') + " hex " + std::string(1020, 'b'),
+        {"on established send RequestLogin bare", "line 1: expected \":\" after the trigger"},
+        {"\nwhen 0x800007: send RequestLogin bare", "line 2: a rule starts with \"on\" or \"once\", not \"when\""},
+        {"on Login: send RequestLogin buffr", "line 1: unknown payload kind \"buffr\""},
+        {"on Login: send RequestLogin buffer u8 256", "line 1: \"256\" is not a byte value (0 to 255)"},
+        {"on Login: send RequestLogin buffer u8 1 wsz \"open", "line 1: quoted text is not closed"},
+        {"on Login: send RequestLogin buffer wsz \"\\q\"", "line 1: unknown escape \\q"},
+        {"on Login: send RequestLogin buffer ...", "line 1: \"...\" belongs in a pattern, not in a send"},
+        {"on Login buffer ... u8 1: stop", "line 1: \"...\" must be the last field"},
+        {"on Login: send RequestLogin float clocks", "line 1: \"clocks\" is not a number"},
+        {"on Login float clock: stop", "line 1: \"clock\" is not a number"},
+        {"on Login: every 5 send RequestLogin bare", "line 1: \"5\" is not a period in milliseconds (10 to 3600000)"},
+        {"on Login: every 50 stop", "line 1: \"every\" repeats a send only"},
+        {"on Login: after 0 stop", "line 1: \"0\" is not a delay in milliseconds (1 to 3600000)"},
+        {"on 0x1ffffffff: stop", "line 1: \"0x1ffffffff\" is not an event id (a message name, or 0 to 0xffffffff)"},
+        {"on Login: jump", "line 1: unknown action \"jump\""},
+        {"on Login: stop stop", "line 1: unexpected \"stop\" after the actions"},
+        {"on Login: send 1 wstring \"" + longText + "\"", "line 1: a text is longer than 255 characters"},
+        {"on Login: send 1 string \"\\u0100\"", "line 1: a narrow string takes characters 1 to 255 only"},
+        {"on Login: send 1 buffer hex \"abc\"", "line 1: hex needs an even number of digits, at most 2046"},
+        {"on Login: send 1 buffer hex " + std::string(1020, 'a') + " hex " + std::string(1020, 'b'),
          "line 1: the event can be longer than 1023 bytes"},
         {"on 1: send 2 wstring \"\xff\"", "line 1: a quoted text holds a control character or is not UTF-8"},
         {std::string("on 1: stop\n\0", 12), "line 2: the line holds a NUL byte"},
@@ -177,7 +180,7 @@ TEST(GameServerScript, MalformedScriptsAreRefusedWithTheLineAndReason) {
         std::string error;
         EXPECT_FALSE(ServerScript::Parse(c.text, &script, &error));
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(script.rules().size(), 1u) << "a refused script leaves the previous one";
+        EXPECT_EQ(script.Rules().size(), 1u) << "a refused script leaves the previous one";
     }
 }
 
@@ -187,14 +190,16 @@ TEST(GameServerScript, RecordLinesUseTheScriptSyntaxAndReadBackToTheSameBytes) {
         const char* text;
     };
     const Case cases[] = {
-        {ByteBuilder().U8(5).U32(0x800007).U32(12).Raw(Utf16(std::u16string(u"ab\0c\"\0", 6))).Data(),
+        {ByteBuilder().U8(5).I32(GameEventId::kLogin).U32(12).Raw(Utf16(std::u16string(u"ab\0c\"\0", 6))).Data(),
          "0x800007 buffer wsz \"ab\" wsz \"c\\\"\""},
-        {ByteBuilder().U8(5).U32(0x80002a).U32(3).U8(1).U8(0).U8(2).Data(), "0x80002a buffer hex \"010002\""},
-        {ByteBuilder().U8(4).U32(0x800009).U32(2).U16(0x00E9).U16('x').Data(), "0x800009 wstring \"\\u00e9x\""},
-        {ByteBuilder().U8(6).U32(0x80000a).I32(1).Data(), "0x80000a int 1"},
-        {ByteBuilder().U8(7).U32(0x80000d).F32(0.25f).Data(), "0x80000d float 0.25"},
-        {ByteBuilder().U8(3).U32(0x800002).U32(0).Data(), "0x800002 string null"},
-        {ByteBuilder().U8(2).U32(0x80001c).Data(), "0x80001c bare"},
+        {ByteBuilder().U8(5).I32(GameEventId::kEndGameStat).U32(3).U8(1).U8(0).U8(2).Data(),
+         "0x80002a buffer hex \"010002\""},
+        {ByteBuilder().U8(4).I32(GameEventId::kCallsign).U32(2).U16(0x00E9).U16('x').Data(),
+         "0x800009 wstring \"\\u00e9x\""},
+        {ByteBuilder().U8(6).I32(GameEventId::kStartingGame).I32(1).Data(), "0x80000a int 1"},
+        {ByteBuilder().U8(7).I32(GameEventId::kSynchGame).F32(0.25f).Data(), "0x80000d float 0.25"},
+        {ByteBuilder().U8(3).I32(GameEventId::kDisconnected).U32(0).Data(), "0x800002 string null"},
+        {ByteBuilder().U8(2).I32(GameEventId::kBuddyListStart).Data(), "0x80001c bare"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -202,17 +207,36 @@ TEST(GameServerScript, RecordLinesUseTheScriptSyntaxAndReadBackToTheSameBytes) {
         EXPECT_EQ(FirstSend(std::string("on 1: send ") + c.text), c.bytes);
     }
     // A long buffer prints as one quoted hex run that reads back whole.
-    const std::vector<std::uint8_t> longBuffer = ByteBuilder().U8(5).U32(0x80002a).U32(600).Zeros(600).Data();
+    const std::vector<std::uint8_t> longBuffer =
+        ByteBuilder().U8(5).I32(GameEventId::kEndGameStat).U32(600).Zeros(600).Data();
     EXPECT_EQ(FirstSend("on 1: send " + FormatEvent(longBuffer)), longBuffer);
     EXPECT_EQ(FormatEvent(ByteBuilder().U8(9).U32(1).Data()), "malformed hex \"0901000000\"");
     EXPECT_EQ(FormatEvent(ByteBuilder().U8(6).U32(1).U8(1).Data()), "malformed hex \"060100000001\"");
+}
+
+TEST(GameServerScript, MessagesGoByTheirNamesOrTheirNumbers) {
+    const ServerScript script = MustParse(
+        "on Login: send RequestCallsign bare\n"
+        "on 0x800009: send 8388616 bare\n");
+    ASSERT_EQ(script.Rules().size(), 2u);
+    EXPECT_EQ(script.Rules()[0].pattern.eventId, static_cast<std::uint32_t>(GameEventId::kLogin));
+    EXPECT_EQ(script.Rules()[0].actions[0].event.eventId, static_cast<std::uint32_t>(GameEventId::kRequestCallsign));
+    EXPECT_EQ(script.Rules()[1].pattern.eventId, static_cast<std::uint32_t>(GameEventId::kCallsign));
+    EXPECT_EQ(script.Rules()[1].actions[0].event.eventId, static_cast<std::uint32_t>(GameEventId::kRequestCallsign));
+    // Names are exact, and the connection's own news has none.
+    ServerScript refused;
+    std::string error;
+    for (const char* text : {"on login: stop", "on Established: stop", "on 1: send Logins bare"}) {
+        EXPECT_FALSE(ServerScript::Parse(text, &refused, &error)) << text;
+    }
+    EXPECT_EQ(error, "line 1: \"Logins\" is not an event id (a message name, or 0 to 0xffffffff)");
 }
 
 TEST(GameServerScript, TheBuiltInScriptParses) {
     ServerScript script;
     std::string error;
     ASSERT_TRUE(ServerScript::Parse(ServerScript::DefaultText(), &script, &error)) << error;
-    EXPECT_GT(script.rules().size(), 10u);
+    EXPECT_GT(script.Rules().size(), 10u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The scripted test game server, compiled in from its own sources, against a test client built
+// The scripted test game server (its library, gameserver_core) against a test client built
 // from the game connection, both on 127.0.0.1 in one process on the injected network clock: the
 // front-end road of the built-in script (login, wrong login, a login in use, callsign, buddy list,
 // queue, wait times, game start, clock, ghosting) and the record the server keeps of it.
@@ -6,36 +6,37 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "framework/core/TGEventHandlerObject.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/files/TGBufferStream.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
+#include "net/game/GameEventIds.h"
 #include "net/game/NetPlayerObject.h"
 #include "tests/support/NetLoopback.h"
 #include "tests/support/TempDir.h"
-#include "tools/gameserver/DefaultScript.cpp"
-#include "tools/gameserver/GameServer.cpp"
-#include "tools/gameserver/ServerProgram.cpp"
-#include "tools/gameserver/ServerScript.cpp"
+#include "tools/gameserver/GameServer.h"
+#include "tools/gameserver/ScriptPrinter.h"
+#include "tools/gameserver/ServerScript.h"
 
 namespace {
 
 using gameserver::GameServer;
 using gameserver::ServerScript;
 
-// The client side: records every event its game connection delivers, in the script syntax.
-class RecordingClient : public TGEventHandlerObject {
+// The client side: records every event its game connection hands over, in the script syntax,
+// and counts the player ghosts that arrive.
+class RecordingClient : public GameEventReceiver, public NetPlayerObjectListener {
 public:
-    bool HandleEvent(TGEvent* event) override {
+    bool OnGameEvent(GameConnection&, TGEvent& event, GameEventOrigin) override {
         std::vector<std::uint8_t> buffer(1023);
         TGBufferStream stream(1023, buffer.data(), TGBufferStream::DIRECTION_WRITE, false);
-        if (event->WriteToNetStream(stream)) {
+        if (event.WriteToNetStream(stream)) {
             buffer.resize(static_cast<std::size_t>(stream.Tell()));
             received.push_back(gameserver::FormatEvent(buffer));
         }
@@ -47,10 +48,19 @@ public:
     std::size_t Count(const std::string& line) const {
         return static_cast<std::size_t>(std::count(received.begin(), received.end(), line));
     }
+    void OnPlayerGhostAdded(HNet::GhostConnection&, NetPlayerObject&) override { ++ghosts; }
+    void OnPlayerScopeQuery(HNet::GhostConnection&, NetPlayerObject&) override {}
     std::vector<std::string> received;
+    int ghosts = 0;
 };
 
-void CountGhost(HNet::GhostConnection*, NetPlayerObject*, void* context) { ++*static_cast<int*>(context); }
+// How the script prints an event of that id: its hex id, a blank, then `rest` (the payload in the
+// script's syntax).
+std::string Printed(std::int32_t eventId, const std::string& rest) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%x ", static_cast<unsigned>(eventId));
+    return id + rest;
+}
 
 class GameServerTest : public ::testing::Test {
 protected:
@@ -70,9 +80,8 @@ protected:
         clientInterface_->setAllowsConnections(false);
         clientInterface_->setPinnedServerKey(halvorn::test::TestServerKey()->getPublicKey().bytes());
         connection_ = new GameConnection();
-        connection_->SetHandlerId(client_.GetObjectId());
-        connection_->playerObjectCallbacks().ghostAdded = &CountGhost;
-        connection_->playerObjectCallbacks().ghostAddedContext = &ghostsAtClient_;
+        connection_->setReceiver(&client_);
+        connection_->setPlayerObjectListener(&client_);
         connection_->connect(clientInterface_.get(), server_->Address(), true, false);
     }
     void TearDown() override {
@@ -106,7 +115,7 @@ protected:
         GameConnectionBufferEvent event;
         event.SetEventId(id);
         event.SetBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        ASSERT_TRUE(connection_->SendGameEvent(&event, 0));
+        ASSERT_TRUE(connection_->sendGameEvent(&event, 0));
     }
     void SendLogin(const std::u16string& name, const std::u16string& password) {
         std::vector<std::uint8_t> bytes;
@@ -114,24 +123,24 @@ protected:
             bytes.push_back(static_cast<std::uint8_t>(c));
             bytes.push_back(static_cast<std::uint8_t>(c >> 8));
         }
-        SendBuffer(0x800007, bytes);
+        SendBuffer(GameEventId::kLogin, bytes);
     }
     void SendText(std::int32_t id, const char* text) {
         GameConnectionTGStringEvent event;
         event.SetEventId(id);
         event.String() = text;
-        ASSERT_TRUE(connection_->SendGameEvent(&event, 0));
+        ASSERT_TRUE(connection_->sendGameEvent(&event, 0));
     }
     void SendInt(std::int32_t id, std::int32_t value) {
         GameConnectionIntEvent event;
         event.SetEventId(id);
         event.SetValue(value);
-        ASSERT_TRUE(connection_->SendGameEvent(&event, 0));
+        ASSERT_TRUE(connection_->sendGameEvent(&event, 0));
     }
     void SendBare(std::int32_t id) {
         GameConnectionEvent event;
         event.SetEventId(id);
-        ASSERT_TRUE(connection_->SendGameEvent(&event, 0));
+        ASSERT_TRUE(connection_->sendGameEvent(&event, 0));
     }
     bool Recorded(const std::string& line) const {
         std::istringstream lines(record_.str());
@@ -144,11 +153,11 @@ protected:
     }
     // Logs in as pilot, takes a callsign and starts the buddy list.
     void LogIn() {
-        ASSERT_TRUE(PumpUntilReceived("0x800006 bare"));
+        ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kRequestLogin, "bare")));
         SendLogin(u"pilot", u"secret");
-        ASSERT_TRUE(PumpUntilReceived("0x800008 bare"));
-        SendText(0x800009, "Ace");
-        ASSERT_TRUE(PumpUntilReceived("0x80001b bare"));
+        ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kRequestCallsign, "bare")));
+        SendText(GameEventId::kCallsign, "Ace");
+        ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kRequestBuddyList, "bare")));
     }
 
     halvorn::test::NetTestClock clock_{5000000};
@@ -157,33 +166,33 @@ protected:
     RecordingClient client_;
     HNet::RefPtr<HNet::NetInterface> clientInterface_;
     HNet::RefPtr<GameConnection> connection_;
-    int ghostsAtClient_ = 0;
 };
 
 TEST_F(GameServerTest, LoginCallsignAndBuddyListFollowTheScriptAndAreRecorded) {
     LogIn();
-    SendBare(0x80001c);
-    SendText(0x80001d, "Deuce");
+    SendBare(GameEventId::kBuddyListStart);
+    SendText(GameEventId::kAddBuddy, "Deuce");
     // Buddy state 1 (online) and craft 2 of the server's buddy "Bolt", and state 1 for the
     // added "Deuce": a byte, then the name's UTF-16 characters to the end.
-    ASSERT_TRUE(PumpUntilReceived("0x800023 buffer hex \"0144006500750063006500\""));
-    EXPECT_TRUE(client_.Has("0x800023 buffer hex \"0142006f006c007400\""));
-    EXPECT_TRUE(client_.Has("0x80002b buffer hex \"0242006f006c007400\""));
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kBuddyState, "buffer hex \"0144006500750063006500\"")));
+    EXPECT_TRUE(client_.Has(Printed(GameEventId::kBuddyState, "buffer hex \"0142006f006c007400\"")));
+    EXPECT_TRUE(client_.Has(Printed(GameEventId::kCraftType, "buffer hex \"0242006f006c007400\"")));
     // High-score table 0, two entries: one name and its score, two names and their score.
     EXPECT_TRUE(
-        client_.Has("0x80002d buffer hex \"0002010400000042006f006c00740020cb000002030000004100630065000500000044"
-                    "00650075006300650028a00000\""));
+        client_.Has(Printed(GameEventId::kHighScore,
+                            "buffer hex \"0002010400000042006f006c00740020cb000002030000004100630065000500000044"
+                            "00650075006300650028a00000\"")));
     // The server's record holds what it was sent, in order, in the script's syntax.
     const std::string record = record_.str();
     const std::vector<std::string> expected = {
         "1 established",
-        "1 send 0x800006 bare",
-        "1 recv 0x800007 buffer wsz \"pilot\" wsz \"secret\"",
-        "1 send 0x800008 bare",
-        "1 recv 0x800009 wstring \"Ace\"",
-        "1 send 0x80001b bare",
-        "1 recv 0x80001c bare",
-        "1 recv 0x80001d wstring \"Deuce\"",
+        "1 send " + Printed(GameEventId::kRequestLogin, "bare"),
+        "1 recv " + Printed(GameEventId::kLogin, "buffer wsz \"pilot\" wsz \"secret\""),
+        "1 send " + Printed(GameEventId::kRequestCallsign, "bare"),
+        "1 recv " + Printed(GameEventId::kCallsign, "wstring \"Ace\""),
+        "1 send " + Printed(GameEventId::kRequestBuddyList, "bare"),
+        "1 recv " + Printed(GameEventId::kBuddyListStart, "bare"),
+        "1 recv " + Printed(GameEventId::kAddBuddy, "wstring \"Deuce\""),
     };
     std::size_t at = 0;
     for (const std::string& line : expected) {
@@ -195,14 +204,14 @@ TEST_F(GameServerTest, LoginCallsignAndBuddyListFollowTheScriptAndAreRecorded) {
 }
 
 TEST_F(GameServerTest, AWrongLoginIsAskedAgainAndALoginInUseIsDisconnectedWithItsReason) {
-    ASSERT_TRUE(PumpUntilReceived("0x800006 bare"));
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kRequestLogin, "bare")));
     SendLogin(u"pilot", u"wrong");
     PumpFor(500);
-    EXPECT_EQ(client_.Count("0x800006 bare"), 2u) << "the login is asked for again";
-    EXPECT_FALSE(client_.Has("0x800008 bare"));
+    EXPECT_EQ(client_.Count(Printed(GameEventId::kRequestLogin, "bare")), 2u) << "the login is asked for again";
+    EXPECT_FALSE(client_.Has(Printed(GameEventId::kRequestCallsign, "bare")));
 
     SendLogin(u"inuse", u"whatever");
-    ASSERT_TRUE(PumpUntilReceived("0x800002 string \"LoginInUse\""));
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kDisconnected, "string \"LoginInUse\"")));
     EXPECT_FALSE(connection_->isEstablished());
     EXPECT_TRUE(Recorded("1 disconnect \"LoginInUse\""));
     PumpFor(100);
@@ -211,89 +220,92 @@ TEST_F(GameServerTest, AWrongLoginIsAskedAgainAndALoginInUseIsDisconnectedWithIt
 
 TEST_F(GameServerTest, TheQueueGivesWaitTimesThenAGameWithItsClockAndGhosts) {
     LogIn();
-    SendInt(0x800025, 1);
+    SendInt(GameEventId::kEnterQueue, 1);
     // Wait times 30 and 45 seconds; the queue byte comes back.
-    ASSERT_TRUE(PumpUntilReceived("0x800027 buffer hex \"0000f04100003442\""));
-    EXPECT_TRUE(client_.Has("0x800025 buffer hex \"01\""));
-    EXPECT_FALSE(client_.Has("0x80000a buffer hex \"01030400000042006f006c007400\""));
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kWaitTime, "buffer hex \"0000f04100003442\"")));
+    EXPECT_TRUE(client_.Has(Printed(GameEventId::kEnterQueue, "buffer hex \"01\"")));
+    EXPECT_FALSE(client_.Has(Printed(GameEventId::kStartingGame, "buffer hex \"01030400000042006f006c007400\"")));
     // A partner is found three seconds later.
-    ASSERT_TRUE(PumpUntilReceived("0x80000a buffer hex \"01030400000042006f006c007400\"", 400));
+    ASSERT_TRUE(
+        PumpUntilReceived(Printed(GameEventId::kStartingGame, "buffer hex \"01030400000042006f006c007400\""), 400));
 
     // Mission loaded: synchronised, clock from 0, ghosting both ways, the clock every second.
     NetPlayerObject::registerClass();
     HNet::RefPtr<NetPlayerObject> own = new NetPlayerObject();
-    own->SetDifficulty(2);
+    own->setDifficulty(2);
     connection_->setScopeObject(own.get());
     connection_->activateGhosting();
     connection_->setScopeAlways(own.get());
-    SendInt(0x80000a, 1);
-    ASSERT_TRUE(PumpUntilReceived("0x80000a int -1"));
-    EXPECT_TRUE(client_.Has("0x800035 int 1"));
-    EXPECT_TRUE(client_.Has("0x80000c buffer hex \"0100000000\""));
-    ASSERT_TRUE(PumpUntilReceived("0x80000d float 1", 300));
-    ASSERT_TRUE(PumpUntilReceived("0x80000d float 2", 300));
-    EXPECT_EQ(ghostsAtClient_, 1) << "the server's partner record arrived as a ghost";
+    SendInt(GameEventId::kStartingGame, 1);
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kStartingGame, "int -1")));
+    EXPECT_TRUE(client_.Has(Printed(GameEventId::kGameSynchronized, "int 1")));
+    EXPECT_TRUE(client_.Has(Printed(GameEventId::kSynchGameStart, "buffer hex \"0100000000\"")));
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kSynchGame, "float 1"), 300));
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kSynchGame, "float 2"), 300));
+    EXPECT_EQ(client_.ghosts, 1) << "the server's partner record arrived as a ghost";
     EXPECT_TRUE(Recorded("1 ghost NetPlayerObject difficulty 2"));
-    EXPECT_TRUE(Recorded("1 recv 0x80000a int 1"));
+    EXPECT_TRUE(Recorded("1 recv " + Printed(GameEventId::kStartingGame, "int 1")));
     // Quitting stops the clock.
-    SendBare(0x80002f);
+    SendBare(GameEventId::kQuitGame);
     PumpFor(500);
-    const std::size_t ticks = std::count_if(client_.received.begin(), client_.received.end(),
-                                            [](const std::string& l) { return l.rfind("0x80000d", 0) == 0; });
+    const std::size_t ticks = std::count_if(client_.received.begin(), client_.received.end(), [](const std::string& l) {
+        return l.rfind(Printed(GameEventId::kSynchGame, ""), 0) == 0;
+    });
     PumpFor(3000);
     EXPECT_EQ(std::count_if(client_.received.begin(), client_.received.end(),
-                            [](const std::string& l) { return l.rfind("0x80000d", 0) == 0; }),
+                            [](const std::string& l) { return l.rfind(Printed(GameEventId::kSynchGame, ""), 0) == 0; }),
               static_cast<std::ptrdiff_t>(ticks));
 }
 
 TEST_F(GameServerTest, LeavingTheQueueCancelsTheGameStart) {
     LogIn();
-    SendInt(0x800025, 0);
-    ASSERT_TRUE(PumpUntilReceived("0x800025 buffer hex \"00\""));
-    SendBare(0x800028);
-    ASSERT_TRUE(PumpUntilReceived("0x800028 bare"));
+    SendInt(GameEventId::kEnterQueue, 0);
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kEnterQueue, "buffer hex \"00\"")));
+    SendBare(GameEventId::kExitQueue);
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kExitQueue, "bare")));
     PumpFor(5000);
-    EXPECT_EQ(std::count_if(client_.received.begin(), client_.received.end(),
-                            [](const std::string& l) { return l.rfind("0x80000a", 0) == 0; }),
-              0);
+    EXPECT_EQ(
+        std::count_if(client_.received.begin(), client_.received.end(),
+                      [](const std::string& l) { return l.rfind(Printed(GameEventId::kStartingGame, ""), 0) == 0; }),
+        0);
 }
 
 // A script of its own: local event ids sent by a client are refused, "once" rules fire once.
 class GameServerScriptedTest : public GameServerTest {
 protected:
     const char* ScriptText() const override {
-        return "on established: send 0x800006 bare\n"
-               "once 0x800031: send 0x800031 int echo\n"
-               "on 0x800031: send 0x800030 bare\n"
-               "on 0x800003: send 0x800024 bare\n"
-               "on 0x800025: every 100 send 0x800027 bare\n"
-               "on 0x80002f: stop; after 200 send 0x800028 bare\n";
+        return "on established: send RequestLogin bare\n"
+               "once QuickChat: send QuickChat int echo\n"
+               "on QuickChat: send PartnerLeft bare\n"
+               "on 0x800003: send BuddyDisconnected bare\n"
+               "on EnterQueue: every 100 send WaitTime bare\n"
+               "on QuitGame: stop; after 200 send ExitQueue bare\n";
     }
 };
 
 TEST_F(GameServerScriptedTest, OnceRulesFireOnceAndClientsCannotSendTheConnectionsOwnEvents) {
-    ASSERT_TRUE(PumpUntilReceived("0x800006 bare"));
-    SendInt(0x800031, 4);
-    ASSERT_TRUE(PumpUntilReceived("0x800031 int 4"));
-    SendInt(0x800031, 5);
-    ASSERT_TRUE(PumpUntilReceived("0x800030 bare"));
-    EXPECT_FALSE(client_.Has("0x800031 int 5"));
-    SendBare(0x800003);
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kRequestLogin, "bare")));
+    SendInt(GameEventId::kQuickChat, 4);
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kQuickChat, "int 4")));
+    SendInt(GameEventId::kQuickChat, 5);
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kPartnerLeft, "bare")));
+    EXPECT_FALSE(client_.Has(Printed(GameEventId::kQuickChat, "int 5")));
+    SendBare(GameEventId::kEstablished);
     PumpFor(500);
-    EXPECT_FALSE(client_.Has("0x800024 bare"));
+    EXPECT_FALSE(client_.Has(Printed(GameEventId::kBuddyDisconnected, "bare")));
     EXPECT_TRUE(Recorded("1 dropped 0x800003: a local event id"));
 }
 
 TEST_F(GameServerScriptedTest, AStopCancelsWhatWasScheduledBeforeItButNotWhatFollowsInItsRule) {
-    ASSERT_TRUE(PumpUntilReceived("0x800006 bare"));
-    SendInt(0x800025, 1);
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kRequestLogin, "bare")));
+    SendInt(GameEventId::kEnterQueue, 1);
     PumpFor(1000);
-    ASSERT_GE(client_.Count("0x800027 bare"), 8u);
-    SendBare(0x80002f);
-    ASSERT_TRUE(PumpUntilReceived("0x800028 bare"));
-    const std::size_t repeats = client_.Count("0x800027 bare");
+    ASSERT_GE(client_.Count(Printed(GameEventId::kWaitTime, "bare")), 8u);
+    SendBare(GameEventId::kQuitGame);
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kExitQueue, "bare")));
+    const std::size_t repeats = client_.Count(Printed(GameEventId::kWaitTime, "bare"));
     PumpFor(1000);
-    EXPECT_EQ(client_.Count("0x800027 bare"), repeats);
+    EXPECT_EQ(client_.Count(Printed(GameEventId::kWaitTime, "bare")), repeats);
 }
 
 TEST(GameServerLimits, AClientBeyondTheLimitIsToldTooManyConnections) {
@@ -302,7 +314,7 @@ TEST(GameServerLimits, AClientBeyondTheLimitIsToldTooManyConnections) {
     std::ostringstream record;
     ServerScript script;
     std::string error;
-    ASSERT_TRUE(ServerScript::Parse("on established: send 0x800006 bare", &script, &error)) << error;
+    ASSERT_TRUE(ServerScript::Parse("on established: send RequestLogin bare", &script, &error)) << error;
     GameServer server(std::move(script), record);
     GameServer::Options options;
     options.key = halvorn::test::TestServerKey();
@@ -319,12 +331,13 @@ TEST(GameServerLimits, AClientBeyondTheLimitIsToldTooManyConnections) {
         interfaces.back()->setAllowsConnections(false);
         interfaces.back()->setPinnedServerKey(halvorn::test::TestServerKey()->getPublicKey().bytes());
         connections.push_back(new GameConnection());
-        connections.back()->SetHandlerId(clients.back()->GetObjectId());
+        connections.back()->setReceiver(clients.back().get());
         connections.back()->connect(interfaces.back().get(), server.Address(), true, false);
     }
     const auto settled = [&] {
         return std::all_of(clients.begin(), clients.end(), [](const auto& c) {
-            return c->Has("0x800006 bare") || c->Has("0x800002 string \"TooManyConnections\"");
+            return c->Has(Printed(GameEventId::kRequestLogin, "bare")) ||
+                   c->Has(Printed(GameEventId::kDisconnected, "string \"TooManyConnections\""));
         });
     };
     for (int pass = 0; pass < 2000 && !settled(); ++pass) {
@@ -337,7 +350,9 @@ TEST(GameServerLimits, AClientBeyondTheLimitIsToldTooManyConnections) {
     }
     ASSERT_TRUE(settled()) << record.str();
     EXPECT_EQ(std::count_if(clients.begin(), clients.end(),
-                            [](const auto& c) { return c->Has("0x800002 string \"TooManyConnections\""); }),
+                            [](const auto& c) {
+                                return c->Has(Printed(GameEventId::kDisconnected, "string \"TooManyConnections\""));
+                            }),
               1);
     EXPECT_EQ(std::count_if(connections.begin(), connections.end(), [](const auto& c) { return c->isEstablished(); }),
               static_cast<std::ptrdiff_t>(GameServer::kMaxClients));
@@ -365,7 +380,7 @@ int RunProgram(std::vector<std::string> args, std::string* out, std::string* err
 TEST(GameServerProgram, AMalformedScriptFileIsRefusedWithItsLineAndReason) {
     halvorn::test::TempDir dir;
     const std::string path = dir.File("bad.script");
-    std::ofstream(path) << "on established: send 0x800006 bare\non 0x800007: send 0x800006 buffr\n";
+    std::ofstream(path) << "on established: send RequestLogin bare\non Login: send RequestLogin buffr\n";
     std::string out;
     std::string err;
     EXPECT_EQ(RunProgram({"--check", path}, &out, &err), 2);

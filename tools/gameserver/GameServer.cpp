@@ -4,12 +4,14 @@
 #include <cstdio>
 
 #include "framework/core/TGEvent.h"
-#include "framework/core/TGEventHandlerObject.h"
 #include "framework/core/TGEventModule.h"
 #include "framework/files/TGBufferStream.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
+#include "net/game/GameEventIds.h"
 #include "net/game/NetPlayerObject.h"
+#include "tools/gameserver/ScriptEventBytes.h"
+#include "tools/gameserver/ScriptPrinter.h"
 
 namespace gameserver {
 
@@ -24,14 +26,22 @@ struct Pending {
     BuildContext echo;
 };
 
-// Receives everything one client's connection delivers.
-class GameServer::ClientHandler : public TGEventHandlerObject {
+// Receives everything one client's connection hands over, and the client's player ghost.
+class GameServer::ClientHandler : public GameEventReceiver, public NetPlayerObjectListener {
 public:
     ClientHandler(GameServer& server, Client& client) : server_(server), client_(client) {}
-    bool HandleEvent(TGEvent* event) override {
-        server_.OnEvent(client_, event);
+    ~ClientHandler() = default;
+    bool OnGameEvent(GameConnection&, TGEvent& event, GameEventOrigin origin) override {
+        server_.OnEvent(client_, event, origin);
         return true;
     }
+    void OnPlayerGhostAdded(HNet::GhostConnection&, NetPlayerObject& object) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "ghost NetPlayerObject difficulty %d", object.getDifficulty());
+        server_.Record(client_, text);
+    }
+    // What is ghosted to the client is put in scope by the "ghost" action alone.
+    void OnPlayerScopeQuery(HNet::GhostConnection&, NetPlayerObject&) override {}
 
 private:
     GameServer& server_;
@@ -66,9 +76,8 @@ std::vector<std::uint8_t> EventBytes(const TGEvent& event) {
     return buffer;
 }
 
-bool IsLocalEventId(std::int32_t id) {
-    return id == GameConnection::EVENT_CONNECT_FAILED || id == GameConnection::EVENT_DISCONNECTED ||
-           id == GameConnection::EVENT_ESTABLISHED;
+bool IsConnectionNewsId(std::int32_t id) {
+    return id == GameEventId::kConnectFailed || id == GameEventId::kDisconnected || id == GameEventId::kEstablished;
 }
 
 }  // namespace
@@ -76,7 +85,7 @@ bool IsLocalEventId(std::int32_t id) {
 void RegisterServerClasses() {
     RegisterEventClasses();
     RegisterGameEventClasses();
-    GameConnection::RegisterClasses();
+    GameConnection::registerClasses();
 }
 
 GameServer::GameServer(ServerScript script, std::ostream& record) : script_(std::move(script)), record_(record) {}
@@ -105,7 +114,7 @@ bool GameServer::Start(const Options& options, std::string* error) {
     if (options.puzzleDifficulty >= 0) {
         theInterface->setPuzzleDifficulty(static_cast<std::uint32_t>(options.puzzleDifficulty));
     }
-    theInterface->setRemoteConnectionHook([this](HNet::NetConnection& c) { OnRemoteConnection(c); });
+    theInterface->setRemoteConnectionHook(this);
     interface_ = theInterface;
     record_ << "listening 127.0.0.1:" << Address().port << std::endl;
     return true;
@@ -115,7 +124,7 @@ HNet::SocketAddress GameServer::Address() const {
     return interface_ ? interface_->getBoundAddress() : HNet::SocketAddress();
 }
 
-void GameServer::OnRemoteConnection(HNet::NetConnection& connection) {
+void GameServer::onRemoteConnection(HNet::NetConnection& connection) {
     auto* game = dynamic_cast<GameConnection*>(&connection);
     if (game == nullptr) {
         return;
@@ -125,38 +134,23 @@ void GameServer::OnRemoteConnection(HNet::NetConnection& connection) {
     client->number = nextClientNumber_++;
     client->connection = game;
     client->handler = std::make_unique<ClientHandler>(*this, *client);
-    client->spent.assign(script_.rules().size(), false);
-    game->SetHandlerId(client->handler->GetObjectId());
-    game->SetEventFilter(&GameServer::FilterReceived, client.get());
-    NetPlayerObjectCallbacks& callbacks = game->playerObjectCallbacks();
-    callbacks.ghostAdded = &GameServer::OnGhostAdded;
-    callbacks.ghostAddedContext = client.get();
+    client->spent.assign(script_.Rules().size(), false);
+    game->setReceiver(client->handler.get());
+    game->setPlayerObjectListener(client->handler.get());
     Record(*client, "connecting " + connection.getRemoteAddress().toString());
     clients_.push_back(std::move(client));
 }
 
-bool GameServer::FilterReceived(const TGEvent& event, void* context) {
-    if (!IsLocalEventId(event.GetEventId())) {
-        return true;
+void GameServer::OnEvent(Client& client, TGEvent& event, GameEventOrigin origin) {
+    const std::int32_t id = event.GetEventId();
+    if (origin == GameEventOrigin::Peer && IsConnectionNewsId(id)) {
+        // A client cannot pretend the connection's own news.
+        char text[64];
+        std::snprintf(text, sizeof text, "dropped 0x%x: a local event id", static_cast<unsigned>(id));
+        Record(client, text);
+        return;
     }
-    // A client cannot pretend the connection's own news.
-    auto* client = static_cast<Client*>(context);
-    char text[64];
-    std::snprintf(text, sizeof text, "dropped 0x%x: a local event id", static_cast<unsigned>(event.GetEventId()));
-    client->server->Record(*client, text);
-    return false;
-}
-
-void GameServer::OnGhostAdded(HNet::GhostConnection* connection, NetPlayerObject* object, void* context) {
-    auto* client = static_cast<Client*>(context);
-    char text[64];
-    std::snprintf(text, sizeof text, "ghost NetPlayerObject difficulty %d", object->GetDifficulty());
-    client->server->Record(*client, text);
-}
-
-void GameServer::OnEvent(Client& client, TGEvent* event) {
-    const std::int32_t id = event->GetEventId();
-    if (id == GameConnection::EVENT_ESTABLISHED) {
+    if (id == GameEventId::kEstablished) {
         client.established = true;
         std::size_t established = 0;
         for (const auto& c : clients_) {
@@ -176,9 +170,9 @@ void GameServer::OnEvent(Client& client, TGEvent* event) {
         FireEstablished(client);
         return;
     }
-    if (id == GameConnection::EVENT_CONNECT_FAILED || id == GameConnection::EVENT_DISCONNECTED) {
-        const auto* text = static_cast<const GameConnectionStringEvent*>(event);
-        const char* reason = event->IsA(GameConnectionStringEvent::TYPE_ID) ? text->GetString() : nullptr;
+    if (id == GameEventId::kConnectFailed || id == GameEventId::kDisconnected) {
+        const auto& text = static_cast<const GameConnectionStringEvent&>(event);
+        const char* reason = event.IsA(GameConnectionStringEvent::TYPE_ID) ? text.GetString() : nullptr;
         std::u16string units;
         for (const char* p = reason != nullptr ? reason : ""; *p != 0; ++p) {
             units.push_back(static_cast<unsigned char>(*p));
@@ -188,7 +182,7 @@ void GameServer::OnEvent(Client& client, TGEvent* event) {
         client.pending.clear();
         return;
     }
-    const std::vector<std::uint8_t> bytes = EventBytes(*event);
+    const std::vector<std::uint8_t> bytes = EventBytes(event);
     if (bytes.empty()) {
         Record(client, "recv unreadable event");
         return;
@@ -198,7 +192,7 @@ void GameServer::OnEvent(Client& client, TGEvent* event) {
         return;
     }
     for (int index = script_.FindRule(bytes); index >= 0; index = script_.FindRule(bytes, index + 1)) {
-        const ScriptRule& rule = script_.rules()[static_cast<std::size_t>(index)];
+        const ScriptRule& rule = script_.Rules()[static_cast<std::size_t>(index)];
         if (rule.once && client.spent[static_cast<std::size_t>(index)]) {
             continue;
         }
@@ -209,7 +203,7 @@ void GameServer::OnEvent(Client& client, TGEvent* event) {
 }
 
 void GameServer::FireEstablished(Client& client) {
-    const auto& rules = script_.rules();
+    const auto& rules = script_.Rules();
     for (std::size_t i = 0; i < rules.size(); ++i) {
         if (rules[i].trigger != ScriptRule::Established || (rules[i].once && client.spent[i])) {
             continue;
@@ -248,7 +242,7 @@ void GameServer::Pump() {
     }
     for (const auto& client : clients_) {
         if (client->partner) {
-            client->partner->SetGameTime(ClockOf(*client, now));
+            client->partner->setGameTime(ClockOf(*client, now));
         }
     }
     interface_->processConnections();
@@ -330,7 +324,7 @@ void GameServer::Send(Client& client, const ScriptEvent& scriptEvent, const Buil
     }
     TGBufferStream stream(static_cast<std::int32_t>(bytes.size()), bytes.data(), TGBufferStream::DIRECTION_READ, false);
     TGEvent* event = ReadEventFromNetStream(stream);
-    const bool sent = event != nullptr && client.connection.get()->SendGameEvent(event, 0);
+    const bool sent = event != nullptr && client.connection.get()->sendGameEvent(event, 0);
     if (event != nullptr) {
         event->Release();
     }

@@ -14,6 +14,7 @@
 #include "net/AsymmetricKey.h"
 #include "net/NetInterface.h"
 #include "net/Object.h"
+#include "net/game/GameEventReceiver.h"
 #include "tools/gameserver/ServerScript.h"
 
 class GameConnection;
@@ -25,7 +26,7 @@ class TGEvent;
 
 namespace gameserver {
 
-class GameServer {
+class GameServer : private HNet::RemoteConnectionHook {
 public:
     // Clients served at once; a connection beyond them is closed with "TooManyConnections".
     static constexpr std::size_t kMaxClients = 32;
@@ -61,11 +62,9 @@ private:
     class ClientHandler;
     friend class ClientHandler;
 
-    void OnRemoteConnection(HNet::NetConnection& connection);
-    void OnEvent(Client& client, TGEvent* event);
-    // Whether the connection may deliver a received event (local event ids are refused).
-    static bool FilterReceived(const TGEvent& event, void* context);
-    static void OnGhostAdded(HNet::GhostConnection* connection, NetPlayerObject* object, void* context);
+    // A new client: its record becomes the receiver and player-object listener of the connection.
+    void onRemoteConnection(HNet::NetConnection& connection) override;
+    void OnEvent(Client& client, TGEvent& event, GameEventOrigin origin);
     void Fire(Client& client, const ScriptRule& rule, const BuildContext& echo);
     void FireEstablished(Client& client);
     void RunDue(Client& client, std::uint32_t now);

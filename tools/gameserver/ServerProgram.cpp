@@ -85,7 +85,7 @@ int RunGameServer(int argc, const char* const* argv, std::ostream& out, std::ost
                 err << "gameserver: " << error << "\n";
                 return 2;
             }
-            out << "gameserver: " << value << ": " << script.rules().size() << " rules\n";
+            out << "gameserver: " << value << ": " << script.Rules().size() << " rules\n";
             return 0;
         } else if (option == "--key") {
             keyPath = value;

@@ -1,9 +1,11 @@
 #pragma once
 // The test game server's script table: "when the client sends X, answer Y". A script is text, one
-// rule a line; docs/test-server.md gives the grammar. This file parses it, builds the byte form of
-// the events it sends (class index byte, 32-bit event id, payload, all little-endian), matches the
-// byte form of received events against the rules' patterns and prints a received event in the
-// script's own payload syntax for the server's record. It knows bytes only, never a connection.
+// rule a line; docs/test-server.md gives the grammar. This file holds the script's records and the
+// table; the work is done apart: the tokenizer and parser (ScriptTokenizer, ScriptParser) make the
+// rules, ScriptEventBytes builds the byte form of the events it sends (class index byte, 32-bit
+// event id, payload, all little-endian), ScriptMatcher matches the byte form of received events
+// against the rules' patterns and ScriptPrinter prints a received event in the script's own
+// payload syntax for the server's record. It knows bytes only, never a connection.
 
 #include <cstdint>
 #include <span>
@@ -109,36 +111,20 @@ public:
     static constexpr std::size_t kMaxEventBytes = 1023;
 
     // Parses the whole text. False with "line N: reason" when any line is malformed (nothing is
-    // kept then), the text is over 1 MiB, or a limit above is passed.
+    // kept then), the text is over 1 MiB, or a limit above is passed. An event id is a number or
+    // a message name (ScriptEventNames).
     static bool Parse(std::string_view text, ServerScript* out, std::string* error);
     // The built-in script: the front-end road of docs/test-server.md.
     static const char* DefaultText();
 
-    const std::vector<ScriptRule>& rules() const { return rules_; }
+    const std::vector<ScriptRule>& Rules() const { return rules_; }
 
     // The first rule, from `start` on, that fires for a received event's byte form (its trigger
-    // is Message, its id matches and its pattern matches the bytes); -1 when none.
+    // is Message and its pattern matches the bytes); -1 when none.
     int FindRule(std::span<const std::uint8_t> eventBytes, std::size_t start = 0) const;
 
 private:
     std::vector<ScriptRule> rules_;
 };
-
-// The byte form of a script event (patterns: with literal values, the Rest item left out). False
-// when it would be longer than kMaxEventBytes.
-bool BuildEventBytes(const ScriptEvent& event, const BuildContext& context, std::vector<std::uint8_t>* out);
-// Whether a received byte form matches the pattern: same id; any payload, or the same class and
-// payload bytes (a pattern ending in "..." matches every continuation).
-bool MatchesPattern(const ScriptEvent& pattern, std::span<const std::uint8_t> eventBytes);
-// The event id of a byte form; false when it is shorter than the class byte and the id.
-bool ReadEventId(std::span<const std::uint8_t> eventBytes, std::uint32_t* eventId);
-// What the echo of a received event holds: a wstring's or string's text, an int's value.
-BuildContext EchoOf(std::span<const std::uint8_t> eventBytes);
-// A byte form in script syntax: "0x800007 buffer wsz \"pilot\" wsz \"secret\"". Buffers print as
-// wsz texts when they are whole NUL-terminated non-empty texts of printable characters, else as
-// hex. A form that cannot be read prints as "malformed hex \"...\"".
-std::string FormatEvent(std::span<const std::uint8_t> eventBytes);
-// A text in script syntax: quoted, with \" \\ and \uXXXX escapes for everything not printable ASCII.
-std::string QuoteText(std::u16string_view text);
 
 }  // namespace gameserver

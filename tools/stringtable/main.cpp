@@ -20,6 +20,7 @@
 #include "framework/data/TGStringTable.h"
 #include "framework/data/TGStringTableWriter.h"
 #include "framework/resources/TGInstallFolder.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -59,45 +60,10 @@ bool DecodeText(const std::string& in, std::u16string& out) {
             continue;
         }
         std::uint32_t code = 0;
-        std::size_t length = 0;
-        if (c < 0x80) {
-            code = c;
-            length = 1;
-        } else if ((c & 0xE0) == 0xC0) {
-            code = c & 0x1F;
-            length = 2;
-        } else if ((c & 0xF0) == 0xE0) {
-            code = c & 0x0F;
-            length = 3;
-        } else if ((c & 0xF8) == 0xF0) {
-            code = c & 0x07;
-            length = 4;
-        } else {
+        if (!platform::DecodeUtf8(in, &i, &code) || code == 0) {
             return false;
         }
-        if (i + length > in.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(in[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = code << 6 | (next & 0x3F);
-        }
-        const bool overlong =
-            (length == 2 && code < 0x80) || (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-        if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0) {
-            return false;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-        i += length;
+        platform::AppendUtf16(out, code);
     }
     return true;
 }

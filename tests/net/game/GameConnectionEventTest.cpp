@@ -12,6 +12,7 @@
 #include "framework/core/TGIntEvent.h"
 #include "framework/core/TGObjectFactory.h"
 #include "framework/memory/TGMemory.h"
+#include "net/game/GameEventIds.h"
 #include "tests/support/StreamBytes.h"
 
 namespace {
@@ -73,26 +74,26 @@ TEST_F(GameConnectionEventTest, EachKindAnswersItsTypeItsAncestorsAndItsName) {
 
 TEST_F(GameConnectionEventTest, EveryKindTravelsInItsHandWrittenByteForm) {
     GameConnectionEvent bare;
-    bare.SetEventId(0x800006);
+    bare.SetEventId(GameEventId::kRequestLogin);
     GameConnectionStringEvent noText;
-    noText.SetEventId(0x800001);
+    noText.SetEventId(GameEventId::kConnectFailed);
     GameConnectionStringEvent text;
-    text.SetEventId(0x800002);
+    text.SetEventId(GameEventId::kDisconnected);
     text.SetString("abc");
     GameConnectionTGStringEvent wide;
-    wide.SetEventId(0x80001f);
+    wide.SetEventId(GameEventId::kInvite);
     wide.String() = TGString(u"Hi");
     GameConnectionBufferEvent block;
-    block.SetEventId(0x80000a);
+    block.SetEventId(GameEventId::kStartingGame);
     const std::uint8_t data[] = {1, 2, 0xFF};
     block.SetBuffer(data, 3);
     GameConnectionBufferEvent empty;
-    empty.SetEventId(0x80002a);
+    empty.SetEventId(GameEventId::kEndGameStat);
     GameConnectionIntEvent number;
-    number.SetEventId(0x800031);
+    number.SetEventId(GameEventId::kQuickChat);
     number.SetValue(5);
     GameConnectionFloatEvent real;
-    real.SetEventId(0x80000d);
+    real.SetEventId(GameEventId::kSynchGame);
     real.SetValue(1.5f);
 
     const struct {
@@ -122,9 +123,9 @@ TEST_F(GameConnectionEventTest, EveryKindTravelsInItsHandWrittenByteForm) {
     }
     // The framework's own two classes keep indices 0 and 1.
     TGIntEvent plain;
-    plain.SetEventId(0x800018);
+    plain.SetEventId(GameEventId::kDelayedCommand);
     plain.SetValue(2);
-    EXPECT_EQ(Sent(plain), Bytes().U8(1).I32(0x800018).I32(2).Data());
+    EXPECT_EQ(Sent(plain), Bytes().U8(1).I32(GameEventId::kDelayedCommand).I32(2).Data());
 }
 
 TEST_F(GameConnectionEventTest, MalformedPayloadsAreRefusedOrReadAsNull) {
@@ -134,17 +135,17 @@ TEST_F(GameConnectionEventTest, MalformedPayloadsAreRefusedOrReadAsNull) {
         bool read;                // an event comes back
         bool nullString = false;  // ... a string event holding null
     } cases[] = {
-        {"text without NUL", Bytes().U8(3).I32(0x800002).I32(3).Raw("abc"), true, true},
-        {"negative text count", Bytes().U8(3).I32(0x800002).I32(-5), true, true},
-        {"text cut short", Bytes().U8(3).I32(0x800002).I32(0x7FFFFFFF).Raw("ab"), false},
-        {"negative buffer size", Bytes().U8(5).I32(0x80002d).I32(-1), false},
-        {"buffer cut short", Bytes().U8(5).I32(0x80002d).I32(0x7FFFFFFF).Raw("xyz"), false},
-        {"negative wide count", Bytes().U8(4).I32(0x80001f).I32(-1), false},
-        {"wide text cut short", Bytes().U8(4).I32(0x80001f).I32(1000).Wide(u"ab"), false},
-        {"int cut short", Bytes().U8(6).I32(0x800031).U16(5), false},
-        {"float cut short", Bytes().U8(7).I32(0x80000d).U8(0), false},
+        {"text without NUL", Bytes().U8(3).I32(GameEventId::kDisconnected).I32(3).Raw("abc"), true, true},
+        {"negative text count", Bytes().U8(3).I32(GameEventId::kDisconnected).I32(-5), true, true},
+        {"text cut short", Bytes().U8(3).I32(GameEventId::kDisconnected).I32(0x7FFFFFFF).Raw("ab"), false},
+        {"negative buffer size", Bytes().U8(5).I32(GameEventId::kHighScore).I32(-1), false},
+        {"buffer cut short", Bytes().U8(5).I32(GameEventId::kHighScore).I32(0x7FFFFFFF).Raw("xyz"), false},
+        {"negative wide count", Bytes().U8(4).I32(GameEventId::kInvite).I32(-1), false},
+        {"wide text cut short", Bytes().U8(4).I32(GameEventId::kInvite).I32(1000).Wide(u"ab"), false},
+        {"int cut short", Bytes().U8(6).I32(GameEventId::kQuickChat).U16(5), false},
+        {"float cut short", Bytes().U8(7).I32(GameEventId::kSynchGame).U8(0), false},
         {"event id cut short", Bytes().U8(2).U16(6), false},
-        {"index past the table", Bytes().U8(8).I32(0x800006), false},
+        {"index past the table", Bytes().U8(8).I32(GameEventId::kRequestLogin), false},
         {"no bytes", {}, false},
     };
     for (const auto& c : cases) {
@@ -168,14 +169,14 @@ TEST_F(GameConnectionEventTest, CopiesTakeTheSourcesConnectionAndAPrivatePayload
     auto* peer = new Peer;
     HNet::RefPtr<Peer> hold(peer);
     GameConnectionBufferEvent source;
-    source.SetEventId(0x80002d);
+    source.SetEventId(GameEventId::kHighScore);
     source.SetConnection(peer);
     const std::uint8_t data[] = {9, 8, 7};
     source.SetBuffer(data, 3);
 
     GameConnectionBufferEvent copy;
     ASSERT_TRUE(copy.CopyFrom(source));
-    EXPECT_EQ(copy.GetEventId(), 0x80002d);
+    EXPECT_EQ(copy.GetEventId(), GameEventId::kHighScore);
     EXPECT_EQ(copy.GetConnection(), peer);
     ASSERT_EQ(copy.GetSize(), 3);
     EXPECT_NE(copy.GetBuffer(), source.GetBuffer());
@@ -183,9 +184,9 @@ TEST_F(GameConnectionEventTest, CopiesTakeTheSourcesConnectionAndAPrivatePayload
 
     // A source of another kind: the common fields are copied, the result is false.
     GameConnectionIntEvent other;
-    other.SetEventId(0x800031);
+    other.SetEventId(GameEventId::kQuickChat);
     EXPECT_FALSE(copy.CopyFrom(other));
-    EXPECT_EQ(copy.GetEventId(), 0x800031);
+    EXPECT_EQ(copy.GetEventId(), GameEventId::kQuickChat);
     EXPECT_EQ(copy.GetConnection(), nullptr);
 
     GameConnectionStringEvent text;

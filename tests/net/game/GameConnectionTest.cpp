@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/core/TGEventHandlerObject.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGEventModule.h"
 #include "framework/core/TGIntEvent.h"
 #include "net/game/GameConnectionEvent.h"
+#include "net/game/GameEventIds.h"
 #include "tests/support/NetLoopback.h"
 
 namespace {
@@ -17,8 +17,9 @@ namespace {
 using halvorn::test::NetLoopbackPair;
 using HNet::RefPtr;
 
-// What one delivered event looked like when it reached its handler.
+// What one delivered event looked like when it reached its receiver.
 struct Seen {
+    GameEventOrigin origin = GameEventOrigin::Peer;
     std::int32_t eventId = 0;
     std::int32_t typeId = 0;
     HNet::Object* connection = nullptr;
@@ -27,11 +28,13 @@ struct Seen {
     std::vector<std::uint8_t> bytes;
 };
 
-// A handler object that records every event delivered to it.
-class RecordingHandler : public TGEventHandlerObject {
+// A receiver that records every event handed to it.
+class RecordingReceiver : public GameEventReceiver {
 public:
-    bool HandleEvent(TGEvent* event) override {
+    bool OnGameEvent(GameConnection&, TGEvent& eventRef, GameEventOrigin origin) override {
+        TGEvent* event = &eventRef;
         Seen seen;
+        seen.origin = origin;
         seen.eventId = event->GetEventId();
         seen.typeId = event->GetTypeId();
         if (event->IsA(GameConnectionEvent::TYPE_ID)) {
@@ -66,19 +69,20 @@ public:
     std::vector<Seen> seen_;
 };
 
-// A loopback pair whose two ends are game connections, each with a recording handler (the server
-// side gets its handler through the interface's hook, before it reads the connect request).
-class GameConnectionTest : public ::testing::Test {
+// A loopback pair whose two ends are game connections, each with a recording receiver (the server
+// side gets its receiver through the interface's hook, before it reads the connect request).
+class GameConnectionTest : public ::testing::Test, private HNet::RemoteConnectionHook {
 protected:
     void SetUp() override {
         RegisterEventClasses();
         RegisterGameEventClasses();
-        GameConnection::RegisterClasses();
-        pair_.server->setRemoteConnectionHook([this](HNet::NetConnection& connection) {
-            if (auto* game = dynamic_cast<GameConnection*>(&connection); game != nullptr && serverHasHandler_) {
-                game->SetHandlerId(serverHandler_->GetObjectId());
-            }
-        });
+        GameConnection::registerClasses();
+        pair_.server->setRemoteConnectionHook(this);
+    }
+    void onRemoteConnection(HNet::NetConnection& connection) override {
+        if (auto* game = dynamic_cast<GameConnection*>(&connection); game != nullptr) {
+            game->setReceiver(serverHandler_.get());
+        }
     }
     void TearDown() override {
         client_ = nullptr;
@@ -86,13 +90,11 @@ protected:
         TGEventManager::Instance().EmptyQueue();
     }
 
-    // Connects a game connection with the client handler (unless told not to) and waits for both
-    // ends. False when the handshake did not finish.
-    bool Establish(bool clientHasHandler = true) {
+    // Connects a game connection with the client receiver and waits for both ends. False when
+    // the handshake did not finish.
+    bool Establish() {
         client_ = new GameConnection();
-        if (clientHasHandler) {
-            client_->SetHandlerId(clientHandler_->GetObjectId());
-        }
+        client_->setReceiver(clientHandler_.get());
         client_->connect(pair_.client.get(), pair_.serverAddress(), true, false);
         const bool done =
             pair_.PumpUntil([&] { return client_->isEstablished() && pair_.server->getConnectionCount() == 1; });
@@ -103,9 +105,8 @@ protected:
     }
 
     NetLoopbackPair pair_;
-    std::unique_ptr<RecordingHandler> clientHandler_ = std::make_unique<RecordingHandler>();
-    std::unique_ptr<RecordingHandler> serverHandler_ = std::make_unique<RecordingHandler>();
-    bool serverHasHandler_ = true;
+    std::unique_ptr<RecordingReceiver> clientHandler_ = std::make_unique<RecordingReceiver>();
+    std::unique_ptr<RecordingReceiver> serverHandler_ = std::make_unique<RecordingReceiver>();
     RefPtr<GameConnection> client_;
     RefPtr<GameConnection> server_;
 };
@@ -117,11 +118,11 @@ TEST_F(GameConnectionTest, EstablishedEndsTellTheirHandlersAndGhostBothWays) {
         EXPECT_TRUE(end->doesGhostFrom());
         EXPECT_TRUE(end->isGhosting());
     }
-    const auto established = clientHandler_->Received(GameConnection::EVENT_ESTABLISHED);
+    const auto established = clientHandler_->Received(GameEventId::kEstablished);
     ASSERT_EQ(established.size(), 1u);
     EXPECT_EQ(established[0].typeId, GameConnectionEvent::TYPE_ID);
     EXPECT_EQ(established[0].connection, client_.get());
-    EXPECT_EQ(serverHandler_->Received(GameConnection::EVENT_ESTABLISHED).size(), 1u);
+    EXPECT_EQ(serverHandler_->Received(GameEventId::kEstablished).size(), 1u);
     // Each end answers the other's round, so updates can flow both ways.
     EXPECT_TRUE(
         pair_.PumpUntil([&] { return client_->isReadyForNormalGhosts() && server_->isReadyForNormalGhosts(); }));
@@ -137,12 +138,13 @@ TEST_P(GameConnectionDelivery, OrderedDeliveryBringsEveryEventInOrderAcrossLoss)
     constexpr int kCount = 40;
     for (int i = 0; i < kCount; ++i) {
         GameConnectionIntEvent event;
-        event.SetEventId(0x800031);
+        event.SetEventId(GameEventId::kQuickChat);
         event.SetValue(i);
-        ASSERT_TRUE(client_->SendGameEvent(&event, GetParam()));
+        ASSERT_TRUE(client_->sendGameEvent(&event, GetParam()));
     }
-    ASSERT_TRUE(pair_.PumpUntil([&] { return serverHandler_->Received(0x800031).size() == kCount; }, 20000));
-    const auto seen = serverHandler_->Received(0x800031);
+    ASSERT_TRUE(
+        pair_.PumpUntil([&] { return serverHandler_->Received(GameEventId::kQuickChat).size() == kCount; }, 20000));
+    const auto seen = serverHandler_->Received(GameEventId::kQuickChat);
     for (int i = 0; i < kCount; ++i) {
         EXPECT_EQ(seen[i].value, i);
         EXPECT_EQ(seen[i].connection, server_.get());
@@ -157,15 +159,15 @@ TEST_F(GameConnectionTest, UnguaranteedDeliveryLosesEventsOnALossyLink) {
     constexpr int kCount = 60;
     for (int i = 0; i < kCount; ++i) {
         GameConnectionIntEvent event;
-        event.SetEventId(0x800031);
+        event.SetEventId(GameEventId::kQuickChat);
         event.SetValue(i);
-        ASSERT_TRUE(client_->SendGameEvent(&event, GameConnection::DeliveryUnguaranteed));
+        ASSERT_TRUE(client_->sendGameEvent(&event, GameConnection::DeliveryUnguaranteed));
         pair_.Pump(100);  // one event per packet, so each packet's loss shows
     }
     for (int i = 0; i < 200; ++i) {
         pair_.Pump(100);
     }
-    const auto seen = serverHandler_->Received(0x800031);
+    const auto seen = serverHandler_->Received(GameEventId::kQuickChat);
     EXPECT_GT(seen.size(), 0u);
     EXPECT_LT(seen.size(), static_cast<std::size_t>(kCount));
 }
@@ -178,39 +180,39 @@ TEST_F(GameConnectionTest, AnEventOf1023BytesTravelsAndOneOf1024IsRefused) {
         fits[i] = static_cast<std::uint8_t>(i * 7);
     }
     GameConnectionBufferEvent big;
-    big.SetEventId(0x80002d);
+    big.SetEventId(GameEventId::kHighScore);
     big.SetBuffer(fits.data(), static_cast<std::int32_t>(fits.size()));
-    EXPECT_TRUE(client_->SendGameEvent(&big, 0));
+    EXPECT_TRUE(client_->sendGameEvent(&big, 0));
 
     std::vector<std::uint8_t> tooLong(fits.size() + 1);
     GameConnectionBufferEvent bigger;
-    bigger.SetEventId(0x80002e);
+    bigger.SetEventId(GameEventId::kScoreDeduction);
     bigger.SetBuffer(tooLong.data(), static_cast<std::int32_t>(tooLong.size()));
-    EXPECT_FALSE(client_->SendGameEvent(&bigger, 0));
-    EXPECT_FALSE(client_->SendGameEvent(nullptr, 0));
+    EXPECT_FALSE(client_->sendGameEvent(&bigger, 0));
+    EXPECT_FALSE(client_->sendGameEvent(nullptr, 0));
 
-    ASSERT_TRUE(pair_.PumpUntil([&] { return serverHandler_->Received(0x80002d).size() == 1; }));
-    EXPECT_EQ(serverHandler_->Received(0x80002d)[0].bytes, fits);
+    ASSERT_TRUE(pair_.PumpUntil([&] { return serverHandler_->Received(GameEventId::kHighScore).size() == 1; }));
+    EXPECT_EQ(serverHandler_->Received(GameEventId::kHighScore)[0].bytes, fits);
     for (int i = 0; i < 50; ++i) {
         pair_.Pump();
     }
-    EXPECT_TRUE(serverHandler_->Received(0x80002e).empty());
+    EXPECT_TRUE(serverHandler_->Received(GameEventId::kScoreDeduction).empty());
 }
 
 TEST_F(GameConnectionTest, AFrameworkIntEventArrivesWithoutAConnectionReference) {
     ASSERT_TRUE(Establish());
     TGIntEvent plain;
-    plain.SetEventId(0x800018);
+    plain.SetEventId(GameEventId::kDelayedCommand);
     plain.SetValue(3);
-    ASSERT_TRUE(client_->SendGameEvent(&plain, 0));
-    ASSERT_TRUE(pair_.PumpUntil([&] { return serverHandler_->Received(0x800018).size() == 1; }));
-    const Seen seen = serverHandler_->Received(0x800018)[0];
+    ASSERT_TRUE(client_->sendGameEvent(&plain, 0));
+    ASSERT_TRUE(pair_.PumpUntil([&] { return serverHandler_->Received(GameEventId::kDelayedCommand).size() == 1; }));
+    const Seen seen = serverHandler_->Received(GameEventId::kDelayedCommand)[0];
     EXPECT_EQ(seen.typeId, TGIntEvent::TYPE_ID);
     EXPECT_EQ(seen.value, 3);
     EXPECT_EQ(seen.connection, nullptr);
 }
 
-TEST_F(GameConnectionTest, BytesThatFormNoEventAreDroppedAndTheFilterCanRefuseAnEvent) {
+TEST_F(GameConnectionTest, BytesThatFormNoEventAreDroppedAndTheRestReachTheReceiverAsPeerMessages) {
     ASSERT_TRUE(Establish());
     const std::vector<std::vector<std::uint8_t>> malformed = {
         {},
@@ -221,36 +223,39 @@ TEST_F(GameConnectionTest, BytesThatFormNoEventAreDroppedAndTheFilterCanRefuseAn
     };
     const std::size_t before = serverHandler_->seen_.size();
     for (const auto& bytes : malformed) {
-        server_->ReceiveGameEvent(bytes);
+        server_->receiveGameEvent(bytes);
     }
     ASSERT_EQ(serverHandler_->seen_.size(), before + 1);
     EXPECT_EQ(serverHandler_->seen_.back().text, "(null)");
+    EXPECT_EQ(serverHandler_->seen_.back().origin, GameEventOrigin::Peer);
+    EXPECT_EQ(serverHandler_->seen_.back().connection, server_.get());
 
-    server_->SetEventFilter([](const TGEvent& event, void*) { return event.GetEventId() != 0x800037; }, nullptr);
-    const std::vector<std::uint8_t> internal = {0x02, 0x37, 0x00, 0x80, 0x00};
-    const std::vector<std::uint8_t> allowed = {0x02, 0x21, 0x00, 0x80, 0x00};
-    server_->ReceiveGameEvent(internal);
-    server_->ReceiveGameEvent(allowed);
-    EXPECT_TRUE(serverHandler_->Received(0x800037).empty());
-    EXPECT_EQ(serverHandler_->Received(0x800021).size(), 1u);
+    // What the peer sends under the ids of the connection's news is still the peer's: telling the
+    // two apart is the receiver's business.
+    const std::vector<std::uint8_t> forged = {0x02, 0x03, 0x00, 0x80, 0x00};
+    server_->receiveGameEvent(forged);
+    const auto established = serverHandler_->Received(GameEventId::kEstablished);
+    ASSERT_EQ(established.size(), 2u);
+    EXPECT_EQ(established[0].origin, GameEventOrigin::Connection);
+    EXPECT_EQ(established[1].origin, GameEventOrigin::Peer);
 }
 
-TEST_F(GameConnectionTest, AConnectionWithoutAHandlerIsClosedWithServerError) {
-    // The client has no handler object: its established notification finds no one.
+TEST_F(GameConnectionTest, AConnectionWithoutAReceiverIsClosedWithServerError) {
+    // The client has no receiver: its established notification finds no one.
     client_ = new GameConnection();
     client_->connect(pair_.client.get(), pair_.serverAddress(), true, false);
-    ASSERT_TRUE(pair_.PumpUntil([&] { return !serverHandler_->Received(GameConnection::EVENT_DISCONNECTED).empty(); }));
-    EXPECT_EQ(serverHandler_->Received(GameConnection::EVENT_DISCONNECTED)[0].text, "ServerError");
+    ASSERT_TRUE(pair_.PumpUntil([&] { return !serverHandler_->Received(GameEventId::kDisconnected).empty(); }));
+    EXPECT_EQ(serverHandler_->Received(GameEventId::kDisconnected)[0].text, "ServerError");
     EXPECT_NE(client_->getConnectionState(), HNet::NetConnection::Connected);
 }
 
-TEST_F(GameConnectionTest, AfterTheHandlerIsDeletedEventsAndLocalEventsAreDropped) {
+TEST_F(GameConnectionTest, AfterTheReceiverIsDeletedEventsAndLocalEventsAreDropped) {
     ASSERT_TRUE(Establish());
     serverHandler_.reset();
     GameConnectionIntEvent event;
-    event.SetEventId(0x800031);
+    event.SetEventId(GameEventId::kQuickChat);
     event.SetValue(1);
-    ASSERT_TRUE(client_->SendGameEvent(&event, 0));
+    ASSERT_TRUE(client_->sendGameEvent(&event, 0));
     for (int i = 0; i < 30; ++i) {
         pair_.Pump();
     }
@@ -259,19 +264,18 @@ TEST_F(GameConnectionTest, AfterTheHandlerIsDeletedEventsAndLocalEventsAreDroppe
         pair_.Pump();
     }
     EXPECT_EQ(pair_.server->getConnectionCount(), 0u);
-    EXPECT_EQ(clientHandler_->Received(GameConnection::EVENT_DISCONNECTED).size(), 1u);
-    EXPECT_EQ(clientHandler_->Received(GameConnection::EVENT_DISCONNECTED)[0].text, "ServerDone");
+    EXPECT_EQ(clientHandler_->Received(GameEventId::kDisconnected).size(), 1u);
+    EXPECT_EQ(clientHandler_->Received(GameEventId::kDisconnected)[0].text, "ServerDone");
 }
 
 TEST_F(GameConnectionTest, AFailedAttemptReportsTheLibrarysReason) {
     pair_.client->setPinnedServerKey(std::vector<std::uint8_t>{1, 2, 3});
     client_ = new GameConnection();
-    client_->SetHandlerId(clientHandler_->GetObjectId());
+    client_->setReceiver(clientHandler_.get());
     client_->connect(pair_.client.get(), pair_.serverAddress(), true, false);
-    ASSERT_TRUE(
-        pair_.PumpUntil([&] { return !clientHandler_->Received(GameConnection::EVENT_CONNECT_FAILED).empty(); }));
-    EXPECT_EQ(clientHandler_->Received(GameConnection::EVENT_CONNECT_FAILED)[0].text, "ServerKeyMismatch");
-    EXPECT_TRUE(clientHandler_->Received(GameConnection::EVENT_ESTABLISHED).empty());
+    ASSERT_TRUE(pair_.PumpUntil([&] { return !clientHandler_->Received(GameEventId::kConnectFailed).empty(); }));
+    EXPECT_EQ(clientHandler_->Received(GameEventId::kConnectFailed)[0].text, "ServerKeyMismatch");
+    EXPECT_TRUE(clientHandler_->Received(GameEventId::kEstablished).empty());
 }
 
 }  // namespace

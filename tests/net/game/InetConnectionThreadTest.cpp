@@ -17,16 +17,12 @@ using TGNetwork::InetConnection;
 using TGNetwork::NetworkModule;
 using namespace std::chrono_literals;
 
-// What reached the callbacks, as "connected <flag>" and "error <flag>" lines.
-struct Calls {
+// What reached the listener, as "connected <flag>" and "error <flag>" lines.
+struct Calls : TGNetwork::InetConnectionListener {
     std::vector<std::string> lines;
+    void OnConnected(std::int32_t flag) override { lines.push_back("connected " + std::to_string(flag)); }
+    void OnError(std::int32_t flag) override { lines.push_back("error " + std::to_string(flag)); }
 };
-void OnConnected(std::int32_t flag, void* context) {
-    static_cast<Calls*>(context)->lines.push_back("connected " + std::to_string(flag));
-}
-void OnError(std::int32_t flag, void* context) {
-    static_cast<Calls*>(context)->lines.push_back("error " + std::to_string(flag));
-}
 
 class InetConnectionThreadTest : public ::testing::Test {
 protected:
@@ -51,8 +47,7 @@ protected:
     }
     std::unique_ptr<InetConnection> Connection() {
         auto connection = std::make_unique<InetConnection>();
-        connection->SetConnectedCallback(&OnConnected, &calls_);
-        connection->SetErrorCallback(&OnError, &calls_);
+        connection->SetListener(&calls_);
         return connection;
     }
 

@@ -21,6 +21,7 @@
 #include "net/Socket.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
+#include "net/game/GameEventIds.h"
 #include "net/game/NetHandler.h"
 #include "platform/Process.h"
 #include "tests/support/NetFrontRecorder.h"
@@ -37,6 +38,13 @@ constexpr const char* kServer = HALVORN_GAMESERVER_PROGRAM;
 constexpr const char* kServer = nullptr;
 #endif
 
+// How the record writes an event that was sent or received: "send 0x800006" (ids in hex).
+std::string Logged(const char* verb, std::int32_t eventId) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s 0x%x", verb, static_cast<unsigned>(eventId));
+    return text;
+}
+
 // A port on 127.0.0.1 that was free a moment ago.
 std::uint16_t FreePort() {
     HNet::Socket probe(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 1024, 1024, false, true);
@@ -51,8 +59,7 @@ protected:
         }
         RegisterEventClasses();
         RegisterGameEventClasses();
-        GameConnection::RegisterClasses();
-        NetHandler::RegisterHandlers();
+        GameConnection::registerClasses();
 
         HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
         ASSERT_TRUE(key->isValid());
@@ -88,7 +95,7 @@ protected:
 
     std::string Record() const { return TempDir::Read(record_); }
     // A line of the record that holds every part.
-    bool RecordHas(std::initializer_list<const char*> parts) const {
+    bool RecordHas(std::initializer_list<std::string> parts) const {
         std::string text = Record();
         std::size_t start = 0;
         while (start < text.size()) {
@@ -98,7 +105,7 @@ protected:
             }
             const std::string line = text.substr(start, end - start);
             bool all = true;
-            for (const char* part : parts) {
+            for (const std::string& part : parts) {
                 all = all && line.find(part) != std::string::npos;
             }
             if (all) {
@@ -154,15 +161,15 @@ TEST_F(NetHandlerGameServerTest, TheFrontEndRoadFromLoginToTheGameClock) {
     ASSERT_TRUE(Connected());
 
     ASSERT_TRUE(WaitFor([&] { return Called("RequestCallsign()"); })) << Record();
-    EXPECT_TRUE(RecordHas({"send 0x800006"}));
-    EXPECT_TRUE(RecordHas({"recv 0x800007", "\"pilot\"", "\"secret\""})) << Record();
-    EXPECT_TRUE(RecordHas({"send 0x800008"}));
+    EXPECT_TRUE(RecordHas({Logged("send", GameEventId::kRequestLogin)}));
+    EXPECT_TRUE(RecordHas({Logged("recv", GameEventId::kLogin), "\"pilot\"", "\"secret\""})) << Record();
+    EXPECT_TRUE(RecordHas({Logged("send", GameEventId::kRequestCallsign)}));
     handler_->SendCallsign();
     ASSERT_TRUE(WaitFor([&] { return Called("Insert(0, "); })) << Record();
-    EXPECT_TRUE(RecordHas({"recv 0x800009", "\"Ace\""})) << Record();
-    EXPECT_TRUE(RecordHas({"send 0x80001b"}));
-    EXPECT_TRUE(RecordHas({"recv 0x80001c"}));
-    EXPECT_TRUE(RecordHas({"recv 0x80001d", "\"Bolt\""})) << Record();
+    EXPECT_TRUE(RecordHas({Logged("recv", GameEventId::kCallsign), "\"Ace\""})) << Record();
+    EXPECT_TRUE(RecordHas({Logged("send", GameEventId::kRequestBuddyList)}));
+    EXPECT_TRUE(RecordHas({Logged("recv", GameEventId::kBuddyListStart)}));
+    EXPECT_TRUE(RecordHas({Logged("recv", GameEventId::kAddBuddy), "\"Bolt\""})) << Record();
     EXPECT_TRUE(Called("LoadBuddyListAndContinue()"));
     EXPECT_TRUE(Called("SetState(Bolt, 1)"));
     EXPECT_TRUE(Called("SetCraft(Bolt, 2)"));

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
+#include <cstdio>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,11 +17,16 @@
 #include "framework/core/TGIntEvent.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
+#include "net/game/GameEventIds.h"
+#include "net/game/ServerMessages.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/NetFrontRecorder.h"
 #include "tests/support/NetLoopback.h"
 
 namespace {
 
+using namespace GameEventId;
+using halvorn::test::ByteBuilder;
 using halvorn::test::NetFrontRecorder;
 using halvorn::test::NetLoopbackPair;
 using Bytes = std::vector<std::uint8_t>;
@@ -26,68 +34,33 @@ using Bytes = std::vector<std::uint8_t>;
 // --- Event bytes written by hand: class index, event id, payload, all little-endian ---
 
 enum Class : std::uint8_t {
-    kTGEvent = 0,
-    kTGInt = 1,
-    kBare = 2,
-    kString = 3,
-    kText = 4,
-    kBuffer = 5,
-    kInt = 6,
-    kFloat = 7
+    kTGEventClass = 0,
+    kTGIntClass = 1,
+    kBareClass = 2,
+    kStringClass = 3,
+    kTextClass = 4,
+    kBufferClass = 5,
+    kIntClass = 6,
+    kFloatClass = 7
 };
 
-void Put32(Bytes& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
+Bytes Event(Class cls, std::int32_t id, const Bytes& payload = {}) {
+    return ByteBuilder().U8(cls).I32(id).Raw(std::span<const std::uint8_t>(payload));
 }
-void PutF(Bytes& b, float f) {
-    std::uint32_t v;
-    std::memcpy(&v, &f, 4);
-    Put32(b, v);
+Bytes Buffer(std::int32_t id, const ByteBuilder& payload) {
+    return ByteBuilder().U8(kBufferClass).I32(id).U32(static_cast<std::uint32_t>(payload.Size())).Raw(payload.Span());
 }
-void Put16(Bytes& b, std::uint16_t v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
+Bytes Buffer(std::int32_t id, std::initializer_list<std::uint8_t> payload) {
+    return Buffer(id, ByteBuilder().Raw(payload));
 }
-// The wide-string form: count, then UTF-16LE characters.
-void PutWide(Bytes& b, const std::string& text) {
-    Put32(b, static_cast<std::uint32_t>(text.size()));
-    for (char c : text) {
-        Put16(b, static_cast<std::uint8_t>(c));
-    }
-}
-Bytes Event(Class cls, std::uint32_t id, const Bytes& payload = {}) {
-    Bytes b{cls};
-    Put32(b, id);
-    b.insert(b.end(), payload.begin(), payload.end());
-    return b;
-}
-Bytes Buffer(std::uint32_t id, const Bytes& payload) {
-    Bytes sized;
-    Put32(sized, static_cast<std::uint32_t>(payload.size()));
-    sized.insert(sized.end(), payload.begin(), payload.end());
-    return Event(kBuffer, id, sized);
-}
-Bytes IntEvent(std::uint32_t id, std::int32_t value) {
-    Bytes p;
-    Put32(p, static_cast<std::uint32_t>(value));
-    return Event(kInt, id, p);
-}
-Bytes FloatEvent(std::uint32_t id, float value) {
-    Bytes p;
-    PutF(p, value);
-    return Event(kFloat, id, p);
-}
-template <class F>
-Bytes Payload(F&& build) {
-    Bytes b;
-    build(b);
-    return b;
+Bytes IntEvent(std::int32_t id, std::int32_t value) { return ByteBuilder().U8(kIntClass).I32(id).I32(value); }
+Bytes FloatEvent(std::int32_t id, float value) { return ByteBuilder().U8(kFloatClass).I32(id).F32(value); }
+Bytes TextEvent(std::int32_t id, std::u16string_view text) {
+    return ByteBuilder().U8(kTextClass).I32(id).CountedWide(text);
 }
 
-// A handler object of a screen, bound to event ids in the event manager: it sees what the
-// front passes on and what reaches the screens' own bindings.
+// A handler object of a screen, bound to event ids in the event manager: it sees what the front
+// passes on to the screens' own bindings.
 class ScreenRecorder : public TGEventHandlerObject {
 public:
     void OnEvent(TGEvent* event) { seen.push_back(event->GetEventId()); }
@@ -99,8 +72,7 @@ protected:
     void SetUp() override {
         RegisterEventClasses();
         RegisterGameEventClasses();
-        GameConnection::RegisterClasses();
-        NetHandler::RegisterHandlers();
+        GameConnection::registerClasses();
         RegisterHandlerFunction(&TGMemberHandler<&ScreenRecorder::OnEvent>, "ScreenRecorder::OnEvent");
         handler_ = std::make_unique<NetHandler>(game_.Hooks());
     }
@@ -116,7 +88,7 @@ protected:
         ASSERT_NE(handler_->GetConnection(), nullptr);
         game_.Take();
     }
-    void Receive(const Bytes& bytes) { handler_->GetConnection()->ReceiveGameEvent(bytes); }
+    void Receive(const Bytes& bytes) { handler_->GetConnection()->receiveGameEvent(bytes); }
     void BindScreen(std::int32_t eventId) {
         TGEventManager::Instance().GetHandlerMap().AddHandler(eventId, &screen_, "ScreenRecorder::OnEvent", true,
                                                               TGHandlerEntry::AnyObject());
@@ -145,202 +117,155 @@ TEST_P(NetHandlerPayloads, EachServerMessageCallsTheGameOnlyWithValidValues) {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
+// The end-of-game record: five values, arrays A and B of six, six bytes c, two bytes d.
+ByteBuilder EndGameRecord(std::initializer_list<std::int32_t> values, std::initializer_list<std::uint8_t> bytes) {
+    ByteBuilder b;
+    for (const std::int32_t v : values) {
+        b.I32(v);
+    }
+    return b.Raw(bytes);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Messages, NetHandlerPayloads,
     ::testing::Values(
-        // High scores: table, limit, then entries of (name count, names, score).
-        PayloadCase{"HighScoreTableOutOfRange", Buffer(0x80002d, {9, 1, 1, 0, 0, 0, 0, 5, 0, 0, 0}), {}},
+        // High scores: table, limit, then entries of (name count, names, score). A message cut
+        // short is refused whole: the table is not cleared for it.
+        PayloadCase{"HighScoreTableOutOfRange", Buffer(kHighScore, {9, 1, 1, 0, 0, 0, 0, 5, 0, 0, 0}), {}},
         PayloadCase{"HighScoreOversizedCounts",
-                    Buffer(0x80002d, Payload([](Bytes& b) {
-                               b = {1, 200, 1};
-                               Put32(b, 0x7FFFFFFF);
-                               Put16(b, 'A');
-                           })),
-                    {"ClearTable(1)"}},
-        PayloadCase{"HighScoreNoEntries", Buffer(0x80002d, {2, 0}), {"ClearTable(2)"}},
-        PayloadCase{"HighScoreBadNameCountStops",
-                    Buffer(0x80002d, Payload([](Bytes& b) {
-                               b = {0, 3, 1};
-                               PutWide(b, "Bo");
-                               Put32(b, 700);
-                               b.push_back(3);
-                               PutWide(b, "Cy");
-                           })),
-                    {"ClearTable(0)", "Insert(0, Bo, 700, other)"}},
+                    Buffer(kHighScore, ByteBuilder().Raw({1, 200, 1}).U32(0x7FFFFFFF).U16('A')),
+                    {}},
+        PayloadCase{"HighScoreSecondEntryCutShort",
+                    Buffer(kHighScore,
+                           ByteBuilder().Raw({4, 2, 1}).CountedWide(u"Bo").I32(700).U8(1).CountedWide(u"Cy").U16(3)),
+                    {}},
+        PayloadCase{"HighScoreNoEntries", Buffer(kHighScore, {2, 0}), {"ClearTable(2)"}},
+        PayloadCase{
+            "HighScoreBadNameCountStops",
+            Buffer(kHighScore, ByteBuilder().Raw({0, 3, 1}).CountedWide(u"Bo").I32(700).U8(3).CountedWide(u"Cy")),
+            {"ClearTable(0)", "Insert(0, Bo, 700, other)"}},
         PayloadCase{"HighScoreEntriesUpToTheLimit",
-                    Buffer(0x80002d, Payload([](Bytes& b) {
-                               b = {5, 1, 2};
-                               PutWide(b, "Bo");
-                               PutWide(b, "Cy");
-                               Put32(b, 900);
-                               b.push_back(1);
-                               PutWide(b, "Di");
-                               Put32(b, 800);
-                           })),
+                    Buffer(kHighScore, ByteBuilder()
+                                           .Raw({5, 1, 2})
+                                           .CountedWide(u"Bo")
+                                           .CountedWide(u"Cy")
+                                           .I32(900)
+                                           .U8(1)
+                                           .CountedWide(u"Di")
+                                           .I32(800)),
                     {"ClearTable(5)", "Insert(5, Bo\n  +  Cy, 900, other)"}},
-        // Clock and wait times.
-        PayloadCase{"SynchStartFlagOutOfRange",
-                    Buffer(0x80000c, Payload([](Bytes& b) {
-                               b = {2};
-                               PutF(b, 5.0f);
-                           })),
-                    {}},
-        PayloadCase{"SynchStartInfiniteTime",
-                    Buffer(0x80000c, Payload([](Bytes& b) {
-                               b = {1};
-                               PutF(b, kInf);
-                           })),
-                    {}},
-        PayloadCase{"SynchStart",
-                    Buffer(0x80000c, Payload([](Bytes& b) {
-                               b = {1};
-                               PutF(b, 5.0f);
-                           })),
-                    {"StartSynchronizedClock(5, 1)"}},
-        PayloadCase{"SynchGameNaN", FloatEvent(0x80000d, kNaN), {}},
-        PayloadCase{"SynchGame", FloatEvent(0x80000d, 2.5f), {"AdjustClockRate(2.5)"}},
+        // The clock: finite, and within a mission's 0..480 s.
+        PayloadCase{"SynchStartFlagOutOfRange", Buffer(kSynchGameStart, ByteBuilder().U8(2).F32(5.0f)), {}},
+        PayloadCase{"SynchStartInfiniteTime", Buffer(kSynchGameStart, ByteBuilder().U8(1).F32(kInf)), {}},
+        PayloadCase{"SynchStartPastAnyMission", Buffer(kSynchGameStart, ByteBuilder().U8(0).F32(3.4e38f)), {}},
+        PayloadCase{
+            "SynchStart", Buffer(kSynchGameStart, ByteBuilder().U8(1).F32(5.0f)), {"StartSynchronizedClock(5, 1)"}},
+        PayloadCase{"SynchGameNaN", FloatEvent(kSynchGame, kNaN), {}},
+        PayloadCase{"SynchGamePastAnyMission", FloatEvent(kSynchGame, 3.4e38f), {}},
+        PayloadCase{"SynchGameBeforeTheStart", FloatEvent(kSynchGame, -1.0f), {}},
+        PayloadCase{"SynchGame", FloatEvent(kSynchGame, 2.5f), {"AdjustClockRate(2.5)"}},
+        PayloadCase{"SynchGameAtTheLongestMission", FloatEvent(kSynchGame, 480.0f), {"AdjustClockRate(480)"}},
         // World messages.
-        PayloadCase{"PowerupDurationAtTheLimit",
-                    Buffer(0x800012, Payload([](Bytes& b) {
-                               b = {0, 2};
-                               Put32(b, 10);
-                               PutF(b, 3600.0f);
-                           })),
-                    {}},
+        PayloadCase{
+            "PowerupDurationAtTheLimit", Buffer(kApplyPowerup, ByteBuilder().Raw({0, 2}).I32(10).F32(3600.0f)), {}},
         PayloadCase{"PowerupDurationBelowTheLimit",
-                    Buffer(0x800012, Payload([](Bytes& b) {
-                               b = {1, 2};
-                               Put32(b, 10);
-                               PutF(b, 3599.9f);
-                           })),
+                    Buffer(kApplyPowerup, ByteBuilder().Raw({1, 2}).I32(10).F32(3599.9f)),
                     {"ApplyPowerup(1, 2, 10, 3599.9)"}},
-        PayloadCase{"PowerupKindOutOfRange",
-                    Buffer(0x800012, Payload([](Bytes& b) {
-                               b = {0, 6};
-                               Put32(b, 10);
-                               PutF(b, 1.0f);
-                           })),
-                    {}},
-        PayloadCase{"MissionObjectOfThePartner", Buffer(0x80000e, {1, 7, 0}), {"DestroyMissionObject(1, 7)"}},
-        PayloadCase{"MissionObjectHandleZero", Buffer(0x80000e, {1, 0, 0}), {}},
-        PayloadCase{"MissionObjectPlayerOutOfRange", Buffer(0x80000e, {2, 7, 0}), {}},
-        PayloadCase{"MissionObjectShort", Buffer(0x80000e, {1, 7}), {}},
-        PayloadCase{"Grappled", Buffer(0x800011, {0, 9, 1}), {"GrabObject(0, 265)"}},
-        PayloadCase{"ComponentIndexOutOfRange", Buffer(0x800013, {5, 0, 128, 0}), {}},
-        PayloadCase{"Component", Buffer(0x800013, {5, 0, 3, 2}), {"DestroyComponent(5, 3, 1)"}},
-        PayloadCase{"TriggerNegativeTime",
-                    Buffer(0x800017, Payload([](Bytes& b) {
-                               PutF(b, -1.0f);
-                               Put16(b, 4);
-                               b.push_back(2);
-                           })),
-                    {}},
+        PayloadCase{"PowerupKindOutOfRange", Buffer(kApplyPowerup, ByteBuilder().Raw({0, 6}).I32(10).F32(1.0f)), {}},
+        PayloadCase{
+            "MissionObjectOfThePartner", Buffer(kMissionObjectDestroyed, {1, 7, 0}), {"DestroyMissionObject(1, 7)"}},
+        PayloadCase{"MissionObjectHandleZero", Buffer(kMissionObjectDestroyed, {1, 0, 0}), {}},
+        PayloadCase{"MissionObjectPlayerOutOfRange", Buffer(kMissionObjectDestroyed, {2, 7, 0}), {}},
+        PayloadCase{"MissionObjectShort", Buffer(kMissionObjectDestroyed, {1, 7}), {}},
+        PayloadCase{"Grappled", Buffer(kObjectGrappled, {0, 9, 1}), {"GrabObject(0, 265)"}},
+        PayloadCase{"GrappledHandleZero", Buffer(kObjectGrappled, {0, 0, 0}), {}},
+        PayloadCase{"ComponentIndexOutOfRange", Buffer(kDestroyComponent, {5, 0, 128, 0}), {}},
+        PayloadCase{"Component", Buffer(kDestroyComponent, {5, 0, 3, 2}), {"DestroyComponent(5, 3, 1)"}},
+        PayloadCase{"TriggerNegativeTime", Buffer(kTriggerCommandActions, ByteBuilder().F32(-1.0f).U16(4).U8(2)), {}},
         PayloadCase{"Trigger",
-                    Buffer(0x800017, Payload([](Bytes& b) {
-                               PutF(b, 1.5f);
-                               Put16(b, 4);
-                               b.push_back(2);
-                           })),
+                    Buffer(kTriggerCommandActions, ByteBuilder().F32(1.5f).U16(4).U8(2)),
                     {"TriggerCommandActions(1.5, 4, 2)"}},
-        PayloadCase{"Batteries", Buffer(0x80000f, {1, 2, 3}), {"CreateBatteries(3 bytes)"}},
-        PayloadCase{"Projectile", Buffer(0x80001a, {1, 2, 3, 4}), {"FireRemoteProjectile(4 bytes)"}},
-        PayloadCase{"ScoreDeduction", Buffer(0x800038, {1, 0, 0, 0, 50, 0, 0, 0}), {"ApplyScoreDeduction(1, 50)"}},
-        PayloadCase{"ScoreDeductionPlayerOutOfRange", Buffer(0x800038, {2, 0, 0, 0, 50, 0, 0, 0}), {}},
-        // Buddies, invitations, screens.
+        PayloadCase{"Batteries", Buffer(kCreateBatteries, {1, 2, 3}), {"CreateBatteries(3 bytes)"}},
+        PayloadCase{"Projectile", Buffer(kFireProjectile, {1, 2, 3, 4}), {"FireRemoteProjectile(4 bytes)"}},
+        PayloadCase{
+            "ScoreDeduction", Buffer(kScoreDeduction, ByteBuilder().I32(1).I32(50)), {"ApplyScoreDeduction(1, 50)"}},
+        PayloadCase{"ScoreDeductionPlayerOutOfRange", Buffer(kScoreDeduction, ByteBuilder().I32(2).I32(50)), {}},
+        // Buddies: a state 0..3 and a name that is not empty.
         PayloadCase{"BuddyStateOddName",
-                    Buffer(0x800023, {2, 'B', 0, 'o', 0, 'x'}),
+                    Buffer(kBuddyState, {2, 'B', 0, 'o', 0, 'x'}),
                     {"SetState(Bo, 2)", "ShowBuddyState(Bo, 2)"}},
-        PayloadCase{"CraftOutOfRange", Buffer(0x80002b, {7, 'B', 0, 'o', 0}), {}},
-        PayloadCase{"Craft", Buffer(0x80002b, {2, 'B', 0, 'o', 0}), {"SetCraft(Bo, 2)"}},
-        PayloadCase{"Invite", Event(kText, 0x80001f, Payload([](Bytes& b) { PutWide(b, "Bo"); })), {"ShowInvite(Bo)"}},
-        PayloadCase{"InviteRejected", Event(kBare, 0x800021), {"ShowInviteRejected()"}},
-        PayloadCase{"QuickChat", IntEvent(0x800031, 4), {"ShowQuickChat(4)"}},
-        PayloadCase{"CallsignRequested", Event(kBare, 0x800008), {"RequestCallsign()"}},
-        PayloadCase{"CallsignRefused",
-                    Buffer(0x800008, Payload([](Bytes& b) {
-                               PutWide(b, "Ace");
-                               PutWide(b, "Ace1");
-                               PutWide(b, "Ace2");
-                           })),
-                    {"ReportCallsignError(Ace, Ace1, Ace2)"}},
-        PayloadCase{"CallsignRefusedShort",
-                    Buffer(0x800008, Payload([](Bytes& b) {
-                               PutWide(b, "Ace");
-                               Put32(b, 1000);
-                           })),
-                    {}},
-        // Game start: partnered byte, then craft and partner name.
+        PayloadCase{"BuddyStateOutOfRange", Buffer(kBuddyState, {255, 'B', 0, 'o', 0}), {}},
+        PayloadCase{"BuddyStateFour", Buffer(kBuddyState, {4, 'B', 0, 'o', 0}), {}},
+        PayloadCase{"BuddyStateEmptyName", Buffer(kBuddyState, {1}), {}},
+        PayloadCase{"BuddyStateNameStartsWithItsEnd", Buffer(kBuddyState, {1, 0, 0, 'B', 0}), {}},
+        PayloadCase{"CraftOutOfRange", Buffer(kCraftType, {7, 'B', 0, 'o', 0}), {}},
+        PayloadCase{"CraftEmptyName", Buffer(kCraftType, {2}), {}},
+        PayloadCase{"Craft", Buffer(kCraftType, {2, 'B', 0, 'o', 0}), {"SetCraft(Bo, 2)"}},
+        // Invitations and screens; quick chat takes the HUD's messages 0..4 only.
+        PayloadCase{"Invite", TextEvent(kInvite, u"Bo"), {"ShowInvite(Bo)"}},
+        PayloadCase{"InviteRejected", Event(kBareClass, kRejectInvite), {"ShowInviteRejected()"}},
+        PayloadCase{"QuickChat", IntEvent(kQuickChat, 4), {"ShowQuickChat(4)"}},
+        PayloadCase{"QuickChatPartnerLeft", IntEvent(kQuickChat, 0), {"ShowQuickChat(0)"}},
+        PayloadCase{"QuickChatPastTheMessages", IntEvent(kQuickChat, 5), {}},
+        PayloadCase{"QuickChatLowestInteger", IntEvent(kQuickChat, std::numeric_limits<std::int32_t>::min()), {}},
+        PayloadCase{"CallsignRequested", Event(kBareClass, kRequestCallsign), {"RequestCallsign()"}},
+        PayloadCase{
+            "CallsignRefused",
+            Buffer(kRequestCallsign, ByteBuilder().CountedWide(u"Ace").CountedWide(u"Ace1").CountedWide(u"Ace2")),
+            {"ReportCallsignError(Ace, Ace1, Ace2)"}},
+        PayloadCase{"CallsignRefusedShort", Buffer(kRequestCallsign, ByteBuilder().CountedWide(u"Ace").U32(1000)), {}},
+        // Game start: partnered byte, then craft and partner name; taken whole or not at all, so
+        // nothing is set for a partner it cannot name.
         PayloadCase{
             "GameWithPartner",
-            Buffer(0x80000a, Payload([](Bytes& b) {
-                       b = {1, 3};
-                       PutWide(b, "Zed");
-                   })),
+            Buffer(kStartingGame, ByteBuilder().Raw({1, 3}).CountedWide(u"Zed")),
             {"SetPartnered(1)", "SetPartnerCraft(3)", "SetServerStartedGame()", "BeginGame()", "ResetLastResult()"}},
-        PayloadCase{"GameWithPartnerCraftOutOfRange",
-                    Buffer(0x80000a, Payload([](Bytes& b) {
-                               b = {1, 9};
-                               PutWide(b, "Zed");
-                           })),
-                    {"SetPartnered(1)"}},
+        PayloadCase{
+            "GameWithPartnerCraftOutOfRange", Buffer(kStartingGame, ByteBuilder().Raw({1, 9}).CountedWide(u"Zed")), {}},
+        PayloadCase{
+            "GameWithPartnerCraft200", Buffer(kStartingGame, ByteBuilder().Raw({1, 200}).CountedWide(u"Zed")), {}},
+        PayloadCase{
+            "GameWithPartnerNameCutShort", Buffer(kStartingGame, ByteBuilder().Raw({1, 3}).U32(3).Wide(u"Ze")), {}},
+        PayloadCase{"GamePartneredByteOutOfRange", Buffer(kStartingGame, {2, 3}), {}},
         PayloadCase{"GameAlone",
-                    Buffer(0x80000a, {0}),
+                    Buffer(kStartingGame, {0}),
                     {"SetPartnered(0)", "SetServerStartedGame()", "BeginGame()", "ResetLastResult()"}},
-        // End of game: five values, arrays A and B of six, six bytes c, two bytes d.
-        PayloadCase{"EndGameStat",
-                    Buffer(0x80002a, Payload([](Bytes& b) {
-                               for (std::uint32_t v : {10u, 20u, 30u, 40u, 50u}) {
-                                   Put32(b, v);
-                               }
-                               for (std::uint32_t v : {1u, 2u, 3u, 4u, 5u, 6u}) {
-                                   Put32(b, v);
-                               }
-                               for (std::uint32_t v : {0x7FFFFFFFu, 1u, 0u, 0u, 9u, 8u}) {
-                                   Put32(b, v);
-                               }
-                               b.insert(b.end(), {0, 0, 0, 1, 0, 0, 7, 8});
-                           })),
-                    {"SetLastResult(10, 20, 30, 40, 50, 10, 5, 2147483647, 9, 7, 8, medal 1)"}},
-        PayloadCase{"EndGameStatShort", Buffer(0x80002a, {1, 2, 3}), {}},
+        PayloadCase{
+            "EndGameStat",
+            Buffer(kEndGameStat, EndGameRecord({10, 20, 30, 40, 50, 1, 2, 3, 4, 5, 6, 0x7FFFFFFF, 1, 0, 0, 9, 8},
+                                               {0, 0, 0, 1, 0, 0, 7, 8})),
+            {"SetLastResult(10, 20, 30, 40, 50, 10, 5, 2147483647, 9, 7, 8, medal 1)"}},
+        PayloadCase{"EndGameStatShort", Buffer(kEndGameStat, {1, 2, 3}), {}},
         // What the server may not send: internal ids, and known ids in the wrong class.
-        PayloadCase{"InternalEndOfMission", Event(kTGEvent, 0x800037), {}},
-        PayloadCase{"WaitTimeAsInt", IntEvent(0x800027, 5), {}},
-        PayloadCase{"QuickChatAsFrameworkInt", Event(kTGInt, 0x800031, {4, 0, 0, 0}), {}}),
+        PayloadCase{"InternalEndOfMission", Event(kTGEventClass, kEndMission), {}},
+        PayloadCase{"WaitTimeAsInt", IntEvent(kWaitTime, 5), {}},
+        PayloadCase{"QuickChatAsFrameworkInt", Event(kTGIntClass, kQuickChat, {4, 0, 0, 0}), {}}),
     [](const ::testing::TestParamInfo<PayloadCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NetHandlerTest, InternalAndLocalEventIdsFromTheServerReachNoHandler) {
     ConnectNowhere();
-    for (std::int32_t id : {0x800037, 0x800002, 0x800003, 0x800019}) {
+    for (std::int32_t id : {kEndMission, kDisconnected, kEstablished, kSpecialDestroyed}) {
         BindScreen(id);
     }
-    Receive(Event(kTGEvent, 0x800037));
-    Receive(Event(kBare, 0x800003));
-    Receive(Event(kTGInt, 0x800019, {1, 0, 0, 0}));
+    Receive(Event(kTGEventClass, kEndMission));
+    Receive(Event(kBareClass, kEstablished));
+    Receive(Event(kTGIntClass, kSpecialDestroyed, {1, 0, 0, 0}));
     // A forged end of connection would set the reason shown to the player.
-    Receive(Event(kString, 0x800002, Payload([](Bytes& b) {
-                      Put32(b, 11);
-                      const char text[] = "LoginInUse";
-                      b.insert(b.end(), text, text + 11);
-                  })));
+    Receive(Event(kStringClass, kDisconnected, ByteBuilder().CountedText("LoginInUse")));
     EXPECT_TRUE(screen_.seen.empty());
     EXPECT_EQ(handler_->GetReasonIndex(), 0);
     // A server message the screens bind goes on to them.
-    BindScreen(0x800021);
-    Receive(Event(kBare, 0x800021));
-    EXPECT_EQ(screen_.seen, std::vector<std::int32_t>{0x800021});
+    BindScreen(kRejectInvite);
+    Receive(Event(kBareClass, kRejectInvite));
+    EXPECT_EQ(screen_.seen, std::vector<std::int32_t>{kRejectInvite});
 }
 
 TEST_F(NetHandlerTest, WaitTimesKeepOnlyFiniteNonNegativeValues) {
     ConnectNowhere();
-    const auto waitTimes = [](float a, float b) {
-        return Buffer(0x800027, Payload([&](Bytes& p) {
-                          PutF(p, a);
-                          PutF(p, b);
-                      }));
-    };
+    const auto waitTimes = [](float a, float b) { return Buffer(kWaitTime, ByteBuilder().F32(a).F32(b)); };
     Receive(waitTimes(30.0f, 90.0f));
     for (const Bytes& bad :
-         {waitTimes(kNaN, 1.0f), waitTimes(1.0f, kInf), waitTimes(-1.0f, 2.0f), Buffer(0x800027, {0, 0, 0x80})}) {
+         {waitTimes(kNaN, 1.0f), waitTimes(1.0f, kInf), waitTimes(-1.0f, 2.0f), Buffer(kWaitTime, {0, 0, 0x80})}) {
         Receive(bad);
     }
     EXPECT_EQ(handler_->GetWaitTime(0), 30.0f);
@@ -358,8 +283,8 @@ TEST_F(NetHandlerTest, RideSpeedShowsTheWebCameraOnlyForSlowRidesWhenSetAndSynch
     for (const Case c : {Case{true, 1, 1, true}, Case{true, 1, 0, true}, Case{true, 1, 2, false},
                          Case{false, 1, 1, false}, Case{true, 0, 1, false}}) {
         game_.showWebCamSetting = c.setting;
-        Receive(IntEvent(0x800035, c.synchronized));
-        Receive(IntEvent(0x800026, c.speed));
+        Receive(IntEvent(kGameSynchronized, c.synchronized));
+        Receive(IntEvent(kRideSpeed, c.speed));
         EXPECT_EQ(handler_->GetRideSpeed(), c.speed);
         EXPECT_EQ(handler_->ShowWebCam(), c.shown) << c.setting << c.synchronized << c.speed;
     }
@@ -367,39 +292,43 @@ TEST_F(NetHandlerTest, RideSpeedShowsTheWebCameraOnlyForSlowRidesWhenSetAndSynch
 
 TEST_F(NetHandlerTest, QueueFlagsFollowTheServerAndTheEnterRequest) {
     ConnectNowhere();
-    Receive(Event(kBare, 0x800028));
+    Receive(Event(kBareClass, kExitQueue));
     EXPECT_TRUE(handler_->HasLeftQueue());
-    Receive(Event(kBare, 0x800025));
+    Receive(Event(kBareClass, kEnterQueue));
     EXPECT_FALSE(handler_->HasLeftQueue());
-    Receive(Event(kBare, 0x800028));
+    Receive(Event(kBareClass, kExitQueue));
     handler_->SendEnterQueue(1);
     EXPECT_FALSE(handler_->HasLeftQueue());
-    Receive(IntEvent(0x800036, 12));
+    Receive(IntEvent(kWebCamNumber, 12));
     EXPECT_EQ(handler_->GetWebCamNumber(), 12);
 }
 
 TEST_F(NetHandlerTest, EventsOfAnotherConnectionAreIgnored) {
     ConnectNowhere();
     HNet::RefPtr<GameConnection> other = new GameConnection();
-    other->SetHandlerId(handler_->GetObjectId());
-    other->ReceiveGameEvent(IntEvent(0x800031, 4));
-    other->ReceiveGameEvent(Buffer(0x80000e, {1, 7, 0}));
+    other->setReceiver(handler_.get());
+    other->receiveGameEvent(IntEvent(kQuickChat, 4));
+    other->receiveGameEvent(Buffer(kMissionObjectDestroyed, {1, 7, 0}));
     EXPECT_TRUE(game_.Take().empty());
+}
+
+TEST_F(NetHandlerTest, AConnectionOutlivingTheFrontHandsNothingToIt) {
+    ConnectNowhere();
+    HNet::RefPtr<GameConnection> other = new GameConnection();
+    other->setReceiver(handler_.get());
+    handler_.reset();
+    EXPECT_EQ(other->getReceiver(), nullptr);
+    other->receiveGameEvent(IntEvent(kQuickChat, 4));
+    EXPECT_TRUE(game_.Take() == std::vector<std::string>{"Save()"});
 }
 
 TEST_F(NetHandlerTest, OwnCallsignMarksItsHighScoreEntries) {
     ConnectNowhere();
     handler_->SendCallsign();
     EXPECT_EQ(NetFrontRecorder::Narrow(handler_->GetOwnCallsign()), "Ace");
-    Receive(Buffer(0x80002d, Payload([](Bytes& b) {
-                       b = {3, 2, 2};
-                       PutWide(b, "Bo");
-                       PutWide(b, "Ace");
-                       Put32(b, 900);
-                       b.push_back(1);
-                       PutWide(b, "Cy");
-                       Put32(b, 800);
-                   })));
+    ByteBuilder scores;
+    scores.Raw({3, 2, 2}).CountedWide(u"Bo").CountedWide(u"Ace").I32(900).U8(1).CountedWide(u"Cy").I32(800);
+    Receive(Buffer(kHighScore, scores));
     EXPECT_EQ(game_.Take(), (std::vector<std::string>{"ClearTable(3)", "Insert(3, Bo\n  +  Ace, 900, own)",
                                                       "Insert(3, Cy, 800, other)"}));
 }
@@ -429,19 +358,19 @@ TEST_F(NetHandlerTest, ReasonTextsGiveTheirIndex) {
 // --- Against a game connection on the accepting side of a loopback pair -------------------------
 
 // What the server side's connection received.
-class ServerRecorder : public TGEventHandlerObject {
+class ServerRecorder : public GameEventReceiver {
 public:
-    bool HandleEvent(TGEvent* event) override {
+    bool OnGameEvent(GameConnection&, TGEvent& event, GameEventOrigin) override {
         Bytes bytes;
-        if (event->IsA(GameConnectionBufferEvent::TYPE_ID)) {
-            auto* buffer = static_cast<GameConnectionBufferEvent*>(event);
-            bytes.assign(buffer->GetBuffer(), buffer->GetBuffer() + buffer->GetSize());
+        if (event.IsA(GameConnectionBufferEvent::TYPE_ID)) {
+            auto& buffer = static_cast<GameConnectionBufferEvent&>(event);
+            bytes.assign(buffer.GetBuffer(), buffer.GetBuffer() + buffer.GetSize());
         }
         std::string text;
-        if (event->IsA(GameConnectionTGStringEvent::TYPE_ID)) {
-            text = NetFrontRecorder::Narrow(static_cast<GameConnectionTGStringEvent*>(event)->String());
+        if (event.IsA(GameConnectionTGStringEvent::TYPE_ID)) {
+            text = NetFrontRecorder::Narrow(static_cast<GameConnectionTGStringEvent&>(event).String());
         }
-        received.push_back({event->GetEventId(), event->GetTypeId(), bytes, text});
+        received.push_back({event.GetEventId(), event.GetTypeId(), bytes, text});
         return true;
     }
     struct Message {
@@ -450,10 +379,11 @@ public:
         Bytes bytes;
         std::string text;
     };
+    // The ids of the messages the client sent (the connection's news left out).
     std::vector<std::int32_t> Ids() const {
         std::vector<std::int32_t> ids;
         for (const Message& m : received) {
-            if (m.id > GameConnection::EVENT_ESTABLISHED) {
+            if (m.id > kEstablished) {
                 ids.push_back(m.id);
             }
         }
@@ -462,15 +392,11 @@ public:
     std::vector<Message> received;
 };
 
-class NetHandlerServerTest : public NetHandlerTest {
+class NetHandlerServerTest : public NetHandlerTest, private HNet::RemoteConnectionHook {
 protected:
     void SetUp() override {
         NetHandlerTest::SetUp();
-        pair_.server->setRemoteConnectionHook([this](HNet::NetConnection& connection) {
-            if (auto* game = dynamic_cast<GameConnection*>(&connection); game != nullptr) {
-                game->SetHandlerId(server_.GetObjectId());
-            }
-        });
+        pair_.server->setRemoteConnectionHook(this);
         game_.serverAddress = "127.0.0.1:" + std::to_string(pair_.serverAddress().port);
         for (std::uint8_t b : halvorn::test::TestServerKey()->getPublicKey().bytes()) {
             char digits[3];
@@ -481,6 +407,11 @@ protected:
     void TearDown() override {
         serverSide_ = nullptr;
         NetHandlerTest::TearDown();
+    }
+    void onRemoteConnection(HNet::NetConnection& connection) override {
+        if (auto* game = dynamic_cast<GameConnection*>(&connection); game != nullptr) {
+            game->setReceiver(&server_);
+        }
     }
     // One frame of the client, one pass of the server.
     bool PumpUntil(const std::function<bool()>& done, int passes = 3000) {
@@ -504,7 +435,7 @@ protected:
         }
         return up && serverSide_;
     }
-    void ServerSends(const TGEvent& event) { ASSERT_TRUE(serverSide_->SendGameEvent(&event, 0)); }
+    void ServerSends(const TGEvent& event) { ASSERT_TRUE(serverSide_->sendGameEvent(&event, 0)); }
     void ServerSendsBare(std::int32_t id) {
         GameConnectionEvent event;
         event.SetEventId(id);
@@ -516,33 +447,229 @@ protected:
     HNet::RefPtr<GameConnection> serverSide_;
 };
 
+// One server message as the server sends it, and what its handler must have done with the decoded
+// payload: the calls it made (exactly, in order) and the values the front keeps.
+struct MessageCase {
+    std::int32_t id;
+    std::function<std::unique_ptr<TGEvent>()> make;
+    std::vector<std::string> calls;
+    std::function<void(const NetHandler&, const ServerRecorder&)> values;
+};
+
+template <class E, class V>
+std::function<std::unique_ptr<TGEvent>()> Valued(std::int32_t id, V value) {
+    return [id, value] {
+        auto event = std::make_unique<E>();
+        event->SetEventId(id);
+        event->SetValue(value);
+        return std::unique_ptr<TGEvent>(std::move(event));
+    };
+}
+std::function<std::unique_ptr<TGEvent>()> Bare(std::int32_t id) {
+    return [id] {
+        auto event = std::make_unique<GameConnectionEvent>();
+        event->SetEventId(id);
+        return std::unique_ptr<TGEvent>(std::move(event));
+    };
+}
+std::function<std::unique_ptr<TGEvent>()> Named(std::int32_t id, const char* name) {
+    return [id, name] {
+        auto event = std::make_unique<GameConnectionTGStringEvent>();
+        event->SetEventId(id);
+        event->String() = name;
+        return std::unique_ptr<TGEvent>(std::move(event));
+    };
+}
+std::function<std::unique_ptr<TGEvent>()> Buffered(std::int32_t id, const ByteBuilder& payload) {
+    const Bytes bytes = payload.Data();
+    return [id, bytes] {
+        auto event = std::make_unique<GameConnectionBufferEvent>();
+        event->SetEventId(id);
+        event->SetBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        return std::unique_ptr<TGEvent>(std::move(event));
+    };
+}
+
+// The synchronised clock: the time sent plus twice the one-way latency, which a loopback keeps
+// well below a second.
+bool ClockCall(const std::string& line, const char* name, float sent) {
+    float time = -1.0f;
+    const std::string format = std::string(name) + "(%f";
+    return std::sscanf(line.c_str(), format.c_str(), &time) == 1 && time >= sent && time < sent + 1.0f;
+}
+
+std::vector<MessageCase> EveryServerMessage() {
+    const ByteBuilder partner = ByteBuilder().Raw({1, 4}).CountedWide(u"Zed");
+    const ByteBuilder refused = ByteBuilder().CountedWide(u"Ace").CountedWide(u"Ace1").CountedWide(u"Ace2");
+    const ByteBuilder scores = ByteBuilder().Raw({2, 1, 1}).CountedWide(u"Bo").I32(1200);
+    const ByteBuilder stat =
+        EndGameRecord({7, 6, 5, 4, 3, 1, 1, 1, 1, 9, 9, 2, 2, 2, 2, 8, 8}, {0, 1, 0, 0, 0, 0, 3, 4});
+    const auto noValues = [](const NetHandler&, const ServerRecorder&) {};
+    return {
+        {kRequestLogin,
+         Bare(kRequestLogin),
+         {},
+         [](const NetHandler& front, const ServerRecorder& server) {
+             EXPECT_TRUE(front.IsLoginSent());
+             EXPECT_EQ(server.Ids(), std::vector<std::int32_t>{kLogin});
+         }},
+        {kRequestCallsign, Buffered(kRequestCallsign, refused), {"ReportCallsignError(Ace, Ace1, Ace2)"}, noValues},
+        {kStartingGame,
+         Buffered(kStartingGame, partner),
+         {"SetPartnered(1)", "SetPartnerCraft(4)", "SetServerStartedGame()", "BeginGame()", "ResetLastResult()"},
+         [](const NetHandler& front, const ServerRecorder&) {
+             EXPECT_EQ(NetFrontRecorder::Narrow(front.GetPartnerName()), "Zed");
+         }},
+        {kSynchGameStart,
+         Buffered(kSynchGameStart, ByteBuilder().U8(1).F32(12.0f)),
+         {"StartSynchronizedClock"},
+         noValues},
+        {kSynchGame, Valued<GameConnectionFloatEvent>(kSynchGame, 13.0f), {"AdjustClockRate"}, noValues},
+        {kMissionObjectDestroyed,
+         Buffered(kMissionObjectDestroyed, ByteBuilder().U8(1).U16(300)),
+         {"DestroyMissionObject(1, 300)"},
+         noValues},
+        {kCreateBatteries,
+         Buffered(kCreateBatteries, ByteBuilder().Raw({5, 6})),
+         {"CreateBatteries(2 bytes)"},
+         noValues},
+        {kObjectGrappled, Buffered(kObjectGrappled, ByteBuilder().U8(0).U16(12)), {"GrabObject(0, 12)"}, noValues},
+        {kApplyPowerup,
+         Buffered(kApplyPowerup, ByteBuilder().U8(1).U8(5).I32(3).F32(2.5f)),
+         {"ApplyPowerup(1, 5, 3, 2.5)"},
+         noValues},
+        {kDestroyComponent,
+         Buffered(kDestroyComponent, ByteBuilder().U16(40).U8(127).U8(0)),
+         {"DestroyComponent(40, 127, 0)"},
+         noValues},
+        {kTriggerCommandActions,
+         Buffered(kTriggerCommandActions, ByteBuilder().F32(0.5f).U16(77).U8(9)),
+         {"TriggerCommandActions(0.5, 77, 9)"},
+         noValues},
+        {kFireProjectile,
+         Buffered(kFireProjectile, ByteBuilder().Raw({1, 2, 3})),
+         {"FireRemoteProjectile(3 bytes)"},
+         noValues},
+        {kRequestBuddyList,
+         Bare(kRequestBuddyList),
+         {"LoadBuddyListAndContinue()"},
+         [](const NetHandler&, const ServerRecorder& server) {
+             EXPECT_EQ(server.Ids(), (std::vector<std::int32_t>{kBuddyListStart, kAddBuddy}));
+         }},
+        {kInvite, Named(kInvite, "Bolt"), {"ShowInvite(Bolt)"}, noValues},
+        {kRejectInvite, Bare(kRejectInvite), {"ShowInviteRejected()"}, noValues},
+        {kBuddyState,
+         Buffered(kBuddyState, ByteBuilder().U8(3).Wide(u"Bolt")),
+         {"SetState(Bolt, 3)", "ShowBuddyState(Bolt, 3)"},
+         noValues},
+        {kRideSpeed,
+         Valued<GameConnectionIntEvent>(kRideSpeed, 1),
+         {},
+         [](const NetHandler& front, const ServerRecorder&) {
+             EXPECT_EQ(front.GetRideSpeed(), 1);
+             EXPECT_TRUE(front.ShowWebCam());
+         }},
+        {kWaitTime,
+         Buffered(kWaitTime, ByteBuilder().F32(20.0f).F32(75.0f)),
+         {},
+         [](const NetHandler& front, const ServerRecorder&) {
+             EXPECT_EQ(front.GetWaitTime(0), 20.0f);
+             EXPECT_EQ(front.GetWaitTime(1), 75.0f);
+         }},
+        // Left, then entered again: each of the two flips the flag.
+        {kExitQueue,
+         Bare(kExitQueue),
+         {},
+         [](const NetHandler& front, const ServerRecorder&) { EXPECT_TRUE(front.HasLeftQueue()); }},
+        {kEnterQueue,
+         Bare(kEnterQueue),
+         {},
+         [](const NetHandler& front, const ServerRecorder&) { EXPECT_FALSE(front.HasLeftQueue()); }},
+        {kEndGameStat,
+         Buffered(kEndGameStat, stat),
+         {"SetLastResult(7, 6, 5, 4, 3, 4, 9, 8, 8, 3, 4, medal 1)"},
+         [](const NetHandler& front, const ServerRecorder&) { EXPECT_TRUE(front.IsGameOver()); }},
+        {kCraftType, Buffered(kCraftType, ByteBuilder().U8(5).Wide(u"Bolt")), {"SetCraft(Bolt, 5)"}, noValues},
+        {kHighScore, Buffered(kHighScore, scores), {"ClearTable(2)", "Insert(2, Bo, 1200, other)"}, noValues},
+        {kQuickChat, Valued<GameConnectionIntEvent>(kQuickChat, 3), {"ShowQuickChat(3)"}, noValues},
+        {kGameSynchronized,
+         Valued<GameConnectionIntEvent>(kGameSynchronized, 0),
+         {},
+         [](const NetHandler& front, const ServerRecorder&) { EXPECT_FALSE(front.IsGameSynchronized()); }},
+        {kWebCamNumber,
+         Valued<GameConnectionIntEvent>(kWebCamNumber, 9),
+         {},
+         [](const NetHandler& front, const ServerRecorder&) { EXPECT_EQ(front.GetWebCamNumber(), 9); }},
+        {kScoreDeduction,
+         Buffered(kScoreDeduction, ByteBuilder().I32(0).I32(250)),
+         {"ApplyScoreDeduction(0, 250)"},
+         noValues},
+    };
+}
+
+TEST_F(NetHandlerServerTest, EveryServerMessageRunsItsHandlerOnceWithTheDecodedValues) {
+    game_.buddies = {"Bo"};
+    ASSERT_TRUE(ConnectToServer());
+    game_.Take();
+    const std::vector<MessageCase> cases = EveryServerMessage();
+
+    // The cases cover every message the table hands to a handler of the front, once each.
+    std::set<std::int32_t> handled;
+    for (const ServerMessage& message : ServerMessages()) {
+        if (message.run != nullptr && !message.connectionNews) {
+            handled.insert(message.eventId);
+        }
+    }
+    std::set<std::int32_t> covered;
+    for (const MessageCase& c : cases) {
+        EXPECT_TRUE(covered.insert(c.id).second) << std::hex << c.id;
+    }
+    EXPECT_EQ(covered, handled);
+
+    // Each message travels alone, and the next is sent only once the screens' binding saw it.
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "message 0x" << std::hex << c.id);
+        server_.received.clear();
+        BindScreen(c.id);
+        screen_.seen.clear();
+        ServerSends(*c.make());
+        ASSERT_TRUE(PumpUntil([&] { return !screen_.seen.empty(); }));
+        PumpUntil([] { return false; }, 20);  // anything the handler sent reaches the server
+        EXPECT_EQ(screen_.seen, std::vector<std::int32_t>{c.id});
+        const std::vector<std::string> calls = game_.Take();
+        if (c.id == kSynchGameStart || c.id == kSynchGame) {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_TRUE(c.id == kSynchGameStart ? ClockCall(calls[0], "StartSynchronizedClock", 12.0f)
+                                                : ClockCall(calls[0], "AdjustClockRate", 13.0f))
+                << calls[0];
+        } else {
+            EXPECT_EQ(calls, c.calls);
+        }
+        c.values(*handler_, server_);
+    }
+}
+
 TEST_F(NetHandlerServerTest, LoginCallsignAndBuddyListFollowTheServersRequests) {
     game_.buddies = {"Bo", "Cy"};
     ASSERT_TRUE(ConnectToServer());
-    ServerSendsBare(0x800006);
+    ServerSendsBare(kRequestLogin);
     ASSERT_TRUE(PumpUntil([&] { return !server_.Ids().empty(); }));
-    ASSERT_EQ(server_.Ids(), std::vector<std::int32_t>{0x800007});
+    ASSERT_EQ(server_.Ids(), std::vector<std::int32_t>{kLogin});
     // Name NUL password NUL, 16-bit characters.
-    Bytes login;
-    for (const char* part : {"pilot", "pass word"}) {
-        for (const char* c = part; *c != '\0'; ++c) {
-            Put16(login, static_cast<std::uint8_t>(*c));
-        }
-        Put16(login, 0);
-    }
+    const Bytes login = ByteBuilder().Wide(u"pilot").U16(0).Wide(u"pass word").U16(0);
     EXPECT_EQ(server_.received.back().typeId, GameConnectionBufferEvent::TYPE_ID);
     EXPECT_EQ(server_.received.back().bytes, login);
     EXPECT_TRUE(handler_->IsLoginSent());
 
     // A second request means the login was refused: reported, not sent again.
-    ServerSendsBare(0x800006);
-    ServerSendsBare(0x800008);
+    ServerSendsBare(kRequestLogin);
+    ServerSendsBare(kRequestCallsign);
     ASSERT_TRUE(PumpUntil([&] { return handler_->IsCallsignRequested(); }));
     EXPECT_EQ(game_.Take(), (std::vector<std::string>{"ReportLoginError(AuthenticateFailed)", "RequestCallsign()"}));
     handler_->SendCallsign();
-    ServerSendsBare(0x80001b);
+    ServerSendsBare(kRequestBuddyList);
     ASSERT_TRUE(PumpUntil([&] { return server_.Ids().size() == 5; }));
-    EXPECT_EQ(server_.Ids(), (std::vector<std::int32_t>{0x800007, 0x800009, 0x80001c, 0x80001d, 0x80001d}));
+    EXPECT_EQ(server_.Ids(), (std::vector<std::int32_t>{kLogin, kCallsign, kBuddyListStart, kAddBuddy, kAddBuddy}));
     EXPECT_EQ(server_.received[server_.received.size() - 4].text, "Ace");
     EXPECT_EQ(server_.received[server_.received.size() - 2].text, "Bo");
     EXPECT_EQ(server_.received.back().text, "Cy");
@@ -563,7 +690,7 @@ TEST_F(NetHandlerServerTest, QuitGameReachesTheServerBeforeTheConnectionEnds) {
     handler_->SendQuitGame();
     EXPECT_EQ(handler_->GetConnection(), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return pair_.server->getConnectionCount() == 0; }));
-    EXPECT_EQ(server_.Ids(), std::vector<std::int32_t>{0x80002f});
+    EXPECT_EQ(server_.Ids(), std::vector<std::int32_t>{kQuitGame});
 }
 
 TEST_F(NetHandlerServerTest, AServerWithoutThePinnedKeyNeverGetsTheLogin) {

@@ -25,7 +25,7 @@ std::vector<std::uint8_t> Packed(NetPlayerObject& object, std::uint32_t mask, st
 
 TEST(PlayerObjectUpdates, AnUpdateWithNothingChangedIsTheTimeAndFourClearFlags) {
     RefPtr<NetPlayerObject> object = new NetPlayerObject();
-    object->SetGameTime(240.0f);
+    object->setGameTime(240.0f);
     std::uint32_t bits = 0;
     const std::vector<std::uint8_t> bytes = Packed(*object, 0, &bits);
     BitWriter expected;
@@ -36,10 +36,10 @@ TEST(PlayerObjectUpdates, AnUpdateWithNothingChangedIsTheTimeAndFourClearFlags) 
 
 TEST(PlayerObjectUpdates, EveryGroupFollowsItsFlagInOrder) {
     RefPtr<NetPlayerObject> object = new NetPlayerObject();
-    object->SetGameTime(480.0f);
-    object->SetInputAxes(1.0f, -1.0f);
-    object->SetFirstSwitch(true);
-    object->SetDifficulty(2);
+    object->setGameTime(480.0f);
+    object->setInputAxes(1.0f, -1.0f);
+    object->setFirstSwitch(true);
+    object->setDifficulty(2);
     std::uint32_t bits = 0;
     const std::vector<std::uint8_t> bytes = Packed(*object, 0xF, &bits);
     BitWriter expected;
@@ -55,10 +55,10 @@ TEST(PlayerObjectUpdates, EveryGroupFollowsItsFlagInOrder) {
 
 TEST(PlayerObjectUpdates, UnpackRestoresTheStateAndRecordsTheGroupsThatCame) {
     RefPtr<NetPlayerObject> sent = new NetPlayerObject();
-    sent->SetGameTime(240.0f);
-    sent->SetInputAxes(0.5f, -0.25f);
-    sent->SetSecondSwitch(true);
-    sent->SetDifficulty(3);
+    sent->setGameTime(240.0f);
+    sent->setInputAxes(0.5f, -0.25f);
+    sent->setSecondSwitch(true);
+    sent->setDifficulty(3);
     HNet::BitStream stream;
     sent->packUpdate(nullptr, NetPlayerObject::AxesMask | NetPlayerObject::SecondSwitchMask, &stream);
     const std::uint32_t length = stream.getBitPosition();
@@ -67,12 +67,12 @@ TEST(PlayerObjectUpdates, UnpackRestoresTheStateAndRecordsTheGroupsThatCame) {
     RefPtr<NetPlayerObject> ghost = new NetPlayerObject();
     ghost->unpackUpdate(nullptr, &stream);
     EXPECT_TRUE(stream.isValid());
-    EXPECT_NEAR(ghost->GetGameTime(), 239.996f, 0.001f);
-    EXPECT_NEAR(ghost->GetAxisX(), 0.5f, 1e-4f);
-    EXPECT_NEAR(ghost->GetAxisY(), -0.25f, 1e-4f);
-    EXPECT_TRUE(ghost->GetSecondSwitch());
-    EXPECT_EQ(ghost->GetDifficulty(), 0);  // not sent
-    EXPECT_EQ(ghost->GetReceivedGroups(), NetPlayerObject::AxesMask | NetPlayerObject::SecondSwitchMask);
+    EXPECT_NEAR(ghost->getGameTime(), 239.996f, 0.001f);
+    EXPECT_NEAR(ghost->getAxisX(), 0.5f, 1e-4f);
+    EXPECT_NEAR(ghost->getAxisY(), -0.25f, 1e-4f);
+    EXPECT_TRUE(ghost->getSecondSwitch());
+    EXPECT_EQ(ghost->getDifficulty(), 0);  // not sent
+    EXPECT_EQ(ghost->getReceivedGroups(), NetPlayerObject::AxesMask | NetPlayerObject::SecondSwitchMask);
 }
 
 TEST(PlayerObjectState, SettersMarkOnlyRealChangesAndKeepValuesInRange) {
@@ -80,43 +80,43 @@ TEST(PlayerObjectState, SettersMarkOnlyRealChangesAndKeepValuesInRange) {
     EXPECT_TRUE(object->isGhostable());
     HNet::NetObject::collapseDirtyList(nullptr);
 
-    object->SetInputAxes(0.5f, 0.5f);
+    object->setInputAxes(0.5f, 0.5f);
     EXPECT_EQ(object->getDirtyMask(), NetPlayerObject::AxesMask);
     HNet::NetObject::collapseDirtyList(nullptr);
-    object->SetInputAxes(0.5f, 0.5f);
+    object->setInputAxes(0.5f, 0.5f);
     EXPECT_EQ(object->getDirtyMask(), 0u) << "the same axes again send nothing new";
 
-    object->SetInputAxes(7.0f, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(object->GetAxisX(), 1.0f);
-    EXPECT_EQ(object->GetAxisY(), 0.0f);
+    object->setInputAxes(7.0f, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(object->getAxisX(), 1.0f);
+    EXPECT_EQ(object->getAxisY(), 0.0f);
     HNet::NetObject::collapseDirtyList(nullptr);
 
     for (const std::int32_t refused : {4, -1, 0}) {
-        object->SetDifficulty(refused);
+        object->setDifficulty(refused);
         EXPECT_EQ(object->getDirtyMask(), 0u) << refused;
-        EXPECT_EQ(object->GetDifficulty(), 0);
+        EXPECT_EQ(object->getDifficulty(), 0);
     }
-    object->SetDifficulty(3);
+    object->setDifficulty(3);
     EXPECT_EQ(object->getDirtyMask(), NetPlayerObject::DifficultyMask);
     HNet::NetObject::collapseDirtyList(nullptr);
 
-    object->SetGameTime(-5.0f);
-    EXPECT_EQ(object->GetGameTime(), 0.0f);
-    object->SetGameTime(1000.0f);
-    EXPECT_EQ(object->GetGameTime(), 480.0f);
+    object->setGameTime(-5.0f);
+    EXPECT_EQ(object->getGameTime(), 0.0f);
+    object->setGameTime(1000.0f);
+    EXPECT_EQ(object->getGameTime(), 480.0f);
 }
 
 TEST(PlayerObjectState, ARecordingStreamGetsEachSentStateInItsByteForm) {
     RefPtr<NetPlayerObject> object = new NetPlayerObject();
     std::uint8_t memory[64] = {};
-    object->SetRecordingStream(std::make_unique<TGBufferStream>(64, memory, TGBufferStream::DIRECTION_WRITE, false));
-    object->SetGameTime(12.5f);
-    object->SetInputAxes(-0.5f, 0.25f);
-    object->SetFirstSwitch(true);
-    object->SetDifficulty(2);
+    object->setRecordingStream(std::make_unique<TGBufferStream>(64, memory, TGBufferStream::DIRECTION_WRITE, false));
+    object->setGameTime(12.5f);
+    object->setInputAxes(-0.5f, 0.25f);
+    object->setFirstSwitch(true);
+    object->setDifficulty(2);
     std::uint32_t bits = 0;
     Packed(*object, 0, &bits);
-    object->SetRecordingStream(nullptr);
+    object->setRecordingStream(nullptr);
     halvorn::test::BitWriter expected;  // little-endian bytes, laid out field by field
     const auto f32 = [&](float v) {
         std::uint32_t u;

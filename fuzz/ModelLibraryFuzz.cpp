@@ -1,0 +1,43 @@
+// Feeds a models file (XML) and a scene file it may name ("fuzz.scn") to the model library, then
+// makes models of the names it may hold, with their proxies, a built volume, ray picks and the
+// collision set-up of a game object.
+
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/scene/SgNode.h"
+#include "fuzz/GameDataFuzzSupport.h"
+#include "game/world/Model.h"
+#include "game/world/ModelLibrary.h"
+#include "game/world/StaticObj.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    halvorn::fuzz::EnterOwnFolder("halvorn-models-fuzz");
+    RegisterEngineClasses();
+    SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 1 << 18) {
+        return 0;
+    }
+    const halvorn::fuzz::Input input = halvorn::fuzz::Split(data, size);
+    ModelLibrary library;
+    halvorn::fuzz::ReadXml(input.xml, [&](TGDataReader& reader) { library.Load(reader); });
+    for (const char* name : {"Fuzz", "Model"}) {
+        std::unique_ptr<Model> model = library.CreateModel(name);
+        if (model == nullptr) {
+            continue;
+        }
+        model->SetScene(model->GetRoot(), true, true);
+        model->FindProxy("Hull");
+        model->ShowProxies(true);
+        model->PickDistance({0, 0, 0}, {1, 0, 0});
+        SgVector3 point;
+        model->PickProxy({-100, 0.5f, 0.25f}, {1, 0, 0}, point);
+        model->SetVisible(false);
+        StaticObj object(static_cast<ObjStats*>(nullptr));
+        object.SetModel(std::move(model), 1);
+        object.RefreshNode();
+    }
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// How the game's loaders reach their files: data files by their data name below the installation
+// folder, and the files those data files name (scenes, sequences), which must be data names too.
+
+#include <optional>
+#include <string>
+
+class TGImporter;
+
+// Opens the data file `name` (for example "Data/types.xml") with the reader: the path is built
+// below the installation folder. False, with nothing open, when no path can be built from the
+// name or neither the file nor its twin opens.
+bool OpenGameDataFile(TGImporter& reader, const char* name);
+
+// The path of a file that a data file names, resolved below the installation folder with each
+// element matched ignoring case. Nothing for null or empty; nothing, with a trace line naming
+// `owner`, for a name that could lead out of the folder (absolute, a drive, "..").
+std::optional<std::string> ResolveNamedFile(const char* name, const char* owner);

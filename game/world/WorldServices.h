@@ -1,0 +1,67 @@
+#pragma once
+// WorldServices: what a game object asks of the mission world that holds it: the clocks, the data
+// libraries, the node under which free effects hang, the broad phase, the rules for deciding
+// locally, scoring, special targets and voice triggers. The mission world implements it; unit
+// tests use a small stand-in.
+
+#include <cstdint>
+
+class AnimationLibrary;
+class BaseObj;
+class EffectLibrary;
+class ModelLibrary;
+class ObjStatsTable;
+class PlayerObj;
+class SgNode;
+class SgVector3;
+class WeaponStatsTable;
+
+// Main thread only. Every pointer it hands out may be null when the world has no such thing.
+class WorldServices {
+public:
+    virtual ~WorldServices() = default;
+
+    // --- Clocks ---
+    // The world time of the current frame and the length of that frame, in seconds.
+    virtual float GetTime() const = 0;
+    virtual float GetFrameTime() const = 0;
+    // The second world clock, which animations may be asked to run on.
+    virtual float GetSecondClockTime() const = 0;
+
+    // --- Data and scene ---
+    virtual ModelLibrary* GetModelLibrary() const = 0;
+    virtual EffectLibrary* GetEffectLibrary() const = 0;
+    virtual AnimationLibrary* GetAnimationLibrary() const = 0;
+    virtual ObjStatsTable* GetTypeTable() const = 0;
+    virtual WeaponStatsTable* GetWeaponTable() const = 0;
+    // The node under which effects placed in world space hang.
+    virtual SgNode* GetDynamicRoot() const = 0;
+
+    // --- Objects ---
+    // Hands the object to the collision broad phase; false when it could not be taken.
+    virtual bool AddToBroadPhase(BaseObj& object) = 0;
+    // Takes the object out of the broad phase; nothing when it is not there.
+    virtual void RemoveFromBroadPhase(BaseObj& object) = 0;
+    // Takes the object out of the world (broad phase, the world's maps, its model root detached,
+    // its in-world flag cleared) and gives it back to its type record (ObjStats::ReleaseObject),
+    // which parks a pooled object and deletes any other.
+    virtual void RemoveObject(BaseObj& object) = 0;
+
+    // --- Rules, scoring, mission events ---
+    // Whether this client may destroy, spawn or script on its own what would otherwise wait for
+    // the server.
+    virtual bool IsLocalSpawnAllowed() const = 0;
+    // Awards the score of a kind (multipliers, cap and rounding applied) to a player for something
+    // at `position`; returns the amount awarded.
+    virtual std::int32_t AwardScore(std::int32_t kind, std::int32_t baseScore, PlayerObj* player,
+                                    const SgVector3& position) = 0;
+    // The current number of the special target group that holds `number`.
+    virtual std::int32_t GetSpecialTarget(std::int32_t number) const = 0;
+    // Lowers the live count of the group of `number`; the group is finished at 0 (announced when
+    // asked). False when there was nothing to lower.
+    virtual bool OnSpecialTargetDestroyed(std::int32_t number, bool announce) = 0;
+    // The live count of the special target group `number`.
+    virtual std::int32_t GetSpecialTargetCount(std::int32_t number) const = 0;
+    // Fires the voice set of a trigger with a word for the voice manager.
+    virtual void TriggerVoiceSet(const char* trigger, std::uint32_t word) = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// The effect scenes (muzzle flash, explosions, hit sparks, grab flash, an alien's entrance) and
+// the animation sequences of the sample game content.
+
+#include <vector>
+
+class SgStream;
+
+namespace halvorn::samples {
+
+struct GameEffect {
+    const char* name;
+    // Data name of its scene file.
+    const char* file;
+    // The size the effect was made for.
+    float defaultRadius;
+    void (*build)(SgStream& stream);
+};
+
+struct GameAnimation {
+    const char* name;
+    // Data name of its sequence file.
+    const char* file;
+    void (*build)(SgStream& stream);
+};
+
+const std::vector<GameEffect>& GameEffects();
+const std::vector<GameAnimation>& GameAnimations();
+
+}  // namespace halvorn::samples

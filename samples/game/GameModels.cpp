@@ -1,0 +1,564 @@
+#include "samples/game/GameModels.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgNode.h"
+#include "engine/geometry/particle/SgParticles.h"
+#include "engine/geometry/shape/SgTriShape.h"
+#include "samples/game/GameTextures.h"
+#include "samples/game/MeshBuilder.h"
+#include "samples/game/SceneKit.h"
+
+namespace halvorn::samples {
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+
+// --- Building blocks ----------------------------------------------------------------------------
+
+// A node named `name` holding the mesh as a shape "<name>Mesh", dressed with texture and colours.
+SgNode* Part(const char* name, const MeshBuilder& mesh, const char* textureFile, const SgRGB& diffuse,
+             const SgRGB& emissive = {0, 0, 0}, const SgVector3& at = {}) {
+    const std::string shapeName = std::string(name) + "Mesh";
+    SgTriShape* shape = mesh.Build(shapeName.c_str());
+    Dress(*shape, textureFile, diffuse, emissive);
+    return Holding(name, shape, at);
+}
+
+// A hidden box proxy volume "Proxy_<component>" from `low` to `high`.
+SgTriShape* Proxy(const char* component, const SgVector3& low, const SgVector3& high) {
+    MeshBuilder box;
+    box.AddBox(low, high);
+    const std::string name = std::string("Proxy_") + component;
+    SgTriShape* shape = box.Build(name.c_str());
+    Hide(*shape);
+    return shape;
+}
+
+// A fire point leaf for weapon `weapon` (1 to 4).
+SgNode* FirePoint(const char* name, const SgVector3& at, int weapon) {
+    SgNode* point = NamedNode(name, at);
+    const std::string text = "WeaponType=" + std::to_string(weapon);
+    AddText(*point, text.c_str());
+    return point;
+}
+
+// The charred stump left when a component is shot off; hidden until then.
+SgNode* Wreck(const char* component, const SgVector3& at, float size) {
+    MeshBuilder stump;
+    stump.AddBox({-size, 0.0f, -size}, {size, size * 0.4f, size});
+    stump.AddBox({-size * 0.3f, size * 0.4f, -size * 0.5f}, {size * 0.4f, size * 0.7f, size * 0.2f});
+    const std::string name = std::string("dead_") + component;
+    SgNode* wreck = Part(name.c_str(), stump, texture::kArmour, {0.18f, 0.16f, 0.15f}, {0.12f, 0.04f, 0.0f}, at);
+    Hide(*wreck);
+    return wreck;
+}
+
+SgNode* Root(const char* name) { return NamedNode(name); }
+
+// Models are built with +y up and stored in the game's frame (+z up, +x ahead).
+void Finish(SgStream& stream, SgNode* root) {
+    TurnYUpToZUp(*root);
+    root->Update(0.0f, false);
+    stream.InsertTopObject(root);
+}
+
+// --- Player crafts --------------------------------------------------------------------------------
+
+struct CraftLook {
+    const char* name;
+    SgRGB hull;
+    SgRGB accent;
+    float length;      // nose to tail
+    float span;        // half wing span
+    float radius;      // fuselage
+    bool sweptWings;   // the "02" line: swept, two-sided wings
+    bool twinEngines;  // heavies: two engine pods
+    SgRGBA flame;
+};
+
+void BuildCraft(SgStream& stream, const CraftLook& look) {
+    SgNode* root = Root(look.name);
+    const float tail = -look.length * 0.45f;
+    const float noseStart = look.length * 0.25f;
+    const float nose = look.length * 0.55f;
+
+    MeshBuilder body;
+    body.AddTube(tail, noseStart, look.radius * 0.8f, look.radius, 8);
+    body.AddTube(noseStart, nose, look.radius, 0.0f, 8);
+    body.AddFin({tail + 0.2f, look.radius * 0.6f, 0.0f}, {tail + 1.2f, look.radius * 0.6f, 0.0f},
+                {tail - 0.1f, look.radius * 2.8f, 0.0f});
+    SgNode* hull = Part("Body", body, texture::kHull, look.hull);
+    root->AttachChild(hull);
+
+    MeshBuilder wings;
+    wings.SetColor(MeshBuilder::kWhite);
+    if (look.sweptWings) {
+        for (const float side : {1.0f, -1.0f}) {
+            wings.AddFin({noseStart * 0.6f, 0.0f, side * look.radius * 0.8f}, {tail * 0.7f, 0.0f, side * look.span},
+                         {tail * 0.9f, 0.0f, side * look.radius * 0.8f});
+            wings.AddFin({tail * 0.7f, 0.0f, side * look.span}, {tail * 0.95f, 0.0f, side * look.span},
+                         {tail * 0.9f, 0.0f, side * look.radius * 0.8f});
+        }
+    } else {
+        // Straight wings, tips raised a little, with a pod at each tip.
+        for (const float side : {1.0f, -1.0f}) {
+            const float lift = look.span * 0.18f;
+            wings.AddFin({noseStart * 0.3f, 0.0f, side * look.radius}, {tail * 0.6f, lift, side * look.span},
+                         {tail * 0.6f, 0.0f, side * look.radius});
+            wings.AddFin({noseStart * 0.3f, 0.0f, side * look.radius}, {noseStart * 0.1f, lift, side * look.span},
+                         {tail * 0.6f, lift, side * look.span});
+            wings.AddTube(tail * 0.7f, noseStart * 0.35f, 0.12f, 0.16f, 6, lift, side * look.span);
+        }
+    }
+    hull->AttachChild(Part("Wings", wings, texture::kHull, look.accent));
+
+    MeshBuilder canopy;
+    canopy.AddSphere({noseStart * 0.55f, look.radius * 0.7f, 0.0f}, look.radius * 0.45f, 6, 10);
+    hull->AttachChild(Part("Canopy", canopy, nullptr, {0.1f, 0.25f, 0.45f}, {0.05f, 0.15f, 0.3f}));
+
+    std::vector<SgVector3> flames = {{tail - 0.05f, 0.0f, 0.0f}};
+    if (look.twinEngines) {
+        MeshBuilder pods;
+        for (const float side : {1.0f, -1.0f}) {
+            pods.AddTube(tail - 0.2f, noseStart * 0.5f, look.radius * 0.45f, look.radius * 0.55f, 8, 0.0f,
+                         side * look.span * 0.55f);
+        }
+        hull->AttachChild(Part("EnginePods", pods, texture::kHull, look.accent));
+        flames = {{tail - 0.25f, 0.0f, look.span * 0.55f}, {tail - 0.25f, 0.0f, -look.span * 0.55f}};
+    }
+    hull->AttachChild(Sprites("EngineGlow", flames, look.radius * 1.3f, look.flame));
+
+    root->AttachChild(FirePoint("FirePoint_1", {noseStart * 0.3f, 0.0f, look.span}, 1));
+    root->AttachChild(FirePoint("FirePoint_2", {noseStart * 0.3f, 0.0f, -look.span}, 1));
+    if (look.twinEngines) {
+        root->AttachChild(FirePoint("FirePoint_3", {nose, 0.0f, 0.0f}, 2));
+    }
+    root->AttachChild(Proxy("Body", {tail, -look.radius, -look.span}, {nose, look.radius * 2.0f, look.span}));
+    Finish(stream, root);
+}
+
+void PlayerLight(SgStream& s) {
+    BuildCraft(s, {"PlayerLight",
+                   {0.85f, 0.88f, 0.95f},
+                   {0.2f, 0.45f, 0.95f},
+                   4.2f,
+                   2.0f,
+                   0.38f,
+                   false,
+                   false,
+                   {0.4f, 0.7f, 1.0f, 1.0f}});
+}
+void PlayerMed(SgStream& s) {
+    BuildCraft(s, {"PlayerMed",
+                   {0.55f, 0.62f, 0.5f},
+                   {0.9f, 0.85f, 0.3f},
+                   4.8f,
+                   2.4f,
+                   0.45f,
+                   false,
+                   false,
+                   {1.0f, 0.8f, 0.4f, 1.0f}});
+}
+void PlayerHeavy(SgStream& s) {
+    BuildCraft(s, {"PlayerHeavy",
+                   {0.75f, 0.45f, 0.25f},
+                   {0.35f, 0.35f, 0.38f},
+                   5.6f,
+                   2.8f,
+                   0.55f,
+                   false,
+                   true,
+                   {1.0f, 0.55f, 0.2f, 1.0f}});
+}
+void PlayerLight02(SgStream& s) {
+    BuildCraft(s, {"PlayerLight02",
+                   {0.95f, 0.95f, 0.98f},
+                   {0.85f, 0.15f, 0.2f},
+                   4.4f,
+                   2.3f,
+                   0.36f,
+                   true,
+                   false,
+                   {1.0f, 0.4f, 0.5f, 1.0f}});
+}
+void PlayerMed02(SgStream& s) {
+    BuildCraft(s, {"PlayerMed02",
+                   {0.3f, 0.35f, 0.55f},
+                   {0.3f, 0.85f, 0.8f},
+                   5.0f,
+                   2.6f,
+                   0.44f,
+                   true,
+                   false,
+                   {0.3f, 1.0f, 0.9f, 1.0f}});
+}
+void PlayerHeavy02(SgStream& s) {
+    BuildCraft(s, {"PlayerHeavy02",
+                   {0.25f, 0.25f, 0.28f},
+                   {0.95f, 0.6f, 0.1f},
+                   5.8f,
+                   3.0f,
+                   0.55f,
+                   true,
+                   true,
+                   {0.7f, 0.5f, 1.0f, 1.0f}});
+}
+
+// --- Cross-hairs -----------------------------------------------------------------------------------
+
+void BuildCrossHair(SgStream& stream, const char* name, const SgRGB& color) {
+    SgNode* root = Root(name);
+    MeshBuilder plate;
+    // The glow takes the vertex colours.
+    plate.SetColor({color.r, color.g, color.b, 1.0f});
+    // Both sides, so that it shows whichever way it is turned.
+    plate.AddQuad({0, -1, -1}, {0, -1, 1}, {0, 1, 1}, {0, 1, -1});
+    plate.AddQuad({0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1});
+    SgTriShape* reticle = plate.Build("ReticleMesh");
+    Glowing(*reticle, texture::kCrossHair, color);
+    root->AttachChild(Holding("Reticle", reticle));
+    Finish(stream, root);
+}
+
+void CrossHair(SgStream& s) { BuildCrossHair(s, "CrossHair", {0.9f, 0.95f, 1.0f}); }
+void CrossHairGreen(SgStream& s) { BuildCrossHair(s, "CrossHairGreen", {0.3f, 1.0f, 0.35f}); }
+
+// --- Enemies and targets ---------------------------------------------------------------------------
+
+// A turret component: a dome or housing, barrels with fire points at their muzzles.
+SgNode* Turret(const char* name, const SgVector3& at, float size, int barrels, const char* properties) {
+    MeshBuilder housing;
+    housing.AddSphere({0, 0, 0}, size, 5, 10);
+    housing.AddBox({-size * 0.9f, -size * 0.3f, -size * 0.9f}, {size * 0.9f, 0.0f, size * 0.9f});
+    SgNode* turret = Part(name, housing, texture::kArmour, {0.5f, 0.5f, 0.55f}, {}, at);
+    AddText(*turret, properties);
+    SgNode* barrelNode = NamedNode("Barrel_1");
+    MeshBuilder guns;
+    for (int b = 0; b < barrels; ++b) {
+        const float z = barrels == 1 ? 0.0f : (b == 0 ? -size * 0.35f : size * 0.35f);
+        guns.AddTube(0.0f, size * 2.6f, size * 0.16f, size * 0.13f, 6, size * 0.25f, z);
+        const std::string fire = "FirePoint_" + std::to_string(b + 1);
+        barrelNode->AttachChild(FirePoint(fire.c_str(), {size * 2.8f, size * 0.25f, z}, 1));
+    }
+    SgTriShape* gunMesh = guns.Build("BarrelMesh");
+    Dress(*gunMesh, texture::kHull, {0.3f, 0.3f, 0.32f});
+    barrelNode->AttachChild(gunMesh);
+    turret->AttachChild(barrelNode);
+    return turret;
+}
+
+void Raider(SgStream& stream) {
+    SgNode* root = Root("Raider");
+    MeshBuilder body;
+    body.AddBox({-2.0f, -0.4f, -0.9f}, {1.5f, 0.4f, 0.9f});
+    body.AddTube(1.5f, 3.4f, 0.62f, 0.0f, 6);
+    body.AddFin({-1.8f, 0.0f, 0.9f}, {0.6f, 0.0f, 0.9f}, {-2.2f, 0.0f, 3.0f});
+    body.AddFin({-1.8f, 0.0f, -0.9f}, {-2.2f, 0.0f, -3.0f}, {0.6f, 0.0f, -0.9f});
+    SgNode* hull = Part("Hull_1", body, texture::kArmour, {0.85f, 0.2f, 0.15f});
+    AddText(*hull, "Hitpoints=40");
+    hull->AttachChild(
+        Sprites("EngineGlow", {{-2.1f, 0.0f, 0.45f}, {-2.1f, 0.0f, -0.45f}}, 0.5f, {1.0f, 0.35f, 0.1f, 1.0f}));
+    hull->AttachChild(Proxy("Hull_1", {-2.0f, -0.4f, -2.5f}, {3.4f, 0.4f, 2.5f}));
+    root->AttachChild(hull);
+    root->AttachChild(Turret("Turret_1", {0.2f, 0.45f, 0.0f}, 0.42f, 1,
+                             "MinYaw=-90\nMaxYaw=90\nMinPitch=-10\nMaxPitch=45\nHitpoints=20"));
+    root->AttachChild(Wreck("Turret_1", {0.2f, 0.4f, 0.0f}, 0.4f));
+    root->AttachChild(Proxy("Turret_1", {-0.3f, 0.4f, -0.5f}, {1.4f, 1.0f, 0.5f}));
+    Finish(stream, root);
+}
+
+void Sentry(SgStream& stream) {
+    SgNode* root = Root("Sentry");
+    MeshBuilder base;
+    base.AddBox({-1.4f, -0.8f, -1.4f}, {1.4f, 0.0f, 1.4f});
+    base.AddBox({-1.0f, 0.0f, -1.0f}, {1.0f, 0.3f, 1.0f});
+    base.AddTube(-0.6f, 0.6f, 0.25f, 0.25f, 6, -0.6f, 1.55f);
+    SgNode* hull = Part("Hull_1", base, texture::kHull, {0.62f, 0.66f, 0.58f});
+    AddText(*hull, "Hitpoints=60");
+    hull->AttachChild(
+        Sprites("WarningLamp", {{0.0f, 0.4f, 1.1f}, {0.0f, 0.4f, -1.1f}}, 0.3f, {1.0f, 0.15f, 0.1f, 1.0f}));
+    hull->AttachChild(Proxy("Hull_1", {-1.4f, -0.8f, -1.4f}, {1.4f, 0.3f, 1.4f}));
+    root->AttachChild(hull);
+    root->AttachChild(Turret("TurretTop_1", {0.0f, 0.75f, 0.0f}, 0.55f, 2,
+                             "MinYaw=-180\nMaxYaw=180\nMinPitch=-5\nMaxPitch=60\nHitpoints=30"));
+    root->AttachChild(Wreck("TurretTop_1", {0.0f, 0.3f, 0.0f}, 0.6f));
+    root->AttachChild(Proxy("TurretTop_1", {-0.6f, 0.3f, -0.6f}, {1.7f, 1.3f, 0.6f}));
+    Finish(stream, root);
+}
+
+void Cruiser(SgStream& stream) {
+    SgNode* root = Root("Cruiser");
+    MeshBuilder body;
+    body.AddBox({-7.0f, -1.2f, -2.0f}, {5.0f, 1.0f, 2.0f}, 3.0f);
+    body.AddTube(5.0f, 8.5f, 1.5f, 0.3f, 6);
+    body.AddBox({-5.5f, 1.0f, -1.0f}, {-2.5f, 2.4f, 1.0f});
+    body.AddTube(-8.0f, -7.0f, 0.9f, 1.1f, 8, 0.0f, 1.2f);
+    body.AddTube(-8.0f, -7.0f, 0.9f, 1.1f, 8, 0.0f, -1.2f);
+    SgNode* hull = Part("Hull_1", body, texture::kArmour, {0.6f, 0.64f, 0.78f});
+    AddText(*hull, "Hitpoints=200");
+    hull->AttachChild(
+        Sprites("EngineGlow", {{-8.2f, 0.0f, 1.2f}, {-8.2f, 0.0f, -1.2f}}, 1.6f, {0.4f, 0.6f, 1.0f, 1.0f}));
+    hull->AttachChild(
+        Sprites("RunningLights", {{-5.0f, 2.5f, 0.0f}, {8.4f, 0.0f, 0.0f}}, 0.35f, {1.0f, 1.0f, 0.6f, 1.0f}));
+    hull->AttachChild(Proxy("Hull_1", {-8.0f, -1.2f, -2.0f}, {8.5f, 2.4f, 2.0f}));
+    root->AttachChild(hull);
+    const char* properties = "MinYaw=-120\nMaxYaw=120\nMinPitch=0\nMaxPitch=70\nHitpoints=35";
+    root->AttachChild(Turret("Turret_1", {1.5f, 1.1f, 0.0f}, 0.6f, 2, properties));
+    root->AttachChild(Wreck("Turret_1", {1.5f, 1.0f, 0.0f}, 0.6f));
+    root->AttachChild(Proxy("Turret_1", {0.9f, 1.0f, -0.7f}, {3.3f, 1.9f, 0.7f}));
+    root->AttachChild(Turret("Turret_2", {-1.5f, -1.3f, 0.0f}, 0.5f, 1, properties));
+    root->AttachChild(Wreck("Turret_2", {-1.5f, -1.2f, 0.0f}, 0.5f));
+    root->AttachChild(Proxy("Turret_2", {-2.0f, -1.9f, -0.6f}, {0.0f, -1.2f, 0.6f}));
+    MeshBuilder door;
+    door.AddBox({-0.9f, -0.1f, -0.7f}, {0.9f, 0.1f, 0.7f});
+    SgNode* hatch = Part("Hatch_1", door, texture::kHull, {0.7f, 0.6f, 0.2f}, {}, {-4.0f, -1.3f, 0.0f});
+    AddText(*hatch, "Hitpoints=15");
+    root->AttachChild(hatch);
+    Finish(stream, root);
+}
+
+void Beacon(SgStream& stream) {
+    SgNode* root = Root("Beacon");
+    MeshBuilder shell;
+    shell.AddSphere({0, 0, 0}, 0.9f, 6, 12);
+    for (const SgVector3& tip :
+         {SgVector3{0, 2.2f, 0}, SgVector3{0, -2.2f, 0}, SgVector3{0, 0, 2.2f}, SgVector3{0, 0, -2.2f}}) {
+        shell.AddFin({0.35f, 0, 0}, tip, {-0.35f, 0, 0});
+    }
+    SgNode* body = Part("Body", shell, texture::kHull, {0.85f, 0.75f, 0.2f}, {0.15f, 0.1f, 0.0f});
+    body->AttachChild(Sprites("Core", {{0, 0, 0}}, 1.8f, {1.0f, 0.85f, 0.3f, 1.0f}));
+    root->AttachChild(body);
+    root->AttachChild(Proxy("Beacon", {-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}));
+    Finish(stream, root);
+}
+
+void Asteroid(SgStream& stream) {
+    SgNode* root = Root("Asteroid");
+    MeshBuilder rock;
+    rock.AddSphere({0, 0, 0}, 3.0f, 8, 12);
+    // Lumps: every point pushed in or out by a fixed pattern of waves.
+    rock.MovePositions([](const SgVector3& v) {
+        const float bump = 1.0f + 0.18f * std::sin(v.x * 1.7f) * std::cos(v.y * 2.3f) + 0.1f * std::sin(v.z * 3.1f);
+        return SgVector3{v.x * bump, v.y * bump * 0.8f, v.z * bump};
+    });
+    SgTriShape* shape = rock.Build("AsteroidMesh");
+    Dress(*shape, texture::kRock, {0.75f, 0.7f, 0.62f}, {}, 4.0f);
+    root->AttachChild(Holding("Body", shape));
+    root->AttachChild(Proxy("Asteroid", {-2.8f, -2.3f, -2.8f}, {2.8f, 2.3f, 2.8f}));
+    Finish(stream, root);
+}
+
+// --- Grapple, cells and creatures ------------------------------------------------------------------
+
+void GrappleHook(SgStream& stream) {
+    SgNode* root = Root("GrappleHook");
+    MeshBuilder claw;
+    claw.AddTube(-0.6f, 0.2f, 0.12f, 0.2f, 6);
+    claw.AddTube(0.2f, 0.6f, 0.2f, 0.0f, 6);
+    for (int k = 0; k < 3; ++k) {
+        const float a = 2.0943951f * static_cast<float>(k);
+        const SgVector3 out{0.0f, std::cos(a), std::sin(a)};
+        claw.AddFin({0.1f, 0.2f * out.y, 0.2f * out.z}, {0.7f, 0.55f * out.y, 0.55f * out.z},
+                    {0.3f, 0.15f * out.y, 0.15f * out.z});
+    }
+    SgNode* body = Part("Claw", claw, texture::kHull, {0.7f, 0.72f, 0.78f});
+    body->AttachChild(Sprites("Tip", {{0.55f, 0, 0}}, 0.35f, {0.5f, 0.9f, 1.0f, 1.0f}));
+    root->AttachChild(body);
+    root->AttachChild(Proxy("Hook", {-0.6f, -0.6f, -0.6f}, {0.8f, 0.6f, 0.6f}));
+    Finish(stream, root);
+}
+
+void BuildCell(SgStream& stream, const char* name, const SgRGB& color) {
+    SgNode* root = Root(name);
+    MeshBuilder capsule;
+    capsule.AddTube(-0.45f, 0.45f, 0.32f, 0.32f, 10);
+    capsule.AddSphere({-0.45f, 0, 0}, 0.32f, 5, 10);
+    capsule.AddSphere({0.45f, 0, 0}, 0.32f, 5, 10);
+    MeshBuilder bands;
+    bands.AddTube(-0.2f, 0.2f, 0.35f, 0.35f, 10);
+    SgNode* body = Part("Body", capsule, texture::kCell, color, {color.r * 0.45f, color.g * 0.45f, color.b * 0.45f});
+    body->AttachChild(Part("Band", bands, texture::kHull, {0.6f, 0.62f, 0.65f}));
+    body->AttachChild(Sprites("Aura", {{0, 0, 0}}, 1.1f, {color.r, color.g, color.b, 0.8f}));
+    root->AttachChild(body);
+    root->AttachChild(Proxy("Cell", {-0.8f, -0.4f, -0.4f}, {0.8f, 0.4f, 0.4f}));
+    Finish(stream, root);
+}
+
+void ShieldCell(SgStream& s) { BuildCell(s, "ShieldCell", {0.25f, 0.55f, 1.0f}); }
+void RefireCell(SgStream& s) { BuildCell(s, "RefireCell", {1.0f, 0.6f, 0.15f}); }
+void BombCell(SgStream& s) { BuildCell(s, "BombCell", {1.0f, 0.2f, 0.25f}); }
+void EnergyCell(SgStream& s) { BuildCell(s, "EnergyCell", {0.3f, 1.0f, 0.4f}); }
+
+void BuildCreature(SgStream& stream, const char* name, float size, const SgRGB& skin, const SgRGBA& eyes, bool horns) {
+    SgNode* root = Root(name);
+    MeshBuilder flesh;
+    flesh.AddSphere({0, 0, 0}, size, 8, 12);
+    flesh.AddSphere({0.2f * size, 0.9f * size, 0}, size * 0.55f, 6, 10);
+    for (const float side : {1.0f, -1.0f}) {
+        flesh.AddFin({0, -0.3f * size, side * 0.7f * size}, {-0.2f * size, -0.9f * size, side * 1.4f * size},
+                     {0.3f * size, -0.6f * size, side * 0.6f * size});
+        if (horns) {
+            flesh.AddTube(0.0f, 0.9f * size, 0.18f * size, 0.0f, 5, 1.3f * size, side * 0.35f * size);
+        } else {
+            flesh.AddFin({0.1f * size, 1.3f * size, side * 0.1f * size}, {0.0f, 2.0f * size, side * 0.5f * size},
+                         {0.3f * size, 1.3f * size, side * 0.2f * size});
+        }
+    }
+    SgNode* body = Part("Body", flesh, texture::kCell, skin, {skin.r * 0.2f, skin.g * 0.2f, skin.b * 0.2f});
+    body->AttachChild(Sprites("Eyes",
+                              {{0.6f * size, 1.0f * size, 0.22f * size}, {0.6f * size, 1.0f * size, -0.22f * size}},
+                              0.28f * size, eyes));
+    root->AttachChild(body);
+    root->AttachChild(Proxy("Body", {-size, -size, -size}, {size, 1.5f * size, size}));
+    Finish(stream, root);
+}
+
+void Alien(SgStream& s) { BuildCreature(s, "Alien", 0.5f, {0.35f, 0.85f, 0.3f}, {1.0f, 0.95f, 0.3f, 1.0f}, false); }
+void Villain(SgStream& s) { BuildCreature(s, "Villain", 0.9f, {0.55f, 0.25f, 0.7f}, {1.0f, 0.2f, 0.1f, 1.0f}, true); }
+
+// --- Shots ------------------------------------------------------------------------------------------
+
+void BuildBolt(SgStream& stream, const char* name, const SgRGBA& color) {
+    SgNode* root = Root(name);
+    MeshBuilder beam;
+    beam.SetColor(color);
+    beam.AddBox({-0.9f, -0.07f, -0.07f}, {0.9f, 0.07f, 0.07f});
+    SgTriShape* shape = beam.Build("BeamMesh");
+    Glowing(*shape, nullptr, {color.r, color.g, color.b});
+    SgNode* body = Holding("Beam", shape);
+    body->AttachChild(Sprites("Head", {{0.8f, 0, 0}, {0.0f, 0, 0}}, 0.45f, color));
+    root->AttachChild(body);
+    root->AttachChild(Proxy("Bolt", {-0.9f, -0.15f, -0.15f}, {0.9f, 0.15f, 0.15f}));
+    Finish(stream, root);
+}
+
+void LaserBolt(SgStream& s) { BuildBolt(s, "LaserBolt", {0.35f, 0.9f, 1.0f, 1.0f}); }
+void LaserBoltRed(SgStream& s) { BuildBolt(s, "LaserBoltRed", {1.0f, 0.3f, 0.2f, 1.0f}); }
+
+void Missile(SgStream& stream) {
+    SgNode* root = Root("Missile");
+    MeshBuilder body;
+    body.AddTube(-0.7f, 0.5f, 0.11f, 0.11f, 8);
+    body.AddTube(0.5f, 0.85f, 0.11f, 0.0f, 8);
+    for (int k = 0; k < 4; ++k) {
+        const float a = 1.5707964f * static_cast<float>(k);
+        const float y = std::cos(a), z = std::sin(a);
+        body.AddFin({-0.7f, 0.1f * y, 0.1f * z}, {-0.3f, 0.1f * y, 0.1f * z}, {-0.75f, 0.35f * y, 0.35f * z});
+    }
+    SgNode* shell = Part("Body", body, texture::kHull, {0.9f, 0.9f, 0.88f});
+    shell->AttachChild(Sprites("Exhaust", {{-0.8f, 0, 0}}, 0.5f, {1.0f, 0.6f, 0.2f, 1.0f}));
+    root->AttachChild(shell);
+    root->AttachChild(Proxy("Missile", {-0.75f, -0.2f, -0.2f}, {0.85f, 0.2f, 0.2f}));
+    Finish(stream, root);
+}
+
+// --- Dust, displays, sky --------------------------------------------------------------------------
+
+void SpaceDust(SgStream& stream) {
+    SgNode* root = Root("SpaceDust");
+    MeshBuilder speck;
+    // A chip of rock: a coarse ball pulled out of shape.
+    speck.AddSphere({0, 0, 0}, 0.08f, 3, 5);
+    speck.MovePositions([](const SgVector3& v) { return SgVector3{v.x * 1.4f, v.y * 0.7f, v.z}; });
+    SgNode* body = Part("Speck", speck, texture::kRock, {0.75f, 0.72f, 0.7f}, {0.15f, 0.15f, 0.18f});
+    body->AttachChild(Sprites("Glint", {{0, 0, 0}}, 0.1f, {0.7f, 0.8f, 1.0f, 0.5f}));
+    root->AttachChild(body);
+    Finish(stream, root);
+}
+
+void Shield(SgStream& stream) {
+    SgNode* root = Root("Shield");
+    MeshBuilder bubble;
+    bubble.SetColor({0.25f, 0.55f, 1.0f, 0.2f});
+    bubble.AddSphere({0, 0, 0}, 3.2f, 10, 16);
+    SgTriShape* shape = bubble.Build("BubbleMesh");
+    Glowing(*shape, texture::kCell, {0.2f, 0.45f, 0.9f});
+    root->AttachChild(Holding("Bubble", shape));
+    Finish(stream, root);
+}
+
+void Dizzy(SgStream& stream) {
+    SgNode* root = Root("Dizzy");
+    SgNode* ring = NamedNode("Stars", {0.0f, 1.4f, 0.0f});
+    MeshBuilder stars;
+    stars.SetColor({1.0f, 0.9f, 0.3f, 1.0f});
+    std::vector<SgVector3> centres;
+    for (int k = 0; k < 5; ++k) {
+        const float a = 2.0f * kPi * static_cast<float>(k) / 5.0f;
+        const SgVector3 c{1.2f * std::cos(a), 0.0f, 1.2f * std::sin(a)};
+        centres.push_back(c);
+        // A five-pointed star standing up, facing out from the ring.
+        const SgVector3 out{std::cos(a), 0.0f, std::sin(a)};
+        const SgVector3 side{-out.z, 0.0f, out.x};
+        for (int p = 0; p < 5; ++p) {
+            const float b = 2.0f * kPi * static_cast<float>(p) / 5.0f + kPi / 2.0f;
+            const float b0 = b - kPi / 5.0f, b1 = b + kPi / 5.0f;
+            const auto at = [&](float angle, float r) {
+                return SgVector3{c.x + side.x * r * std::cos(angle), c.y + r * std::sin(angle),
+                                 c.z + side.z * r * std::cos(angle)};
+            };
+            stars.AddFin(at(b0, 0.16f), at(b, 0.42f), at(b1, 0.16f));
+            stars.AddFin(c, at(b0, 0.16f), at(b1, 0.16f));
+        }
+    }
+    SgTriShape* shape = stars.Build("StarsMesh");
+    Glowing(*shape, nullptr, {1.0f, 0.9f, 0.3f});
+    ring->AttachChild(shape);
+    ring->AttachChild(Sprites("Twinkle", centres, 0.45f, {1.0f, 0.85f, 0.3f, 0.8f}));
+    root->AttachChild(ring);
+    Finish(stream, root);
+}
+
+void StarSphere(SgStream& stream) {
+    SgNode* root = Root("StarSphere");
+    MeshBuilder sky;
+    sky.AddSphere({0, 0, 0}, 900.0f, 10, 16);
+    // Stars stay points: the picture repeats round the sky.
+    sky.ScaleTexture(12.0f, 6.0f);
+    sky.FlipFaces();
+    SgTriShape* shape = sky.Build("SkyMesh");
+    Dress(*shape, texture::kStars, {0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, 1.0f);
+    root->AttachChild(Holding("Sky", shape));
+    Finish(stream, root);
+}
+
+}  // namespace
+
+const std::vector<GameModel>& GameModels() {
+    static const std::vector<GameModel> models = {
+        {"PlayerLight", "models/playerlight.scn", &PlayerLight, true},
+        {"PlayerMed", "models/playermed.scn", &PlayerMed, true},
+        {"PlayerHeavy", "models/playerheavy.scn", &PlayerHeavy, true},
+        {"PlayerLight02", "models/playerlight02.scn", &PlayerLight02, true},
+        {"PlayerMed02", "models/playermed02.scn", &PlayerMed02, true},
+        {"PlayerHeavy02", "models/playerheavy02.scn", &PlayerHeavy02, true},
+        {"CrossHair", "models/crosshair.scn", &CrossHair, true},
+        {"CrossHairGreen", "models/crosshairgreen.scn", &CrossHairGreen, true},
+        {"Raider", "models/raider.scn", &Raider, true},
+        {"Sentry", "models/sentry.scn", &Sentry, true},
+        {"Cruiser", "models/cruiser.scn", &Cruiser, true},
+        {"Beacon", "models/beacon.scn", &Beacon, true},
+        {"Asteroid", "models/asteroid.scn", &Asteroid, true},
+        {"GrappleHook", "models/grapplehook.scn", &GrappleHook, true},
+        {"ShieldCell", "models/shieldcell.scn", &ShieldCell, true},
+        {"RefireCell", "models/refirecell.scn", &RefireCell, true},
+        {"BombCell", "models/bombcell.scn", &BombCell, true},
+        {"EnergyCell", "models/energycell.scn", &EnergyCell, true},
+        {"Alien", "models/alien.scn", &Alien, true},
+        {"Villain", "models/villain.scn", &Villain, true},
+        {"LaserBolt", "models/laserbolt.scn", &LaserBolt, true},
+        {"LaserBoltRed", "models/laserboltred.scn", &LaserBoltRed, true},
+        {"Missile", "models/missile.scn", &Missile, true},
+        {"SpaceDust", "models/spacedust.scn", &SpaceDust, true},
+        {"StarSphere", "models/starsphere.scn", &StarSphere, true},
+        {"Shield", "models/shield.scn", &Shield, false},
+        {"Dizzy", "models/dizzy.scn", &Dizzy, false},
+    };
+    return models;
+}
+
+}  // namespace halvorn::samples

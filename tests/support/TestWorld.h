@@ -1,0 +1,140 @@
+#pragma once
+// A small stand-in for the mission world in the game-object tests: it gives objects what they ask
+// of their world (clocks, libraries, a dynamic root, a broad phase that only lists its members,
+// scoring, special-target counts, voice triggers, the local-decision switch) and records the calls.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math/SgVector3.h"
+#include "engine/core/object/SgObjectNET.h"
+#include "engine/core/object/SgPointer.h"
+#include "engine/core/scene/SgNode.h"
+#include "game/world/BaseObj.h"
+#include "game/world/ObjStats.h"
+#include "game/world/WorldServices.h"
+
+namespace halvorn::test {
+
+// Copies of scenes keep their sources' names while it lives, as the game's shared module sets at
+// start (models find their proxies and sequences their targets by name); the mode before comes
+// back afterwards.
+class ScopedGameCloneNaming {
+public:
+    ScopedGameCloneNaming() : previous_(SgObjectNET::GetCloneNaming()) {
+        SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
+    }
+    ~ScopedGameCloneNaming() { SgObjectNET::SetCloneNaming(previous_); }
+    ScopedGameCloneNaming(const ScopedGameCloneNaming&) = delete;
+    ScopedGameCloneNaming& operator=(const ScopedGameCloneNaming&) = delete;
+
+private:
+    std::uint32_t previous_;
+};
+
+class TestWorld : public WorldServices {
+public:
+    struct Award {
+        std::int32_t kind;
+        std::int32_t baseScore;
+        PlayerObj* player;
+        SgVector3 position;
+    };
+
+    TestWorld() : dynamicRoot(new SgNode) { dynamicRoot->SetName("dynamic root"); }
+
+    // Puts an object in the world as the mission world would: its world set, in the broad phase,
+    // flagged in the world, its model root under the dynamic root.
+    void Add(BaseObj& object) {
+        object.SetWorld(this);
+        object.AddToBroadPhase();
+        object.SetInWorld(true);
+        if (SgNode* root = object.GetRootNode()) {
+            dynamicRoot->AttachChild(root);
+        }
+        objects.push_back(&object);
+    }
+    bool Holds(const BaseObj& object) const {
+        for (const BaseObj* held : objects) {
+            if (held == &object) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // --- WorldServices ---
+    float GetTime() const override { return time; }
+    float GetFrameTime() const override { return frameTime; }
+    float GetSecondClockTime() const override { return secondClock; }
+    ModelLibrary* GetModelLibrary() const override { return models; }
+    EffectLibrary* GetEffectLibrary() const override { return effects; }
+    AnimationLibrary* GetAnimationLibrary() const override { return animations; }
+    ObjStatsTable* GetTypeTable() const override { return types; }
+    WeaponStatsTable* GetWeaponTable() const override { return weapons; }
+    SgNode* GetDynamicRoot() const override { return dynamicRoot.Get(); }
+
+    bool AddToBroadPhase(BaseObj& object) override {
+        broadPhase.push_back(&object);
+        return true;
+    }
+    void RemoveFromBroadPhase(BaseObj& object) override { std::erase(broadPhase, &object); }
+    void RemoveObject(BaseObj& object) override {
+        ++removals;
+        RemoveFromBroadPhase(object);
+        std::erase(objects, &object);
+        object.SetInWorld(false);
+        if (SgNode* root = object.GetRootNode(); root != nullptr && root->GetParent() != nullptr) {
+            root->GetParent()->DetachChild(root);
+        }
+        if (object.GetStats() != nullptr) {
+            object.GetStats()->ReleaseObject(&object);
+        } else {
+            delete &object;
+        }
+    }
+
+    bool IsLocalSpawnAllowed() const override { return localSpawnAllowed; }
+    std::int32_t AwardScore(std::int32_t kind, std::int32_t baseScore, PlayerObj* player,
+                            const SgVector3& position) override {
+        awards.push_back({kind, baseScore, player, position});
+        return baseScore;
+    }
+    std::int32_t GetSpecialTarget(std::int32_t number) const override { return number; }
+    bool OnSpecialTargetDestroyed(std::int32_t number, bool) override {
+        auto found = specialTargets.find(number);
+        if (found == specialTargets.end() || found->second <= 0) {
+            return false;
+        }
+        --found->second;
+        return true;
+    }
+    std::int32_t GetSpecialTargetCount(std::int32_t number) const override {
+        const auto found = specialTargets.find(number);
+        return found != specialTargets.end() ? found->second : 0;
+    }
+    void TriggerVoiceSet(const char* trigger, std::uint32_t word) override { voices.emplace_back(trigger, word); }
+
+    // --- What the tests set and read ---
+    float time = 0.0f;
+    float frameTime = 0.0f;
+    float secondClock = 0.0f;
+    ModelLibrary* models = nullptr;
+    EffectLibrary* effects = nullptr;
+    AnimationLibrary* animations = nullptr;
+    ObjStatsTable* types = nullptr;
+    WeaponStatsTable* weapons = nullptr;
+    SgPointer<SgNode> dynamicRoot;
+    bool localSpawnAllowed = true;
+    std::vector<BaseObj*> objects;
+    std::vector<BaseObj*> broadPhase;
+    std::vector<Award> awards;
+    std::map<std::int32_t, std::int32_t> specialTargets;
+    std::vector<std::pair<std::string, std::uint32_t>> voices;
+    int removals = 0;
+};
+
+}  // namespace halvorn::test
