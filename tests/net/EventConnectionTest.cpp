@@ -321,7 +321,7 @@ TEST(EventDelivery, RoundTripsReuseTheirEventAndPacketRecords) {
     const auto send = [&](TestEventConnection& from, HNet::NetInterface& fromInterface, TestEventConnection& to,
                           HNet::NetInterface& toInterface) {
         const std::uint32_t before = to.arrivals[0];
-        ASSERT_TRUE(from.SendBytes(NetEvent::GuaranteedOrdered, payload, 0));
+        ASSERT_TRUE(from.sendBytes(NetEvent::GuaranteedOrdered, payload, 0));
         fromInterface.processConnections();
         for (int tries = 0; tries < 10000 && to.arrivals[0] == before; ++tries) {
             toInterface.receivePackets();
