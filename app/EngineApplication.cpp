@@ -277,14 +277,17 @@ bool EngineApplication::CreateRenderer() {
                                 (fullScreen_ && colorDepth_ == 16 ? SgDX8Renderer::kWindow16Bit : 0u);
     const std::uint32_t width = fullScreen_ ? static_cast<std::uint32_t>(width_) : 0;
     const std::uint32_t height = fullScreen_ ? static_cast<std::uint32_t>(height_) : 0;
-    SgPointer<SgDX8Renderer> renderer =
-        SgDX8Renderer::Create(width, height, flags, window_.get(), window_.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-    if (renderer.Get() == nullptr) {
-        SgMessageBox(SgDX8Renderer::GetFailureText(), "Renderer Creation Failure");
+    SgDX8Renderer::CreateResult made = SgDX8Renderer::Create({.width = width,
+                                                              .height = height,
+                                                              .windowFlags = flags,
+                                                              .deviceWindow = window_.get(),
+                                                              .focusWindow = window_.get()});
+    if (!made) {
+        SgMessageBox(made.failure.c_str(), "Renderer Creation Failure");
         return false;
     }
-    renderer->SetBackgroundColor(background_[0], background_[1], background_[2]);
-    renderer_ = renderer.Get();
+    made.renderer->SetBackgroundColor(background_[0], background_[1], background_[2]);
+    renderer_ = made.renderer.Get();
     return true;
 }
 

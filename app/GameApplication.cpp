@@ -1,7 +1,9 @@
 #include "app/GameApplication.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/AppCommandLine.h"
 #include "app/TGApplication.h"
@@ -26,28 +28,52 @@ constexpr const char* kArgumentSwitches[] = {"ReadOnlyXML", "ReadBinaryOrXML", "
 using platform::d3d8::D3DFORMAT;
 
 // True when the first adapter with a hardware device lists the mode at that depth.
-bool AdapterOffers(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
+// The display modes of the first adapter with a hardware device; empty when there is none.
+std::vector<SgDX8AdapterList::DisplayMode> HardwareModes() {
     const std::unique_ptr<SgDX8AdapterList> list = SgDX8AdapterList::Create();
     if (list == nullptr) {
-        return false;
+        return {};
     }
     for (std::uint32_t i = 0; i < list->GetAdapterCount(); ++i) {
         const SgDX8AdapterList::Adapter* adapter = list->GetAdapter(i);
-        if (adapter == nullptr || !adapter->hal.hasCaps) {
-            continue;
+        if (adapter != nullptr && adapter->hal.hasCaps) {
+            return adapter->modes;
         }
-        for (const SgDX8AdapterList::DisplayMode& mode : adapter->modes) {
-            const bool is16 = mode.format == platform::d3d8::D3DFMT_R5G6B5 ||
-                              mode.format == platform::d3d8::D3DFMT_X1R5G5B5 ||
-                              mode.format == platform::d3d8::D3DFMT_A1R5G5B5;
-            const std::uint32_t bits = is16 ? 16u : 32u;
-            if (mode.width == width && mode.height == height && bits == depth) {
-                return true;
-            }
-        }
-        return false;
     }
-    return false;
+    return {};
+}
+
+std::uint32_t DepthOf(const SgDX8AdapterList::DisplayMode& mode) {
+    const bool is16 = mode.format == platform::d3d8::D3DFMT_R5G6B5 || mode.format == platform::d3d8::D3DFMT_X1R5G5B5 ||
+                      mode.format == platform::d3d8::D3DFMT_A1R5G5B5;
+    return is16 ? 16u : 32u;
+}
+
+bool AdapterOffers(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
+    return std::ranges::any_of(HardwareModes(), [&](const SgDX8AdapterList::DisplayMode& mode) {
+        return mode.width == width && mode.height == height && DepthOf(mode) == depth;
+    });
+}
+
+// A full-screen size the display lacks becomes the nearest one it lists at that depth (by the sum
+// of the differences of the sides); with none at that depth the size stays and the renderer's
+// creation says so.
+void TakeNearestOfferedSize(std::uint32_t& width, std::uint32_t& height, std::uint32_t depth) {
+    const auto distance = [&](const SgDX8AdapterList::DisplayMode& mode) {
+        const auto apart = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; };
+        return std::uint64_t{apart(mode.width, width)} + apart(mode.height, height);
+    };
+    const SgDX8AdapterList::DisplayMode* nearest = nullptr;
+    const std::vector<SgDX8AdapterList::DisplayMode> modes = HardwareModes();
+    for (const SgDX8AdapterList::DisplayMode& mode : modes) {
+        if (DepthOf(mode) == depth && (nearest == nullptr || distance(mode) < distance(*nearest))) {
+            nearest = &mode;
+        }
+    }
+    if (nearest != nullptr) {
+        width = nearest->width;
+        height = nearest->height;
+    }
 }
 
 // The hooks of an application without a game: every default.
@@ -219,26 +245,30 @@ bool GameApplication::CreateRendererFor(bool useDefaults) {
         }
         if (!AdapterOffers(width, height, depth)) {
             depth = depth == 16 ? 32 : 16;
+            if (!AdapterOffers(width, height, depth)) {
+                TakeNearestOfferedSize(width, height, depth);
+            }
         }
     }
     const std::uint32_t stencil = optionBytes_[1] != 0 ? SgDX8Renderer::kWindowStencil : 0u;
-    SgPointer<SgDX8Renderer> renderer;
+    SgDX8Renderer::CreateParameters parameters{
+        .windowFlags = stencil, .deviceWindow = GetMainWindow(), .focusWindow = GetMainWindow()};
     if (depth == 16 || depth == 32) {
-        const std::uint32_t flags =
-            SgDX8Renderer::kWindowFullScreen | (depth == 16 ? SgDX8Renderer::kWindow16Bit : 0u) | stencil;
-        renderer =
-            SgDX8Renderer::Create(width, height, flags, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        parameters.width = width;
+        parameters.height = height;
+        parameters.windowFlags |= SgDX8Renderer::kWindowFullScreen | (depth == 16 ? SgDX8Renderer::kWindow16Bit : 0u);
     } else if (IsFullScreen()) {
-        renderer = SgDX8Renderer::Create(640, 480, SgDX8Renderer::kWindowFullScreen | stencil, GetMainWindow(),
-                                         GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-    } else {
-        renderer = SgDX8Renderer::Create(0, 0, stencil, GetMainWindow(), GetMainWindow(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        parameters.width = 640;
+        parameters.height = 480;
+        parameters.windowFlags |= SgDX8Renderer::kWindowFullScreen;
     }
-    if (renderer.Get() == nullptr) {
-        TGTRACE(TGSYSTEM, "Renderer Creation Failure: %s\n", SgDX8Renderer::GetFailureText());
+    SgDX8Renderer::CreateResult made = SgDX8Renderer::Create(parameters);
+    if (!made) {
+        TGTRACE(TGSYSTEM, "Renderer Creation Failure: %s\n", made.failure.c_str());
         return false;
     }
-    SetRenderer(renderer.Get());
+    SgDX8Renderer* renderer = made.renderer.Get();
+    SetRenderer(renderer);
     videoWidth_ = renderer->GetWidth();
     videoHeight_ = renderer->GetHeight();
     videoDepth_ = depth;

@@ -18,6 +18,7 @@
 #include "engine/core/properties/SgMaterialProperty.h"
 #include "engine/core/properties/SgPropertyBundle.h"
 #include "engine/core/properties/SgZBufferProperty.h"
+#include "engine/dx8/SgDX8FrameCamera.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/geometry/shape/SgTexCoord.h"
 #include "engine/geometry/shape/SgTriShapeData.h"
@@ -89,7 +90,7 @@ struct Scene {
         if (window == nullptr)
             return;
         platform::d3d8::SelectBackend(nullptr);
-        renderer = SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        renderer = SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()}).renderer;
         auto* z = new SgZBufferProperty;
         z->SetZBufferTest(true);
         z->SetZBufferWrite(true);
@@ -174,7 +175,7 @@ void BM_DeviceFrame(benchmark::State& state) {
     material.Diffuse = {0.8f, 0.6f, 0.2f, 1};
     std::vector<D3DMATRIX> worlds;
     for (int i = 0; i < kShapes; ++i)
-        worlds.push_back(SgDX8Renderer::WorldMatrix(ShapeTransform(i)));
+        worlds.push_back(SgDX8FrameCamera::WorldMatrix(ShapeTransform(i)));
     std::int64_t frame = 0;
     const auto drawFrame = [&] {
         MoveCamera(renderer, frame++);

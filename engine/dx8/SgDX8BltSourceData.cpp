@@ -13,16 +13,6 @@
 
 using namespace platform::d3d8;
 
-namespace {
-
-void TraceResult(const char* format, HRESULT result) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, GetD3DErrorName(result));
-    SgDX8Trace(text);
-}
-
-}  // namespace
-
 SgDX8BltSourceData* SgDX8BltSourceData::Create(SgBltSource* source, SgDX8Renderer* renderer) {
     if (source == nullptr || renderer == nullptr || renderer->GetDevice() == nullptr ||
         renderer->GetBackBuffer().pixelFormat == nullptr) {
@@ -52,16 +42,16 @@ SgDX8BltSourceData* SgDX8BltSourceData::Create(SgBltSource* source, SgDX8Rendere
     HRESULT result = device->CreateImageSurface(data->width_, data->height_, format.GetD3DFormat(), &data->surface_);
     if (Failed(result) || data->surface_ == nullptr) {
         data->surface_ = nullptr;
-        TraceResult("SgDX8BltSourceData::CreateSurf> Failed CreateImageSurface - %s", result);
+        SgDX8TraceResult("SgDX8BltSourceData::CreateSurf> Failed CreateImageSurface - %s", result);
     } else {
         D3DSURFACE_DESC desc;
         D3DLOCKED_RECT locked;
         if (Failed(result = data->surface_->GetDesc(&desc))) {
-            TraceResult("SgDX8BltSourceData::CreateSurf> Failed GetDesc - %s", result);
+            SgDX8TraceResult("SgDX8BltSourceData::CreateSurf> Failed GetDesc - %s", result);
             data->surface_->Release();
             data->surface_ = nullptr;
         } else if (Failed(result = data->surface_->LockRect(&locked, nullptr, 0))) {
-            TraceResult("SgDX8BltSourceData::CreateSurf> Failed LockRect - %s", result);
+            SgDX8TraceResult("SgDX8BltSourceData::CreateSurf> Failed LockRect - %s", result);
             data->surface_->Release();
             data->surface_ = nullptr;
         } else {

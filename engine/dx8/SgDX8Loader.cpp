@@ -1,10 +1,5 @@
 #include "engine/dx8/SgDX8Loader.h"
 
-#include <cstdio>
-#include <string>
-
-#include "platform/DebugOutput.h"
-
 using namespace platform::d3d8;
 
 namespace {
@@ -12,7 +7,6 @@ namespace {
 Library* g_library = nullptr;
 Direct3DCreate8Function g_entry = nullptr;
 IDirect3D8* g_d3d = nullptr;
-char g_failure[256] = {};
 
 }  // namespace
 
@@ -54,16 +48,4 @@ void SgDX8Loader::Unload() {
         g_library = nullptr;
     }
     g_entry = nullptr;
-}
-
-const char* SgDX8Loader::GetFailureText() { return g_failure; }
-
-void SgDX8Loader::SetFailureText(const char* text) {
-    if (text == nullptr) {
-        g_failure[0] = '\0';
-        return;
-    }
-    std::snprintf(g_failure, sizeof g_failure, "%s", text);
-    const std::string line = std::string("(Creation): ") + g_failure + "\n";
-    platform::OutputDebugStringA(line.c_str());
 }

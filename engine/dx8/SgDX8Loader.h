@@ -1,7 +1,7 @@
 #pragma once
-// The process-wide device-layer library, its Direct3DCreate8 entry and the one Direct3D object,
-// plus the last creation failure text. At most one renderer lives at a time; it releases all of
-// these when it goes, so the next one loads them again.
+// The process-wide device-layer library, its Direct3DCreate8 entry and the one Direct3D object.
+// At most one renderer lives at a time; it releases all of these when it goes, so the next one
+// loads them again.
 
 #include "platform/d3d8/D3D8Library.h"
 
@@ -14,9 +14,4 @@ public:
     static platform::d3d8::IDirect3D8* GetDirect3D();
     // Releases the object, frees the library and forgets the entry.
     static void Unload();
-
-    // The last creation failure text (at most 255 characters); empty when none. Setting a text
-    // also sends "(Creation): <text>" to the debugger output; null clears it.
-    static const char* GetFailureText();
-    static void SetFailureText(const char* text);
 };

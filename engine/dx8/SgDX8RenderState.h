@@ -62,7 +62,7 @@ public:
     void ApplyAlphaProperty(const SgAlphaProperty* alpha) {
         ApplyAlpha(alpha != nullptr ? alpha : defaultAlpha_.Get());
     }
-    // Per frame; nothing is counted yet.
+    // The start of a frame: the cache keeps no per-frame counts, so this changes nothing.
     void ResetFrameCounters() {}
 
     // Camera range for fog.

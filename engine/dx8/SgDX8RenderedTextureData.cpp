@@ -11,12 +11,6 @@ using namespace platform::d3d8;
 
 namespace {
 
-void TraceResult(const char* format, HRESULT result) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, GetD3DErrorName(result));
-    SgDX8Trace(text);
-}
-
 template <class T>
 void ReleaseInto(T*& slot) {
     if (slot != nullptr) {
@@ -47,14 +41,14 @@ SgDX8RenderedTextureData* SgDX8RenderedTextureData::Create(SgRenderedTexture* te
     HRESULT result = device->CreateTexture(texture->GetWidth(), texture->GetHeight(), 1, D3DUSAGE_RENDERTARGET,
                                            format.GetD3DFormat(), D3DPOOL_DEFAULT, &colour);
     if (Failed(result) || colour == nullptr) {
-        TraceResult("SgDX8RenderedTextureData::CreateSurf> Failed CreateImageSurface - %s", result);
+        SgDX8TraceResult("SgDX8RenderedTextureData::CreateSurf> Failed CreateImageSurface - %s", result);
         return nullptr;
     }
     data->d3dTexture_ = colour;
     data->SetFormat(format, texture->GetWidth(), texture->GetHeight(), 1);
 
     // The record: a depth surface of the back buffer's depth format, else of the table's.
-    auto record = std::make_unique<SgDX8Renderer::RenderTarget>();
+    auto record = std::make_unique<SgDX8RenderTarget>();
     D3DFORMAT depthFormat = table.GetRenderTargetDepthFormat(static_cast<std::uint32_t>(entry));
     if (IDirect3DSurface8* backDepth = renderer->GetBackBuffer().depth) {
         D3DSURFACE_DESC desc;
@@ -72,7 +66,7 @@ SgDX8RenderedTextureData* SgDX8RenderedTextureData::Create(SgRenderedTexture* te
     record->pixelFormat = std::make_unique<SgDX8PixelFormat>(format);
     result = colour->GetSurfaceLevel(0, &record->color);
     if (Failed(result) || record->color == nullptr) {
-        TraceResult("SgDX8Renderer::CreateRenderedTextureRendererData> FAILED- GetSurfaceLevel - %s", result);
+        SgDX8TraceResult("SgDX8Renderer::CreateRenderedTextureRendererData> FAILED- GetSurfaceLevel - %s", result);
         record->color = nullptr;
         data->DestroyRecord(record);
         return nullptr;
@@ -91,7 +85,7 @@ SgDX8RenderedTextureData::~SgDX8RenderedTextureData() {
     }
 }
 
-void SgDX8RenderedTextureData::DestroyRecord(std::unique_ptr<SgDX8Renderer::RenderTarget>& record) {
+void SgDX8RenderedTextureData::DestroyRecord(std::unique_ptr<SgDX8RenderTarget>& record) {
     if (record == nullptr) {
         return;
     }

@@ -28,13 +28,13 @@ public:
     platform::d3d8::IDirect3DBaseTexture8* GetD3DBaseTexture() const override { return d3dTexture_; }
     SgDX8RenderedTextureData* GetAsRenderedData() override { return this; }
     // The record the renderer draws through; null when it could not be made.
-    virtual SgDX8Renderer::RenderTarget* GetRenderTargetRecord() { return record_.get(); }
+    virtual SgDX8RenderTarget* GetRenderTargetRecord() { return record_.get(); }
 
 protected:
     SgDX8RenderedTextureData(SgTexture* texture, SgDX8Renderer* renderer) : SgDX8TextureData(texture, renderer) {}
     // Releases a record's surfaces, first pointing the renderer away from it when it is current.
-    void DestroyRecord(std::unique_ptr<SgDX8Renderer::RenderTarget>& record);
+    void DestroyRecord(std::unique_ptr<SgDX8RenderTarget>& record);
 
     platform::d3d8::IDirect3DBaseTexture8* d3dTexture_ = nullptr;  // counted
-    std::unique_ptr<SgDX8Renderer::RenderTarget> record_;
+    std::unique_ptr<SgDX8RenderTarget> record_;
 };

@@ -1,80 +1,66 @@
 #pragma once
-// The engine's renderer over the Direct3D 8 shaped device layer: creation with the device-mode
-// fall-back chain, present parameters and capability checks; reset after a lost device; teardown.
-//
-// The frame bracket, clear, present, camera, screen-space bracket and back-buffer target, the
-// draw transforms, the packing of geometry into the buffer records and the common draw routine
-// are built. The draws of the engine's geometry kinds reach the common routine through the
-// Draw...Set operations below. Textures, blit sources, render-target textures, the capture and
-// the blit are in SgDX8RendererTextures.cpp.
+// The engine's renderer over the Direct3D 8 shaped device layer. It owns collaborators, one per
+// job: the device's creation and reset (SgDX8DeviceSetup), the camera and transforms
+// (SgDX8FrameCamera), the buffer records and their packing (SgDX8GeometryPacker), the draw paths
+// and the batch (SgDX8DrawPaths), the render targets with the rendered textures
+// (SgDX8RenderTargets), beside the state, light, buffer and texture managers and the texture
+// pipeline. The operations below are the engine's renderer interface and what the renderer's own
+// data and tests reach; each goes to the collaborator that does the job.
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/core/math/SgVector3.h"
 #include "engine/core/math/SgViewFrustum.h"
 #include "engine/core/math/SgXform.h"
-#include "engine/core/properties/SgEffectState.h"
-#include "engine/core/properties/SgPropertyBundle.h"
 #include "engine/core/scene/SgRenderer.h"
-#include "engine/dx8/SgDX8AdapterList.h"
-#include "engine/dx8/SgDX8GeometryBufferData.h"
-#include "engine/dx8/SgDX8VertexBufferManager.h"
-#include "engine/geometry/shape/SgGeometryData.h"
-#include "engine/geometry/skin/SgSkinInstance.h"
-#include "engine/geometry/skin/SgSkinPartition.h"
+#include "engine/dx8/SgDX8DeviceSetup.h"
+#include "engine/dx8/SgDX8GeometryPacker.h"
+#include "engine/dx8/SgDX8RenderTarget.h"
+#include "engine/dx8/SgDX8ScreenCopy.h"
+#include "engine/dx8/SgDX8ShapeInput.h"
 #include "platform/d3d8/D3D8.h"
 
-class SgDX8PixelFormat;
-class SgTriBasedGeomData;
-class SgDX8RenderState;
-class SgDX8VertexBufferManager;
+class SgDX8DrawPaths;
+class SgDX8FrameCamera;
 class SgDX8IndexBufferManager;
-class SgDX8TextureManager;
 class SgDX8LightManager;
-class SgDX8TexturePipelineManager;
-class SgDX8TextureFormatTable;
+class SgDX8RenderState;
+class SgDX8RenderTargets;
 class SgDX8RenderedTextureData;
+class SgDX8TextureFormatTable;
+class SgDX8TextureManager;
+class SgDX8TexturePipelineManager;
+class SgDX8VertexBufferManager;
 
 class SgDX8Renderer : public SgRenderer {
     SG_DECLARE_CLASS(SgDX8Renderer, SgRenderer)
 
 public:
-    // Window flags of Create.
-    static constexpr std::uint32_t kWindowNoDepth = 0x01;
-    static constexpr std::uint32_t kWindowFullScreen = 0x04;
-    static constexpr std::uint32_t kWindowStencil = 0x08;
-    static constexpr std::uint32_t kWindow16Bit = 0x10;
+    using CreateParameters = SgDX8DeviceSetup::Parameters;
+    using PixelRect = SgDX8PixelRect;
 
+    // Window flags of the creation parameters.
+    static constexpr std::uint32_t kWindowNoDepth = SgDX8DeviceSetup::kWindowNoDepth;
+    static constexpr std::uint32_t kWindowFullScreen = SgDX8DeviceSetup::kWindowFullScreen;
+    static constexpr std::uint32_t kWindowStencil = SgDX8DeviceSetup::kWindowStencil;
+    static constexpr std::uint32_t kWindow16Bit = SgDX8DeviceSetup::kWindow16Bit;
     // Renderer flags.
-    static constexpr std::uint32_t kFlagsAfterCapsCheck = 0x6D;
-    static constexpr std::uint32_t kFlagSquareTexturesOnly = 0x02;
-    static constexpr std::uint32_t kFlagStencil = 0x80;
-    static constexpr std::uint32_t kFlagWBuffer = 0x100;
+    static constexpr std::uint32_t kFlagsAfterCapsCheck = SgDX8DeviceSetup::kFlagsAfterCapsCheck;
+    static constexpr std::uint32_t kFlagSquareTexturesOnly = SgDX8DeviceSetup::kFlagSquareTexturesOnly;
+    static constexpr std::uint32_t kFlagStencil = SgDX8DeviceSetup::kFlagStencil;
+    static constexpr std::uint32_t kFlagWBuffer = SgDX8DeviceSetup::kFlagWBuffer;
 
-    // A render-target record (the back buffer's while drawing to it).
-    struct RenderTarget {
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
-        std::unique_ptr<SgDX8PixelFormat> pixelFormat;
-        platform::d3d8::IDirect3DSurface8* color = nullptr;  // counted
-        platform::d3d8::IDirect3DSurface8* depth = nullptr;  // counted
+    // A creation's result: the renderer, or none with the text of the step that failed.
+    struct CreateResult {
+        SgPointer<SgDX8Renderer> renderer;
+        std::string failure;
+        explicit operator bool() const { return renderer.Get() != nullptr; }
     };
-
-    // A new renderer, or null with the failure text (GetFailureText) set. Formats of 0 are
-    // chosen; a refresh rate of 0xFFFFFFFF means unlimited. See the window flags above.
-    static SgPointer<SgDX8Renderer> Create(std::uint32_t width, std::uint32_t height, std::uint32_t windowFlags,
-                                           platform::d3d8::WindowHandle deviceWindow,
-                                           platform::d3d8::WindowHandle focusWindow, std::uint32_t adapter,
-                                           std::uint32_t deviceMode, std::uint32_t framebufferFormat,
-                                           std::uint32_t depthStencilFormat, std::uint32_t intervalCode,
-                                           std::uint32_t swapEffectCode, std::uint32_t multiSampleCode,
-                                           std::uint32_t backBufferCount, std::uint32_t refreshRate);
-    // The last creation failure text; empty when none.
-    static const char* GetFailureText();
+    // A new renderer for the parameters. Formats of 0 are chosen; a refresh rate of 0xFFFFFFFF
+    // means unlimited. A failed creation destroys what it built and says why.
+    static CreateResult Create(const CreateParameters& parameters);
 
     ~SgDX8Renderer() override;
 
@@ -89,24 +75,25 @@ public:
     // --- Description
     // "<adapter> (<type>-<behaviour>)", e.g. "Fake Adapter (HAL-PURE HWVP)"; empty when the
     // adapter cannot be described.
-    const std::string& GetDeviceDescription() const { return description_; }
-    const char* GetDriverDescription() const override { return description_.c_str(); }
-    std::uint32_t GetFlags() const override { return flags_; }
-    std::uint32_t GetWidth() const override { return currentTarget_ != nullptr ? currentTarget_->width : 0; }
-    std::uint32_t GetHeight() const override { return currentTarget_ != nullptr ? currentTarget_->height : 0; }
+    const std::string& GetDeviceDescription() const { return setup_.GetDescription(); }
+    const char* GetDriverDescription() const override { return setup_.GetDescription().c_str(); }
+    std::uint32_t GetFlags() const override { return setup_.GetFlags(); }
+    std::uint32_t GetWidth() const override;
+    std::uint32_t GetHeight() const override;
 
-    platform::d3d8::IDirect3DDevice8* GetDevice() const { return device_; }
-    const platform::d3d8::D3DPRESENT_PARAMETERS& GetPresentParameters() const { return present_; }
-    platform::d3d8::D3DDEVTYPE GetDeviceType() const { return deviceType_; }
-    std::uint32_t GetBehaviourFlags() const { return behaviour_; }
-    std::uint32_t GetMaxVertexBlendMatrices() const { return maxVertexBlendMatrices_; }
-    const RenderTarget& GetBackBuffer() const { return backBuffer_; }
+    platform::d3d8::IDirect3DDevice8* GetDevice() const { return setup_.GetDevice(); }
+    const platform::d3d8::D3DPRESENT_PARAMETERS& GetPresentParameters() const { return setup_.GetPresentParameters(); }
+    platform::d3d8::D3DDEVTYPE GetDeviceType() const { return setup_.GetDeviceType(); }
+    std::uint32_t GetBehaviourFlags() const { return setup_.GetBehaviourFlags(); }
+    std::uint32_t GetMaxVertexBlendMatrices() const { return setup_.GetMaxVertexBlendMatrices(); }
+    const SgDX8RenderTarget& GetBackBuffer() const;
     SgDX8RenderState* GetRenderStateCache() const { return renderState_.get(); }
-
     SgDX8LightManager* GetLightManager() const { return lightManager_.get(); }
     SgDX8TexturePipelineManager* GetTexturePipeline() const { return pipeline_.get(); }
     SgDX8VertexBufferManager* GetVertexBufferManager() const { return vertexBuffers_.get(); }
     SgDX8IndexBufferManager* GetIndexBufferManager() const { return indexBuffers_.get(); }
+    SgDX8FrameCamera& GetFrameCamera() const { return *camera_; }
+    SgDX8GeometryPacker& GetGeometryPacker() const { return *packer_; }
 
     // --- Frame
     void BeginFrame(SgCamera* camera) override;
@@ -118,10 +105,8 @@ public:
     void ClearBuffer(const Rect* rectangle, std::uint32_t flags) override;
     void BeginScreenSpace() override;
     void EndScreenSpace() override;
+    // Refused inside a frame; null is the back buffer.
     bool SetRenderTarget(SgRenderedTexture* texture) override;
-    // The rectangle in fractions of the back buffer (top 1 is the top row), as TakeScreenShot of
-    // pixels with the rows and columns it covers.
-    SgPixelData* TakeScreenShot(const Rect* rectangle) override;
     void SetBackgroundColor(float red, float green, float blue) override;
     void SetDepthClear(float depth) override { clearDepth_ = depth; }
     void SetStencilClear(std::uint32_t stencil) override { clearStencil_ = stencil; }
@@ -131,7 +116,7 @@ public:
     float GetMaxFogValue() const override;
     void SetMaxFogValue(float value) override;
     // The camera's viewport in pixels as last set.
-    const platform::d3d8::D3DVIEWPORT8& GetCameraViewport() const { return viewportPixels_; }
+    const platform::d3d8::D3DVIEWPORT8& GetCameraViewport() const;
 
     // --- Textures, blit sources and materials (SgDX8RendererTextures.cpp)
     SgDX8TextureManager* GetTextureManager() const { return textureManager_.get(); }
@@ -139,36 +124,35 @@ public:
     bool PrecacheSourceTexture(SgSourceTexture* texture) override;
     // Once per texture: a second call finds the data made by the first.
     bool CreateRenderedTextureData(SgRenderedTexture* texture) override;
+    bool CreateRenderedCubeMapData(SgRenderedCubeMap* cubeMap) override;
     bool PrepareBltSource(SgBltSource* source) override;
     void PurgeTextureRendererData(SgTexture* texture) override;
     bool PurgeAllTextures() override;
     void PurgeMaterial(SgMaterialProperty* material) override;
     // The rendered textures whose render targets this renderer keeps (and re-makes after a reset).
-    std::size_t GetRenderedTextureCount() const { return renderedTextures_.size(); }
+    std::size_t GetRenderedTextureCount() const;
+    std::size_t GetRenderedCubeMapCount() const;
     // For the rendered data: it goes away (the renderer forgets it unless a reset re-makes it),
     // and its record must no longer be the current target (the back buffer takes over at once).
     void RenderedTextureDataDestroyed(SgTexture* texture, SgDX8RenderedTextureData* data);
-    void LeaveRenderTarget(const RenderTarget* record);
-    const RenderTarget* GetCurrentTarget() const { return currentTarget_; }
+    void LeaveRenderTarget(const SgDX8RenderTarget* record);
+    const SgDX8RenderTarget* GetCurrentTarget() const;
 
-    // --- Back-buffer capture and blit (pixels; right and bottom inclusive)
-    struct PixelRect {
-        std::uint32_t left = 0;
-        std::uint32_t right = 0;
-        std::uint32_t top = 0;
-        std::uint32_t bottom = 0;
-    };
-    // The back buffer (or `rectangle` of it, cut at its edges) as new one-level pixel data in the
-    // back buffer's layout, top row first; null when the rectangle starts outside or the back
-    // buffer cannot be read. The caller takes the reference.
+    // --- Back-buffer capture and blit (see SgDX8ScreenCopy)
+    // The rectangle in fractions of the back buffer (top 1 is the top row); null: all of it.
+    SgPixelData* TakeScreenShot(const Rect* rectangle) override;
+    // Pixels, right and bottom inclusive; null: all of it.
     SgPixelData* TakeScreenShot(const PixelRect* rectangle);
-    // Copies the source's image (or `rectangle` of it, right and bottom exclusive here, cut to the
-    // image) to (x, y) of the back buffer, whatever the current target, cut at the right and
-    // bottom edges; nothing when the cut rectangle is empty or the source has no surface.
+    // The source's image (its renderer data made when missing), right and bottom exclusive.
     void BlitToBackBuffer(SgBltSource* source, const PixelRect* rectangle, std::uint32_t x, std::uint32_t y);
     void PurgeGeometryData(SgGeometryData* data) override;
     void PurgeEffectData(SgDynamicEffect* effect) override;
+    // Packs a tri-shape's, triangle list's or strip's buffers (a hardware-skinned shape's partitions)
+    // as its first draw would, outside a frame too; false for other data, or when nothing could be
+    // packed. A shape skinned in software is packed again at every draw all the same.
+    bool PrecacheGeometry(SgGeometryData* data, SgSkinInstance* skin) override;
 
+    // --- Draws of the engine's geometry kinds (nothing outside a frame or without data)
     // Skinned shapes and strip sets are drawn partition by partition with vertex blending when the
     // device has more than 3 vertex blend matrices; otherwise (as under the GL layer, which has
     // none) they are deformed in software as they are packed, and packed again at every draw.
@@ -180,213 +164,69 @@ public:
                       const SgSphereBound& bound) override;
     void DrawTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
                        const SgSphereBound& bound) override;
-    // The data's active particles through DrawParticleSet; the skin instance and bound are not
-    // used (particles are never skinned, and culling has already happened).
+    // The data's active particles; the skin instance and bound are not used (particles are never
+    // skinned, and culling has already happened).
     void DrawParticles(SgParticlesData* data, SgSkinInstance* skin, const SgXform& world,
                        const SgSphereBound& bound) override;
     void DrawLines(SgLinesData* data, SgSkinInstance* skin, const SgXform& world, const SgSphereBound& bound) override;
     // The batch path: SetRenderState also keeps its bundle and effect state (counted) for the next
-    // DrawBatch; the batch operations queue shapes (nothing outside a frame; one entry per skin
-    // partition with hardware skinning); DrawBatch draws the queue under one state set-up (the
-    // kept states, else the current ones), then empties it and drops the kept states. The frame's
-    // end drops an undrawn queue, so that no entry outlives the frame it was queued in.
+    // DrawBatch; the batch operations queue shapes (nothing outside a frame); DrawBatch draws the
+    // queue under one state set-up (the kept states, else the current ones), then empties it and
+    // drops the kept states. The frame's end drops an undrawn queue, so that no entry outlives the
+    // frame it was queued in.
     void SetRenderState(SgPropertyBundle* properties, SgEffectState* effects) override;
     void BatchTriShape(SgTriShapeData* data, SgSkinInstance* skin, const SgXform& world,
                        const SgSphereBound& bound) override;
     void BatchTriStrips(SgTriStripsData* data, SgSkinInstance* skin, const SgXform& world,
                         const SgSphereBound& bound) override;
     void DrawBatch();
-    std::uint32_t GetBatchSize() const { return static_cast<std::uint32_t>(batch_.size()); }
-    // Skips polygons of fewer than three vertices (they make no triangle).
+    std::uint32_t GetBatchSize() const;
     void DrawScreenPolygon(std::uint32_t count, const SgVector3* positions, const SgTexCoord* texCoords,
                            const SgRGBA* colors) override;
 
-    // --- Geometry as the draws of each kind hand it over
-    // A shape: its arrays, revision and triangles. `key` names the geometry data (its record is
-    // kept under it until PurgeGeometryData). Lists (type 4) use `triangleList` (3 indices per
-    // triangle; none: drawn unindexed); strips (type 5) use `stripLengths` with `stripIndices`.
-    struct ShapeInput {
-        const void* key = nullptr;
-        SgDX8VertexSource source;
-        std::uint16_t revision = 0;
-        std::uint16_t triangleCount = 0;
-        platform::d3d8::D3DPRIMITIVETYPE type = platform::d3d8::D3DPT_TRIANGLELIST;
-        const std::uint16_t* triangleList = nullptr;
-        const std::uint16_t* stripLengths = nullptr;
-        std::uint32_t stripCount = 0;
-        const std::uint16_t* stripIndices = nullptr;
-    };
-    void DrawShapeSet(const ShapeInput& shape, const SgXform& world);
-    // The shape input of an engine geometry data.
-    static ShapeInput ShapeOf(SgGeometryData* data, SgSkinInstance* skin);
-    // Particles: the first `active` of the centres (with sizes, and colours and normals when
-    // given) as camera-facing quads of half-size radius x size, drawn in chunks that 16-bit
-    // indices can address.
-    struct ParticleInput {
-        std::uint32_t active = 0;
-        const SgVector3* centres = nullptr;
-        const float* sizes = nullptr;
-        const SgRGBA* colors = nullptr;
-        const SgVector3* normals = nullptr;
-        float radius = 1.0f;
-    };
-    static constexpr std::uint32_t kParticleChunk = 16384;
-    void DrawParticleSet(const ParticleInput& particles, const SgXform& world);
-    // The particle input of an engine particle data: its active count, vertices, sizes, colours,
-    // normals and radius.
-    static ParticleInput ParticlesOf(const SgParticlesData& data);
-    // A polyline: the source's positions (colours and first texture set when given), vertex i
-    // joined to the next when connect[i] is set (the last to the first).
+    // --- The draw paths with their inputs (for the kinds above and the renderer's tests)
+    void DrawShapeSet(const SgDX8ShapeInput& shape, const SgXform& world);
+    void DrawParticleSet(const SgDX8ParticleInput& particles, const SgXform& world);
     void DrawLineSet(const SgDX8VertexSource& source, const std::uint8_t* connect, const SgXform& world);
-
-    // --- Hardware skinning
     // Whether a shape with this skin is drawn with vertex blending.
     bool UsesHardwareSkinning(const SgSkinInstance* skin) const {
-        return skin != nullptr && maxVertexBlendMatrices_ > 3;
+        return skin != nullptr && setup_.GetMaxVertexBlendMatrices() > 3;
     }
-    // The partitions of a skinned shape and one buffer record per partition (kept under the shape's
-    // key until PurgeGeometryData).
-    struct PartitionSet {
-        SgPointer<SgSkinPartition> partitions;
-        std::vector<std::unique_ptr<SgDX8GeometryBufferData>> records;
-    };
-    // The shape's partition set: the skin data's partitions when they fit the device (else they are
-    // built for its limits, at most 4 bones per vertex, and hung on the skin data), with a record
-    // made for each partition; null when the shape cannot be split.
-    PartitionSet* PartitionsFor(const void* key, SgTriBasedGeomData& data, SgSkinInstance& skin);
-    const PartitionSet* FindPartitionSet(const void* key) const;
-    // Fills or refreshes a partition record's buffers; false when nothing can be drawn.
-    bool PackPartitionBuffers(SgDX8GeometryBufferData& record, const ShapeInput& shape,
-                              const SgSkinPartition::Partition& partition);
-    // Vertex blending for the partition's bones per vertex, and each bone's world transform times
-    // its skin-to-bone transform as world matrices 0 up; false when a bone has no node.
-    bool SetPartitionBones(const SgSkinInstance& skin, const SgSkinPartition::Partition& partition);
-
-    // --- Draw transforms and packing
     // World matrix 0 from an engine transform; the camera vectors in model space follow.
     void SetWorldTransform(const SgXform& world);
-    platform::d3d8::HRESULT SetWorldMatrixAt(const SgXform& world, std::uint32_t index);
-    static platform::d3d8::D3DMATRIX WorldMatrix(const SgXform& world);
-    const SgVector3& GetModelCameraRight() const { return modelRight_; }
-    const SgVector3& GetModelCameraUp() const { return modelUp_; }
-    // Fills or refreshes the record's buffers from the shape; false when nothing can be drawn.
-    bool PackGeometryBuffers(SgDX8GeometryBufferData& record, const ShapeInput& shape, bool skinned);
-    // The renderer's screen-polygon record with a fresh vertex buffer, or null.
-    SgDX8GeometryBufferData* BuildScreenPolygonRecord(std::uint32_t count, const SgVector3* positions,
-                                                      const float* texCoords, const SgRGBA* colors, float nearValue,
-                                                      float depthRange);
-    // The record kept for a geometry, or null.
-    SgDX8GeometryBufferData* FindGeometryRecord(const void* key) const;
+    const SgVector3& GetModelCameraRight() const;
+    const SgVector3& GetModelCameraUp() const;
+    // The record kept for a geometry, or null; a hardware-skinned shape's partition set, or null.
+    SgDX8GeometryBufferData* FindGeometryRecord(const void* key) const { return packer_->FindRecord(key); }
+    const SgDX8GeometryPacker::PartitionSet* FindPartitionSet(const void* key) const {
+        return packer_->FindPartitionSet(key);
+    }
 
 private:
     SgDX8Renderer();
 
-    bool Initialise(std::uint32_t width, std::uint32_t height, std::uint32_t windowFlags,
-                    platform::d3d8::WindowHandle deviceWindow, platform::d3d8::WindowHandle focusWindow,
-                    std::uint32_t adapter, std::uint32_t deviceMode, std::uint32_t framebufferFormat,
-                    std::uint32_t depthStencilFormat, std::uint32_t intervalCode, std::uint32_t swapEffectCode,
-                    std::uint32_t multiSampleCode, std::uint32_t backBufferCount, std::uint32_t refreshRate);
-    bool CreateDeviceWithFallBack(std::uint32_t deviceMode, const struct PresentRequest& request);
-    bool BuildPresentParameters(const struct PresentRequest& request);
-    bool BuildBackBufferRecord();
-    void ReleaseBackBufferRecord();
-    bool CheckCaps();
+    // The steps of creation after the device exists; false (with the setup's failure text) when
+    // one fails.
+    bool BuildAroundDevice();
     bool FillTextureFormatTables();
-    void ReleaseRenderedTextures();
-    void RecreateRenderedTextures();
-    bool SetRenderTargetToTexture(SgRenderedTexture* texture);
-    void BuildDeviceDescription();
-    // The common draw routine: states, transform, lights, packing (through `pack` when given) and
-    // the record's draw calls.
-    template <class Pack>
-    void DrawPasses(SgDX8GeometryBufferData& record, const SgXform* world, bool normalsInData,
-                    std::uint32_t textureSets, Pack&& pack);
-    // The property state and one pass of the current texturing, for the draws that take a single
-    // pass (particles, hardware-skinned partitions, the batch).
-    void ApplyDrawState(SgPropertyBundle* properties, std::uint32_t textureSets, bool lighting);
-    // The effect state's lights, or lighting off when the geometry has no normals.
-    void ApplyLights(SgPropertyBundle* properties, SgEffectState* effects, bool lighting);
-    // Binds the record's vertex and index buffers.
-    void BindRecord(const SgDX8GeometryBufferData& record);
-    // Issues the record's draw calls on the bound buffers; nothing without a vertex buffer.
-    void DrawRecord(const SgDX8GeometryBufferData& record);
-    // The shape's record, made as its first draw makes it.
-    SgDX8GeometryBufferData& RecordFor(const ShapeInput& shape);
-    // Every partition of a hardware-skinned shape under one state set-up; false (nothing drawn)
-    // when it has no partitions.
-    bool DrawSkinnedShape(const ShapeInput& shape, SgTriBasedGeomData& data, SgSkinInstance& skin);
-    // The shape input of a tri-shape or strip set, or false when it cannot be drawn.
-    static bool TriShapeInput(SgTriShapeData* data, SgSkinInstance* skin, ShapeInput& shape);
-    static bool TriStripsInput(SgTriStripsData* data, SgSkinInstance* skin, ShapeInput& shape);
-    void QueueShape(SgGeometryData* data, SgSkinInstance* skin, const SgXform& world, const ShapeInput& shape);
-    void SendCameraTransforms();
-    void ApplySinglePass(std::uint32_t textureSets, bool lighting);
     bool CheckDeviceForFrame();
+    // Sends the camera's transforms and viewport again.
+    void SendCameraTransforms();
 
-    platform::d3d8::IDirect3DDevice8* device_ = nullptr;
-    platform::d3d8::WindowHandle deviceWindow_ = nullptr;
-    std::uint32_t adapterIndex_ = 0;
-    platform::d3d8::D3DDEVTYPE deviceType_ = platform::d3d8::D3DDEVTYPE_HAL;
-    platform::d3d8::WindowHandle focusWindow_ = nullptr;
-    std::uint32_t behaviour_ = 0;
-    platform::d3d8::D3DPRESENT_PARAMETERS present_{};
-    std::unique_ptr<SgDX8AdapterList> adapterList_;
-    const SgDX8AdapterList::Adapter* adapter_ = nullptr;
-    const SgDX8AdapterList::DeviceDescription* deviceDescription_ = nullptr;
-    std::string description_;
+    SgDX8DeviceSetup setup_;
     std::uint32_t backgroundColor_ = 0xFF808080;
     float clearDepth_ = 1.0f;
     std::uint32_t clearStencil_ = 0;
-    std::uint32_t flags_ = 0;
-    std::uint32_t maxVertexBlendMatrices_ = 0;
-    [[maybe_unused]] bool mipCubeMaps_ = false;
-    RenderTarget backBuffer_;
-    RenderTarget* currentTarget_ = nullptr;
+    bool inFrame_ = false;
+    std::unique_ptr<SgDX8RenderTargets> targets_;
+    std::unique_ptr<SgDX8FrameCamera> camera_;
     std::unique_ptr<SgDX8RenderState> renderState_;
     std::unique_ptr<SgDX8VertexBufferManager> vertexBuffers_;
     std::unique_ptr<SgDX8IndexBufferManager> indexBuffers_;
+    std::unique_ptr<SgDX8GeometryPacker> packer_;
     std::unique_ptr<SgDX8TextureManager> textureManager_;
     std::unique_ptr<SgDX8LightManager> lightManager_;
     std::unique_ptr<SgDX8TexturePipelineManager> pipeline_;
     std::unique_ptr<SgDX8TextureFormatTable> textureFormats_;
-    // Rendered textures with their data (null while a reset re-makes it). Keyed by the base, so
-    // that a texture in the middle of its destruction can still be looked up without a cast.
-    std::unordered_map<SgTexture*, SgDX8RenderedTextureData*> renderedTextures_;
-    bool resettingTextures_ = false;
-
-    // Camera data as last handed over and the transforms made from it.
-    SgVector3 cameraLocation_;
-    SgVector3 cameraDirection_;
-    SgVector3 cameraUp_;
-    SgVector3 cameraRight_;
-    SgVector3 modelUp_;
-    SgVector3 modelRight_;
-    SgViewFrustum frustum_;
-    Rect viewport_;
-    platform::d3d8::D3DVIEWPORT8 viewportPixels_{};
-    platform::d3d8::D3DMATRIX view_{};
-    platform::d3d8::D3DMATRIX projection_{};
-    platform::d3d8::D3DMATRIX screenView_{};
-    platform::d3d8::D3DMATRIX screenProjection_{};
-    platform::d3d8::D3DMATRIX worldMatrix_{};
-    std::uint32_t screenSpaceNesting_ = 0;
-    float screenSpaceNear_ = 0.1f;
-    float screenSpaceDepthRange_ = 100.0f;
-    bool inFrame_ = false;
-    std::unordered_map<const void*, std::unique_ptr<SgDX8GeometryBufferData>> geometryRecords_;
-    SgDX8GeometryBufferData screenPolygonRecord_;
-    std::unordered_map<const void*, std::unique_ptr<PartitionSet>> partitionSets_;
-
-    // The batch queue: the data and skin are held until the entry is drawn or dropped.
-    struct BatchEntry {
-        SgPointer<SgGeometryData> data;
-        SgPointer<SgSkinInstance> skin;
-        ShapeInput shape;
-        SgXform world;
-        SgDX8GeometryBufferData* record = nullptr;  // of an unskinned or software-skinned shape
-        std::int32_t partition = -1;                // else: the partition of the shape's set
-    };
-    std::vector<BatchEntry> batch_;
-    SgPointer<SgPropertyBundle> batchProperties_;
-    SgPointer<SgEffectState> batchEffects_;
+    std::unique_ptr<SgDX8DrawPaths> draws_;
 };

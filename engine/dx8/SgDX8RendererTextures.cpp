@@ -1,6 +1,5 @@
 // The renderer's texture side: the format tables, the renderer data of source and rendered
-// textures and of blit sources, their release before a device reset and re-making after it,
-// drawing into rendered textures, and the back-buffer capture and blit.
+// textures and of blit sources, and the back-buffer capture and blit.
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "engine/dx8/SgDX8Formats.h"
 #include "engine/dx8/SgDX8Loader.h"
 #include "engine/dx8/SgDX8RenderState.h"
+#include "engine/dx8/SgDX8RenderTargets.h"
 #include "engine/dx8/SgDX8RenderedTextureData.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/dx8/SgDX8SourceTextureData.h"
@@ -27,25 +27,26 @@ bool SgDX8Renderer::FillTextureFormatTables() {
         textureFormats_ = std::make_unique<SgDX8TextureFormatTable>();
     }
     IDirect3D8* d3d = SgDX8Loader::GetDirect3D();
-    if (d3d == nullptr || deviceDescription_ == nullptr) {
+    const SgDX8AdapterList::DeviceDescription* description = setup_.GetDeviceDescription();
+    if (d3d == nullptr || description == nullptr) {
         textureFormats_->Clear();
         return false;
     }
     // Windowed devices draw on the desktop's format; full-screen ones on the back buffer's.
-    const D3DFORMAT adapterFormat =
-        present_.Windowed != 0 && adapter_ != nullptr ? adapter_->desktop.Format : present_.BackBufferFormat;
+    const D3DFORMAT adapterFormat = setup_.GetAdapterFormat();
+    const D3DFORMAT backBufferFormat = GetPresentParameters().BackBufferFormat;
     const auto depthFor = [&](D3DFORMAT, std::uint32_t bits) {
-        D3DFORMAT depth = SgDX8Formats::ChooseDepthStencil(*deviceDescription_, present_.BackBufferFormat, bits, 2);
+        D3DFORMAT depth = SgDX8Formats::ChooseDepthStencil(*description, backBufferFormat, bits, 2);
         if (depth == D3DFMT_UNKNOWN) {
-            depth = SgDX8Formats::ChooseDepthStencil(*deviceDescription_, adapterFormat, bits, 2);
+            depth = SgDX8Formats::ChooseDepthStencil(*description, adapterFormat, bits, 2);
         }
         return depth;
     };
-    return textureFormats_->Fill(*d3d, adapterIndex_, deviceType_, adapterFormat, depthFor);
+    return textureFormats_->Fill(*d3d, setup_.GetAdapterIndex(), GetDeviceType(), adapterFormat, depthFor);
 }
 
 bool SgDX8Renderer::PrecacheSourceTexture(SgSourceTexture* texture) {
-    if (texture == nullptr || device_ == nullptr) {
+    if (texture == nullptr || GetDevice() == nullptr) {
         return false;
     }
     if (SgDX8TextureManager::FindData(texture) != nullptr) {
@@ -55,23 +56,15 @@ bool SgDX8Renderer::PrecacheSourceTexture(SgSourceTexture* texture) {
 }
 
 bool SgDX8Renderer::CreateRenderedTextureData(SgRenderedTexture* texture) {
-    if (texture == nullptr || device_ == nullptr) {
-        return false;
-    }
-    const auto found = renderedTextures_.find(texture);
-    if (found != renderedTextures_.end() && found->second != nullptr) {
-        return true;
-    }
-    SgDX8RenderedTextureData* data = SgDX8RenderedTextureData::Create(texture, this);
-    if (data == nullptr) {
-        return false;
-    }
-    renderedTextures_[texture] = data;
-    return true;
+    return texture != nullptr && GetDevice() != nullptr && targets_->CreateRenderedTextureData(texture);
+}
+
+bool SgDX8Renderer::CreateRenderedCubeMapData(SgRenderedCubeMap* cubeMap) {
+    return cubeMap != nullptr && GetDevice() != nullptr && targets_->CreateRenderedCubeMapData(cubeMap);
 }
 
 bool SgDX8Renderer::PrepareBltSource(SgBltSource* source) {
-    return device_ != nullptr && SgDX8BltSourceData::Create(source, this) != nullptr;
+    return GetDevice() != nullptr && SgDX8BltSourceData::Create(source, this) != nullptr;
 }
 
 void SgDX8Renderer::PurgeTextureRendererData(SgTexture* texture) {
@@ -97,176 +90,36 @@ void SgDX8Renderer::PurgeMaterial(SgMaterialProperty* material) {
 }
 
 void SgDX8Renderer::RenderedTextureDataDestroyed(SgTexture* texture, SgDX8RenderedTextureData* data) {
-    if (resettingTextures_) {
-        return;  // the reset keeps the key and makes the data again
-    }
-    const auto found = renderedTextures_.find(texture);
-    if (found != renderedTextures_.end() && found->second == data) {
-        renderedTextures_.erase(found);
-    }
+    targets_->DataDestroyed(texture, data);
 }
 
-void SgDX8Renderer::LeaveRenderTarget(const RenderTarget* record) {
-    if (record == nullptr || currentTarget_ != record) {
-        return;
-    }
-    // The record's surfaces are about to go: the back buffer takes over at once, in a frame too,
-    // so the renderer never names a freed record and the device never draws into a freed surface.
-    currentTarget_ = &backBuffer_;
-    if (device_ != nullptr) {
-        device_->SetRenderTarget(backBuffer_.color, backBuffer_.depth);
-    }
-}
+void SgDX8Renderer::LeaveRenderTarget(const SgDX8RenderTarget* record) { targets_->Leave(record, GetDevice()); }
 
-void SgDX8Renderer::ReleaseRenderedTextures() {
-    resettingTextures_ = true;
-    for (auto& [texture, data] : renderedTextures_) {
-        if (data != nullptr) {
-            SgDX8RendererData::Remove(*texture, data);
-            data = nullptr;
-        }
-    }
-    resettingTextures_ = false;
-}
+std::size_t SgDX8Renderer::GetRenderedTextureCount() const { return targets_->GetRenderedTextureCount(); }
 
-void SgDX8Renderer::RecreateRenderedTextures() {
-    std::vector<SgTexture*> keys;
-    for (const auto& entry : renderedTextures_) {
-        keys.push_back(entry.first);
-    }
-    for (SgTexture* texture : keys) {
-        SgDX8RenderedTextureData* data =
-            SgDX8RenderedTextureData::Create(static_cast<SgRenderedTexture*>(texture), this);
-        if (data != nullptr) {
-            renderedTextures_[texture] = data;
-        } else {
-            // Nothing would tell the renderer when this texture goes away: forget it now.
-            renderedTextures_.erase(texture);
-        }
-    }
-}
-
-bool SgDX8Renderer::SetRenderTargetToTexture(SgRenderedTexture* texture) {
-    const auto found = renderedTextures_.find(texture);
-    if (found == renderedTextures_.end() || found->second == nullptr) {
-        return false;
-    }
-    RenderTarget* record = found->second->GetRenderTargetRecord();
-    if (record == nullptr || record->color == nullptr ||
-        Failed(device_->SetRenderTarget(record->color, record->depth))) {
-        return false;
-    }
-    currentTarget_ = record;
-    return true;
-}
+std::size_t SgDX8Renderer::GetRenderedCubeMapCount() const { return targets_->GetRenderedCubeMapCount(); }
 
 // --- Capture and blit
 
 SgPixelData* SgDX8Renderer::TakeScreenShot(const Rect* rectangle) {
-    if (rectangle == nullptr) {
-        return TakeScreenShot(static_cast<const PixelRect*>(nullptr));
-    }
-    const auto column = [&](float f) {
-        return static_cast<std::uint32_t>(std::clamp(f, 0.0f, 1.0f) * static_cast<float>(backBuffer_.width));
-    };
-    const auto row = [&](float f) {
-        return static_cast<std::uint32_t>((1.0f - std::clamp(f, 0.0f, 1.0f)) * static_cast<float>(backBuffer_.height));
-    };
-    const std::uint32_t left = column(rectangle->left);
-    const std::uint32_t right = column(rectangle->right);
-    const std::uint32_t top = row(rectangle->top);
-    const std::uint32_t bottom = row(rectangle->bottom);
-    if (right <= left || bottom <= top) {
-        return nullptr;
-    }
-    const PixelRect pixels{left, right - 1, top, bottom - 1};
-    return TakeScreenShot(&pixels);
+    return rectangle != nullptr ? SgDX8ScreenCopy::Capture(GetBackBuffer(), *rectangle)
+                                : SgDX8ScreenCopy::Capture(GetBackBuffer(), static_cast<const PixelRect*>(nullptr));
 }
 
 SgPixelData* SgDX8Renderer::TakeScreenShot(const PixelRect* rectangle) {
-    if (backBuffer_.color == nullptr || backBuffer_.pixelFormat == nullptr) {
-        return nullptr;
-    }
-    const std::uint32_t width = backBuffer_.width;
-    const std::uint32_t height = backBuffer_.height;
-    std::uint32_t left = 0;
-    std::uint32_t top = 0;
-    std::uint32_t w = width;
-    std::uint32_t h = height;
-    if (rectangle != nullptr) {
-        if (rectangle->left >= width || rectangle->top >= height || rectangle->right < rectangle->left ||
-            rectangle->bottom < rectangle->top) {
-            return nullptr;
-        }
-        left = rectangle->left;
-        top = rectangle->top;
-        // Inclusive right and bottom, cut at the back buffer's edges (64-bit: no wrap at the top).
-        w = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(std::uint64_t{rectangle->right} - left + 1, std::uint64_t{width} - left));
-        h = static_cast<std::uint32_t>(
-            std::min<std::uint64_t>(std::uint64_t{rectangle->bottom} - top + 1, std::uint64_t{height} - top));
-    }
-    SgPointer<SgPixelData> pixels = SgPixelData::Create(w, h, backBuffer_.pixelFormat->GetLayout(), 1);
-    if (pixels == nullptr || pixels->GetBytesPerPixel() == 0) {
-        return nullptr;
-    }
-    D3DSURFACE_DESC desc;
-    backBuffer_.color->GetDesc(&desc);
-    const RECT lockRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                        static_cast<std::int32_t>(left + w), static_cast<std::int32_t>(top + h)};
-    D3DLOCKED_RECT locked;
-    if (Failed(backBuffer_.color->LockRect(&locked, &lockRect, D3DLOCK_READONLY))) {
-        return nullptr;
-    }
-    const std::uint32_t rowSize = w * pixels->GetBytesPerPixel();
-    std::span<std::uint8_t> out = pixels->GetLevelPixels(0);
-    for (std::uint32_t i = 0; i < h; ++i) {
-        std::memcpy(out.data() + static_cast<std::size_t>(i) * rowSize,
-                    static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(i) * locked.Pitch,
-                    rowSize);
-    }
-    backBuffer_.color->UnlockRect();
-    // The caller takes the one reference.
-    SgPixelData* result = pixels.Get();
-    result->IncRefCount();
-    return result;
+    return SgDX8ScreenCopy::Capture(GetBackBuffer(), rectangle);
 }
 
 void SgDX8Renderer::BlitToBackBuffer(SgBltSource* source, const PixelRect* rectangle, std::uint32_t x,
                                      std::uint32_t y) {
-    if (source == nullptr || device_ == nullptr || backBuffer_.color == nullptr) {
+    if (source == nullptr || GetDevice() == nullptr) {
         return;
     }
     if (source->GetRendererData() == nullptr) {
         PrepareBltSource(source);
     }
-    auto* data = dynamic_cast<SgDX8BltSourceData*>(source->GetRendererData());
-    if (data == nullptr || data->GetSurface() == nullptr) {
-        return;
+    const auto* data = dynamic_cast<SgDX8BltSourceData*>(source->GetRendererData());
+    if (data != nullptr) {
+        SgDX8ScreenCopy::Blit(*GetDevice(), GetBackBuffer(), data->GetSurface(), *source, rectangle, x, y);
     }
-    const std::uint64_t sourceWidth = source->GetWidth();
-    const std::uint64_t sourceHeight = source->GetHeight();
-    std::uint64_t left = 0;
-    std::uint64_t top = 0;
-    std::uint64_t right = sourceWidth;
-    std::uint64_t bottom = sourceHeight;
-    if (rectangle != nullptr) {
-        left = std::min<std::uint64_t>(rectangle->left, sourceWidth);
-        right = std::min<std::uint64_t>(rectangle->right, sourceWidth);
-        top = std::min<std::uint64_t>(rectangle->top, sourceHeight);
-        bottom = std::min<std::uint64_t>(rectangle->bottom, sourceHeight);
-    }
-    // Cut at the back buffer's right and bottom edges; an empty or inverted rectangle (a position
-    // past the edge, a source rectangle whose left passes its right) copies nothing.
-    const std::uint64_t targetWidth = backBuffer_.width;
-    const std::uint64_t targetHeight = backBuffer_.height;
-    if (x >= targetWidth || y >= targetHeight || right <= left || bottom <= top) {
-        return;
-    }
-    right = std::min(right, left + targetWidth - x);
-    bottom = std::min(bottom, top + targetHeight - y);
-    const RECT copy{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top), static_cast<std::int32_t>(right),
-                    static_cast<std::int32_t>(bottom)};
-    const POINT at{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
-    device_->CopyRects(data->GetSurface(), &copy, 1, backBuffer_.color, &at);
 }

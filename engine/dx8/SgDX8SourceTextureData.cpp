@@ -18,12 +18,6 @@ namespace {
 
 bool IsPowerOfTwo(std::uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
-void TraceResult(const char* format, HRESULT result) {
-    char text[256];
-    std::snprintf(text, sizeof text, format, GetD3DErrorName(result));
-    SgDX8Trace(text);
-}
-
 void TraceLevelResult(const char* format, std::uint32_t level, HRESULT result) {
     char text[256];
     std::snprintf(text, sizeof text, format, static_cast<int>(level), GetD3DErrorName(result));
@@ -122,7 +116,7 @@ bool SgDX8SourceTextureData::CreateSurf(const SgPixelData& pixels) {
     const HRESULT result = device->CreateTexture(pixels.GetWidth(), pixels.GetHeight(), pixels.GetLevelCount(), 0,
                                                  pixelFormat_.GetD3DFormat(), D3DPOOL_MANAGED, &created);
     if (Failed(result) || created == nullptr) {
-        TraceResult("SgDX8SourceTextureData::CreateSurf> Failed CreateImageSurface - %s", result);
+        SgDX8TraceResult("SgDX8SourceTextureData::CreateSurf> Failed CreateImageSurface - %s", result);
         return false;
     }
     d3dTexture_ = created;
@@ -157,7 +151,7 @@ bool SgDX8SourceTextureData::CopyLevels(IDirect3DTexture8* texture, const SgPixe
         result = surface->GetDesc(&desc);
         if (Failed(result)) {
             std::snprintf(format, sizeof format, "%s::CopyDataToSurface> Failed GetDesc - %%s", owner);
-            TraceResult(format, result);
+            SgDX8TraceResult(format, result);
             surface->Release();
             return false;
         }
@@ -165,7 +159,7 @@ bool SgDX8SourceTextureData::CopyLevels(IDirect3DTexture8* texture, const SgPixe
         result = surface->LockRect(&locked, nullptr, 0);
         if (Failed(result)) {
             std::snprintf(format, sizeof format, "%s::CopyDataToSurface> Failed LockRect - %%s", owner);
-            TraceResult(format, result);
+            SgDX8TraceResult(format, result);
             surface->Release();
             return false;
         }

@@ -35,8 +35,6 @@ public:
     std::uint32_t GetFormatKind(SgTexture* texture);
     // Releases what this manager keeps in the device's default pool, before a device reset.
     void ReleaseDeviceResources();
-    // Former name of ReleaseDeviceResources, kept for the renderer's reset path.
-    void ReleaseDefaultPool() { ReleaseDeviceResources(); }
 
     // The renderer data of `texture` when it is this renderer's, else null.
     static SgDX8TextureData* FindData(SgTexture* texture);

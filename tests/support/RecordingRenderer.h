@@ -30,6 +30,7 @@ public:
     struct Answers {
         bool sourceTextures = true;
         bool renderedTextures = true;
+        bool renderedCubeMaps = true;
         bool bltSources = true;
     };
 
@@ -70,7 +71,8 @@ public:
     explicit RecordingRenderer(std::string name = "renderer") : name_(std::move(name)) {}
     RecordingRenderer(std::string name, Answers answers) : name_(std::move(name)), answers_(answers) {}
 
-    // Calls in order, each "<name> <request>": "precache", "rendered", "palette", "blt", "purge".
+    // Calls in order, each "<name> <request>": "precache", "rendered", "cube", "palette", "blt",
+    // "purge".
     const std::vector<std::string>& GetCalls() const { return calls_; }
     void ClearCalls() { calls_.clear(); }
     // The objects of the requests, in order.
@@ -101,6 +103,10 @@ public:
     bool CreateRenderedTextureData(SgRenderedTexture* texture) override {
         Record("rendered", texture);
         return answers_.renderedTextures;
+    }
+    bool CreateRenderedCubeMapData(SgRenderedCubeMap* cubeMap) override {
+        Record("cube", cubeMap);
+        return answers_.renderedCubeMaps;
     }
     void PaletteCreated(SgPalette* palette) override { Record("palette", palette); }
     bool PrepareBltSource(SgBltSource* source) override {

@@ -121,9 +121,10 @@ protected:
         platform::UniqueWindow window =
             platform::CreateWindow("Halvorn", static_cast<int>(width), static_cast<int>(height), true);
         ASSERT_NE(window, nullptr);
-        SgPointer<SgDX8Renderer> renderer =
-            SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-        ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+        SgDX8Renderer::CreateResult made =
+            SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()});
+        ASSERT_TRUE(made) << made.failure;
+        SgPointer<SgDX8Renderer> renderer = made.renderer;
         // Textures made before the renderer get their device data at the first draw.
         scene.Update(0.0f, false);
         scene.UpdateProperties();

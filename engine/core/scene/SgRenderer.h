@@ -32,6 +32,7 @@ class SgGeometryData;
 class SgMaterialProperty;
 class SgPalette;
 class SgPixelData;
+class SgRenderedCubeMap;
 class SgRenderedTexture;
 class SgSourceTexture;
 class SgTexture;
@@ -109,6 +110,11 @@ public:
     virtual bool PrecacheSourceTexture(SgSourceTexture* texture) = 0;
     // Prepares a render target for a rendered texture; false when it cannot.
     virtual bool CreateRenderedTextureData(SgRenderedTexture* texture) = 0;
+    // Prepares the six face targets of a rendered cube map; false when it cannot. The base cannot.
+    virtual bool CreateRenderedCubeMapData(SgRenderedCubeMap* cubeMap) { return false; }
+    // Builds the device buffers of a shape's data (with its skin instance, or none) before its first
+    // draw, so that the draw finds them made; false when nothing was built. The base builds nothing.
+    virtual bool PrecacheGeometry(SgGeometryData* data, SgSkinInstance* skin) { return false; }
     // A palette was created; the renderer may prepare its data for it. The base does nothing.
     virtual void PaletteCreated(SgPalette* palette) {}
     // Prepares the renderer data of a blit source; false when it cannot. The base cannot.

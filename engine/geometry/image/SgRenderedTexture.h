@@ -24,9 +24,10 @@ public:
     std::uint32_t GetWidth() const override { return width_; }
     std::uint32_t GetHeight() const override { return height_; }
 
-private:
+protected:
     SgRenderedTexture(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
 
+private:
     std::uint32_t width_;
     std::uint32_t height_;
 };

@@ -1,11 +1,9 @@
 #include "platform/d3d8/fake/FakeD3D8.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
-#include <set>
 
-#include "platform/d3d8/D3D8Defaults.h"
+#include "platform/d3d8/DeviceCore.h"
 
 namespace platform::d3d8::fake {
 
@@ -59,27 +57,24 @@ bool Contains(const std::vector<D3DFORMAT>& formats, D3DFORMAT format) {
     return std::find(formats.begin(), formats.end(), format) != formats.end();
 }
 
-class FakeDevice final : public IDirect3DDevice8, public ResourceObserver {
+// Records every call a caller makes and answers as the script says; the rules of each call are
+// the device core's.
+class FakeDevice final : public DeviceCore {
 public:
-    FakeDevice(FakeAdapter adapter, D3DDEVTYPE type, const D3DPRESENT_PARAMETERS& parameters)
-        : adapter_(std::move(adapter)), type_(type) {
+    FakeDevice(FakeAdapter adapter, D3DDEVTYPE type, D3DPRESENT_PARAMETERS& parameters)
+        : DeviceCore(type == D3DDEVTYPE_HAL ? adapter.halCaps : adapter.refCaps), adapter_(std::move(adapter)) {
         ++g_live;
-        MakeOwnSurfaces(parameters);
-        RestoreDefaults();
+        Start(parameters);
     }
     ~FakeDevice() override {
-        ReleaseBindings();
-        ReleaseOwnSurfaces();
-        for (Resource* resource : live_) {
-            resource->SetObserver(nullptr);
-        }
+        Stop();
         --g_live;
     }
 
     // --- ResourceObserver
     void OnResourceCall(const Resource& resource, const char* call) override { Record(call, &resource); }
     void OnResourceDestroyed(Resource& resource) override {
-        live_.erase(&resource);
+        DeviceCore::OnResourceDestroyed(resource);
         --g_live;
     }
 
@@ -95,37 +90,11 @@ public:
             return D3DERR_INVALIDCALL;
         }
         const HRESULT answer = NextAnswer(g_script.resetResults);
-        if (Failed(answer)) {
-            return answer;
-        }
-        ReleaseBindings();
-        // Every DEFAULT-pool resource of the caller must be gone, the device's own surfaces
-        // included (the device holds one reference to each).
-        for (Resource* resource : live_) {
-            if (resource->GetPool() != D3DPOOL_DEFAULT) {
-                continue;
-            }
-            // The device's own references: the surface itself and its binding as the target.
-            std::uint32_t own = 0;
-            if (resource == backBuffer_ || resource == depthBuffer_) {
-                own = 1 + (resource == renderTarget_ ? 1 : 0) + (resource == depthTarget_ ? 1 : 0);
-            }
-            if (own == 0 || resource->RefCount() > own) {
-                return D3DERR_INVALIDCALL;
-            }
-        }
-        ReleaseOwnSurfaces();
-        MakeOwnSurfaces(*parameters);
-        RestoreDefaults();
-        return D3D_OK;
+        return Failed(answer) ? answer : DeviceCore::Reset(parameters);
     }
     HRESULT GetDeviceCaps(D3DCAPS8* caps) override {
         Record("GetDeviceCaps");
-        if (caps == nullptr) {
-            return D3DERR_INVALIDCALL;
-        }
-        *caps = type_ == D3DDEVTYPE_HAL ? adapter_.halCaps : adapter_.refCaps;
-        return D3D_OK;
+        return DeviceCore::GetDeviceCaps(caps);
     }
     HRESULT BeginScene() override { return Simple("BeginScene"); }
     HRESULT EndScene() override { return Simple("EndScene"); }
@@ -136,142 +105,88 @@ public:
         return FailsNow("Clear") ? E_FAIL : D3D_OK;
     }
     HRESULT SetViewport(const D3DVIEWPORT8* viewport) override {
-        if (viewport == nullptr) {
-            return D3DERR_INVALIDCALL;
+        if (viewport != nullptr) {
+            Record("SetViewport", viewport->X, viewport->Y, viewport->Width, viewport->Height, viewport->MinZ,
+                   viewport->MaxZ);
         }
-        Record("SetViewport", viewport->X, viewport->Y, viewport->Width, viewport->Height, viewport->MinZ,
-               viewport->MaxZ);
-        viewport_ = *viewport;
-        return D3D_OK;
-    }
-    HRESULT GetViewport(D3DVIEWPORT8* viewport) override {
-        if (viewport == nullptr) {
-            return D3DERR_INVALIDCALL;
-        }
-        *viewport = viewport_;
-        return D3D_OK;
+        return DeviceCore::SetViewport(viewport);
     }
 
     // --- Render targets
     HRESULT GetRenderTarget(IDirect3DSurface8** surface) override {
         Record("GetRenderTarget");
-        return HandOut(renderTarget_, surface, "GetRenderTarget");
+        return surface != nullptr && FailsNow("GetRenderTarget") ? Refused(surface)
+                                                                 : DeviceCore::GetRenderTarget(surface);
     }
     HRESULT GetDepthStencilSurface(IDirect3DSurface8** surface) override {
         Record("GetDepthStencilSurface");
-        if (depthTarget_ == nullptr && surface != nullptr) {
-            *surface = nullptr;
-            return D3DERR_NOTFOUND;
-        }
-        return HandOut(depthTarget_, surface, "GetDepthStencilSurface");
+        return surface != nullptr && DepthTarget() != nullptr && FailsNow("GetDepthStencilSurface")
+                   ? Refused(surface)
+                   : DeviceCore::GetDepthStencilSurface(surface);
     }
     HRESULT SetRenderTarget(IDirect3DSurface8* color, IDirect3DSurface8* depth) override {
         Record("SetRenderTarget", color, depth);
-        if (FailsNow("SetRenderTarget")) {
-            return E_FAIL;
-        }
-        if (color != nullptr) {
-            Swap(renderTarget_, color);
-        }
-        Swap(depthTarget_, depth);
-        return D3D_OK;
+        return FailsNow("SetRenderTarget") ? E_FAIL : DeviceCore::SetRenderTarget(color, depth);
     }
 
     // --- State
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
-        if (matrix == nullptr) {
-            return D3DERR_INVALIDCALL;
-        }
-        std::string line = "SetTransform(" + Arg(static_cast<std::uint32_t>(state));
-        for (const auto& row : matrix->m) {
-            for (float v : row) {
-                line += ", " + Arg(v);
+        if (matrix != nullptr) {
+            std::string line = "SetTransform(" + Arg(static_cast<std::uint32_t>(state));
+            for (const auto& row : matrix->m) {
+                for (float v : row) {
+                    line += ", " + Arg(v);
+                }
             }
+            g_log.push_back(line + ")");
         }
-        g_log.push_back(line + ")");
-        return D3D_OK;
-    }
-    HRESULT GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX* matrix) override {
-        return matrix != nullptr ? D3D_OK : D3DERR_INVALIDCALL;
+        return DeviceCore::SetTransform(state, matrix);
     }
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, std::uint32_t value) override {
         Record("SetRenderState", static_cast<std::uint32_t>(state), value);
-        if (state >= kRenderStateCount) {
-            return D3DERR_INVALIDCALL;
-        }
-        renderStates_[state] = value;
-        return D3D_OK;
-    }
-    HRESULT GetRenderState(D3DRENDERSTATETYPE state, std::uint32_t* value) override {
-        if (state >= kRenderStateCount || value == nullptr) {
-            return D3DERR_INVALIDCALL;
-        }
-        *value = renderStates_[state];
-        return D3D_OK;
+        return DeviceCore::SetRenderState(state, value);
     }
     HRESULT SetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE state, std::uint32_t value) override {
         Record("SetTextureStageState", stage, static_cast<std::uint32_t>(state), value);
-        if (stage >= kMaxTextureStages || state >= kStageStateCount) {
-            return D3DERR_INVALIDCALL;
-        }
-        stageStates_[stage][state] = value;
-        return D3D_OK;
-    }
-    HRESULT GetTextureStageState(std::uint32_t stage, D3DTEXTURESTAGESTATETYPE state, std::uint32_t* value) override {
-        if (stage >= kMaxTextureStages || state >= kStageStateCount || value == nullptr) {
-            return D3DERR_INVALIDCALL;
-        }
-        *value = stageStates_[stage][state];
-        return D3D_OK;
+        return DeviceCore::SetTextureStageState(stage, state, value);
     }
     HRESULT SetTexture(std::uint32_t stage, IDirect3DBaseTexture8* texture) override {
         Record("SetTexture", stage, texture);
-        if (stage >= kMaxTextureStages) {
-            return D3DERR_INVALIDCALL;
-        }
-        Swap(textures_[stage], texture);
-        return D3D_OK;
+        return DeviceCore::SetTexture(stage, texture);
     }
     HRESULT SetMaterial(const D3DMATERIAL8* material) override {
-        if (material == nullptr) {
-            return D3DERR_INVALIDCALL;
+        if (material != nullptr) {
+            Record("SetMaterial", material->Diffuse.r, material->Diffuse.g, material->Diffuse.b, material->Diffuse.a);
         }
-        Record("SetMaterial", material->Diffuse.r, material->Diffuse.g, material->Diffuse.b, material->Diffuse.a);
-        return D3D_OK;
+        return DeviceCore::SetMaterial(material);
     }
     HRESULT SetLight(std::uint32_t index, const D3DLIGHT8* light) override {
-        if (light == nullptr) {
-            return D3DERR_INVALIDCALL;
+        if (light != nullptr) {
+            Record("SetLight", index, static_cast<std::uint32_t>(light->Type));
         }
-        Record("SetLight", index, static_cast<std::uint32_t>(light->Type));
-        return D3D_OK;
+        return DeviceCore::SetLight(index, light);
     }
     HRESULT LightEnable(std::uint32_t index, std::int32_t enable) override {
         Record("LightEnable", index, enable);
-        return D3D_OK;
+        return DeviceCore::LightEnable(index, enable);
     }
     HRESULT SetVertexShader(std::uint32_t handle) override {
         Record("SetVertexShader", handle);
-        return D3D_OK;
+        return DeviceCore::SetVertexShader(handle);
     }
     HRESULT SetPixelShader(std::uint32_t handle) override {
         Record("SetPixelShader", handle);
-        return D3D_OK;
+        return DeviceCore::SetPixelShader(handle);
     }
 
     // --- Drawing
     HRESULT SetStreamSource(std::uint32_t stream, IDirect3DVertexBuffer8* buffer, std::uint32_t stride) override {
         Record("SetStreamSource", stream, buffer, stride);
-        if (stream != 0) {
-            return D3DERR_INVALIDCALL;
-        }
-        Swap(stream_, buffer);
-        return D3D_OK;
+        return DeviceCore::SetStreamSource(stream, buffer, stride);
     }
     HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, std::uint32_t baseVertex) override {
         Record("SetIndices", buffer, baseVertex);
-        Swap(indices_, buffer);
-        return D3D_OK;
+        return DeviceCore::SetIndices(buffer, baseVertex);
     }
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t start, std::uint32_t count) override {
         Record("DrawPrimitive", static_cast<std::uint32_t>(type), start, count);
@@ -287,102 +202,81 @@ public:
     HRESULT CreateVertexBuffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer8** buffer) override {
         Record("CreateVertexBuffer", length, usage, fvf, static_cast<std::uint32_t>(pool));
-        if (buffer == nullptr || length == 0 || FailsNow("CreateVertexBuffer")) {
-            return buffer == nullptr || length == 0 ? D3DERR_INVALIDCALL : D3DERR_OUTOFVIDEOMEMORY;
-        }
-        *buffer = Track(new IDirect3DVertexBuffer8(length, usage, fvf, pool));
-        return D3D_OK;
+        return DeviceCore::CreateVertexBuffer(length, usage, fvf, pool, buffer);
     }
     HRESULT CreateIndexBuffer(std::uint32_t length, std::uint32_t usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer8** buffer) override {
         Record("CreateIndexBuffer", length, usage, static_cast<std::uint32_t>(format),
                static_cast<std::uint32_t>(pool));
-        if (buffer == nullptr || length == 0 || FailsNow("CreateIndexBuffer")) {
-            return buffer == nullptr || length == 0 ? D3DERR_INVALIDCALL : D3DERR_OUTOFVIDEOMEMORY;
-        }
-        *buffer = Track(new IDirect3DIndexBuffer8(length, usage, format, pool));
-        return D3D_OK;
+        return DeviceCore::CreateIndexBuffer(length, usage, format, pool, buffer);
     }
     HRESULT CreateTexture(std::uint32_t width, std::uint32_t height, std::uint32_t levels, std::uint32_t usage,
                           D3DFORMAT format, D3DPOOL pool, IDirect3DTexture8** texture) override {
         Record("CreateTexture", width, height, levels, usage, static_cast<std::uint32_t>(format),
                static_cast<std::uint32_t>(pool));
-        if (texture == nullptr || width == 0 || height == 0 || !Contains(adapter_.textureFormats, format) ||
-            ((usage & D3DUSAGE_RENDERTARGET) != 0 && !Contains(adapter_.renderTargetFormats, format))) {
-            return D3DERR_INVALIDCALL;
-        }
-        if (FailsNow("CreateTexture")) {
-            return D3DERR_OUTOFVIDEOMEMORY;
-        }
-        *texture = Track(new IDirect3DTexture8(width, height, levels, usage, format, pool, g_script.rowPadding));
-        return D3D_OK;
+        return DeviceCore::CreateTexture(width, height, levels, usage, format, pool, texture);
     }
     HRESULT CreateCubeTexture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage, D3DFORMAT format,
                               D3DPOOL pool, IDirect3DCubeTexture8** texture) override {
         Record("CreateCubeTexture", edge, levels, usage, static_cast<std::uint32_t>(format),
                static_cast<std::uint32_t>(pool));
-        if (texture == nullptr || edge == 0 || !adapter_.cubeTextures || !Contains(adapter_.textureFormats, format)) {
-            return D3DERR_INVALIDCALL;
-        }
-        if (FailsNow("CreateCubeTexture")) {
-            return D3DERR_OUTOFVIDEOMEMORY;
-        }
-        *texture = Track(new IDirect3DCubeTexture8(edge, levels, usage, format, pool));
-        return D3D_OK;
+        return DeviceCore::CreateCubeTexture(edge, levels, usage, format, pool, texture);
     }
     HRESULT CreateImageSurface(std::uint32_t width, std::uint32_t height, D3DFORMAT format,
                                IDirect3DSurface8** surface) override {
         Record("CreateImageSurface", width, height, static_cast<std::uint32_t>(format));
-        if (surface == nullptr || width == 0 || height == 0 || FormatPitch(format, width) == 0 ||
-            FailsNow("CreateImageSurface")) {
-            return D3DERR_INVALIDCALL;
-        }
-        *surface =
-            Track(new IDirect3DSurface8(width, height, format, 0, D3DPOOL_SYSTEMMEM, nullptr, g_script.rowPadding));
-        return D3D_OK;
+        return DeviceCore::CreateImageSurface(width, height, format, surface);
     }
     HRESULT CreateDepthStencilSurface(std::uint32_t width, std::uint32_t height, D3DFORMAT format,
                                       D3DMULTISAMPLE_TYPE multiSample, IDirect3DSurface8** surface) override {
         Record("CreateDepthStencilSurface", width, height, static_cast<std::uint32_t>(format),
                static_cast<std::uint32_t>(multiSample));
-        if (surface == nullptr || width == 0 || height == 0 || !Contains(adapter_.depthFormats, format) ||
-            FailsNow("CreateDepthStencilSurface")) {
-            return D3DERR_INVALIDCALL;
-        }
-        *surface = Track(new IDirect3DSurface8(width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT));
-        return D3D_OK;
+        return DeviceCore::CreateDepthStencilSurface(width, height, format, multiSample, surface);
     }
     HRESULT CopyRects(IDirect3DSurface8* source, const RECT* rects, std::uint32_t count, IDirect3DSurface8* dest,
                       const POINT* points) override {
         Record("CopyRects", source, count, dest);
-        if (source == nullptr || dest == nullptr || source->GetFormat() != dest->GetFormat()) {
+        return DeviceCore::CopyRects(source, rects, count, dest, points);
+    }
+
+protected:
+    // --- Hooks: the adapter's formats, the script's failures and row padding.
+    IDirect3DSurface8* NewBackBuffer(D3DPRESENT_PARAMETERS& parameters) override {
+        const std::uint32_t width = parameters.BackBufferWidth != 0 ? parameters.BackBufferWidth : 640;
+        const std::uint32_t height = parameters.BackBufferHeight != 0 ? parameters.BackBufferHeight : 480;
+        return new IDirect3DSurface8(width, height, parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
+                                     nullptr, g_script.rowPadding);
+    }
+    HRESULT CheckVertexBuffer(std::uint32_t, std::uint32_t, std::uint32_t, D3DPOOL) override {
+        return FailsNow("CreateVertexBuffer") ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
+    }
+    HRESULT CheckIndexBuffer(std::uint32_t, std::uint32_t, D3DFORMAT, D3DPOOL) override {
+        return FailsNow("CreateIndexBuffer") ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
+    }
+    HRESULT CheckTexture(std::uint32_t, std::uint32_t, std::uint32_t usage, D3DFORMAT format, D3DPOOL) override {
+        if (!Contains(adapter_.textureFormats, format) ||
+            ((usage & D3DUSAGE_RENDERTARGET) != 0 && !Contains(adapter_.renderTargetFormats, format))) {
             return D3DERR_INVALIDCALL;
         }
-        const RECT whole{0, 0, static_cast<std::int32_t>(source->GetWidth()),
-                         static_cast<std::int32_t>(source->GetHeight())};
-        const std::uint32_t n = rects == nullptr ? 1 : count;
-        const std::uint32_t bpp = FormatBytesPerPixel(source->GetFormat());
-        if (bpp == 0) {
+        return FailsNow("CreateTexture") ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
+    }
+    HRESULT CheckCubeTexture(std::uint32_t, std::uint32_t, D3DFORMAT format, D3DPOOL) override {
+        if (!adapter_.cubeTextures || !Contains(adapter_.textureFormats, format)) {
             return D3DERR_INVALIDCALL;
         }
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const RECT r = rects == nullptr ? whole : rects[i];
-            const POINT p = points == nullptr ? POINT{r.left, r.top} : points[i];
-            const std::int32_t w = r.right - r.left;
-            const std::int32_t h = r.bottom - r.top;
-            if (r.left < 0 || r.top < 0 || w <= 0 || h <= 0 || p.x < 0 || p.y < 0 ||
-                static_cast<std::uint32_t>(r.right) > source->GetWidth() ||
-                static_cast<std::uint32_t>(r.bottom) > source->GetHeight() ||
-                static_cast<std::uint32_t>(p.x + w) > dest->GetWidth() ||
-                static_cast<std::uint32_t>(p.y + h) > dest->GetHeight()) {
-                return D3DERR_INVALIDCALL;
-            }
-            for (std::int32_t y = 0; y < h; ++y) {
-                std::copy_n(source->Bits() + (r.top + y) * source->GetPitch() + r.left * bpp, w * bpp,
-                            dest->Bits() + (p.y + y) * dest->GetPitch() + p.x * bpp);
-            }
-        }
-        return D3D_OK;
+        return FailsNow("CreateCubeTexture") ? D3DERR_OUTOFVIDEOMEMORY : D3D_OK;
+    }
+    HRESULT CheckImageSurface(std::uint32_t, std::uint32_t, D3DFORMAT) override {
+        return FailsNow("CreateImageSurface") ? D3DERR_INVALIDCALL : D3D_OK;
+    }
+    HRESULT CheckDepthStencilSurface(std::uint32_t, std::uint32_t, D3DFORMAT format, D3DMULTISAMPLE_TYPE) override {
+        return !Contains(adapter_.depthFormats, format) || FailsNow("CreateDepthStencilSurface") ? D3DERR_INVALIDCALL
+                                                                                                 : D3D_OK;
+    }
+    std::uint32_t RowPadding() const override { return g_script.rowPadding; }
+    void Tracked(Resource& resource) override {
+        ++g_live;
+        resource.SetTag(g_nextTag++);
     }
 
 private:
@@ -390,90 +284,12 @@ private:
         Record(name);
         return FailsNow(name) ? E_FAIL : D3D_OK;
     }
-
-    template <class T>
-    T* Track(T* resource) {
-        ++g_live;
-        resource->SetTag(g_nextTag++);
-        resource->SetObserver(this);
-        live_.insert(resource);
-        return resource;
-    }
-
-    template <class T>
-    HRESULT HandOut(T* held, T** out, const char* name) {
-        if (out == nullptr) {
-            return D3DERR_INVALIDCALL;
-        }
-        if (FailsNow(name) || held == nullptr) {
-            *out = nullptr;
-            return E_FAIL;
-        }
-        held->AddRef();
-        *out = held;
-        return D3D_OK;
-    }
-
-    template <class T, class U>
-    static void Swap(T*& slot, U* value) {
-        if (value != nullptr) {
-            value->AddRef();
-        }
-        if (slot != nullptr) {
-            slot->Release();
-        }
-        slot = value;
-    }
-
-    void MakeOwnSurfaces(const D3DPRESENT_PARAMETERS& parameters) {
-        const std::uint32_t width = parameters.BackBufferWidth != 0 ? parameters.BackBufferWidth : 640;
-        const std::uint32_t height = parameters.BackBufferHeight != 0 ? parameters.BackBufferHeight : 480;
-        backBuffer_ = Track(new IDirect3DSurface8(width, height, parameters.BackBufferFormat, D3DUSAGE_RENDERTARGET,
-                                                  D3DPOOL_DEFAULT, nullptr, g_script.rowPadding));
-        Swap(renderTarget_, backBuffer_);
-        if (parameters.EnableAutoDepthStencil != 0) {
-            depthBuffer_ = Track(new IDirect3DSurface8(width, height, parameters.AutoDepthStencilFormat,
-                                                       D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT));
-            Swap(depthTarget_, depthBuffer_);
-        }
-    }
-    void ReleaseOwnSurfaces() {
-        Swap(renderTarget_, static_cast<IDirect3DSurface8*>(nullptr));
-        Swap(depthTarget_, static_cast<IDirect3DSurface8*>(nullptr));
-        if (backBuffer_ != nullptr) {
-            backBuffer_->Release();
-            backBuffer_ = nullptr;
-        }
-        if (depthBuffer_ != nullptr) {
-            depthBuffer_->Release();
-            depthBuffer_ = nullptr;
-        }
-    }
-    void ReleaseBindings() {
-        for (auto& texture : textures_) {
-            Swap(texture, static_cast<IDirect3DBaseTexture8*>(nullptr));
-        }
-        Swap(stream_, static_cast<IDirect3DVertexBuffer8*>(nullptr));
-        Swap(indices_, static_cast<IDirect3DIndexBuffer8*>(nullptr));
-    }
-    void RestoreDefaults() {
-        renderStates_ = DefaultRenderStates();
-        stageStates_ = DefaultStageStates();
+    static HRESULT Refused(IDirect3DSurface8** surface) {
+        *surface = nullptr;
+        return E_FAIL;
     }
 
     FakeAdapter adapter_;
-    D3DDEVTYPE type_;
-    std::set<Resource*> live_;
-    IDirect3DSurface8* backBuffer_ = nullptr;
-    IDirect3DSurface8* depthBuffer_ = nullptr;
-    IDirect3DSurface8* renderTarget_ = nullptr;
-    IDirect3DSurface8* depthTarget_ = nullptr;
-    std::array<IDirect3DBaseTexture8*, kMaxTextureStages> textures_{};
-    IDirect3DVertexBuffer8* stream_ = nullptr;
-    IDirect3DIndexBuffer8* indices_ = nullptr;
-    RenderStateTable renderStates_{};
-    StageStateTable stageStates_{};
-    D3DVIEWPORT8 viewport_{};
 };
 
 class FakeD3D8 final : public IDirect3D8 {

@@ -18,21 +18,13 @@
 #include "engine/dx8/SgPixelDataPng.h"
 #include "engine/geometry/image/SgBltSource.h"
 #include "engine/geometry/image/SgRenderedTexture.h"
-#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "engine/geometry/shape/SgTriShapeData.h"
-#include "platform/Window.h"
-#include "platform/d3d8/D3D8Library.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/Sanitizers.h"
+#include "tests/support/GLRendererTest.h"
 #include "tests/support/SurfacePicture.h"
 
 namespace {
 
 using namespace platform::d3d8;
-
-using halvorn::test::kSanitized;
-
-constexpr std::uint32_t kSize = 128;
 
 // A quad from (x0, y0) to (x1, y1) at depth z in one colour.
 SgPointer<SgTriShapeData> Quad(float x0, float y0, float x1, float y1, float z, const SgRGBA& color) {
@@ -57,33 +49,15 @@ std::uint32_t Rgb(const SgPixelData& pixels, std::uint32_t x, std::uint32_t y) {
 
 std::string ScreenshotPath(const char* name) { return (halvorn::test::ScreenshotFolder() / name).string(); }
 
-class SgDX8CaptureGLTest : public halvorn::test::EngineTest {
+class SgDX8CaptureGLTest : public halvorn::test::GLRendererTest {
 protected:
     void SetUp() override {
-        SgProperty::CreateDefaults();
-        EngineTest::SetUp();
-        if (kSanitized) {
-            GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
+        GLRendererTest::SetUp();
+        if (renderer_.Get() != nullptr) {
+            LookDownZ();
+            renderer_->SetBackgroundColor(0.0f, 0.0f, 0.0f);
         }
-        SgImageLoader::SetCurrent(new SgStandardImageLoader);  // the program's converter
-        platform::d3d8::SelectBackend(nullptr);
-        window_ = platform::CreateWindow("Halvorn", kSize, kSize, true);
-        ASSERT_NE(window_, nullptr);
-        renderer_ = SgDX8Renderer::Create(0, 0, 0, window_.get(), window_.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-        ASSERT_NE(renderer_.Get(), nullptr) << SgDX8Renderer::GetFailureText();
-        // Looking down +z; at depth 5 the view spans -2.5..2.5 both ways.
-        renderer_->SetCameraData(SgVector3(0, 0, 0), SgVector3(0, 0, 1), SgVector3(0, 1, 0), SgVector3(1, 0, 0),
-                                 SgViewFrustum{-0.5f, 0.5f, 0.5f, -0.5f, 1.0f, 9.0f}, SgRenderer::Rect{});
-        renderer_->SetBackgroundColor(0.0f, 0.0f, 0.0f);
     }
-    void TearDown() override {
-        renderer_ = nullptr;
-        window_.reset();
-        EngineTest::TearDown();
-    }
-
-    platform::UniqueWindow window_;
-    SgPointer<SgDX8Renderer> renderer_;
 };
 
 TEST_F(SgDX8CaptureGLTest, CaptureHoldsTheQuadsColoursWhereTheyWereDrawnTopRowFirst) {

@@ -17,6 +17,8 @@
 #include "engine/core/properties/SgSpotLight.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgNode.h"
+#include "engine/dx8/SgDX8DrawPaths.h"
+#include "engine/dx8/SgDX8FrameCamera.h"
 #include "engine/dx8/SgDX8IndexBufferManager.h"
 #include "engine/dx8/SgDX8LightManager.h"
 #include "engine/dx8/SgDX8RenderState.h"
@@ -82,8 +84,9 @@ protected:
         EngineTest::SetUp();
         fake::ResetFake();
         platform::d3d8::SelectBackend(&fake::FakeBackend());
-        renderer_ = SgDX8Renderer::Create(800, 600, 0, nullptr, nullptr, 0, 0, 0, 0, 1, 0, 0, 1, 0);
-        ASSERT_NE(renderer_.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+        SgDX8Renderer::CreateResult made = SgDX8Renderer::Create({.width = 800, .height = 600});
+        ASSERT_TRUE(made) << made.failure;
+        renderer_ = made.renderer;
         // Looking down +z from the origin, right +x, up +y; near 1, far 101.
         renderer_->SetCameraData(SgVector3(0, 0, 0), SgVector3(0, 0, 1), SgVector3(0, 1, 0), SgVector3(1, 0, 0),
                                  SgViewFrustum{-0.5f, 0.5f, 0.5f, -0.5f, 1.0f, 101.0f}, SgRenderer::Rect{});
@@ -306,7 +309,7 @@ TEST_F(SgDX8DrawPathTest, AClearPutsTheCameraViewportBack) {
 
 TEST_F(SgDX8DrawPathTest, AScaledTransformScalesTheModelCameraVectors) {
     const SgXform world(SgMatrix3x3(), SgVector3(1, 2, 3), 2.0f);
-    const D3DMATRIX m = SgDX8Renderer::WorldMatrix(world);
+    const D3DMATRIX m = SgDX8FrameCamera::WorldMatrix(world);
     EXPECT_EQ(std::vector<float>({m.m[0][0], m.m[1][1], m.m[2][2], m.m[3][3], m.m[3][0], m.m[3][2]}),
               std::vector<float>({2, 2, 2, 1, 1, 3}));
     renderer_->SetWorldTransform(world);
@@ -319,7 +322,7 @@ class SgDX8SceneTest : public SgDX8DrawPathTest {
 protected:
     void DrawScene() {
         renderer_->BeginFrame(nullptr);
-        SgDX8Renderer::ShapeInput tri;
+        SgDX8ShapeInput tri;
         tri.key = &tri_;
         tri.source = SgDX8VertexSource{3, triPositions_, triNormals_, triColors_, triUV_, 2};
         tri.revision = revision_;
@@ -327,7 +330,7 @@ protected:
         tri.triangleList = triList_;
         renderer_->DrawShapeSet(tri, SgXform());
 
-        SgDX8Renderer::ShapeInput strips;
+        SgDX8ShapeInput strips;
         strips.key = &strips_;
         strips.source = SgDX8VertexSource{9, stripPositions_};
         strips.revision = 1;
@@ -338,7 +341,7 @@ protected:
         strips.stripIndices = stripIndices_;
         renderer_->DrawShapeSet(strips, SgXform());
 
-        SgDX8Renderer::ParticleInput particles;
+        SgDX8ParticleInput particles;
         particles.active = 2;
         particles.centres = centres_;
         particles.sizes = sizes_;
@@ -488,7 +491,7 @@ TEST_F(SgDX8SceneTest, ScreenPolygonsOfFewerThanThreeCornersAreSkipped) {
 }
 
 TEST_F(SgDX8SceneTest, LargeParticleSystemsAreDrawnInChunksThatSixteenBitIndicesReach) {
-    const std::uint16_t count = SgDX8Renderer::kParticleChunk + 1;
+    const std::uint16_t count = SgDX8DrawPaths::kParticleChunk + 1;
     SgPointer<SgParticlesData> data(new SgParticlesData(count, std::make_unique<SgVector3[]>(count), nullptr, nullptr));
     renderer_->BeginFrame(nullptr);
     renderer_->DrawParticles(data.Get(), nullptr, SgXform(), SgSphereBound());
@@ -550,7 +553,7 @@ TEST_F(SgDX8DrawPathTest, EngineShapesDrawAndASkinnedShapeIsPackedAtEveryDraw) {
     // The GL layer's capabilities: no vertex blending.
     renderer_ = nullptr;
     fake::Script().adapters[0].halCaps.MaxVertexBlendMatrices = 0;
-    renderer_ = SgDX8Renderer::Create(800, 600, 0, nullptr, nullptr, 0, 0, 0, 0, 1, 0, 0, 1, 0);
+    renderer_ = SgDX8Renderer::Create({.width = 800, .height = 600}).renderer;
     ASSERT_NE(renderer_.Get(), nullptr);
     ASSERT_EQ(renderer_->GetMaxVertexBlendMatrices(), 0u);
     auto vertices = std::make_unique<SgVector3[]>(3);
@@ -619,7 +622,7 @@ TEST_F(SgDX8DrawPathTest, WithVertexBlendingASkinnedShapeIsPackedOncePerPartitio
         renderer_->BeginFrame(nullptr);
         renderer_->DrawTriShape(data, skin, shape->GetWorldTransform(), SgSphereBound());
         renderer_->EndFrame();
-        const SgDX8Renderer::PartitionSet* set = renderer_->FindPartitionSet(data);
+        const SgDX8GeometryPacker::PartitionSet* set = renderer_->FindPartitionSet(data);
         ASSERT_NE(set, nullptr);
         ASSERT_EQ(set->records.size(), 1u) << "two bones fit one partition";
         EXPECT_EQ(skin->GetSkinData()->GetPartition(), set->partitions.Get()) << "built for the device, kept";
@@ -674,7 +677,7 @@ TEST_F(SgDX8DrawPathTest, PartitionWeightsThatDoNotSumToOneAreReportedAndPackedA
     SgSkinPartition::Partition partition = partitions.GetPartitions()[0];
     partition.weights[0] = 0.5f;
     partition.weights[1] = 0.49f;
-    SgDX8Renderer::ShapeInput input = SgDX8Renderer::ShapeOf(shape->GetShapeData(), nullptr);
+    SgDX8ShapeInput input = SgDX8ShapeInput::Of(shape->GetShapeData(), nullptr);
     std::uint32_t size = 0, stride = 0, fvf = 0;
     IDirect3DVertexBuffer8* buffer = renderer_->GetVertexBufferManager()->PackPartition(
         input.source, partition, size, D3DPOOL_MANAGED, 0, &stride, &fvf);

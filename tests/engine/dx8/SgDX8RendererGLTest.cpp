@@ -29,9 +29,11 @@ TEST_F(SgDX8RendererGLTest, CreatesWindowedOnTheWindowsClientAreaAndClears) {
     {
         // As the application asks: mode 0, formats chosen, interval code 1, one back buffer, a
         // stencil wanted, windowed at the client size.
-        SgPointer<SgDX8Renderer> renderer = SgDX8Renderer::Create(0, 0, SgDX8Renderer::kWindowStencil, window.get(),
-                                                                  window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-        ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+        SgDX8Renderer::CreateResult made = SgDX8Renderer::Create(
+            {.windowFlags = SgDX8Renderer::kWindowStencil, .deviceWindow = window.get(), .focusWindow = window.get()});
+        ASSERT_TRUE(made) << made.failure;
+        EXPECT_TRUE(made.failure.empty()) << made.failure;
+        SgPointer<SgDX8Renderer> renderer = made.renderer;
         EXPECT_EQ(renderer->GetWidth(), 96u);
         EXPECT_EQ(renderer->GetHeight(), 64u);
         EXPECT_EQ(renderer->GetFlags(), 0xEDu);  // D24S8 chosen
@@ -54,8 +56,8 @@ TEST_F(SgDX8RendererGLTest, CreatesWindowedOnTheWindowsClientAreaAndClears) {
     }
     // A second renderer loads everything again after the first has gone.
     SgPointer<SgDX8Renderer> again =
-        SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-    ASSERT_NE(again.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+        SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()}).renderer;
+    ASSERT_NE(again.Get(), nullptr);
     EXPECT_EQ(again->GetFlags(), 0x6Du);
 }
 

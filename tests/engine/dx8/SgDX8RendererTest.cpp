@@ -49,9 +49,20 @@ protected:
     // Selects the fake with the script as it stands now and creates a renderer.
     SgPointer<SgDX8Renderer> Create(const Args& a = Args{}) {
         platform::d3d8::SelectBackend(&fake::FakeBackend());
-        return SgDX8Renderer::Create(a.width, a.height, a.windowFlags, nullptr, nullptr, a.adapter, a.mode,
-                                     a.framebuffer, a.depthStencil, a.interval, a.swap, a.multiSample, a.backBuffers,
-                                     a.refresh);
+        SgDX8Renderer::CreateResult made = SgDX8Renderer::Create({.width = a.width,
+                                                                  .height = a.height,
+                                                                  .windowFlags = a.windowFlags,
+                                                                  .adapter = a.adapter,
+                                                                  .deviceMode = a.mode,
+                                                                  .framebufferFormat = a.framebuffer,
+                                                                  .depthStencilFormat = a.depthStencil,
+                                                                  .intervalCode = a.interval,
+                                                                  .swapEffectCode = a.swap,
+                                                                  .multiSampleCode = a.multiSample,
+                                                                  .backBufferCount = a.backBuffers,
+                                                                  .refreshRate = a.refresh});
+        failure_ = made.failure;
+        return made.renderer;
     }
 
     // "type/behaviour" of every CreateDevice call, in order.
@@ -69,12 +80,14 @@ protected:
 
     std::string debugOutput_;
     platform::DebugOutputSink previousSink_;
+    std::string failure_;  // the last creation's
 };
 
 TEST_F(SgDX8RendererTest, APureDeviceThatIsRefusedFallsBackToHardwareVertexProcessing) {
     fake::Script().refusedBehaviourBits = D3DCREATE_PUREDEVICE;
     SgPointer<SgDX8Renderer> renderer = Create();
-    ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+    ASSERT_NE(renderer.Get(), nullptr) << failure_;
+    EXPECT_TRUE(failure_.empty()) << "a creation that succeeds reports no failure";
     EXPECT_EQ(DeviceAttempts(), (std::vector<std::string>{"1/80", "1/64"}));
     EXPECT_EQ(renderer->GetBehaviourFlags(), 0x40u);
     EXPECT_EQ(renderer->GetDeviceDescription(), "Fake Adapter (HAL- HWVP)");
@@ -84,7 +97,7 @@ TEST_F(SgDX8RendererTest, TheFallBackChainStopsBeforeTheReferenceDevice) {
     fake::Script().refuseHal = true;
     EXPECT_EQ(Create().Get(), nullptr);
     EXPECT_EQ(DeviceAttempts(), (std::vector<std::string>{"1/80", "1/64", "1/128", "1/32"}));
-    EXPECT_STREQ(SgDX8Renderer::GetFailureText(), "Creation failed: Could not create hardware device");
+    EXPECT_EQ(failure_, "Creation failed: Could not create hardware device");
 }
 
 TEST_F(SgDX8RendererTest, ThePureHardwareDeviceIsDescribedByAdapterTypeAndBehaviour) {
@@ -157,7 +170,7 @@ TEST_F(SgDX8RendererTest, EachFailureLeavesItsText) {
         debugOutput_.clear();
         c.script(fake::Script());
         EXPECT_EQ(Create(c.args).Get(), nullptr);
-        EXPECT_STREQ(SgDX8Renderer::GetFailureText(), c.text);
+        EXPECT_EQ(failure_, c.text);
         EXPECT_NE(debugOutput_.find(std::string("(Creation): ") + c.text + "\n"), std::string::npos) << debugOutput_;
         platform::d3d8::SelectBackend(nullptr);
         EXPECT_EQ(fake::LiveObjectCount(), 0);
@@ -249,7 +262,7 @@ TEST_F(SgDX8RendererTest, PresentParametersFollowTheCreationCodes) {
         fake::ResetFake();
         fake::Script().adapters[0].maxMultiSample = c.maxMultiSample;
         SgPointer<SgDX8Renderer> renderer = Create(c.args);
-        ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+        ASSERT_NE(renderer.Get(), nullptr) << failure_;
         const D3DPRESENT_PARAMETERS& p = renderer->GetPresentParameters();
         EXPECT_EQ(p.BackBufferWidth, c.expected.BackBufferWidth);
         EXPECT_EQ(p.BackBufferHeight, c.expected.BackBufferHeight);
@@ -291,7 +304,7 @@ TEST_F(SgDX8RendererTest, AStencilDepthFormatSetsTheStencilFlag) {
         args.windowFlags = c.windowFlags;
         args.depthStencil = c.depthStencil;
         SgPointer<SgDX8Renderer> renderer = Create(args);
-        ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+        ASSERT_NE(renderer.Get(), nullptr) << failure_;
         EXPECT_EQ(renderer->GetPresentParameters().AutoDepthStencilFormat, c.format);
         EXPECT_EQ(renderer->GetFlags(), c.flags);
         EXPECT_EQ(renderer->GetRenderStateCache()->HasStencil(), (c.flags & 0x80) != 0);

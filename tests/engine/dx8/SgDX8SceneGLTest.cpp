@@ -14,49 +14,22 @@
 #include "engine/core/scene/SgNode.h"
 #include "engine/core/sorting/SgAlphaAccumulator.h"
 #include "engine/dx8/SgDX8Renderer.h"
-#include "platform/Window.h"
-#include "platform/d3d8/D3D8Library.h"
 #include "samples/RenderScenes.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/Sanitizers.h"
-#include "tests/support/SurfacePicture.h"
+#include "tests/support/GLRendererTest.h"
 
 namespace {
 
 using namespace platform::d3d8;
 
-using halvorn::test::kSanitized;
-
-constexpr std::uint32_t kSize = 128;
-
 using halvorn::test::Rgb;
 
-class SgDX8SceneGLTest : public halvorn::test::EngineTest {
+class SgDX8SceneGLTest : public halvorn::test::GLRendererTest {
 protected:
     static void SetUpTestSuite() { RegisterEngineClasses(); }
-    void SetUp() override {
-        SgProperty::CreateDefaults();
-        EngineTest::SetUp();
-    }
-
-    halvorn::test::SurfacePicture picture_;
-
-    void ExpectPixel(std::uint32_t x, std::uint32_t y, Rgb want, int tolerance = 4) const {
-        EXPECT_TRUE(picture_.IsNear(x, y, want, tolerance));
-    }
 };
 
 TEST_F(SgDX8SceneGLTest, ASceneOfShapesStripsLightFogAndBlendingDrawsWhereItShould) {
-    if (kSanitized) {
-        GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
-    }
-    platform::d3d8::SelectBackend(nullptr);
-    platform::UniqueWindow window = platform::CreateWindow("Halvorn", kSize, kSize, true);
-    ASSERT_NE(window, nullptr);
-    SgPointer<SgDX8Renderer> renderer =
-        SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-    ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
-
+    SgDX8Renderer* renderer = renderer_.Get();
     SgStream written;
     halvorn::samples::BuildRenderCheckScene(written);
     std::vector<std::uint8_t> file;
@@ -76,15 +49,12 @@ TEST_F(SgDX8SceneGLTest, ASceneOfShapesStripsLightFogAndBlendingDrawsWhereItShou
     // As in the game: blended geometry is kept back and drawn after the opaque, far to near.
     renderer->SetAccumulator(new SgAlphaAccumulator);
     renderer->SetBackgroundColor(0.0f, 0.0f, 0.25f);
-    camera->SetRenderer(renderer.Get());
+    camera->SetRenderer(renderer);
     camera->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
     camera->RenderFrame();
     EXPECT_FALSE(renderer->IsInFrame());
 
-    IDirect3DSurface8* back = renderer->GetBackBuffer().color;
-    ASSERT_NE(back, nullptr);
-    ASSERT_TRUE(picture_.Read(back, kSize, kSize));
-    EXPECT_TRUE(picture_.SavePng("renderer-scene"));
+    ReadBack("renderer-scene");
     camera->DisplayFrame();
     camera->SetRenderer(nullptr);
     renderer->SetAccumulator(nullptr);

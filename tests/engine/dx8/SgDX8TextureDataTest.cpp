@@ -97,8 +97,9 @@ protected:
     }
     void MakeRenderer() {
         // Windowed 800 x 600 in a 32-bit back buffer with a depth buffer.
-        renderer_ = SgDX8Renderer::Create(800, 600, 0, nullptr, nullptr, 0, 0, 0, 0, 1, 0, 0, 1, 0);
-        ASSERT_NE(renderer_.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+        SgDX8Renderer::CreateResult made = SgDX8Renderer::Create({.width = 800, .height = 600});
+        ASSERT_TRUE(made) << made.failure;
+        renderer_ = made.renderer;
         fake::Log().clear();
     }
     IDirect3DTexture8* DeviceTexture(SgTexture* texture) {
@@ -127,12 +128,12 @@ TEST_F(SgDX8TextureDataTest, FormatTableTakesItsDefaultInTheFixedOrderAndMakesAW
     for (const Case& c : cases) {
         fake::ResetFake();
         fake::Script().adapters[0].textureFormats = c.offered;
-        renderer_ = SgDX8Renderer::Create(800, 600, 0, nullptr, nullptr, 0, 0, 0, 0, 1, 0, 0, 1, 0);
+        renderer_ = SgDX8Renderer::Create({.width = 800, .height = 600}).renderer;
         if (c.defaultEntry == Table::kNone) {
             EXPECT_EQ(renderer_.Get(), nullptr);
             continue;
         }
-        ASSERT_NE(renderer_.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+        ASSERT_NE(renderer_.Get(), nullptr);
         const Table& table = renderer_->GetTextureFormats();
         EXPECT_EQ(table.GetDefaultEntry(Table::kTexture), c.defaultEntry);
         SgPixelData* white = table.GetDefaultTexture(Table::kTexture);

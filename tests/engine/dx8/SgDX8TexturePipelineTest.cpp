@@ -122,8 +122,9 @@ protected:
         caps.TextureOpCaps = 0x3FFF | extraOpCaps;
         if (!independentUV)
             caps.TextureAddressCaps &= ~D3DPTADDRESSCAPS_INDEPENDENTUV;
-        renderer_ = SgDX8Renderer::Create(800, 600, 0, nullptr, nullptr, 0, 0, 0, 0, 1, 0, 0, 1, 0);
-        ASSERT_NE(renderer_.Get(), nullptr) << SgDX8Renderer::GetFailureText();
+        SgDX8Renderer::CreateResult made = SgDX8Renderer::Create({.width = 800, .height = 600});
+        ASSERT_TRUE(made) << made.failure;
+        renderer_ = made.renderer;
         renderer_->SetCameraData(SgVector3(0, 0, 0), SgVector3(0, 0, 1), SgVector3(0, 1, 0), SgVector3(1, 0, 0),
                                  SgViewFrustum{-0.5f, 0.5f, 0.5f, -0.5f, 1.0f, 101.0f}, SgRenderer::Rect{});
         source_ = std::make_unique<FakeTextureSource>(renderer_->GetDevice());

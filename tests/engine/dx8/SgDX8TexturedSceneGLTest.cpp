@@ -21,27 +21,17 @@
 #include "engine/core/properties/SgTexturingProperty.h"
 #include "engine/core/properties/SgZBufferProperty.h"
 #include "engine/dx8/SgDX8Renderer.h"
-#include "engine/geometry/image/SgImageLoader.h"
 #include "engine/geometry/image/SgPixelData.h"
 #include "engine/geometry/image/SgPixelLayout.h"
 #include "engine/geometry/image/SgRenderedTexture.h"
 #include "engine/geometry/image/SgSourceTexture.h"
-#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "engine/geometry/shape/SgTexCoord.h"
 #include "engine/geometry/shape/SgTriShapeData.h"
-#include "platform/Window.h"
-#include "platform/d3d8/D3D8Library.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/Sanitizers.h"
-#include "tests/support/SurfacePicture.h"
+#include "tests/support/GLRendererTest.h"
 
 namespace {
 
 using namespace platform::d3d8;
-
-using halvorn::test::kSanitized;
-
-constexpr std::uint32_t kSize = 128;
 
 // A white quad from (x0, y0) to (x1, y1) at depth z with texture coordinates 0..1.
 SgPointer<SgTriShapeData> Quad(float x0, float y0, float x1, float y1, float z) {
@@ -80,19 +70,8 @@ std::unique_ptr<SgTexturingProperty::Map> MapOf(SgTexture* texture) {
 
 using halvorn::test::Rgb;
 
-class SgDX8TexturedSceneGLTest : public halvorn::test::EngineTest {
+class SgDX8TexturedSceneGLTest : public halvorn::test::GLRendererTest {
 protected:
-    void SetUp() override {
-        SgProperty::CreateDefaults();
-        EngineTest::SetUp();
-        // Textures convert their pixels to the device's format through the standard loader.
-        SgImageLoader::SetCurrent(new SgStandardImageLoader);
-    }
-    void TearDown() override {
-        SgImageLoader::SetCurrent(nullptr);
-        EngineTest::TearDown();
-    }
-
     // A bundle with the z-buffer on (less or equal, so later passes draw over the first), both
     // windings drawn, and `texturing`.
     static SgPointer<SgPropertyBundle> Bundle(SgTexturingProperty* texturing) {
@@ -108,37 +87,19 @@ protected:
         bundle->ApplyProperty(texturing);
         return bundle;
     }
-
-    halvorn::test::SurfacePicture picture_;
-
-    void ExpectPixel(std::uint32_t x, std::uint32_t y, Rgb want, int tolerance = 4) const {
-        EXPECT_TRUE(picture_.IsNear(x, y, want, tolerance));
-    }
 };
 
 TEST_F(SgDX8TexturedSceneGLTest, MapsDecalsGlowAndProjectedLightsBlendAsTheirPassesSay) {
-    if (kSanitized) {
-        GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
-    }
-    platform::d3d8::SelectBackend(nullptr);
-    platform::UniqueWindow window = platform::CreateWindow("Halvorn", kSize, kSize, true);
-    ASSERT_NE(window, nullptr);
-    SgPointer<SgDX8Renderer> renderer =
-        SgDX8Renderer::Create(0, 0, 0, window.get(), window.get(), 0, 0, 0, 0, 1, 0, 0, 1, 0);
-    ASSERT_NE(renderer.Get(), nullptr) << SgDX8Renderer::GetFailureText();
-    // Looking down +z; at depth 5 the view spans -2.5..2.5 both ways (25.6 pixels per unit on the
-    // back buffer). The viewport is taken in pixels of the target current when the camera is set,
-    // so the camera is set again after every change of target.
-    const auto setCamera = [&renderer] {
-        renderer->SetCameraData(SgVector3(0, 0, 0), SgVector3(0, 0, 1), SgVector3(0, 1, 0), SgVector3(1, 0, 0),
-                                SgViewFrustum{-0.5f, 0.5f, 0.5f, -0.5f, 1.0f, 9.0f}, SgRenderer::Rect{});
-    };
+    SgDX8Renderer* renderer = renderer_.Get();
+    // The viewport is taken in pixels of the target current when the camera is set, so the camera is
+    // set again after every change of target.
+    const auto setCamera = [this] { LookDownZ(); };
     const SgXform identity;
     const SgSphereBound bound;
 
     // Centre: a 64 x 64 rendered texture, blue with a red top-left quarter drawn through the
     // renderer, shown on a quad; the red corner must come out top left.
-    SgPointer<SgRenderedTexture> rendered = SgRenderedTexture::Create(64, 64, renderer.Get(), {5, 0, 0});
+    SgPointer<SgRenderedTexture> rendered = SgRenderedTexture::Create(64, 64, renderer, {5, 0, 0});
     ASSERT_NE(rendered.Get(), nullptr);
     {
         SgPointer<SgTexturingProperty> redMap(new SgTexturingProperty);
@@ -240,10 +201,7 @@ TEST_F(SgDX8TexturedSceneGLTest, MapsDecalsGlowAndProjectedLightsBlendAsTheirPas
     renderer->EndFrame();
     renderer->SetRenderState(nullptr, nullptr);
 
-    IDirect3DSurface8* back = renderer->GetBackBuffer().color;
-    ASSERT_NE(back, nullptr);
-    ASSERT_TRUE(picture_.Read(back, kSize, kSize));
-    EXPECT_TRUE(picture_.SavePng("renderer-multitexture"));
+    ReadBack("renderer-multitexture");
     renderer->DisplayFrame();
 
     ExpectPixel(64, 32, {0, 0, 0});  // background

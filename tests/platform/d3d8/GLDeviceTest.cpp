@@ -329,13 +329,24 @@ TEST_F(GLDeviceTest, ResetRemakesTheBackBufferOnceTheCallerLetsItGo) {
     backBuffer_->UnlockRect();
 }
 
-TEST_F(GLDeviceTest, CapabilitiesLeaveOutWhatThisBackendCannotDo) {
+TEST_F(GLDeviceTest, CapabilitiesOfferCubeMapsAndLeaveOutWhatThisBackendCannotDo) {
     D3DCAPS8 caps;
     ASSERT_EQ(d3d_->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), D3D_OK);
     EXPECT_GE(caps.MaxTextureBlendStages, 2u);
     EXPECT_EQ(caps.MaxVertexBlendMatrices, 0u);
     EXPECT_EQ(caps.TextureOpCaps & (D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE), 0u);
-    EXPECT_EQ(caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP, 0u);
+    // Cube maps are GL's own: offered in the texture formats, drawn into in the 32-bit ones.
+    EXPECT_NE(caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP, 0u);
+    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_CUBETEXTURE, D3DFMT_R5G6B5),
+              D3D_OK);
+    EXPECT_EQ(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_CUBETEXTURE,
+                                      D3DFMT_A8R8G8B8),
+              D3D_OK);
+    EXPECT_NE(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_CUBETEXTURE,
+                                      D3DFMT_R5G6B5),
+              D3D_OK);
+    EXPECT_NE(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_VOLUMETEXTURE, D3DFMT_X8R8G8B8),
+              D3D_OK);
     EXPECT_EQ(caps.RasterCaps & D3DPRASTERCAPS_WBUFFER, 0u);
     EXPECT_NE(d3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_P8), D3D_OK);
     EXPECT_NE(
