@@ -9,6 +9,8 @@
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgNode.h"
 #include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/image/SgImageLoader.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/trace/TGTrace.h"
 #include "platform/EventPump.h"
 #include "platform/d3d8/D3D8Library.h"
@@ -51,10 +53,14 @@ EngineApplication::EngineApplication(const char* title, int width, int height, s
       menuId_(menuId),
       fullScreen_(colorDepth != 0),
       colorDepth_(colorDepth) {
+    // Textures named by scenes come in every image format the engine reads.
+    SgImageLoader::SetCurrent(new SgStandardImageLoader);
     g_application = this;
 }
 
 EngineApplication::~EngineApplication() {
+    // What the application added to the loader (the game's readers) goes with it.
+    SgImageLoader::SetCurrent(new SgImageLoader);
     platform::WindowMessageQueue::Instance().Attach(nullptr);
     platform::WindowMessageQueue::Instance().Clear();
     renderer_ = nullptr;

@@ -36,9 +36,11 @@ public:
     // Set by "-forceSWTNL"; read by the device chooser.
     static bool IsSoftwareVertexProcessingForced();
 
-    // Builds the fields; `colorDepth` 0 is windowed. Sets the global application pointer.
+    // Builds the fields; `colorDepth` 0 is windowed. Makes a standard image loader (scene files,
+    // TGA, SGI, DDS, BMP) the current one and sets the global application pointer.
     EngineApplication(const char* title, int width, int height, std::uint32_t menuId, int statusParts,
                       std::uint32_t colorDepth);
+    // Makes a fresh plain image loader current, so nothing the application added outlives it.
     virtual ~EngineApplication();
     EngineApplication(const EngineApplication&) = delete;
     EngineApplication& operator=(const EngineApplication&) = delete;

@@ -10,6 +10,8 @@
 #include "engine/core/object/SgElapsedSeconds.h"
 #include "engine/dx8/SgDX8AdapterList.h"
 #include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/image/SgImageLoader.h"
+#include "engine/geometry/image/SgJPEGReader.h"
 #include "framework/config/CommandArgumentList.h"
 #include "framework/config/TGConfig.h"
 #include "framework/input/TGInputManager.h"
@@ -88,7 +90,10 @@ GameApplicationHooks& NoGameHooks() {
 
 GameApplication::GameApplication(int width, int height, GameApplicationHooks* hooks)
     : EngineApplication("Kell Ostrander Halvorn Online", width, height, 0, 0, 0),
-      hooks_(hooks != nullptr ? *hooks : NoGameHooks()) {}
+      hooks_(hooks != nullptr ? *hooks : NoGameHooks()) {
+    // Promotion pictures and some textures are JPEG files.
+    SgImageLoader::GetCurrent()->AppendReader(std::make_unique<SgJPEGReader>());
+}
 
 GameApplication::~GameApplication() = default;
 

@@ -14,8 +14,9 @@ class TGApplication;
 
 class GameApplication : public EngineApplication {
 public:
-    // The title, the size of the settings' UIWidth and UIHeight, windowed. `hooks` (not owned)
-    // must outlive the application; without them no game is attached and every hook does nothing.
+    // The title, the size of the settings' UIWidth and UIHeight, windowed; the JPEG reader joins
+    // the current image loader's readers. `hooks` (not owned) must outlive the application;
+    // without them no game is attached and every hook does nothing.
     GameApplication(int width, int height, GameApplicationHooks* hooks = nullptr);
     ~GameApplication() override;
 

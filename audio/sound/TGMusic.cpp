@@ -3,14 +3,44 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/sound/SoundStreamForm.h"
 #include "audio/sound/TGMusicFadeEvent.h"
 #include "audio/sound/TGSound.h"
 #include "audio/sound/TGSoundManager.h"
 #include "framework/core/TGEventHandlerTable.h"
 #include "framework/core/TGHandlerFunctionRegistry.h"
+#include "framework/core/TGStreamValues.h"
 #include "framework/core/TGStringEvent.h"
 #include "framework/core/TGTimer.h"
 #include "framework/core/TGTimerManager.h"
+#include "framework/trace/TGTrace.h"
+
+namespace {
+
+// The smallest stored size of each record kind: a fade record (handle and four floats), a track
+// (a name of one character with its terminator after its length, and the beat) and a pending id.
+constexpr std::uint32_t kFadeRecordBytes = 4 + 4 * 4;
+constexpr std::uint32_t kTrackBytes = 4 + 2 + 4;
+constexpr std::uint32_t kPendingBytes = 4;
+
+bool ReadFinite(TGStream& stream, float& value) {
+    return TGStreamValues::ReadF32(stream, value) && std::isfinite(value);
+}
+
+// Reads the count of a list and checks that its records can be in the bytes left.
+bool ReadCount(TGStream& stream, std::uint32_t recordBytes, std::uint32_t& count, const char* what) {
+    if (!TGStreamValues::ReadU32(stream, count)) {
+        return false;
+    }
+    if (!StreamCountFits(stream, count, recordBytes)) {
+        TGTRACE(TGSOUND, "TGMusic: %u %s cannot be in the %lld bytes left; the music is not read\n", count, what,
+                static_cast<long long>(StreamBytesLeft(stream)));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 TGMusic& TGMusic::Instance() {
     static TGMusic* music = new TGMusic();
@@ -248,4 +278,98 @@ void TGMusic::Update(float time) {
 void TGMusic::MusicDone(TGEvent* event) {
     // The dormant waiting state is not built: nothing sets it in the client.
     CallNextHandler(event);
+}
+
+bool TGMusic::SaveToStream(TGStream& stream) const {
+    if (!TGEventHandlerObject::SaveToStream(stream) ||
+        !TGStreamValues::WriteU32(stream, static_cast<std::uint32_t>(fades_.size()))) {
+        return false;
+    }
+    for (const FadeRecord& r : fades_) {
+        if (!TGStreamValues::WriteU32(stream, r.handle) || !TGStreamValues::WriteF32(stream, r.duration) ||
+            !TGStreamValues::WriteF32(stream, r.timeLeft) || !TGStreamValues::WriteF32(stream, r.startVolume) ||
+            !TGStreamValues::WriteF32(stream, r.endVolume)) {
+            return false;
+        }
+    }
+    if (!TGStreamValues::WriteU32(stream, static_cast<std::uint32_t>(beats_.size()))) {
+        return false;
+    }
+    for (const auto& [name, beat] : beats_) {
+        if (!WriteSoundName(stream, name) || !TGStreamValues::WriteF32(stream, beat)) {
+            return false;
+        }
+    }
+    if (!TGStreamValues::WriteU32(stream, static_cast<std::uint32_t>(pending_.size()))) {
+        return false;
+    }
+    for (const std::uint32_t id : pending_) {
+        if (!TGStreamValues::WriteU32(stream, id)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TGMusic::LoadFromStream(TGStream& stream) {
+    std::list<FadeRecord> fades;
+    std::map<std::string, float> beats;
+    std::vector<std::uint32_t> pending;
+    if (!TGEventHandlerObject::LoadFromStream(stream) || !ReadFades(stream, fades) || !ReadTracks(stream, beats) ||
+        !ReadPending(stream, pending)) {
+        return false;
+    }
+    fades_ = std::move(fades);
+    beats_ = std::move(beats);
+    pending_ = std::move(pending);
+    return true;
+}
+
+bool TGMusic::ReadFades(TGStream& stream, std::list<FadeRecord>& fades) {
+    std::uint32_t count = 0;
+    if (!ReadCount(stream, kFadeRecordBytes, count, "fade records")) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        FadeRecord r;
+        if (!TGStreamValues::ReadU32(stream, r.handle) || !ReadFinite(stream, r.duration) ||
+            !ReadFinite(stream, r.timeLeft) || !ReadFinite(stream, r.startVolume) || !ReadFinite(stream, r.endVolume)) {
+            return false;
+        }
+        // A fade read from a stream counts down from the next step on, a whole frame at a time.
+        r.fresh = false;
+        fades.push_back(r);
+    }
+    return true;
+}
+
+bool TGMusic::ReadTracks(TGStream& stream, std::map<std::string, float>& beats) {
+    std::uint32_t count = 0;
+    if (!ReadCount(stream, kTrackBytes, count, "tracks")) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        float beat = 0.0f;
+        if (!ReadSoundName(stream, name) || name.empty() || !ReadFinite(stream, beat) ||
+            !beats.emplace(std::move(name), beat).second) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TGMusic::ReadPending(TGStream& stream, std::vector<std::uint32_t>& pending) {
+    std::uint32_t count = 0;
+    if (!ReadCount(stream, kPendingBytes, count, "pending fades")) {
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t id = 0;
+        if (!TGStreamValues::ReadU32(stream, id)) {
+            return false;
+        }
+        pending.push_back(id);
+    }
+    return true;
 }

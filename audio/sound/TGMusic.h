@@ -14,6 +14,7 @@
 class TGEvent;
 class TGEventHandlerTable;
 class TGMusicFadeEvent;
+class TGStream;
 class TGTimerManager;
 
 class TGMusic : public TGEventHandlerObject {
@@ -73,6 +74,19 @@ public:
     void HandleFadeEvent(TGEvent* event);
     void MusicDone(TGEvent* event);
 
+    // --- Stream form ---
+    // After the handler object's fields: the fade records (count, then per record the play handle
+    // and the duration, time left, start and end volume as floats), the track map (count, then per
+    // track its name and beat, in name order) and the pending fade ids (count, then the ids); each
+    // count and id unsigned 32-bit. The dormant waiting state is not kept. False when the stream
+    // took fewer bytes.
+    bool SaveToStream(TGStream& stream) const override;
+    // Reads that form. The fades, tracks and pending ids are replaced only when all of it reads: a
+    // count larger than the bytes left can hold, a short read, a value that is not finite, or a
+    // track name that is empty or repeated fails the read and leaves them as they were. Tracks
+    // read keep only their beat: their sounds are not loaded.
+    bool LoadFromStream(TGStream& stream) override;
+
     const char* GetCurrentTrack() const { return current_.empty() ? nullptr : current_.c_str(); }
     std::uint32_t GetCurrentHandle() const { return currentHandle_; }
     const std::list<FadeRecord>& GetFades() const { return fades_; }
@@ -80,6 +94,9 @@ public:
 
 private:
     void ScheduleFade(float delay, TGMusicFadeEvent* event);
+    static bool ReadFades(TGStream& stream, std::list<FadeRecord>& fades);
+    static bool ReadTracks(TGStream& stream, std::map<std::string, float>& beats);
+    static bool ReadPending(TGStream& stream, std::vector<std::uint32_t>& pending);
     void ApplyFade(TGMusicFadeEvent& event);
 
     std::string current_;

@@ -11,6 +11,7 @@
 #include "framework/core/TGObject.h"
 
 class TGSound;
+class TGStream;
 
 class TGSoundRegion : public TGObject {
 public:
@@ -18,14 +19,27 @@ public:
     enum State : std::int32_t { kEnabled = 0, kDisabled = 1, kEnabledOther = 2 };
 
     // Enters the region under its name; a region of that name already there is deleted first
-    // (traced).
+    // (traced). A null name (a region made to be read from a stream) enters nothing until its
+    // name is read.
     explicit TGSoundRegion(const char* name, std::uint32_t objectId = 0);
-    // Unlinks its sounds and leaves the map.
+    // Unlinks its sounds and leaves the map (and the loaded-object map when reading entered it).
     ~TGSoundRegion() override;
 
     std::int32_t GetTypeId() const override { return TYPE_ID; }
     bool IsA(std::int32_t typeId) const override { return typeId == TYPE_ID || TGObject::IsA(typeId); }
     const char* GetClassName() const override { return "TGSoundRegion"; }
+
+    // --- Stream form ---
+    // After the object's fields: the name (its length with the terminator, the characters, the
+    // terminator), the state (32-bit), the position (three floats) and the rotation as a
+    // quaternion (w, x, y, z). False when the stream took fewer bytes.
+    bool SaveToStream(TGStream& stream) const override;
+    // Reads that form; then the region is entered under its name (a region of that name already
+    // there is deleted first, as at construction) and under its object id in the loaded-object map,
+    // and takes the state. The quaternion is scaled to length 1. A short read, a name holding a zero
+    // byte, a position or quaternion that is not finite, or a quaternion of length 0 fails the
+    // read and changes nothing.
+    bool LoadFromStream(TGStream& stream) override;
 
     // Null for a null or unknown name.
     static TGSoundRegion* FindRegion(const char* name);
@@ -45,7 +59,13 @@ public:
     std::size_t GetSoundCount() const { return sounds_.size(); }
 
 private:
+    // Leaves the region map when it is this region's entry; enters it under `name_`.
+    void LeaveMap();
+    void EnterMap();
+
     std::string name_;
+    bool inMap_ = false;
+    bool inLoadedMap_ = false;
     std::int32_t state_ = kEnabled;
     SgVector3 position_;
     SgMatrix3x3 rotation_;

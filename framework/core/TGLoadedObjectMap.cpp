@@ -15,6 +15,11 @@ bool TGLoadedObjectMap::Enter(std::uint32_t storedId, TGObject* object) {
     return object != nullptr && Map().SetAt(storedId, object);
 }
 
+bool TGLoadedObjectMap::Remove(std::uint32_t storedId, const TGObject* object) {
+    TGObject* entered = nullptr;
+    return object != nullptr && Map().Lookup(storedId, entered) && entered == object && Map().Remove(storedId);
+}
+
 TGObject* TGLoadedObjectMap::Find(std::uint32_t storedId) {
     TGObject* object = nullptr;
     Map().Lookup(storedId, object);

@@ -13,6 +13,9 @@ public:
     // Enters (or replaces) the object under the stored id; false for a null object or when
     // memory runs out.
     static bool Enter(std::uint32_t storedId, TGObject* object);
+    // Takes the entry under the stored id out when it is `object` (an object that goes away while
+    // entered calls it); false when it was not there.
+    static bool Remove(std::uint32_t storedId, const TGObject* object);
     // The object entered under the stored id, or null.
     static TGObject* Find(std::uint32_t storedId);
     static std::uint32_t GetCount();

@@ -16,6 +16,7 @@
 #include "game/world/SharedModule.h"
 #include "net/game/HitCounter.h"
 #include "net/game/NetworkModule.h"
+#include "ui/UIDrawModule.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct ClientModules {
     TGObjectModule object;
     TGEventModule event;
     TGInputModule input;
+    UIDrawModule uiDraw;
     TGSoundModule sound;
     // The UI drawing and front-end modules come with their libraries; the network and shared
     // modules are their libraries' own.
@@ -55,7 +57,7 @@ GameApplicationSettings ClientHooks::GetSettings() const {
 std::vector<TGModule*> ClientHooks::GetModules() {
     ClientModules& modules = Modules();
     return {&modules.debug, &modules.object,           &modules.event,
-            &modules.input, nullptr /* UI drawing */,  &TGNetwork::NetworkModule::Instance(),
+            &modules.input, &modules.uiDraw,           &TGNetwork::NetworkModule::Instance(),
             &modules.sound, &SharedModule::Instance(), nullptr /* front end */};
 }
 

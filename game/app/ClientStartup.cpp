@@ -11,6 +11,7 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/object/SgMessageBox.h"
 #include "engine/core/object/SgRefObject.h"
+#include "engine/geometry/image/SgImageLoader.h"
 #include "framework/config/TGConfig.h"
 #include "framework/core/TGEventModule.h"
 #include "framework/input/TGInputModule.h"
@@ -23,6 +24,8 @@
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/NetworkModule.h"
+#include "platform/ThreadPriority.h"
+#include "ui/UIClasses.h"
 
 namespace {
 
@@ -66,6 +69,16 @@ bool ReadCommandFile(std::string& text) {
     return true;
 }
 
+// The frame loop never sleeps while the window is active; above normal priority keeps its frames
+// even on a busy machine. A system that refuses (no privilege to raise it) costs nothing but a line.
+void RaiseMainThreadPriority() {
+    const platform::ThreadPriorityResult result = platform::RaiseCurrentThreadPriority();
+    if (!result.granted) {
+        TGTRACE(TGSYSTEM, "The main thread keeps its normal priority: the system refused a higher one (%s)\n",
+                result.refusal.c_str());
+    }
+}
+
 }  // namespace
 
 void RegisterAllClasses() {
@@ -77,7 +90,8 @@ void RegisterAllClasses() {
     // count at exit does not report it as leaked.
     SgSoundSystem::Get();
     RegisterEventClasses();
-    // UI toolkit classes register here as they come.
+    // The UI toolkit: the layout class and the control classes of the factory.
+    RegisterUIClasses();
     TGInputModule::RegisterEventClasses();
     // The game object classes are registered by the shared module when it starts; then the
     // network's events.
@@ -161,6 +175,9 @@ int RunClient(const char* processCommandLine, ClientHooks& hooks) {
         SgMessageBox("Application already active", kCaption);
         return 0;
     }
+    // The application leaves a fresh image loader current when it goes: one is current before the
+    // count is taken, so the count at exit does not report its successor as leaked.
+    SgImageLoader::GetCurrent();
     const std::uint32_t initialCount = SgRefObject::GetLiveObjectCount();
 
     std::string commandLine;
@@ -169,6 +186,7 @@ int RunClient(const char* processCommandLine, ClientHooks& hooks) {
     }
     EngineApplication::SetCommandLine(commandLine.c_str());
 
+    RaiseMainThreadPriority();
     // The resource module resolves data names before any other module exists.
     TGResourceModule::Instance().Enable();
     TGResourceModule::Instance().Create(0);

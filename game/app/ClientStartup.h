@@ -26,8 +26,9 @@ bool SettingsAreSound(const TGConfig& config, bool fileWasEmpty);
 bool LoadSettings();
 
 // The program entry (after the process's own start): refuses a second application, takes the
-// command line from "./cmdline.txt" when it exists (else `processCommandLine`), creates the
-// application on `hooks`, its window, initialises, runs the loop and terminates; logs the
+// command line from "./cmdline.txt" when it exists (else `processCommandLine`), asks for an above
+// normal priority for the calling (main) thread (a refusal is traced and the run goes on), creates
+// the application on `hooks`, its window, initialises, runs the loop and terminates; logs the
 // engine-object counts at exit. Returns the exit code.
 int RunClient(const char* processCommandLine, ClientHooks& hooks);
 

@@ -1,5 +1,5 @@
 // The application object without a window: nested pause, time scale, the game clock's rate, the
-// frame clock on a steppable counter and the loop's exit code.
+// frame clock on a steppable counter, the loop's exit code and the image loader it keeps current.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "app/GameApplication.h"
+#include "engine/geometry/image/SgImageReader.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/EngineTest.h"
@@ -87,6 +89,23 @@ TEST_F(GameApplicationTest, TheLoopEndsWithTheQuitMessagesCode) {
     queue.PostMessage(platform::WM_CHAR, 66, 1);
     queue.PostQuitMessage(7);
     EXPECT_EQ(application.Run(), 7);
+}
+
+TEST_F(GameApplicationTest, TheApplicationReadsEveryImageKindWhileItLives) {
+    {
+        GameApplication application(640, 480);
+        auto* loader = dynamic_cast<SgStandardImageLoader*>(SgImageLoader::GetCurrent());
+        ASSERT_NE(loader, nullptr);
+        for (const char* extension : {".scn", ".tga", ".sgi", ".dds", ".bmp", ".jpg"}) {
+            EXPECT_NE(loader->FindReader(extension), nullptr) << extension;
+        }
+        // The game's JPEG reader comes after the standard ones.
+        EXPECT_EQ(loader->GetReaders().back(), loader->FindReader(".jpg"));
+    }
+    SgImageLoader* after = SgImageLoader::GetCurrent();
+    EXPECT_EQ(dynamic_cast<SgStandardImageLoader*>(after), nullptr);
+    EXPECT_EQ(after->FindReader(".tga"), nullptr);
+    EXPECT_EQ(after->FindReader(".jpg"), nullptr);
 }
 
 }  // namespace

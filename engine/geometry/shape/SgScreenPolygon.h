@@ -32,6 +32,11 @@ public:
     const SgTexCoord* GetTextures() const { return texCoords_.get(); }
     const SgRGBA* GetColors() const { return colors_.get(); }
     SgPropertyBundle* GetPropertyBundle() const { return bundle_.Get(); }
+    // The arrays for rewriting in place (null where the polygon has none): screen overlays that
+    // move every frame change their corners and colours without making a new polygon.
+    SgVector3* GetVerticesForWrite() { return vertices_.get(); }
+    SgTexCoord* GetTexturesForWrite() { return texCoords_.get(); }
+    SgRGBA* GetColorsForWrite() { return colors_.get(); }
 
     // The bundle becomes the renderer's property state, its effect state is cleared, and the
     // polygon goes to the renderer's DrawScreenPolygon.

@@ -2,7 +2,8 @@
 // clock that moves a fixed step at every reading, with the recording sound library: window size,
 // frame pacing, one module step (the sound module's too) per frame, hidden cursor, focus loss
 // muting the sound, typed characters, closing, the refused second application, a screenshot, the
-// command line, damaged settings files and a machine without sound output.
+// command line, damaged settings files, a machine without sound output, the main thread's
+// priority asked for once (a refusal traced), and textures of every image kind the client reads.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 #include "app/GameApplication.h"
 #include "audio/sound/TGSoundManager.h"
 #include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/image/SgImageLoader.h"
+#include "engine/geometry/image/SgSourceTexture.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/config/TGConfig.h"
 #include "framework/module/TGModule.h"
 #include "framework/platform/TGPlatform.h"
@@ -25,6 +29,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/PngFile.h"
+#include "platform/ThreadPriority.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "platform/d3d8/D3D8Library.h"
@@ -32,6 +37,8 @@
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
+#include "samples/ImageEncoders.h"
+#include "samples/ImageSamples.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
@@ -140,10 +147,18 @@ protected:
         previousBox_ = platform::SetMessageBoxHandler([this](std::string_view text, std::string_view caption) {
             record_.messageBoxes.push_back(std::string(caption) + ": " + std::string(text));
         });
+        previousPriority_ = platform::SetThreadPriorityHandler([this] {
+            ++priorityRequests_;
+            platform::ThreadPriorityResult result;
+            result.granted = priorityGranted_;
+            result.refusal = priorityGranted_ ? "" : "Permission denied";
+            return result;
+        });
         RegisterAllClasses();
         BuildFolder();
     }
     void TearDown() override {
+        platform::SetThreadPriorityHandler(previousPriority_);
         platform::SetMessageBoxHandler(previousBox_);
         platform::d3d8::SelectBackend(nullptr);
     }
@@ -167,6 +182,9 @@ protected:
             // The sound module's step places the listener once.
             record_.soundStepsPerFrame.push_back(sound_.CallsStartingWith("Set3DPosition(").size());
             sound_.ClearCalls();
+            if (frame == 2 && atFrame2_) {
+                atFrame2_(application);
+            }
             if (frame == 1) {
                 platform::GetClientSize(application.GetMainWindow(), &record_.width, &record_.height);
                 record_.cursorShown = platform::IsCursorShown();
@@ -227,10 +245,24 @@ protected:
         dir.Write("data/globals.xml", body);
     }
 
+    // How often `text` stands in the captured output.
+    std::size_t CountInOutput(std::string_view text) const {
+        std::size_t count = 0;
+        for (std::size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
     RunRecord record_;
     platform::sound::FakeSoundLibrary sound_;
     std::string output_;
     platform::MessageBoxHandler previousBox_;
+    platform::ThreadPriorityHandler previousPriority_;
+    int priorityRequests_ = 0;
+    bool priorityGranted_ = false;
+    // Runs in the second frame, when set.
+    std::function<void(GameApplication&)> atFrame2_;
 };
 
 TEST_F(ClientRunTest, RunsFromItsInstallationUntilTheWindowCloses) {
@@ -281,6 +313,13 @@ TEST_F(ClientRunTest, RunsFromItsInstallationUntilTheWindowCloses) {
     EXPECT_EQ(saved.GetInt("Sound", "MusicVolume"), 10);
     EXPECT_EQ(saved.GetInt("GameSetting", "ShowWebCam"), 1);
     EXPECT_NE(output_.find("Scenegraph SgRefObject counts:  initial = "), std::string::npos) << output_;
+    // The start-up asked once for a higher priority (the refused second application never did);
+    // the refusal took one line and the run went on.
+    EXPECT_EQ(priorityRequests_, 1);
+    EXPECT_EQ(CountInOutput("The main thread keeps its normal priority: the system refused a higher one "
+                            "(Permission denied)"),
+              1u)
+        << output_;
     EXPECT_EQ(output_.find("is leaking"), std::string::npos) << output_;
     EXPECT_EQ(TGModule::GetHead(), nullptr);
     EXPECT_FALSE(sound_.IsOutputOpen());
@@ -316,8 +355,11 @@ TEST_F(ClientRunTest, DamagedSettingsGiveTheDefaultsAndTheCommandFileWins) {
 TEST_F(ClientRunTest, RunsSilentWithoutASoundOutput) {
     TempDir install;
     sound_.quickStartupFails = true;
+    priorityGranted_ = true;
 
     EXPECT_EQ(Run(install.Path(), "", 8), 0);
+    EXPECT_EQ(priorityRequests_, 1);
+    EXPECT_EQ(CountInOutput("keeps its normal priority"), 0u) << output_;
     EXPECT_GE(record_.frameDeltas.size(), 8u);
     EXPECT_NE(output_.find("the game runs without sound"), std::string::npos) << output_;
     EXPECT_EQ(output_.find("is leaking"), std::string::npos) << output_;
@@ -327,6 +369,52 @@ TEST_F(ClientRunTest, RunsSilentWithoutASoundOutput) {
     // Nothing to mute: focus changes leave the manager as it was.
     EXPECT_EQ(record_.volumes, (std::vector<float>{1.0f, 1.0f}));
     EXPECT_FALSE(sound_.IsOutputOpen());
+}
+
+TEST_F(ClientRunTest, TexturesOfEveryImageKindLoadAndTheDefaultLoaderComesBack) {
+    namespace samples = halvorn::samples;
+    TempDir install;
+    // Powers of two in both sides, and not the 4 x 4 of the white default a texture falls back to.
+    const samples::RgbaImage picture = samples::MakeSmoothPattern(16, 8);
+    const samples::RgbaImage dxt[] = {picture};
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } files[] = {
+        {"textures/crate.tga", samples::EncodeTga(picture, {})},
+        {"textures/sky.sgi", samples::EncodeSgi(picture, {})},
+        {"textures/decal.dds", samples::EncodeDds(dxt, samples::DxtFormat::DXT1).bytes},
+        {"textures/panel.bmp", samples::EncodeBmp(picture, {})},
+        {"textures/poster.jpg", samples::EncodeJpeg(picture, 90)},
+    };
+    for (const auto& file : files) {
+        install.Write(file.name, std::string(file.bytes.begin(), file.bytes.end()));
+    }
+    std::vector<std::string> loaded;
+    atFrame2_ = [&](GameApplication&) {
+        for (const auto& file : files) {
+            const SgPointer<SgSourceTexture> texture =
+                SgSourceTexture::CreateFromFile(file.name, SgTexture::FormatPreferences{});
+            std::string sides = "none";
+            if (texture != nullptr && texture->GetRendererData() != nullptr) {
+                sides = std::to_string(texture->GetWidth()) + "x" + std::to_string(texture->GetHeight());
+            }
+            loaded.push_back(std::string(file.name) + " " + sides);
+        }
+    };
+
+    EXPECT_EQ(Run(install.Path(), "", 4), 0);
+    EXPECT_EQ(loaded,
+              (std::vector<std::string>{"textures/crate.tga 16x8", "textures/sky.sgi 16x8", "textures/decal.dds 16x8",
+                                        "textures/panel.bmp 16x8", "textures/poster.jpg 16x8"}))
+        << output_;
+    EXPECT_EQ(output_.find("the white default is used"), std::string::npos) << output_;
+    // The application took its readers with it: a plain loader is current again.
+    SgImageLoader* current = SgImageLoader::GetCurrent();
+    EXPECT_EQ(dynamic_cast<SgStandardImageLoader*>(current), nullptr);
+    EXPECT_EQ(current->FindReader(".tga"), nullptr);
+    EXPECT_EQ(current->FindReader(".jpg"), nullptr);
+    EXPECT_EQ(output_.find("is leaking"), std::string::npos) << output_;
 }
 
 TEST_F(ClientRunTest, AnAcceptedUpdateStartsTheUpdaterAfterShutDown) {
