@@ -59,6 +59,7 @@ function(halvorn_library name)
     target_include_directories(${name} PUBLIC ${HALVORN_ROOT})
     target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads PRIVATE ${L_PRIVATE_DEPS})
     halvorn_apply_flags(${name})
+    halvorn_only_when_used(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${HALVORN_ROOT})
@@ -73,14 +74,24 @@ function(halvorn_executable target)
   halvorn_apply_flags(${target})
 endfunction()
 
+# The sanitizer builds build only what their tests and fuzz targets use: libraries, programs and
+# tools are left out of "all" there and come in as something that is built needs them.
+function(halvorn_only_when_used target)
+  if(HALVORN_SANITIZE)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endfunction()
+
 function(halvorn_programs)
   if(EXISTS ${HALVORN_ROOT}/game/app/main.cpp)
     halvorn_executable(halvorn ${HALVORN_ROOT}/game/app/main.cpp)
     target_link_libraries(halvorn PRIVATE client)
+    halvorn_only_when_used(halvorn)
   endif()
   if(EXISTS ${HALVORN_ROOT}/updater/main.cpp)
     halvorn_executable(updater ${HALVORN_ROOT}/updater/main.cpp)
     target_link_libraries(updater PRIVATE updater_core)
+    halvorn_only_when_used(updater)
   endif()
 endfunction()
 
@@ -90,42 +101,131 @@ set(HALVORN_TEST_ENV
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
 
-# halvorn_tests(dir lib [EXCLUDE subdir...]): one executable per tests/<dir>/**/*Test.cpp, linked
-# with lib and the test support library; each TEST becomes a CTest test. Files named
-# *ThreadTest.cpp carry the label "threaded" and are the only ones of the ThreadSanitizer build.
+# halvorn_tests(dir lib [EXCLUDE subdir...]): the tests of tests/<dir>/**/*Test.cpp, built into one
+# test program <dir>_tests (slashes as underscores) linked with lib and the test support library:
+# one link of the libraries for the folder instead of one per file. A file that compiles in a
+# source another file of the folder also compiles in (`#include "tools/x/X.cpp"`) goes to a second
+# program, <dir>_tests_2, and so on, so that no program holds a definition twice. CTest still lists
+# every GoogleTest test on its own, under its file: "<file path below tests/, without .cpp>/<Suite>.<Test>"
+# (cmake/HalvornTestDiscovery.cmake). Files named *ThreadTest.cpp give the label "threaded" and
+# are the only ones of the ThreadSanitizer build; the others give "unit".
 function(halvorn_tests dir lib)
   cmake_parse_arguments(T "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${HALVORN_ROOT}/tests/${dir}/*Test.cpp)
   foreach(e ${T_EXCLUDE})
     list(FILTER files EXCLUDE REGEX "^${HALVORN_ROOT}/tests/${dir}/${e}/")
   endforeach()
+  if(HALVORN_THREADED_TESTS_ONLY)
+    list(FILTER files INCLUDE REGEX "ThreadTest\\.cpp$")
+  endif()
+  string(REPLACE "/" "_" base ${dir})
+  set(programs)
   foreach(f ${files})
+    # The sources this file compiles in; the file goes to the first program that holds none of them.
+    file(STRINGS ${f} included REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\\.(cpp|c)\"")
+    list(TRANSFORM included REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1")
+    set(n 1)
+    while(TRUE)
+      set(clash FALSE)
+      foreach(source ${included})
+        if(source IN_LIST compiled_in_${n})
+          set(clash TRUE)
+        endif()
+      endforeach()
+      if(NOT clash)
+        break()
+      endif()
+      math(EXPR n "${n} + 1")
+    endwhile()
+    list(APPEND compiled_in_${n} ${included})
+    list(APPEND sources_${n} ${f})
+    if(NOT n IN_LIST programs)
+      list(APPEND programs ${n})
+    endif()
     file(RELATIVE_PATH rel ${HALVORN_ROOT}/tests ${f})
     string(REGEX REPLACE "\\.cpp$" "" rel ${rel})
-    string(REPLACE "/" "_" exe ${rel})
-    set(labels unit)
-    if(f MATCHES "ThreadTest\\.cpp$")
-      set(labels threaded)
-    elseif(HALVORN_THREADED_TESTS_ONLY)
-      continue()
+    set(program ${base}_tests)
+    if(n GREATER 1)
+      set(program ${base}_tests_${n})
     endif()
-    halvorn_executable(${exe} ${f})
-    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
-    target_link_libraries(${exe} PRIVATE ${lib} halvorn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_options(${exe} PRIVATE ${HALVORN_TEST_COMPILE_OPTIONS})
-    target_precompile_headers(${exe} REUSE_FROM halvorn_test_support)
-    set(work ${CMAKE_BINARY_DIR}/tests/work)
-    file(MAKE_DIRECTORY ${work})
-    # The environment goes through `env` as the test launcher: a list given as the ENVIRONMENT
-    # property of discovered tests keeps only its first entry.
-    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "env;${HALVORN_TEST_ENV}")
-    gtest_discover_tests(${exe}
-      TEST_PREFIX "${rel}/"
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      WORKING_DIRECTORY ${work}
-      PROPERTIES TIMEOUT 120 LABELS "${labels}")
+    set_property(GLOBAL PROPERTY HALVORN_TEST_PROGRAM_OF_${rel} ${program})
+    list(APPEND aliases_${n} ${rel})
   endforeach()
+  foreach(n ${programs})
+    set(program ${base}_tests)
+    if(n GREATER 1)
+      set(program ${base}_tests_${n})
+    endif()
+    halvorn_test_program(${program} ${lib} ${sources_${n}})
+    # Each file's name as a target (path with underscores, e.g. net_game_GameConnectionTest)
+    # builds the program that holds it.
+    foreach(rel ${aliases_${n}})
+      string(REPLACE "/" "_" alias ${rel})
+      if(NOT TARGET ${alias})
+        add_custom_target(${alias})
+        add_dependencies(${alias} ${program})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# One test program from the given test files, its tests listed to CTest when CTest starts.
+function(halvorn_test_program program lib)
+  halvorn_executable(${program} ${ARGN})
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
+  target_link_libraries(${program} PRIVATE ${lib} halvorn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_options(${program} PRIVATE ${HALVORN_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${program} REUSE_FROM halvorn_test_support)
+  set(work ${CMAKE_BINARY_DIR}/tests/work)
+  file(MAKE_DIRECTORY ${work})
+  # The environment goes through `env` as the test launcher.
+  set(launcher env ${HALVORN_TEST_ENV})
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${program})
+  set(args)
+  foreach(arg IN LISTS launcher)
+    string(APPEND args " [==[${arg}]==]")
+  endforeach()
+  string(CONCAT content
+    "set(exe [==[$<TARGET_FILE:${program}>]==])\n"
+    "set(tests [==[${base}_tests.cmake]==])\n"
+    "set(discovery [==[${HALVORN_ROOT}/cmake/HalvornTestDiscovery.cmake]==])\n"
+    "if(EXISTS \"\${exe}\")\n"
+    "  if(NOT EXISTS \"\${tests}\" OR NOT \"\${tests}\" IS_NEWER_THAN \"\${exe}\"\n"
+    "     OR NOT \"\${tests}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\"\n"
+    "     OR NOT \"\${tests}\" IS_NEWER_THAN \"\${discovery}\")\n"
+    "    include(\"\${discovery}\")\n"
+    "    halvorn_discover_tests(PROGRAM \"\${exe}\" LAUNCHER${args}\n"
+    "      WORKING_DIR [==[${work}]==] TESTS_ROOT [==[${HALVORN_ROOT}/tests]==]\n"
+    "      BUILD_DIR [==[${CMAKE_BINARY_DIR}]==] TIMEOUT 120 DISCOVERY_TIMEOUT 60 OUT \"\${tests}\")\n"
+    "  endif()\n"
+    "  include(\"\${tests}\")\n"
+    "else()\n"
+    "  add_test(${program}_NOT_BUILT ${program}_NOT_BUILT)\n"
+    "endif()\n")
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
+# halvorn_test_runs(file MACRO program [MACRO program...]): the test file (path below tests/,
+# without .cpp) runs the given programs: each MACRO holds a program's path in that file, and the
+# file's test program is built after them. Skipped where the file or a program is not in the build.
+function(halvorn_test_runs file)
+  get_property(program GLOBAL PROPERTY HALVORN_TEST_PROGRAM_OF_${file})
+  if(NOT program)
+    return()
+  endif()
+  set(definitions)
+  set(targets)
+  while(ARGN)
+    list(POP_FRONT ARGN macro target)
+    if(NOT TARGET ${target})
+      return()
+    endif()
+    list(APPEND definitions "${macro}=\"$<TARGET_FILE:${target}>\"")
+    list(APPEND targets ${target})
+  endwhile()
+  set_property(SOURCE ${HALVORN_ROOT}/tests/${file}.cpp APPEND PROPERTY COMPILE_DEFINITIONS ${definitions})
+  add_dependencies(${program} ${targets})
 endfunction()
 
 # One benchmark program per bench/*Bench.cpp. The shared helpers of bench/support and the few test
@@ -167,6 +267,7 @@ function(halvorn_tools)
         halvorn_executable(${name} ${srcs})
         set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
         target_link_libraries(${name} PRIVATE halvorn_all)
+        halvorn_only_when_used(${name})
       endif()
     endif()
   endforeach()
