@@ -3,6 +3,7 @@
 // a per-thread last-error code with the Win32 numbers the framework records and names.
 
 #include <cstdint>
+#include <cstdio>
 
 namespace platform {
 
@@ -72,6 +73,10 @@ inline constexpr uint32_t ERROR_INVALID_NAME = 123;
 inline constexpr uint32_t ERROR_NEGATIVE_SEEK = 131;
 inline constexpr uint32_t ERROR_DIR_NOT_EMPTY = 145;
 inline constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
+// Not a regular file: a fifo, device or socket stands at the name.
+inline constexpr uint32_t ERROR_BAD_FILE_TYPE = 222;
+// The file has other hard links, so writing it would change it elsewhere too.
+inline constexpr uint32_t ERROR_TOO_MANY_LINKS = 1142;
 
 // The calling thread's last error.
 uint32_t GetLastError();
@@ -99,12 +104,21 @@ struct SYSTEMTIME {
 
 // Opens or creates a file. Backslashes in the name count as folder separators, and a name that is
 // not found as written is looked up again ignoring the case of each element (FindPathIgnoringCase).
+// Only a regular file opens: a fifo, device or socket fails with ERROR_BAD_FILE_TYPE without the
+// open waiting on it, a folder with ERROR_ACCESS_DENIED. Files the programs write inside their
+// installation are opened through OpenBelow (platform/OpenBelow.h) instead; this call is for paths
+// given as they stand (a tool's command line).
 // CREATE_NEW fails with ERROR_FILE_EXISTS when anything, a link included, has the name.
 // CREATE_ALWAYS and OPEN_ALWAYS on a file that existed succeed with last error ERROR_ALREADY_EXISTS;
 // other successes leave last error 0. FILE_FLAG_WRITE_THROUGH makes every write reach the disk
 // before WriteFile returns. Failure: INVALID_HANDLE_VALUE and the last error.
 HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, void* security, uint32_t disposition,
                    uint32_t flagsAndAttributes, HANDLE templateFile);
+// The handle of a descriptor platform code opened itself; it is closed through CloseHandle.
+inline HANDLE HandleOfDescriptor(int descriptor) { return descriptor < 0 ? INVALID_HANDLE_VALUE : descriptor + 1; }
+// A C stream reading the file at `path` ("rb") when it is a regular file; null for a fifo, device,
+// socket or folder (refused without waiting on it) and when it cannot be opened.
+std::FILE* OpenRegularFileForReading(const char* path);
 // Closes a handle; false (ERROR_INVALID_HANDLE) for 0, INVALID_HANDLE_VALUE or a closed handle.
 bool CloseHandle(HANDLE handle);
 // Reads up to `count` bytes; at the end of the file true with fewer (or 0) in *read. Success leaves

@@ -28,6 +28,9 @@ struct FolderEntry {
 // whatever it points to. False when `path` is not a folder (a link to one included) or cannot be read.
 bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries);
 
+// The kind of the entry at `path` itself (a link is kLink, never followed); false when there is none.
+bool GetEntryKind(const std::string& path, EntryKind* kind);
+
 // A file opened for reading; a link at its last element is refused.
 class InputFile {
 public:
@@ -37,6 +40,9 @@ public:
     InputFile& operator=(const InputFile&) = delete;
 
     bool Open(const std::string& path);
+    // Opens `relative` below `folder` through OpenBelow: no link anywhere below `folder` is followed
+    // and only a regular file opens.
+    bool OpenBelow(const std::string& folder, const std::string& relative);
     // Reads up to `size` bytes; 0 at the end, -1 on an error.
     long long Read(void* buffer, std::size_t size);
     void Close();

@@ -60,8 +60,13 @@ private:
             onFile_(destination);
         }
         const std::size_t number = pending_.size() + 1;
+        // A source inside the installation (its "Update" tree) is read below it, so that no link
+        // met on the way, the update folder itself included, can bring in files from elsewhere.
         platform::InputFile input;
-        if (!input.Open(source)) {
+        const bool inside = source.size() > installationFolder_.size() && source.starts_with(installationFolder_);
+        const bool opened = inside ? input.OpenBelow(installationFolder_, source.substr(installationFolder_.size()))
+                                   : input.Open(source);
+        if (!opened) {
             *error_ = "cannot open \"" + source + "\"";
             return false;
         }

@@ -76,5 +76,17 @@ std::size_t UpdateFolder::CountFiles() const {
 }
 
 bool ScanUpdateFolder(const std::string& path, UpdateFolder* folder, std::string* error) {
-    return ScanFolder(NormalizeFolderPath(path), folder, 0, error);
+    const std::string root = NormalizeFolderPath(path);
+    // The listing follows a link given as the folder itself; a link there would install whatever
+    // folder it leads to, so the update folder must be a real one.
+    platform::EntryKind kind = platform::EntryKind::kOther;
+    if (platform::GetEntryKind(root, &kind) && kind != platform::EntryKind::kFolder) {
+        folder->files.clear();
+        folder->subfolders.clear();
+        folder->path = root;
+        *error = kind == platform::EntryKind::kLink ? "the update folder \"" + root + "\" is a link"
+                                                    : "the update folder \"" + root + "\" is not a folder";
+        return false;
+    }
+    return ScanFolder(root, folder, 0, error);
 }

@@ -27,7 +27,7 @@ inline constexpr int kMaxUpdateDepth = 64;
 
 // Fills `folder` (emptied first) from the folder at `path` and everything below it. Every entry is
 // listed, names without a dot included. The scan fails, with a reason in *error, when `path` is
-// missing or unreadable, when any entry is a link or anything but a file or a folder, when a name
-// is not a plain name (platform::IsPlainName), or when folders nest deeper than kMaxUpdateDepth:
-// an update that holds any of these is not installed at all.
+// missing, unreadable or itself a link, when any entry is a link or anything but a file or a
+// folder, when a name is not a plain name (platform::IsPlainName), or when folders nest deeper than
+// kMaxUpdateDepth: an update that holds any of these is not installed at all.
 bool ScanUpdateFolder(const std::string& path, UpdateFolder* folder, std::string* error);

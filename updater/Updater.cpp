@@ -96,8 +96,15 @@ int RunUpdater(const UpdaterOptions& givenOptions) {
     }
     // Holding the client's lock while copying also keeps a client started meanwhile from taking it.
     TGClientLock clientLock;
-    if (!clientLock.WaitAndAcquire(options.installationFolder.c_str(), options.clientWaitMs, options.pollMs)) {
-        std::fprintf(stderr, "updater: the client still runs after %u ms; updating regardless\n", options.clientWaitMs);
+    std::string lockProblem;
+    if (!clientLock.WaitAndAcquire(options.installationFolder.c_str(), options.clientWaitMs, options.pollMs,
+                                   &lockProblem)) {
+        if (lockProblem.empty()) {
+            std::fprintf(stderr, "updater: the client still runs after %u ms; updating regardless\n",
+                         options.clientWaitMs);
+        } else {
+            std::fprintf(stderr, "updater: %s; updating regardless\n", lockProblem.c_str());
+        }
     }
 
     std::unique_ptr<platform::StatusWindow> window;

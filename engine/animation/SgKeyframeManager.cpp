@@ -318,12 +318,15 @@ void SgKeyframeManager::LoadFromStream(SgStream& stream) {
                 !stream.ReadUInt32(entries) || !stream.CheckCount(entries, 8)) {
                 return;
             }
+            // The sequence will hold its text keys and controllers.
+            stream.NoteCountedLink(pending.textKeysId);
             for (std::uint32_t e = 0; e < entries; ++e) {
                 std::optional<std::string> target = stream.ReadString();
                 std::uint32_t id = 0;
                 if (!stream.ReadUInt32(id)) {
                     return;
                 }
+                stream.NoteCountedLink(id);
                 pending.entries.emplace_back(std::move(target), id);
             }
         }

@@ -115,7 +115,7 @@ void SgLookAtController::FixupClone() {
 
 void SgLookAtController::LoadFromStream(SgStream& stream) {
     SgTimeController::LoadFromStream(stream);
-    stream.ReadLinkId();
+    stream.ReadUncountedLinkId();
 }
 
 void SgLookAtController::LinkFromStream(SgStream& stream) {

@@ -162,7 +162,8 @@ void SgTimeController::LoadFromStream(SgStream& stream) {
     stream.ReadFloat(phase_);
     stream.ReadFloat(loKeyTime_);
     stream.ReadFloat(hiKeyTime_);
-    stream.ReadLinkId();
+    // The target holds the controller, not the other way round.
+    stream.ReadUncountedLinkId();
 }
 
 void SgTimeController::LinkFromStream(SgStream& stream) {

@@ -10,6 +10,7 @@
 #include "engine/dx8/SgDX8ErrorName.h"
 #include "engine/dx8/SgDX8Trace.h"
 #include "engine/geometry/skin/SgSkinInstance.h"
+#include "platform/DebugOutput.h"
 
 using namespace platform::d3d8;
 
@@ -250,7 +251,8 @@ IDirect3DVertexBuffer8* SgDX8VertexBufferManager::PackPartition(const SgDX8Verte
             char line[96];
             std::snprintf(line, sizeof line, "ILLEGAL WEIGHTS! Vertex %4u - Weight Sum %8.5f  (%8.5f)\n", i,
                           static_cast<double>(sum), static_cast<double>(rest));
-            SgDX8Trace(line);
+            // A warning about the data, not a device failure: it goes where a person reads it.
+            platform::OutputDebugStringA(line);
         }
         PutVector(vertex, source.positions[v]);
         // With one bone a vertex still has a weight slot: it holds the weight, not stale bytes.

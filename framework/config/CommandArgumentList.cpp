@@ -8,6 +8,7 @@
 #include "framework/memory/TGMemory.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/text/TextUtil.h"
+#include "framework/trace/TGTrace.h"
 #include "platform/AsciiCase.h"
 
 namespace {
@@ -60,6 +61,9 @@ void CommandArgumentList::LoadFile(const char* name) {
     }
     TGFile file;
     if (!file.Open(path, TGFile::MODE_READ, 0)) {
+        if (file.GetErrorCode() == platform::ERROR_BAD_FILE_TYPE) {
+            TGTRACE(TGSYSTEM, "%s is not a regular file and is not read\n", path);
+        }
         return;
     }
     std::vector<char> bytes;

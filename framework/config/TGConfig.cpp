@@ -476,6 +476,9 @@ bool TGConfig::Load(const char* fileName) {
     }
     TGFile file;
     if (!file.Open(fileName, TGFile::MODE_READ, 0)) {
+        if (file.GetErrorCode() == platform::ERROR_BAD_FILE_TYPE) {
+            TGTRACE(TGSYSTEM, "TGConfig: %s is not a regular file and is not read\n", fileName);
+        }
         return false;
     }
     const std::uint32_t size = file.GetSize();

@@ -6,6 +6,7 @@
 #include "framework/memory/TGMemory.h"
 #include "framework/platform/TGPlatform.h"
 #include "platform/Directory.h"
+#include "platform/OpenBelow.h"
 
 namespace {
 
@@ -133,6 +134,50 @@ bool TGFile::Open(const char* name, uint32_t mode, uint32_t flags) {
         // Replacing or appending to an existing file is what these modes are for.
         platform::SetLastError(0);
     }
+    if (mode == MODE_APPEND &&
+        platform::SetFilePointer(handle_, 0, nullptr, platform::FILE_END) == platform::INVALID_SET_FILE_POINTER) {
+        platform::SetLastError(0);
+    }
+    return true;
+}
+
+bool TGFile::OpenBelow(const char* folder, const char* relative, uint32_t mode, uint32_t flags) {
+    if (handle_ != 0) {
+        Close();
+    }
+    uint32_t below = 0;
+    switch (mode) {
+        case MODE_READ:
+            below = platform::BELOW_READ;
+            break;
+        case MODE_WRITE:
+            below = platform::BELOW_WRITE | platform::BELOW_CREATE |
+                    ((flags & FLAG_NEW) != 0 ? platform::BELOW_EXCLUSIVE : platform::BELOW_TRUNCATE);
+            break;
+        case MODE_APPEND:
+            below = platform::BELOW_WRITE | platform::BELOW_CREATE;
+            break;
+        default:
+            return false;
+    }
+    if ((flags & FLAG_WRITE_THROUGH) != 0) {
+        below |= platform::BELOW_WRITE_THROUGH;
+    }
+    if (folder != nullptr && relative != nullptr) {
+        std::string name(folder);
+        if (!name.empty() && name.back() != '/') {
+            name += '/';
+        }
+        name += relative;
+        TGFree(name_);
+        name_ = CopyText(name.c_str());
+    }
+    const platform::HANDLE handle = platform::OpenBelow(folder, relative, below);
+    if (handle == platform::INVALID_HANDLE_VALUE) {
+        RecordError();
+        return false;
+    }
+    handle_ = handle;
     if (mode == MODE_APPEND &&
         platform::SetFilePointer(handle_, 0, nullptr, platform::FILE_END) == platform::INVALID_SET_FILE_POINTER) {
         platform::SetLastError(0);

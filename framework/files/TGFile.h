@@ -43,6 +43,11 @@ public:
     // already open is closed first. Any other mode fails at once and leaves the object closed;
     // a failed open records the error.
     bool Open(const char* name, uint32_t mode, uint32_t flags);
+    // Opens `relative` below the folder `folder` as Open does (modes and FLAG_WRITE_THROUGH; FLAG_NEW
+    // with MODE_WRITE), through platform::OpenBelow: no link on the way or at the end is followed,
+    // only a regular file opens, and a file with other hard links is not opened for writing. The
+    // way every file a program writes in its installation is opened; GetName gives folder/relative.
+    bool OpenBelow(const char* folder, const char* relative, uint32_t mode, uint32_t flags);
     // Closes the handle and forgets the name. True only when a handle was open and closed cleanly.
     bool Close();
     // Reads up to `count` bytes; returns the number read (0 on failure, with the error recorded).

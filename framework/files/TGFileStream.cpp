@@ -22,6 +22,15 @@ bool TGFileStream::Open(const char* name, uint32_t mode, uint32_t flags) {
     return true;
 }
 
+bool TGFileStream::OpenBelow(const char* folder, const char* relative, uint32_t mode, uint32_t flags) {
+    if (!file_->OpenBelow(folder, relative, mode, flags)) {
+        SetError(STATE_FILE_ERROR);
+        return false;
+    }
+    SetName(file_->GetName());
+    return true;
+}
+
 int32_t TGFileStream::Read(void* buffer, int32_t count) {
     const int32_t read = file_->Read(buffer, count);
     if (read != count) {

@@ -33,6 +33,8 @@ public:
 
     // Opens the file; success takes the name as the stream's, failure sets STATE_FILE_ERROR.
     bool Open(const char* name, uint32_t mode, uint32_t flags);
+    // The same through TGFile::OpenBelow: `relative` below `folder`, no link followed.
+    bool OpenBelow(const char* folder, const char* relative, uint32_t mode, uint32_t flags);
 
     TGFile& GetFile() { return *file_; }
 

@@ -137,6 +137,9 @@ TGStream* TGArchive::Open(const std::string& name) {
         }
         auto* file = new TGFileStream(path.c_str(), TGFile::MODE_READ, 0);
         if (file->GetError() != TGStream::STATE_OK) {
+            if (file->GetFile().GetErrorCode() == platform::ERROR_BAD_FILE_TYPE) {
+                TGTRACE(TGASSETMANAGER, "TGArchive: %s is not a regular file and is not read\n", path.c_str());
+            }
             delete file;
             return nullptr;
         }

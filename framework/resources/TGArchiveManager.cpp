@@ -10,7 +10,9 @@
 #include "framework/platform/TGDataName.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchive.h"
+#include "framework/resources/TGInstallFolder.h"
 #include "framework/trace/TGTrace.h"
+#include "platform/Directory.h"
 
 namespace {
 
@@ -37,7 +39,8 @@ std::vector<std::string> ReadArchiveList(const std::string& path) {
         }
         text.append(chunk, static_cast<std::size_t>(read));
     }
-    std::size_t start = 0;
+    // Editors put a UTF-8 byte-order mark in front of the first line; it is no part of the name.
+    std::size_t start = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) {
@@ -85,6 +88,7 @@ void TGArchiveManager::MountArchives() {
         const std::string path = baseFolder_ + TGDataName::Normalize(line);
         TGFile probe;
         if (!probe.Open(path.c_str(), TGFile::MODE_READ, 0)) {
+            TGTRACE(TGASSETMANAGER, "TGArchiveManager: archive %s cannot be opened\n", path.c_str());
             continue;
         }
         probe.Close();
@@ -188,8 +192,10 @@ TGStream* TGArchiveManager::OpenForWriting(const char* name, std::int32_t mode) 
         TGTRACE(TGASSETMANAGER, "TGArchiveManager: \"%s\" lies outside the installation folder\n", name);
         return nullptr;
     }
-    auto* file = new TGFileStream(name, static_cast<std::uint32_t>(mode), 0);
-    if (file->GetError() != TGStream::STATE_OK) {
+    // Written below the installation folder, so that no link on the way is followed.
+    const TGInstallFolder::Location location = TGInstallFolder::Locate(platform::FindPathIgnoringCase(name));
+    auto* file = new TGFileStream;
+    if (!file->OpenBelow(location.folder.c_str(), location.relative.c_str(), static_cast<std::uint32_t>(mode), 0)) {
         delete file;
         return nullptr;
     }

@@ -7,8 +7,10 @@
 
 #include "framework/files/TGFile.h"
 #include "framework/platform/TGDataName.h"
+#include "framework/platform/TGPlatform.h"
 #include "framework/trace/TGTrace.h"
 #include "platform/Directory.h"
+#include "platform/OpenBelow.h"
 
 namespace fs = std::filesystem;
 
@@ -44,25 +46,40 @@ bool TGInstallFolder::MakeParentFolders(std::string_view path, std::string_view 
     return TGDataName::ResolvesInside(built.string(), base);
 }
 
-bool TGInstallFolder::ReplaceFile(const char* path, std::span<const std::uint8_t> bytes) {
+TGInstallFolder::Location TGInstallFolder::Locate(std::string_view path, Origin origin) {
+    const std::string_view base(TGPlatform::Instance().GetBaseDirectory());
+    if (origin == Origin::kInstallation && !base.empty()) {
+        if (path.size() > base.size() && path.starts_with(base)) {
+            return {std::string(base), std::string(path.substr(base.size()))};
+        }
+        if (!path.empty() && path.front() != '/') {
+            return {std::string(base), std::string(path)};
+        }
+    }
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) {
+        return {".", std::string(path)};
+    }
+    return {slash == 0 ? std::string("/") : std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+}
+
+bool TGInstallFolder::ReplaceFile(const char* path, std::span<const std::uint8_t> bytes, Origin origin) {
     if (path == nullptr || *path == '\0') {
         return false;
     }
     // An existing file spelt in other letter case is the one replaced, not a new neighbour.
     const std::string target = platform::FindPathIgnoringCase(path);
+    const Location location = Locate(target, origin);
+    const char* folder = location.folder.c_str();
+    const std::string temporary = location.relative + ".tmp";
     // The temporary file must be new: created exclusively and never through a link, so that a
     // link planted at its name cannot send the write out of the folder. A plain file left there
     // by an interrupted write is removed first; a link or a folder there refuses the write.
-    const std::string temporary = target + ".tmp";
-    const std::uint32_t leftover = platform::GetFileAttributesA(temporary.c_str());
-    if (leftover != platform::INVALID_FILE_ATTRIBUTES &&
-        (leftover & (platform::FILE_ATTRIBUTE_REPARSE_POINT | platform::FILE_ATTRIBUTE_DIRECTORY)) == 0) {
-        platform::DeleteFileA(temporary.c_str());
-    }
+    platform::DeleteBelow(folder, temporary.c_str());
     TGFile file;
-    if (!file.Open(temporary.c_str(), TGFile::MODE_WRITE, TGFile::FLAG_NEW)) {
-        TGTRACE(TGASSETMANAGER, "TGInstallFolder: %s is not written: %s cannot be made as a new file\n", target.c_str(),
-                temporary.c_str());
+    if (!file.OpenBelow(folder, temporary.c_str(), TGFile::MODE_WRITE, TGFile::FLAG_NEW)) {
+        TGTRACE(TGASSETMANAGER, "TGInstallFolder: %s is not written: %s cannot be made as a new file (%s)\n",
+                target.c_str(), temporary.c_str(), TGFile::ErrorName(file.GetErrorCode()));
         return false;
     }
     std::size_t done = 0;
@@ -75,15 +92,11 @@ bool TGInstallFolder::ReplaceFile(const char* path, std::span<const std::uint8_t
     }
     written = written && file.Flush();
     written = file.Close() && written;
-    std::error_code ec;
-    if (written) {
-        fs::rename(fs::path(temporary), fs::path(target), ec);
-        if (!ec) {
-            return true;
-        }
+    if (written && platform::RenameBelow(folder, temporary.c_str(), location.relative.c_str())) {
+        return true;
     }
     // Only the file made above is removed; it is a plain file of ours, never a link.
-    fs::remove(fs::path(temporary), ec);
+    platform::DeleteBelow(folder, temporary.c_str());
     TGTRACE(TGASSETMANAGER, "TGInstallFolder: %s cannot be written\n", target.c_str());
     return false;
 }

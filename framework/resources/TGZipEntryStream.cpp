@@ -49,6 +49,11 @@ bool TGZipEntryStream::OpenEntry() {
         return false;
     }
     expectedCrc_ = static_cast<std::uint32_t>(info.crc);
+    // Only stored and deflated entries can be decoded here. The library lets a bzip2 entry (12)
+    // through and hands out its compressed bytes as if they were the file.
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED) {
+        return false;
+    }
     return unzOpenCurrentFile(AsZip(zip_)) == UNZ_OK;
 }
 

@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGInstallFolder.h"
 
 TGTraceLogFileOutput::TGTraceLogFileOutput(const char* name, bool append) : stream_(std::make_unique<TGFileStream>()) {
     char path[1024];
     if (name != nullptr && name[0] != '\0' && TGPlatform::Instance().BuildPath(path, name)) {
-        // Never through a link planted at the name, which would send the writes out of the folder.
-        open_ = stream_->Open(path, append ? TGFile::MODE_APPEND : TGFile::MODE_WRITE,
-                              TGFile::FLAG_WRITE_THROUGH | TGFile::FLAG_NO_LINK);
+        // Below the installation folder, never through a link on the way or at the name, nor into a
+        // file with other hard links: any of them would send the writes out of the folder.
+        const TGInstallFolder::Location location = TGInstallFolder::Locate(path);
+        open_ = stream_->OpenBelow(location.folder.c_str(), location.relative.c_str(),
+                                   append ? TGFile::MODE_APPEND : TGFile::MODE_WRITE, TGFile::FLAG_WRITE_THROUGH);
     }
 }
 

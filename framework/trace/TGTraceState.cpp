@@ -5,6 +5,7 @@
 
 #include "framework/memory/TGMemory.h"
 #include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGInstallFolder.h"
 #include "framework/trace/TGTrace.h"
 #include "platform/DebugOutput.h"
 
@@ -61,12 +62,18 @@ void TGTraceState::Initialise() {
     state_ = STATE_OFF;
     char path[kPathCapacity] = {};
     const bool havePath = TGPlatform::Instance().BuildPath(path, OPTIONS_FILE);
-    if (!havePath || !ReadOptions(path)) {
+    uint32_t error = 0;
+    if (!havePath || !ReadOptions(path, &error)) {
         flags_ = DEFAULT_FLAGS;
         categories_ = DEFAULT_CATEGORIES;
         SetLogName(DEFAULT_LOG_NAME);
         char message[kPathCapacity + 64];
-        std::snprintf(message, sizeof message, "No TGTRACE options file (%s) found.\n", path);
+        if (error == platform::ERROR_BAD_FILE_TYPE) {
+            // A fifo or device there is refused without waiting on it.
+            std::snprintf(message, sizeof message, "TGTRACE options file (%s) is not a regular file.\n", path);
+        } else {
+            std::snprintf(message, sizeof message, "No TGTRACE options file (%s) found.\n", path);
+        }
         platform::OutputDebugStringA(message);
     }
     if ((flags_ & TGTrace::FLAG_ON) == 0) {
@@ -78,9 +85,10 @@ void TGTraceState::Initialise() {
     }
 }
 
-bool TGTraceState::ReadOptions(const char* path) {
+bool TGTraceState::ReadOptions(const char* path, uint32_t* error) {
     TGFile file;
     if (!file.Open(path, TGFile::MODE_READ, 0)) {
+        *error = file.GetErrorCode();
         return false;
     }
     flags_ = 0;
@@ -102,12 +110,28 @@ bool TGTraceState::ReadOptions(const char* path) {
 
 void TGTraceState::OpenLogFile() {
     char path[kPathCapacity];
-    // A link planted at the log's name would make tracing overwrite whatever it points to, so
-    // the log is never opened through one; that refusal goes to the debugger output instead.
-    if (TGPlatform::Instance().BuildPath(path, logName_) &&
-        !logFile_.Open(path, TGFile::MODE_WRITE, TGFile::FLAG_NO_LINK) &&
-        logFile_.GetErrorCode() == platform::ERROR_INVALID_NAME) {
-        platform::OutputDebugStringA("TGTrace: the log file is a link and is not written\n");
+    if (!TGPlatform::Instance().BuildPath(path, logName_)) {
+        return;
+    }
+    // Opened below the installation folder: a link planted at the log's name or on its way, or a
+    // hard link to a file elsewhere, would make tracing overwrite whatever it leads to. A refusal
+    // goes to the debugger output instead.
+    const TGInstallFolder::Location location = TGInstallFolder::Locate(path);
+    if (logFile_.OpenBelow(location.folder.c_str(), location.relative.c_str(), TGFile::MODE_WRITE, 0)) {
+        return;
+    }
+    switch (logFile_.GetErrorCode()) {
+        case platform::ERROR_INVALID_NAME:
+            platform::OutputDebugStringA("TGTrace: the log file is a link and is not written\n");
+            break;
+        case platform::ERROR_TOO_MANY_LINKS:
+            platform::OutputDebugStringA("TGTrace: the log file has other hard links and is not written\n");
+            break;
+        case platform::ERROR_BAD_FILE_TYPE:
+            platform::OutputDebugStringA("TGTrace: the log file is not a regular file and is not written\n");
+            break;
+        default:
+            break;
     }
 }
 

@@ -42,8 +42,8 @@ public:
 private:
     bool IsEnabledLocked(uint32_t mask, const char* format);
     void Initialise();
-    // Reads the options; false when the file cannot be opened.
-    bool ReadOptions(const char* path);
+    // Reads the options; false when the file cannot be opened, with the open's error in `error`.
+    bool ReadOptions(const char* path, uint32_t* error);
     void OpenLogFile();
     void SetLogName(const char* name);
     void ShutdownLocked();

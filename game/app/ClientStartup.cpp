@@ -1,7 +1,9 @@
 #include "game/app/ClientStartup.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "app/GameApplication.h"
 #include "audio/objects/SgAudioClasses.h"
@@ -56,6 +58,11 @@ platform::WindowHandle MainWindow() {
 bool ReadCommandFile(std::string& text) {
     SgBufferedFile file("./cmdline.txt", SgBufferedFile::READ, 10240);
     if (!file.IsGood()) {
+        std::error_code error;
+        if (std::filesystem::exists("./cmdline.txt", error) &&
+            !std::filesystem::is_regular_file("./cmdline.txt", error)) {
+            TGTRACE(TGSYSTEM, "./cmdline.txt is not a regular file and is not read\n");
+        }
         return false;
     }
     text.clear();
@@ -170,9 +177,16 @@ int RunClient(const char* processCommandLine, ClientHooks& hooks) {
         return 0;
     }
     TGClientLock lock;
-    if (!lock.Acquire()) {
-        // Another client (or the updater) works on this installation.
-        SgMessageBox("Application already active", kCaption);
+    std::string lockProblem;
+    if (!lock.Acquire(nullptr, &lockProblem)) {
+        if (lockProblem.empty()) {
+            // Another client (or the updater) works on this installation.
+            SgMessageBox("Application already active", kCaption);
+        } else {
+            // Nothing runs; the installation itself is in the way, and only a person can mend it.
+            TGTRACE(TGSYSTEM, "the client cannot start: %s\n", lockProblem.c_str());
+            SgMessageBox(("Unable to start: " + lockProblem).c_str(), kCaption);
+        }
         return 0;
     }
     // The application leaves a fresh image loader current when it goes: one is current before the

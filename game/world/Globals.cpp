@@ -140,6 +140,8 @@ bool Globals::Load(const char* fileName) {
         TGFile probe;
         if (built && probe.Open(path, TGFile::MODE_READ, 0)) {
             TGTRACE(TGSYSTEM, "Globals: %s cannot be read; the built-in settings stay\n", fileName);
+        } else if (built && probe.GetErrorCode() == platform::ERROR_BAD_FILE_TYPE) {
+            TGTRACE(TGSYSTEM, "Globals: %s is not a regular file; the built-in settings stay\n", fileName);
         }
         return false;
     }

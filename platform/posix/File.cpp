@@ -139,7 +139,8 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, void* 
     }
     const bool canRead = (access & GENERIC_READ) != 0;
     const bool canWrite = (access & GENERIC_WRITE) != 0;
-    int flags = O_CLOEXEC | (canWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY);
+    // Non-blocking while opening, so that a fifo at the name cannot hold the program in open().
+    int flags = O_CLOEXEC | O_NONBLOCK | (canWrite ? (canRead ? O_RDWR : O_WRONLY) : O_RDONLY);
     if ((flagsAndAttributes & FILE_FLAG_WRITE_THROUGH) != 0) {
         flags |= O_DSYNC;
     }
@@ -181,21 +182,49 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, void* 
         const int error = errno;
         if (error == ENOENT && !ParentFolderExists(path)) {
             Fail(ERROR_PATH_NOT_FOUND);
+        } else if (error == ENXIO) {
+            // A fifo without a reader, opened for writing.
+            Fail(ERROR_BAD_FILE_TYPE);
         } else {
             Fail(ErrorFromErrno(error));
         }
         return INVALID_HANDLE_VALUE;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        // A folder is not a file that can be read or written.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // A folder is not a file that can be read or written; a fifo, device or socket is no file
+        // the programs read or write either.
+        const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
-        Fail(ERROR_ACCESS_DENIED);
+        Fail(folder ? ERROR_ACCESS_DENIED : ERROR_BAD_FILE_TYPE);
         return INVALID_HANDLE_VALUE;
     }
+    // Reads and writes of a regular file wait as usual.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     const bool reportExisting = existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
     t_lastError = reportExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
     return static_cast<HANDLE>(fd) + 1;
+}
+
+std::FILE* OpenRegularFileForReading(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        return nullptr;
+    }
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+    }
+    return file;
 }
 
 bool CloseHandle(HANDLE handle) {

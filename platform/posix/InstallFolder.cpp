@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/OpenBelow.h"
 #include "platform/PlainName.h"
 
 namespace platform {
@@ -93,7 +94,27 @@ bool ListFolder(const std::string& path, std::vector<FolderEntry>* entries) {
     return ok;
 }
 
+bool GetEntryKind(const std::string& path, EntryKind* kind) {
+    struct stat st {};
+    if (::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return false;
+    }
+    *kind = KindOf(st.st_mode);
+    return true;
+}
+
 InputFile::~InputFile() { Close(); }
+
+bool InputFile::OpenBelow(const std::string& folder, const std::string& relative) {
+    Close();
+    const int root = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        return false;
+    }
+    fd_ = OpenBelowAt(root, relative, BELOW_READ);
+    ::close(root);
+    return fd_ >= 0;
+}
 
 bool InputFile::Open(const std::string& path) {
     Close();
@@ -259,17 +280,12 @@ std::shared_ptr<OpenFolder> InstallFolder::OpenPath(std::span<const std::string>
             current = found->second;
             continue;
         }
-        int fd = ::openat(current->fd, element.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
-            if (::mkdirat(current->fd, element.c_str(), 0755) != 0 && errno != EEXIST) {
-                *error = ErrnoText("cannot create the folder", key, errno);
-                return nullptr;
-            }
-            fd = ::openat(current->fd, element.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
+        // Made when missing; a link or a file where a folder is needed refuses the path.
+        const int fd = OpenFolderBelowAt(current->fd, element, BELOW_MAKE_FOLDERS);
         if (fd < 0) {
-            // ELOOP and ENOTDIR: a link or a file stands where a folder is needed.
-            *error = ErrnoText("cannot enter the folder", key, errno);
+            // ELOOP and ENOTDIR: a link or a file stands where a folder is needed; else it could
+            // not be made.
+            *error = ErrnoText("cannot enter or create the folder", key, errno);
             return nullptr;
         }
         current = std::make_shared<OpenFolder>(fd);
@@ -313,10 +329,9 @@ bool InstallFolder::Stage(std::span<const std::string> elements, std::uint32_t s
 
     for (int attempt = 0; attempt < 16; ++attempt) {
         std::string temporary = std::string(kTemporaryPrefix) + RandomSuffix();
-        const int fd =
-            ::openat(folder->fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = OpenBelowAt(folder->fd, temporary, BELOW_WRITE | BELOW_CREATE | BELOW_EXCLUSIVE);
         if (fd < 0) {
-            if (errno == EEXIST) {
+            if (GetLastError() == ERROR_FILE_EXISTS) {
                 continue;
             }
             *error = ErrnoText("cannot create a temporary file beside", name, errno);

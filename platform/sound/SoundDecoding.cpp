@@ -2,7 +2,12 @@
 
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::sound {
@@ -39,6 +44,48 @@ bool LooksLikeMp3(std::span<const std::uint8_t> data) {
     const int bitrate = data[2] >> 4;        // 15 is invalid
     const int rate = (data[2] >> 2) & 3;     // 3 is reserved
     return version != 1 && layer == 1 && bitrate != 15 && rate != 3;
+}
+
+// The frame count of a WAV file's "fact" chunk, when one stands before the data chunk in `head` (the
+// file's first bytes). ADPCM decoders fill the last block up whole; this count says where the sound
+// ends.
+std::optional<std::uint32_t> FactChunkFrames(std::span<const std::uint8_t> head) {
+    if (!IsRiffWave(head)) {
+        return std::nullopt;
+    }
+    std::size_t position = 12;
+    while (position + 8 <= head.size()) {
+        const std::uint8_t* chunk = head.data() + position;
+        const std::uint32_t size = Le32(chunk + 4);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            return std::nullopt;
+        }
+        if (std::memcmp(chunk, "fact", 4) == 0) {
+            if (size < 4 || position + 12 > head.size()) {
+                return std::nullopt;
+            }
+            return Le32(chunk + 8);
+        }
+        position += 8 + static_cast<std::size_t>(size) + (size & 1u);
+    }
+    return std::nullopt;
+}
+
+// Cuts decoded ADPCM to the length its fact chunk gives.
+void TrimToFactChunk(Pcm16& pcm, std::span<const std::uint8_t> data) {
+    const std::optional<std::uint32_t> frames = FactChunkFrames(data);
+    if (frames && *frames < pcm.Frames()) {
+        pcm.samples.resize(static_cast<std::size_t>(*frames) * pcm.channels);
+    }
+}
+
+// A float sample (full scale +-1) as a 16-bit one; NaN gives silence.
+std::int16_t FloatToPcm16(float value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    const float scaled = std::nearbyint(value * 32768.0f);
+    return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
 
 // --- libsndfile over bytes in memory ---
@@ -325,7 +372,15 @@ std::optional<Pcm16> DecodeSound(std::span<const std::uint8_t> data, std::string
             if (!ReadWavInfo(data, info, error)) {
                 return std::nullopt;
             }
-            return DecodeWithSndfile(data, error);
+            std::optional<Pcm16> pcm = DecodeWithSndfile(data, error);
+            if (pcm) {
+                TrimToFactChunk(*pcm, data);
+                if (pcm->samples.empty()) {
+                    SetError(error, "no sound data");
+                    return std::nullopt;
+                }
+            }
+            return pcm;
         }
         case kFileTypeMp3:
             return DecodeWithSndfile(data, error);
@@ -434,8 +489,23 @@ bool SoundFileReader::Open(const char* fileName, std::string* error) {
         SetError(error, "no file name");
         return false;
     }
+    // Without waiting on a fifo, and only a regular file.
+    const int fd = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        SetError(error, fd < 0 ? "cannot open the sound file" : "the sound file is not a regular file");
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::vector<std::uint8_t> head(64 * 1024);
+    const ssize_t headBytes = ::pread(fd, head.data(), head.size(), 0);
+    head.resize(headBytes > 0 ? static_cast<std::size_t>(headBytes) : 0);
+
     SF_INFO info{};
-    SNDFILE* file = sf_open(fileName, SFM_READ, &info);
+    SNDFILE* file = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
     if (file == nullptr) {
         SetError(error, "cannot open or decode the sound file");
         return false;
@@ -448,15 +518,72 @@ bool SoundFileReader::Open(const char* fileName, std::string* error) {
     rate_ = static_cast<std::uint32_t>(info.samplerate);
     channels_ = static_cast<std::uint16_t>(info.channels);
     frames_ = info.frames > 0 && info.frames < (std::int64_t{1} << 40) ? info.frames : 0;
+    position_ = 0;
+    const int major = info.format & SF_FORMAT_TYPEMASK;
+    const int minor = info.format & SF_FORMAT_SUBMASK;
+    floating_ = minor == SF_FORMAT_FLOAT || minor == SF_FORMAT_DOUBLE;
+    // An MP3's header only estimates its length; it is counted when first asked for.
+    framesCounted_ = major != SF_FORMAT_MPEG;
+    limited_ = false;
+    if (minor == SF_FORMAT_IMA_ADPCM || minor == SF_FORMAT_MS_ADPCM) {
+        if (const std::optional<std::uint32_t> fact = FactChunkFrames(head); fact && *fact < frames_) {
+            frames_ = *fact;
+            limited_ = true;
+        }
+    }
     return true;
+}
+
+std::int64_t SoundFileReader::Frames() {
+    if (!framesCounted_ && file_ != nullptr) {
+        auto* file = static_cast<SNDFILE*>(file_);
+        const sf_count_t at = sf_seek(file, 0, SEEK_CUR);
+        if (at >= 0 && sf_seek(file, 0, SEEK_SET) == 0) {
+            std::vector<float> scratch(4096 * static_cast<std::size_t>(channels_));
+            std::int64_t counted = 0;
+            for (;;) {
+                const sf_count_t got = sf_readf_float(file, scratch.data(), 4096);
+                if (got <= 0) {
+                    break;
+                }
+                counted += got;
+            }
+            frames_ = counted;
+            sf_seek(file, at, SEEK_SET);
+        }
+        framesCounted_ = true;
+    }
+    return frames_;
 }
 
 std::size_t SoundFileReader::Read(std::int16_t* out, std::size_t frames) {
     if (file_ == nullptr || frames == 0) {
         return 0;
     }
-    const sf_count_t got = sf_readf_short(static_cast<SNDFILE*>(file_), out, static_cast<sf_count_t>(frames));
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (limited_) {
+        frames =
+            static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(frames), frames_ - position_));
+        if (frames == 0) {
+            return 0;
+        }
+    }
+    auto* file = static_cast<SNDFILE*>(file_);
+    sf_count_t got = 0;
+    if (floating_) {
+        // Full scale is +-1: read as floats and scaled, as the integer read would give only -1, 0 and 1.
+        floatScratch_.resize(frames * channels_);
+        got = sf_readf_float(file, floatScratch_.data(), static_cast<sf_count_t>(frames));
+        for (std::size_t i = 0; got > 0 && i < static_cast<std::size_t>(got) * channels_; ++i) {
+            out[i] = FloatToPcm16(floatScratch_[i]);
+        }
+    } else {
+        got = sf_readf_short(file, out, static_cast<sf_count_t>(frames));
+    }
+    if (got <= 0) {
+        return 0;
+    }
+    position_ += got;
+    return static_cast<std::size_t>(got);
 }
 
 bool SoundFileReader::Seek(std::int64_t frame) {
@@ -466,10 +593,15 @@ bool SoundFileReader::Seek(std::int64_t frame) {
     if (frame < 0) {
         frame = 0;
     }
-    if (frames_ > 0 && frame > frames_) {
+    if (framesCounted_ && frames_ > 0 && frame > frames_) {
         frame = frames_;
     }
-    return sf_seek(static_cast<SNDFILE*>(file_), frame, SEEK_SET) >= 0;
+    const sf_count_t at = sf_seek(static_cast<SNDFILE*>(file_), frame, SEEK_SET);
+    if (at < 0) {
+        return false;
+    }
+    position_ = at;
+    return true;
 }
 
 }  // namespace platform::sound

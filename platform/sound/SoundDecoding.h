@@ -49,7 +49,8 @@ Pcm16 MixDownToMono(const Pcm16& pcm);
 std::optional<std::vector<std::uint8_t>> EncodeMp3(const Pcm16& pcm, std::string* error = nullptr);
 
 // A sound file on disk read piece by piece, for streams: any file type libsndfile reads, 1 or 2
-// channels, delivered as 16-bit frames.
+// channels, delivered as 16-bit frames (float samples scaled from full scale +-1). ADPCM WAV ends
+// where its "fact" chunk says, not at the end of its last block.
 class SoundFileReader {
 public:
     SoundFileReader();
@@ -57,13 +58,15 @@ public:
     SoundFileReader(const SoundFileReader&) = delete;
     SoundFileReader& operator=(const SoundFileReader&) = delete;
 
-    // False, with `error` set, when the file cannot be opened or decoded.
+    // False, with `error` set, when the file cannot be opened or decoded, or is no regular file (a
+    // fifo is refused without waiting on it).
     bool Open(const char* fileName, std::string* error = nullptr);
     bool IsOpen() const { return file_ != nullptr; }
     std::uint32_t Rate() const { return rate_; }
     std::uint16_t Channels() const { return channels_; }
-    // Frames in the file; 0 when the file does not say.
-    std::int64_t Frames() const { return frames_; }
+    // Frames in the file, as reading delivers them; 0 when the file does not say. An MP3 is counted
+    // by decoding it through once, at the first call (its header only estimates its length).
+    std::int64_t Frames();
     // Reads up to `frames` frames into `out` (room for frames x channels samples); the number read,
     // 0 at the end of the file or after an error.
     std::size_t Read(std::int16_t* out, std::size_t frames);
@@ -75,6 +78,13 @@ private:
     std::uint32_t rate_ = 0;
     std::uint16_t channels_ = 0;
     std::int64_t frames_ = 0;
+    // The next frame a read delivers.
+    std::int64_t position_ = 0;
+    bool floating_ = false;
+    bool framesCounted_ = true;
+    // Reads stop at frames_ (an ADPCM file's fact chunk).
+    bool limited_ = false;
+    std::vector<float> floatScratch_;
 };
 
 }  // namespace platform::sound

@@ -298,4 +298,19 @@ TEST(PlatformFile, WriteThroughFilesKeepEveryWrite) {
     EXPECT_EQ(TempDir::Read(name), "line\n");
 }
 
+// A fifo at a start file's name would hold a blocking open() until something writes to it.
+TEST(PlatformFile, OnlyRegularFilesOpenAndAFifoIsRefusedAtOnce) {
+    const TempDir temp;
+    const std::string fifo = temp.MakeFifo("config.cfg");
+    for (const uint32_t access : {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE}) {
+        for (const uint32_t disposition : {OPEN_EXISTING, OPEN_ALWAYS, CREATE_ALWAYS}) {
+            SetLastError(0);
+            EXPECT_EQ(Open(fifo, access, disposition), INVALID_HANDLE_VALUE) << access << " " << disposition;
+            EXPECT_EQ(GetLastError(), ERROR_BAD_FILE_TYPE) << access << " " << disposition;
+        }
+    }
+    EXPECT_EQ(Open("/dev/null", GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_BAD_FILE_TYPE);
+}
+
 }  // namespace

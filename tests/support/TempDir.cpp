@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace halvorn::test {
 
 namespace fs = std::filesystem;
@@ -47,6 +49,15 @@ std::string TempDir::Write(std::string_view name, std::string_view bytes) const 
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file.string();
+}
+
+std::string TempDir::MakeFifo(std::string_view name) const {
+    const fs::path file = path_ / fs::path(name);
+    fs::create_directories(file.parent_path());
+    if (::mkfifo(file.c_str(), 0644) != 0) {
+        throw std::runtime_error("cannot make a fifo");
+    }
     return file.string();
 }
 

@@ -20,6 +20,9 @@ public:
     std::string File(std::string_view name) const;
     // Writes bytes to a file inside the folder (creating sub-folders) and returns its path.
     std::string Write(std::string_view name, std::string_view bytes) const;
+    // Makes a fifo inside the folder (creating sub-folders) and returns its path; a program that
+    // opens it in the ordinary blocking way waits there for a writer or reader that never comes.
+    std::string MakeFifo(std::string_view name) const;
     // Reads a whole file (empty when missing).
     static std::string Read(const std::filesystem::path& file);
 

@@ -72,6 +72,17 @@ TEST(UpdateTree, RefusesWholeTreesHoldingLinksStrangeEntriesOrBadNames) {
         {"a name that climbs out where backslashes separate",
          [](const TempDir& dir) { dir.Write("Update/..\\..\\evil.txt", "e"); }},
         {"a control character", [](const TempDir& dir) { dir.Write("Update/line\nbreak", "e"); }},
+        {"the update folder itself a link to a folder outside",
+         [](const TempDir& dir) {
+             dir.Write("elsewhere/ok.txt", "ok");
+             fs::remove_all(dir.Path() / "Update");
+             fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "Update");
+         }},
+        {"the update folder a file",
+         [](const TempDir& dir) {
+             fs::remove_all(dir.Path() / "Update");
+             dir.Write("Update", "not a folder");
+         }},
     };
     for (const Case& c : cases) {
         TempDir dir;

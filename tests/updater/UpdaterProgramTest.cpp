@@ -130,6 +130,11 @@ TEST(UpdaterProgram, AFailedUpdateChangesNothingAndStartsTheClientWithFailure) {
              in.Write("Update/a.txt", "new a");
              fs::create_directory_symlink(in.outside, in.root / "Update/out");
          }},
+        {"the update folder itself a link out of the installation",
+         [](const Installation& in) {
+             in.dir.Write("outside/update/a.txt", "new a");
+             fs::create_directory_symlink(in.outside / "update", in.root / "Update");
+         }},
         {"a name that climbs out",
          [](const Installation& in) {
              in.Write("Update/a.txt", "new a");

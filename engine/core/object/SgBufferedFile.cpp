@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/File.h"
+
 namespace {
 
 const char* OpenMode(std::int32_t mode) {
@@ -27,7 +29,9 @@ void CopyBytes(void* destination, const void* source, std::uint32_t count) {
 
 SgBufferedFile::SgBufferedFile(std::string_view path, std::int32_t mode, std::uint32_t bufferSize)
     : bufferSize_(bufferSize), mode_(mode) {
-    file_ = std::fopen(std::string(path).c_str(), OpenMode(mode));
+    // Read only from regular files: a fifo at the name would hold the open until a writer came.
+    const std::string name(path);
+    file_ = mode == READ ? platform::OpenRegularFileForReading(name.c_str()) : std::fopen(name.c_str(), OpenMode(mode));
     good_ = file_ != nullptr;
     if (good_ && bufferSize_ > 0) {
         buffer_ = std::make_unique<std::uint8_t[]>(bufferSize_);

@@ -18,8 +18,8 @@ public:
     // The buffer size the program opens its files with.
     static constexpr std::uint32_t DEFAULT_BUFFER_SIZE = 10240;
 
-    // Opens `path` in binary form for reading ("rb"), writing ("wb", truncating) or appending
-    // ("ab"). The stream is good when the file opened; the buffer is made only then, and only for a
+    // Opens `path` in binary form for reading ("rb", regular files only: a fifo or device is not
+    // opened, nor waited on), writing ("wb", truncating) or appending ("ab"). The stream is good when the file opened; the buffer is made only then, and only for a
     // size above 0 (a size of 0 sends every request straight to the file).
     SgBufferedFile(std::string_view path, std::int32_t mode, std::uint32_t bufferSize = DEFAULT_BUFFER_SIZE);
     // Writes out waiting bytes when the stream is still good, then closes the file in every case.

@@ -126,6 +126,9 @@ void SgStream::ResetLoadTables() {
     chainParent_.clear();
     tableIndex_.clear();
     lastResolved_ = kNoIndex;
+    countedLinks_.clear();
+    selfLinked_.clear();
+    deferredLinks_.clear();
 }
 
 SgLoadResult SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uint64_t> size) {
@@ -143,10 +146,11 @@ SgLoadResult SgStream::LoadFromInput(SgByteStream& input, std::optional<std::uin
     bool ok = ReadHeader();
     if (ok) {
         ClearTopObjects();
-        ok = ReadObjects() && ReadTopLevelList() && LinkObjects() && CheckChainLengths();
+        ok = ReadObjects() && ReadTopLevelList() && CheckCountedLinks() && LinkObjects() && CheckChainLengths();
     }
     if (ok) {
         PostLinkObjects();
+        DropDeferredCycles();
         ok = !failed_;
     }
     if (!ok) {
@@ -251,6 +255,7 @@ bool SgStream::ReadObjects() {
         const auto expected = static_cast<std::size_t>(std::min<std::uint64_t>(objectCount_, *left / 5));
         objectTable_.reserve(expected);
         linkRecords_.reserve(expected);
+        countedLinks_.reserve(expected);
     }
     std::uint32_t recordsRead = 0;
     while (recordsRead < objectCount_) {
@@ -416,6 +421,68 @@ bool SgStream::CheckChainLengths() {
     return true;
 }
 
+bool SgStream::CheckCountedLinks() {
+    // Judged on the ids alone, before any object holds another: a refused file then leaves nothing
+    // that keeps itself alive. The ids become table positions in place; ids that name nothing are
+    // dropped here (linking refuses them).
+    const auto objects = static_cast<std::uint32_t>(objectTable_.size());
+    std::size_t kept = 0;
+    for (const auto& [from, id] : countedLinks_) {
+        std::uint32_t position = id;
+        if (version_ < kLinksAreTablePositions) {
+            const auto it = id != 0 ? addressMap_.find(id) : addressMap_.end();
+            position = it != addressMap_.end() ? it->second : kNoIndex;
+        }
+        if (position >= objects) {
+            continue;
+        }
+        if (position == from) {
+            // Judged when linked, after the link's class: a link of the wrong class is that first.
+            selfLinked_.push_back(from);
+            continue;
+        }
+        countedLinks_[kept++] = {from, position};
+    }
+    countedLinks_.resize(kept);
+    switch (SgLinkGraph::Examine(objects, countedLinks_, kMaxLinkDepth)) {
+        case SgLinkGraph::Shape::kCycle:
+            return Fail("a link closes a cycle of counted references");
+        case SgLinkGraph::Shape::kTooDeep:
+            return Fail("counted references reach more than " + std::to_string(kMaxLinkDepth) + " links deep");
+        case SgLinkGraph::Shape::kAcyclic:
+            break;
+    }
+    return true;
+}
+
+void SgStream::DropDeferredCycles() {
+    if (failed_ || deferredLinks_.empty()) {
+        return;
+    }
+    std::vector<SgLinkGraph::Link> held;
+    std::vector<std::size_t> owners;
+    for (std::size_t i = 0; i < deferredLinks_.size(); ++i) {
+        const DeferredLink& link = deferredLinks_[i];
+        const SgObject* target = link.held(link.from);
+        const std::uint32_t from = TableIndexOf(link.from);
+        const std::uint32_t to = target != nullptr ? TableIndexOf(target) : kNoIndex;
+        if (from != kNoIndex && to != kNoIndex) {
+            held.emplace_back(from, to);
+            owners.push_back(i);
+        }
+    }
+    // The other counted references form no cycle, so every cycle left runs through a late link,
+    // and letting go of those inside one strongly connected part breaks them all.
+    const std::vector<bool> onCycle =
+        SgLinkGraph::LinksOnCycles(static_cast<std::uint32_t>(objectTable_.size()), countedLinks_, held);
+    for (std::size_t i = 0; i < onCycle.size(); ++i) {
+        if (onCycle[i]) {
+            const DeferredLink& link = deferredLinks_[owners[i]];
+            link.drop(link.from);
+        }
+    }
+}
+
 void SgStream::PostLinkObjects() {
     for (std::size_t i = 0; i < objectTable_.size() && !failed_; ++i) {
         currentLinkRecord_ = i;
@@ -564,11 +631,37 @@ std::optional<std::string> SgStream::ReadString() {
 
 bool SgStream::ReadLinkId() {
     std::uint32_t id = SgLinkIdNone;
+    const bool ok = ReadUncountedLinkId(&id);
+    if (ok) {
+        NoteCountedLink(id);
+    }
+    return ok;
+}
+
+bool SgStream::ReadUncountedLinkId() { return ReadUncountedLinkId(nullptr); }
+
+bool SgStream::ReadUncountedLinkId(std::uint32_t* read) {
+    std::uint32_t id = SgLinkIdNone;
     const bool ok = ReadUInt32(id);
     if (currentLinkRecord_ < linkRecords_.size()) {
         linkRecords_[currentLinkRecord_].AddLinkId(id);
     }
+    if (read != nullptr) {
+        *read = id;
+    }
     return ok;
+}
+
+void SgStream::NoteCountedLink(std::uint32_t id) {
+    if (id != SgLinkIdNone && currentLinkRecord_ < linkRecords_.size()) {
+        countedLinks_.emplace_back(static_cast<std::uint32_t>(currentLinkRecord_), id);
+    }
+}
+
+void SgStream::NoteDeferredLink(SgObject* from, HeldLink held, DropLink drop) {
+    if (from != nullptr && held != nullptr && drop != nullptr && input_ != nullptr) {
+        deferredLinks_.push_back({from, held, drop});
+    }
 }
 
 void SgStream::AppendLoadedObject(SgObject* object) {
@@ -619,6 +712,11 @@ SgObject* SgStream::ResolveLinkId(std::uint32_t id, const SgClassInfo& expected)
     SgObject* object = ResolveLinkId(id);
     if (object != nullptr && !object->IsDerivedFrom(expected)) {
         Fail(std::string("a link to ") + expected.GetName() + " names a " + object->GetClassInfo().GetName());
+        return nullptr;
+    }
+    if (object != nullptr && lastResolved_ == currentLinkRecord_ &&
+        std::binary_search(selfLinked_.begin(), selfLinked_.end(), lastResolved_)) {
+        Fail("a link closes a cycle of counted references");
         return nullptr;
     }
     return object;

@@ -19,9 +19,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object/SgClassRegistry.h"
+#include "engine/core/object/SgLinkGraph.h"
 #include "engine/core/object/SgObject.h"
 #include "engine/core/object/SgPointer.h"
 #include "engine/core/object/SgTextureResolver.h"
@@ -102,6 +104,10 @@ public:
     // Longest extra-data or controller chain a file may build. Chains are walked recursively by
     // cloning, equality and saving, so a file must not be able to make them arbitrarily deep.
     static constexpr std::size_t kMaxChainLength = 1024;
+    // Longest path of counted references a file may build. Cloning, comparing, saving and releasing
+    // follow them recursively, so it bounds how deep those walks go; it leaves room for the deepest
+    // node tree (512 levels) ending in the longest controller and extra-data chains.
+    static constexpr std::size_t kMaxLinkDepth = 4096;
     // Longest class name accepted in a record.
     static constexpr std::size_t kMaxClassNameLength = 255;
 
@@ -190,8 +196,22 @@ public:
     // Bytes left in the input when its size is known.
     std::optional<std::uint64_t> GetBytesLeft() const;
 
-    // Reads one 32-bit link id into the current link record.
+    // Reads one 32-bit link id into the current link record. The object will keep what it names
+    // through a counted reference, so the link takes part in the load's check of counted references:
+    // links that would close a cycle, or build a chain deeper than kMaxLinkDepth, fail the load
+    // before anything is linked.
     bool ReadLinkId();
+    // The same for a link the object keeps without counting it (its target, a parent, a bone), or
+    // takes only once the file is linked (NoteDeferredLink): it takes no part in that check.
+    bool ReadUncountedLinkId();
+    // Notes a counted reference by link id that the object keeps outside its link record.
+    void NoteCountedLink(std::uint32_t id);
+    // A counted reference `from` takes only after linking (a camera's scene): `held` gives what it
+    // holds then (null: nothing), `drop` makes it let go. Once every object is post-linked, each such
+    // reference that closes a cycle of counted references is dropped.
+    using HeldLink = SgObject* (*)(SgObject* from);
+    using DropLink = void (*)(SgObject* from);
+    void NoteDeferredLink(SgObject* from, HeldLink held, DropLink drop);
     // The link record of the object being loaded or linked.
     SgStreamLinkRecord& GetLinkRecord() { return linkRecords_[currentLinkRecord_]; }
 
@@ -259,6 +279,8 @@ private:
     void SetResult(std::uint32_t code, std::string text, std::string detail = {});
     SgCreateFunction FindCreateFunction(const std::string& className);
     bool ReadBytesSlowly(void* destination, std::size_t count);
+    // Reads one link id into the current link record and hands it back in `read` when given.
+    bool ReadUncountedLinkId(std::uint32_t* read);
     // Reads up to `count` bytes from the window, then the input; returns how many arrived.
     std::size_t ReadRaw(std::uint8_t* destination, std::size_t count);
     // Hands the bytes read from the window back to the input and shows the next ones; false when
@@ -273,7 +295,9 @@ private:
     bool ReadObjectRecord();
     bool ReadClassName();
     bool ReadTopLevelList();
+    bool CheckCountedLinks();
     bool LinkObjects();
+    void DropDeferredCycles();
     bool CheckChainLengths();
     void PostLinkObjects();
     bool ReadLine(std::string& line);
@@ -319,6 +343,17 @@ private:
     std::size_t nextCachedClass_ = 0;
     std::uint32_t cachedGeneration_ = 0;
     std::uint64_t sceneCheckSteps_ = 0;
+    // Counted references read during the load: (table position of the reader, raw link id), turned
+    // into table positions by CheckCountedLinks.
+    std::vector<SgLinkGraph::Link> countedLinks_;
+    // Table positions of objects with a counted link to themselves, ascending.
+    std::vector<std::uint32_t> selfLinked_;
+    struct DeferredLink {
+        SgObject* from;
+        HeldLink held;
+        DropLink drop;
+    };
+    std::vector<DeferredLink> deferredLinks_;
     SgTextureResolver textures_;
 };
 

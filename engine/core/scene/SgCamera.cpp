@@ -331,7 +331,8 @@ void SgCamera::LoadFromStream(SgStream& stream) {
                          &frustum_.farDistance, &port_.left, &port_.right, &port_.top, &port_.bottom, &lodAdjust_}) {
         stream.ReadFloat(*value);
     }
-    stream.ReadLinkId();
+    // The scene is taken only after linking, once it is known not to hold the camera.
+    stream.ReadUncountedLinkId();
     if (stream.GetVersion() <= kLastVersionWithSpareWord) {
         std::uint32_t unused = 0;
         stream.ReadUInt32(unused);
@@ -357,6 +358,13 @@ void SgCamera::LinkFromStream(SgStream& stream) {
     // that fails before then must not leave a camera and its scene keeping each other alive.
     loadedScene_ = stream.ResolveNextLink<SgAVObject>();
     loadCheckSteps_ = loadedScene_ != nullptr ? &stream.GetSceneCheckSteps() : nullptr;
+    if (loadedScene_ != nullptr) {
+        // The walk below sees node children and camera scenes; a loop through any other counted
+        // reference is cut by the stream once every object is post-linked.
+        stream.NoteDeferredLink(
+            this, [](SgObject* camera) -> SgObject* { return static_cast<SgCamera*>(camera)->scene_.Get(); },
+            [](SgObject* camera) { static_cast<SgCamera*>(camera)->DropLoopedScene(); });
+    }
     const std::uint32_t count = stream.GetLinkRecord().TakeLinkId();
     screenPolygons_.clear();
     for (std::uint32_t i = 0; i < count && count != SgLinkIdNone && !stream.HasFailed(); ++i) {
@@ -455,6 +463,13 @@ void SgCamera::PostLinkObject() {
     }
     loadedScene_ = nullptr;
     loadCheckSteps_ = nullptr;
+}
+
+void SgCamera::DropLoopedScene() {
+    if (scene_) {
+        TGTRACE(TGOBJECT, "camera %s drops its loaded scene, which holds the camera\n", NameForTrace(this));
+        scene_ = nullptr;
+    }
 }
 
 bool SgCamera::RegisterForSave(SgStream& stream) {

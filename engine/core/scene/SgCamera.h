@@ -160,6 +160,8 @@ private:
     // Why a loaded scene may not be held (other cameras' loaded scenes counted as held).
     enum class SceneCheck { kSafe, kHoldsCamera, kTooDeep, kTooLarge };
     SceneCheck CheckLoadedScene() const;
+    // Lets go of a loaded scene that the stream found on a loop of counted references (traced).
+    void DropLoopedScene();
 
     // Rows x, y, z, w: three coefficients and a constant each.
     float clip_[4][4] = {};

@@ -60,7 +60,8 @@ void SgParticleModifier::InitializeParticle(SgParticleRecord& particle) {
 void SgParticleModifier::LoadFromStream(SgStream& stream) {
     SgObject::LoadFromStream(stream);
     stream.ReadLinkId();
-    stream.ReadLinkId();
+    // The controller holds its modifiers; a modifier only points back.
+    stream.ReadUncountedLinkId();
 }
 
 void SgParticleModifier::LinkFromStream(SgStream& stream) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/core/math/SgRandom.h"
@@ -429,7 +430,8 @@ void SgParticleSystemController::UpdateSystem(float t) {
 }
 
 void SgParticleSystemController::ComputeStaticBound() {
-    SgParticlesData* data = GetParticlesData();
+    auto* target = SgDynamicCast<SgParticles>(GetTarget());
+    SgParticlesData* data = target != nullptr ? target->GetParticlesData() : nullptr;
     if (data == nullptr) {
         return;
     }
@@ -442,16 +444,51 @@ void SgParticleSystemController::ComputeStaticBound() {
     }
     const std::uint32_t limit = StepBudget(kMaxBoundSamples);
     const std::uint32_t count = range < static_cast<float>(limit - 1) ? 1u + static_cast<std::uint32_t>(range) : limit;
+
+    // The samples run the system on a copy of its data and of this controller's particle state, so
+    // that the records, the live count and the particle data stay as they were: only the bound
+    // changes, and a file that loads saves back the same bytes.
+    const SgPointer<SgParticlesData> original = data;
+    const SgPointer<SgParticlesData> scratch = data->CopyParticleData();
+    std::unique_ptr<SgParticleRecord[]> savedRecords;
+    if (records_ != nullptr) {
+        savedRecords = std::make_unique<SgParticleRecord[]>(capacity_);
+        std::copy_n(records_.get(), capacity_, savedRecords.get());
+    }
+    const std::uint16_t savedLive = liveCount_;
+    const std::uint16_t savedCursor = cursor_;
+    const float savedUpdate = lastUpdateTime_;
+    const float savedEmission = lastEmissionTime_;
     const bool savedReset = resetPending_;
+    SgAVObject* const savedCarrier = target->GetBoundCarrier();
+    // The draws start from the sequence's own start and the program's sequence is put back after,
+    // so the bound depends on the loaded state alone: loading what was saved computes it again.
+    const std::uint32_t savedSeed = SgRandom::GetSeed();
+    SgRandom::Seed(1);
+    target->ReplaceData(scratch.Get());
+
     staticBound_ = false;
     std::vector<SgSphereBound> samples;
     samples.reserve(count);
     float time = lo;
     for (std::uint32_t i = 0; i < count && time <= hi; ++i) {
         Update(time);
-        samples.push_back(data->GetBound());
+        samples.push_back(scratch->GetBound());
         time += 0.1f;
     }
+    staticBound_ = true;
+
+    SgRandom::Seed(savedSeed);
+    target->ReplaceData(original.Get());
+    target->SetBoundCarrier(savedCarrier);
+    if (savedRecords != nullptr) {
+        std::copy_n(savedRecords.get(), capacity_, records_.get());
+    }
+    liveCount_ = savedLive;
+    cursor_ = savedCursor;
+    lastUpdateTime_ = savedUpdate;
+    lastEmissionTime_ = savedEmission;
+    resetPending_ = savedReset;
     if (!samples.empty()) {
         std::vector<const SgSphereBound*> pointers;
         pointers.reserve(samples.size());
@@ -461,10 +498,8 @@ void SgParticleSystemController::ComputeStaticBound() {
         SgSphereBound merged;
         merged.MergeArray(pointers);
         merged.radius *= 1.05f;
-        data->SetBound(merged);
+        original->SetBound(merged);
     }
-    staticBound_ = true;
-    resetPending_ = savedReset;
 }
 
 // --- Target ----------------------------------------------------------------------------------

@@ -259,13 +259,14 @@ void SgSkinInstance::FixupClone() {
 void SgSkinInstance::LoadFromStream(SgStream& stream) {
     SgObject::LoadFromStream(stream);
     std::uint32_t count = 0;
-    if (!stream.ReadLinkId() || !stream.ReadLinkId() || !stream.ReadUInt32(count) ||
+    // The root parent and the bones are named, not held (they are usually the geometry's ancestors).
+    if (!stream.ReadLinkId() || !stream.ReadUncountedLinkId() || !stream.ReadUInt32(count) ||
         !stream.CheckCount(count, sizeof(std::uint32_t))) {
         return;
     }
     stream.GetLinkRecord().AddLinkId(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!stream.ReadLinkId()) {
+        if (!stream.ReadUncountedLinkId()) {
             return;
         }
     }

@@ -35,6 +35,7 @@
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "samples/GeometryScenes.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ScopedState.h"
 
 namespace {
 
@@ -679,8 +680,15 @@ TEST_F(SgDX8DrawPathTest, PartitionWeightsThatDoNotSumToOneAreReportedAndPackedA
     partition.weights[1] = 0.49f;
     SgDX8ShapeInput input = SgDX8ShapeInput::Of(shape->GetShapeData(), nullptr);
     std::uint32_t size = 0, stride = 0, fvf = 0;
-    IDirect3DVertexBuffer8* buffer = renderer_->GetVertexBufferManager()->PackPartition(
-        input.source, partition, size, D3DPOOL_MANAGED, 0, &stride, &fvf);
+    std::string debugger;
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    {
+        const halvorn::test::ScopedDebugOutput sink([&debugger](std::string_view text) { debugger.append(text); });
+        buffer = renderer_->GetVertexBufferManager()->PackPartition(input.source, partition, size, D3DPOOL_MANAGED, 0,
+                                                                    &stride, &fvf);
+    }
+    // The vertex, the sum and the rest to 1 go to the debugger output, as the renderer's warnings do.
+    EXPECT_EQ(debugger, "ILLEGAL WEIGHTS! Vertex    0 - Weight Sum  0.99000  ( 0.01000)\n");
     ASSERT_NE(buffer, nullptr);
     float weight = 0;
     std::memcpy(&weight, buffer->Data() + 12, 4);

@@ -193,6 +193,18 @@ TEST_F(ArchiveFixture, BrokenArchivesAreNotMounted) {
     EXPECT_EQ(Contents(Base() + "g.txt"), "good");
 }
 
+// A list saved by an editor that starts it with a UTF-8 byte-order mark mounts its first archive.
+TEST_F(ArchiveFixture, AByteOrderMarkInFrontOfTheListIsNoPartOfTheFirstName) {
+    Zip("first.zip", {{"data/one.xml", "one"}});
+    Zip("second.zip", {{"data/two.xml", "two"}});
+    dir_.Write("Archives.txt",
+               "\xEF\xBB\xBF"
+               "first.zip\r\nsecond.zip\r\n");
+    manager_.MountArchives();
+    EXPECT_EQ(Contents(Base() + "data/one.xml"), "one");
+    EXPECT_EQ(Contents(Base() + "data/two.xml"), "two");
+}
+
 TEST_F(ArchiveFixture, AtMostThirtyOneZips) {
     manager_.SetBaseFolder(Base().c_str());
     for (int i = 0; i < 32; ++i) {

@@ -8,6 +8,7 @@
 
 #include "framework/config/TGConfig.h"
 #include "framework/platform/TGDataName.h"
+#include "framework/platform/TGPlatform.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -90,6 +91,60 @@ TEST(TGInstallFolderTest, SettingsSaveRefusesALinkAtTheTemporaryName) {
     EXPECT_EQ(TempDir::Read(victim), "precious");
     EXPECT_EQ(TempDir::Read(path), "[Video]\nColorDepth|16\n\n");
     EXPECT_FALSE(fs::is_symlink(path));
+}
+
+// The client saves its settings below its installation folder: a folder on the way that is a link
+// out of it is never written through, and a settings file that is a hard link to a file outside is
+// replaced by a file of its own, never changed in place.
+TEST(TGInstallFolderTest, SettingsAreNeitherWrittenThroughALinkedFolderNorIntoAHardLink) {
+    TempDir install;
+    TempDir outside;
+    const halvorn::test::ScopedWorkingDir cwd(install.Path());
+    const std::string base = TGPlatform::Instance().GetBaseDirectory();
+    const std::string victim = outside.Write("config.cfg", "precious");
+    TGConfig config;
+    config.SetInt("Video", "ColorDepth", 32);
+
+    fs::create_hard_link(victim, install.Path() / "config.cfg");
+    EXPECT_TRUE(config.Save((base + "config.cfg").c_str()));
+    EXPECT_EQ(TempDir::Read(victim), "precious");
+    EXPECT_EQ(TempDir::Read(install.Path() / "config.cfg"), "[Video]\nColorDepth|32\n\n");
+
+    fs::create_directory_symlink(outside.Path(), install.Path() / "profile");
+    EXPECT_FALSE(config.Save((base + "profile/config.cfg").c_str()));
+    EXPECT_FALSE(TGInstallFolder::ReplaceFile("profile/config.cfg", {}));
+    EXPECT_EQ(TempDir::Read(victim), "precious");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.Path()), fs::directory_iterator()), 1);
+
+    // A path a person gives (a tool's command line) is taken as it stands.
+    const std::string given = base + "profile/table.bin";
+    EXPECT_TRUE(TGInstallFolder::ReplaceFile(given.c_str(), {}, TGInstallFolder::Origin::kGiven));
+    EXPECT_TRUE(fs::exists(outside.Path() / "table.bin"));
+}
+
+TEST(TGInstallFolderTest, LocateSplitsInstallationPathsBelowTheBaseDirectory) {
+    TempDir install;
+    const halvorn::test::ScopedWorkingDir cwd(install.Path());
+    const std::string base = TGPlatform::Instance().GetBaseDirectory();
+    struct Case {
+        std::string path;
+        TGInstallFolder::Origin origin;
+        std::string folder;
+        std::string relative;
+    };
+    const Case cases[] = {
+        {base + "logs/app.log", TGInstallFolder::Origin::kInstallation, base, "logs/app.log"},
+        {"data/x.bin", TGInstallFolder::Origin::kInstallation, base, "data/x.bin"},
+        {"/elsewhere/out/table.bin", TGInstallFolder::Origin::kInstallation, "/elsewhere/out", "table.bin"},
+        {base + "logs/app.log", TGInstallFolder::Origin::kGiven, base + "logs", "app.log"},
+        {"table.bin", TGInstallFolder::Origin::kGiven, ".", "table.bin"},
+        {"/top.bin", TGInstallFolder::Origin::kGiven, "/", "top.bin"},
+    };
+    for (const Case& c : cases) {
+        const TGInstallFolder::Location location = TGInstallFolder::Locate(c.path, c.origin);
+        EXPECT_EQ(location.folder, c.folder) << c.path;
+        EXPECT_EQ(location.relative, c.relative) << c.path;
+    }
 }
 
 }  // namespace

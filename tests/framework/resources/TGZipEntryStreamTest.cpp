@@ -221,4 +221,30 @@ TEST(TGZipEntryStreamTest, ChecksumMismatchIsAReadErrorAtTheEnd) {
     archive.CloseStream(stream);
 }
 
+// The zip library lets an entry of a method it cannot decode through as stored bytes (bzip2, 12);
+// only stored and deflated entries open, so nothing hands out compressed bytes as the file.
+TEST(TGZipEntryStreamTest, EntriesOfOtherMethodsDoNotOpen) {
+    const auto patchMethods = [](std::string& bytes, std::uint16_t method) {
+        for (const auto& [signature, offset] :
+             {std::pair<std::string, std::size_t>{std::string("PK\x03\x04", 4), 8},
+              std::pair<std::string, std::size_t>{std::string("PK\x01\x02", 4), 10}}) {
+            for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
+                bytes[at + offset] = static_cast<char>(method & 0xFF);
+                bytes[at + offset + 1] = static_cast<char>(method >> 8);
+            }
+        }
+    };
+    for (const std::uint16_t method : {std::uint16_t{12}, std::uint16_t{14}, std::uint16_t{99}}) {
+        TempDir dir;
+        const std::string path = dir.File("a.zip");
+        ASSERT_TRUE(halvorn::test::WriteZip(path, {{"e.bin", "BZh91AY&SY as if compressed"}}, false));
+        std::string bytes = TempDir::Read(path);
+        patchMethods(bytes, method);
+        dir.Write("a.zip", bytes);
+        TGArchive archive(path.c_str(), false, "/");
+        ASSERT_FALSE(archive.HasFailed()) << method;
+        EXPECT_EQ(archive.Open("/e.bin"), nullptr) << method;
+    }
+}
+
 }  // namespace

@@ -153,6 +153,40 @@ TEST_F(TGTraceTest, LogNamePlantedAsALinkIsNotWrittenThrough) {
     EXPECT_EQ(debugger_, "TGTrace: the log file is a link and is not written\nstill here\n");
 }
 
+// "trace.opt" names "logs/app.log": with "logs" a link to a folder outside, or "app.log" a hard link
+// to a file outside, the outside file would be emptied and overwritten.
+TEST_F(TGTraceTest, LogThroughALinkedFolderOrIntoAHardLinkIsNotWritten) {
+    TempDir outside;
+    const std::string victim = outside.Write("app.log", "precious");
+    fs::create_directory_symlink(outside.Path(), temp_.Path() / "logs");
+    temp_.Write("trace.opt", Options(TGTrace::FLAG_ON | TGTrace::FLAG_BOTH, 0xFFFFFFFFu, "logs/app.log"));
+    TGTRACE(TGSYSTEM, "still here\n");
+    EXPECT_EQ(TempDir::Read(victim), "precious");
+    EXPECT_EQ(debugger_, "TGTrace: the log file is a link and is not written\nstill here\n");
+
+    TGTrace::Reset();
+    debugger_.clear();
+    fs::remove(temp_.Path() / "logs");
+    fs::create_directory(temp_.Path() / "logs");
+    fs::create_hard_link(victim, temp_.Path() / "logs/app.log");
+    TGTRACE(TGSYSTEM, "still here\n");
+    EXPECT_EQ(TempDir::Read(victim), "precious");
+    EXPECT_EQ(debugger_, "TGTrace: the log file has other hard links and is not written\nstill here\n");
+
+    // A log of its own in the same place is written.
+    TGTrace::Reset();
+    fs::remove(temp_.Path() / "logs/app.log");
+    TGTRACE(TGSYSTEM, "logged\n");
+    EXPECT_EQ(Log("logs/app.log"), "logged\n");
+}
+
+TEST_F(TGTraceTest, OptionsFileThatIsAFifoIsRefusedAtOnce) {
+    temp_.MakeFifo("trace.opt");
+    TGTRACE(TGSYSTEM, "value %d\n", 7);
+    const std::string optionsPath = std::string(TGPlatform::Instance().GetBaseDirectory()) + "trace.opt";
+    EXPECT_EQ(debugger_, "TGTRACE options file (" + optionsPath + ") is not a regular file.\nvalue 7\n");
+}
+
 TEST(TGTraceCategories, NamesOfTheBits) {
     const char* const names[32] = {
         "TGCRITICAL",

@@ -433,4 +433,58 @@ TEST_F(ClientRunTest, AnAcceptedUpdateStartsTheUpdaterAfterShutDown) {
     EXPECT_EQ(TempDir::Read(marker), fs::canonical(install.Path()).string() + "\n");
 }
 
+// Fifos in place of the start files would hold a blocking open() before any window: each is
+// refused at once with a line saying why, and the client starts on its defaults.
+TEST_F(ClientRunTest, FifosInPlaceOfTheStartFilesAreRefusedWithoutWaiting) {
+    TempDir install;
+    for (const char* name : {"data/globals.xml", "config.cfg", "trace.opt", "commandline.arg", "cmdline.txt"}) {
+        install.MakeFifo(name);
+    }
+
+    EXPECT_EQ(Run(install.Path(), "", 8), 0);
+    EXPECT_EQ(record_.width, 1024);
+    EXPECT_EQ(record_.height, 768);
+    for (const char* line : {"trace.opt) is not a regular file", "Globals: data/globals.xml is not a regular file",
+                             "config.cfg is not a regular file", "commandline.arg is not a regular file",
+                             "./cmdline.txt is not a regular file"}) {
+        EXPECT_NE(output_.find(line), std::string::npos) << line << "\n" << output_;
+    }
+    // The settings saved at exit replace the fifo with a file.
+    EXPECT_TRUE(fs::is_regular_file(install.Path() / "config.cfg"));
+}
+
+// A lock entry that is no lock file is no running client: the message says what is in the way.
+TEST_F(ClientRunTest, ALockEntryThatIsNoFileIsNamedNotTakenForARunningClient) {
+    TempDir outside;
+    const std::string victim = outside.Write("victim.txt", "precious");
+    struct Case {
+        const char* what;
+        void (*make)(const TempDir& install, const std::string& victim);
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a link",
+         [](const TempDir& install, const std::string& target) {
+             fs::create_symlink(target, install.Path() / "halvorn.lock");
+         },
+         "is a symbolic link"},
+        {"a folder",
+         [](const TempDir& install, const std::string&) { fs::create_directory(install.Path() / "halvorn.lock"); },
+         "is a folder"},
+    };
+    for (const Case& c : cases) {
+        TempDir install;
+        c.make(install, victim);
+        record_.messageBoxes.clear();
+        EXPECT_EQ(Run(install.Path(), "", 4), 0) << c.what;
+        ASSERT_EQ(record_.messageBoxes.size(), 1u) << c.what;
+        const std::string& box = record_.messageBoxes[0];
+        EXPECT_EQ(box.find("Application already active"), std::string::npos) << box;
+        EXPECT_NE(box.find("halvorn.lock\" " + std::string(c.named)), std::string::npos) << box;
+        EXPECT_NE(box.find(fs::canonical(install.Path()).string()), std::string::npos) << box;
+        EXPECT_TRUE(record_.frameDeltas.empty()) << c.what;
+    }
+    EXPECT_EQ(TempDir::Read(victim), "precious");
+}
+
 }  // namespace

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/animation/SgColorData.h"
 #include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgMemoryByteStream.h"
 #include "engine/core/object/SgStream.h"
 #include "engine/core/scene/SgNode.h"
 #include "engine/geometry/particle/SgAutoNormalParticles.h"
@@ -18,8 +20,10 @@
 #include "engine/geometry/particle/SgParticleGrowFade.h"
 #include "engine/geometry/particle/SgParticleMeshModifier.h"
 #include "engine/geometry/particle/SgParticleMeshes.h"
+#include "engine/geometry/particle/SgParticleMeshesData.h"
 #include "engine/geometry/particle/SgParticleRotation.h"
 #include "engine/geometry/particle/SgParticleSystemController.h"
+#include "engine/geometry/particle/SgParticles.h"
 #include "engine/geometry/particle/SgPlanarCollider.h"
 #include "engine/geometry/particle/SgSphericalCollider.h"
 #include "samples/ParticleScenes.h"
@@ -120,6 +124,43 @@ std::vector<std::uint8_t> Save(SgObject* top) {
     stream.InsertTopObject(top);
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(stream.SaveToMemory(bytes));
+    return bytes;
+}
+
+// The particle systems of a scene's root, in child order.
+std::vector<SgParticleSystemController*> SystemsOf(const SgObject* top) {
+    std::vector<SgParticleSystemController*> systems;
+    const auto* root = SgDynamicCast<SgNode>(top);
+    for (std::uint32_t i = 0; root != nullptr && i < root->GetArrayCount(); ++i) {
+        if (const auto* shape = SgDynamicCast<SgParticles>(root->GetAt(i))) {
+            if (auto* system = SgDynamicCast<SgParticleSystemController>(shape->GetControllers())) {
+                systems.push_back(system);
+            }
+        }
+    }
+    return systems;
+}
+
+// The particle-kinds sample with the first child link of its mesh particles' mesh node naming the
+// scene's root (link id 0): mesh node, root, mesh particles, their data and the mesh node again.
+std::vector<std::uint8_t> MeshNodeLoopFile() {
+    SgStream writer;
+    halvorn::samples::BuildParticleKindsScene(writer);
+    auto* root = static_cast<SgNode*>(writer.GetTopObject(0));
+    SgNode* meshNode = nullptr;
+    for (std::uint32_t i = 0; i < root->GetArrayCount(); ++i) {
+        if (const auto* shape = SgDynamicCast<SgParticleMeshes>(root->GetAt(i))) {
+            meshNode = static_cast<SgParticleMeshesData*>(shape->GetParticlesData())->GetMeshNode();
+        }
+    }
+    EXPECT_NE(meshNode, nullptr);
+    std::vector<std::uint8_t> bytes;
+    if (meshNode != nullptr) {
+        // Made in memory only to be written, and taken apart again at once.
+        const SgPointer<SgAVObject> first = meshNode->SetAt(0, root);
+        EXPECT_TRUE(writer.SaveToMemory(bytes));
+        meshNode->SetAt(0, first.Get());
+    }
     return bytes;
 }
 
@@ -526,4 +567,113 @@ TEST_F(SgParticleRecordTest, SampleScenesLoadBackEqual) {
         ASSERT_EQ(reader.GetTopObjectCount(), 1u);
         EXPECT_TRUE(reader.GetTopObject(0)->IsEqualTo(writer.GetTopObject(0)));
     }
+}
+
+// A file whose mesh node links back to the scene loads no longer: the mesh node lies outside the
+// node tree, so only the check of every counted reference sees the loop. Nothing of the refused
+// load stays alive (the fixture counts the engine objects).
+TEST_F(SgParticleRecordTest, AMeshNodeThatLinksBackToTheSceneIsRefused) {
+    const std::vector<std::uint8_t> file = MeshNodeLoopFile();
+    ASSERT_FALSE(file.empty());
+    SgStream stream;
+    EXPECT_FALSE(stream.LoadFromMemory(file));
+    EXPECT_EQ(stream.GetLastResult().detail, "a link closes a cycle of counted references");
+    SgMemoryReader unsized(file);
+    EXPECT_FALSE(stream.LoadFromFile(&unsized));
+    EXPECT_EQ(stream.GetTopObjectCount(), 0u);
+
+    // The same loop built field by field: mesh data 0 holds mesh node 1, whose child 2 is the mesh
+    // particles drawing data 0.
+    SceneBytes b;
+    b.Header(3);
+    WriteParticlesData(b, "SgParticleMeshesData", 2, 0, {});
+    b.U32(0).U32(1);  // no rotations; mesh node
+    WriteNodeRecord(b, AVRecord("meshes"), {2});
+    WriteShapeWithController(b, "SgParticleMeshes", kNone, 0);
+    WriteTopLevel(b, {1});
+    EXPECT_FALSE(stream.LoadFromMemory(b.Span()));
+    EXPECT_EQ(stream.GetLastResult().detail, "a link closes a cycle of counted references");
+    // Without the loop (the child slot empty) the same records load.
+    SceneBytes open;
+    open.Header(3);
+    WriteParticlesData(open, "SgParticleMeshesData", 2, 0, {});
+    open.U32(0).U32(1);
+    WriteNodeRecord(open, AVRecord("meshes"), {kNone});
+    WriteShapeWithController(open, "SgParticleMeshes", kNone, 0);
+    WriteTopLevel(open, {1, 2});
+    EXPECT_TRUE(stream.LoadFromMemory(open.Span())) << stream.GetLastResult().detail;
+}
+
+// Mesh particles whose mesh node holds more mesh particles, and so on: each node tree is shallow,
+// but the counted references run deeper than the recursive walks (cloning, saving) may follow.
+TEST_F(SgParticleRecordTest, CountedReferencesDeeperThanTheLimitAreRefused) {
+    SgPointer<SgNode> top = new SgNode;
+    SgNode* node = top.Get();
+    const std::size_t levels = SgStream::kMaxLinkDepth / 3 + 2;
+    for (std::size_t i = 0; i < levels; ++i) {
+        auto* data = new SgParticleMeshesData(1, std::make_unique<SgVector3[]>(1), nullptr, nullptr);
+        node->AttachChild(new SgParticleMeshes(data));
+        node = data->GetMeshNode();
+    }
+    const std::vector<std::uint8_t> file = Save(top.Get());
+    SgStream stream;
+    EXPECT_FALSE(stream.LoadFromMemory(file));
+    EXPECT_EQ(stream.GetLastResult().detail,
+              "counted references reach more than " + std::to_string(SgStream::kMaxLinkDepth) + " links deep");
+    // Taken apart from the bottom, so that releasing the top does not recurse through every level.
+    std::vector<SgPointer<SgNode>> chain;
+    for (SgNode* at = top.Get(); at != nullptr;) {
+        chain.emplace_back(at);
+        const auto* shape = SgDynamicCast<SgParticleMeshes>(at->GetAt(0));
+        at = shape != nullptr ? static_cast<SgParticleMeshesData*>(shape->GetParticlesData())->GetMeshNode() : nullptr;
+    }
+    top = nullptr;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        (*it)->DetachChildAt(0);
+    }
+}
+
+// A static-bound flag (a new controller's default) precomputes the bound once the file is linked.
+// The precomputation moves nothing the file holds, so what loads saves back to the same bytes.
+TEST_F(SgParticleRecordTest, StaticBoundPrecomputationLeavesTheLoadedParticlesAsTheyWere) {
+    // The particle-kinds sample, run for a second, with its static-bound flags set again.
+    SgStream writer;
+    halvorn::samples::BuildParticleKindsScene(writer);
+    const std::vector<SgParticleSystemController*> stored = SystemsOf(writer.GetTopObject(0));
+    for (SgParticleSystemController* system : stored) {
+        system->SetStaticBound(true);
+    }
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(writer.SaveToMemory(file));
+
+    SgStream first;
+    ASSERT_TRUE(first.LoadFromMemory(file)) << first.GetLastResult().detail;
+    const std::vector<SgParticleSystemController*> loaded = SystemsOf(first.GetTopObject(0));
+    ASSERT_EQ(loaded.size(), 3u);
+    ASSERT_EQ(stored.size(), 3u);
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        EXPECT_TRUE(loaded[i]->GetStaticBound()) << i;
+        ASSERT_EQ(loaded[i]->GetCapacity(), stored[i]->GetCapacity()) << i;
+        EXPECT_EQ(loaded[i]->GetLiveCount(), stored[i]->GetLiveCount()) << i;
+        EXPECT_GT(loaded[i]->GetLiveCount(), 0) << i;
+        EXPECT_TRUE(std::equal(loaded[i]->GetRecords(), loaded[i]->GetRecords() + loaded[i]->GetCapacity(),
+                               stored[i]->GetRecords()))
+            << i;
+        const SgParticlesData* data = loaded[i]->GetParticlesData();
+        const SgParticlesData* original = stored[i]->GetParticlesData();
+        EXPECT_EQ(data->GetActiveVertexCount(), original->GetActiveVertexCount()) << i;
+        EXPECT_TRUE(
+            std::equal(data->GetVertices(), data->GetVertices() + data->GetVertexCount(), original->GetVertices(),
+                       [](const SgVector3& a, const SgVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }))
+            << i;
+        EXPECT_GT(data->GetBound().radius, 0.0f) << i;
+    }
+
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(first.SaveToMemory(saved));
+    SgStream second;
+    ASSERT_TRUE(second.LoadFromMemory(saved)) << second.GetLastResult().detail;
+    std::vector<std::uint8_t> again;
+    ASSERT_TRUE(second.SaveToMemory(again));
+    EXPECT_EQ(again, saved);
 }
