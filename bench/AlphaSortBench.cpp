@@ -93,10 +93,10 @@ int main(int argc, char** argv) {
     // overlapping items for their pair tests.
     constexpr double kAim = 12.0;
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_ClusterSort/64/repeats:5", "BM_DistanceSort/64/repeats:5", kAim},
+        {"BM_ClusterSort/64", "BM_DistanceSort/64", kAim},
         // One crowd of 512 overlapping items is a single cluster: its pair tests and order graph
         // grow with the square of its size, so no aim is set.
-        {"BM_ClusterSort/512/repeats:5", "BM_DistanceSort/512/repeats:5", 0.0},
+        {"BM_ClusterSort/512", "BM_DistanceSort/512", 0.0},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -28,11 +28,14 @@ struct Scene {
     float timeStep = 0.1f;
     int frame = 0;
 
+    static constexpr float kHeights[2] = {0.58f, 0.55f};
+    // Which of the two heights the next frame has.
+    int NextHeight() const { return frame % 2; }
     // Moves the sphere to a new height (alternating between two, both meeting the plate within
     // the step), as a frame of a game would.
     SgXform NextSphereTransform() {
         SgXform transform;
-        transform.translation = {0.0f, 0.0f, (frame++ % 2) ? 0.55f : 0.58f};
+        transform.translation = {0.0f, 0.0f, kHeights[frame++ % 2]};
         for (std::size_t i = 0; i < sphere.vertices.size(); ++i) {
             sphereWorld[i] = transform.TransformPoint(sphere.vertices[i]);
         }
@@ -49,6 +52,12 @@ std::uint32_t CountContact(SgCollisionRecord&) {
     return 0;
 }
 
+// The contacts of each height, so that the two sides can be seen to find the same ones.
+void ReportContacts(benchmark::State& state, const std::uint64_t (&contactsAt)[2]) {
+    state.counters["contacts_0.58"] = static_cast<double>(contactsAt[0]);
+    state.counters["contacts_0.55"] = static_cast<double>(contactsAt[1]);
+}
+
 void BM_OBBTrees(benchmark::State& state) {
     Scene scene;
     auto sphere =
@@ -59,7 +68,9 @@ void BM_OBBTrees(benchmark::State& state) {
     SgPointer<SgNode> sphereObject = new SgNode;
     SgPointer<SgNode> plateObject = new SgNode;
     sphereObject->SetCollisionCallback(&CountContact);
+    std::uint64_t contactsAt[2] = {0, 0};
     for (auto _ : state) {
+        const int height = scene.NextHeight();
         sphere->SetWorldTransform(scene.NextSphereTransform());
         for (SgOBBRoot* holder : {sphere.get(), plate.get()}) {
             holder->SetTimeStep(scene.timeStep);
@@ -69,13 +80,16 @@ void BM_OBBTrees(benchmark::State& state) {
         ContactCount() = 0;
         sphere->FindCollision(*plate, sphereObject, plateObject, sphereObject, plateObject, -1, -1);
         benchmark::DoNotOptimize(ContactCount());
+        contactsAt[height] = ContactCount();
     }
-    state.counters["contacts"] = static_cast<double>(ContactCount());
+    ReportContacts(state, contactsAt);
 }
 
 void BM_BruteForce(benchmark::State& state) {
     Scene scene;
+    std::uint64_t contactsAt[2] = {0, 0};
     for (auto _ : state) {
+        const int height = scene.NextHeight();
         scene.NextSphereTransform();
         std::uint64_t contacts = 0;
         const SgVector3* a = scene.sphereWorld.data();
@@ -95,8 +109,9 @@ void BM_BruteForce(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(contacts);
-        state.counters["contacts"] = static_cast<double>(contacts);
+        contactsAt[height] = contacts;
     }
+    ReportContacts(state, contactsAt);
 }
 
 BENCHMARK(BM_OBBTrees)->Unit(benchmark::kMillisecond);

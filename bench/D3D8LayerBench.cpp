@@ -107,13 +107,21 @@ void BM_LayerFrame(benchmark::State& state) {
     std::memcpy(locked.pBits, mesh.texels.data(), mesh.texels.size() * 4);
     texture->UnlockRect(0);
 
-    D3DLIGHT8 light;
+    // Every field set, to what the bare GL side has: one white directional light (GL's first light
+    // is white in diffuse and specular), a white diffuse material with GL's default ambient 0.2
+    // and no specular or emissive part.
+    D3DLIGHT8 light{};
     light.Type = D3DLIGHT_DIRECTIONAL;
     light.Diffuse = {1, 1, 1, 1};
+    light.Specular = {1, 1, 1, 1};
+    light.Ambient = {0, 0, 0, 1};
     light.Direction = {0, 0, 1};
-    D3DMATERIAL8 material;
+    D3DMATERIAL8 material{};
     material.Diffuse = {1, 1, 1, 1};
-    for (auto _ : state) {
+    material.Ambient = {0.2f, 0.2f, 0.2f, 1};
+    material.Specular = {0, 0, 0, 1};
+    material.Emissive = {0, 0, 0, 1};
+    const auto drawFrame = [&] {
         // Each frame sets its states as the renderer does: lights, material, texture, streams.
         device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
         device->BeginScene();
@@ -130,6 +138,11 @@ void BM_LayerFrame(benchmark::State& state) {
                                      static_cast<std::uint32_t>(mesh.indices.size() / 3));
         device->EndScene();
         gl::FinishCurrentContext();
+    };
+    // The first frame pays for uploads and the driver's first use of this state: not timed.
+    drawFrame();
+    for (auto _ : state) {
+        drawFrame();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mesh.indices.size() / 3));
     device->SetTexture(0, nullptr);
@@ -149,21 +162,24 @@ void BM_BareGLFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
+    bare->DrawFrame();  // warm, as the layer's side
     for (auto _ : state) {
         bare->DrawFrame();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(mesh.indices.size() / 3));
 }
 
-BENCHMARK(BM_LayerFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BareGLFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Ten warm frames a repetition: the default minimum time gives a single frame under load.
+constexpr int kFrames = 10;
+BENCHMARK(BM_LayerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
+BENCHMARK(BM_BareGLFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     TGTrace::Shutdown();
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_LayerFrame/real_time", "BM_BareGLFrame/real_time", 1.2},
+        {"BM_LayerFrame/iterations:10", "BM_BareGLFrame/iterations:10", 1.2, "(GL frames: read on a quiet machine)"},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_LoadTga/repeats:5", "BM_ReadAndCopyTga/repeats:5", 1.5},
-        {"BM_LoadJpeg/repeats:5", "BM_LibjpegDecode/repeats:5", 1.5},
+        {"BM_LoadTga", "BM_ReadAndCopyTga", 1.5},
+        {"BM_LoadJpeg", "BM_LibjpegDecode", 1.5},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

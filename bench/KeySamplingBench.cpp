@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     // The sampler also clamps, scans one key at a time and calls through the kind's table.
     constexpr double kAim = 4.0;
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_SampleForward/repeats:7", "BM_LerpKnownSegment/repeats:7", kAim},
+        {"BM_SampleForward", "BM_LerpKnownSegment", kAim},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

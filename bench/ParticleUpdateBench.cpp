@@ -1,6 +1,7 @@
 // One update of 10,000 live particles falling under gravity onto a bounded plane they bounce off:
 // through the particle system controller (records, modifier and collider chains, the data's
-// arrays) against a plain loop doing the same integration and collision on arrays.
+// arrays) against a plain loop doing the same integration and collision on arrays. Each repetition
+// runs 3,000 steps from a fresh system on both sides.
 
 #include <benchmark/benchmark.h>
 
@@ -121,16 +122,18 @@ void BM_PlainLoop(benchmark::State& state) {
     }
 }
 
-constexpr int kRepetitions = 5;
-BENCHMARK(BM_ControllerUpdate)->Repetitions(kRepetitions);
-BENCHMARK(BM_PlainLoop)->Repetitions(kRepetitions);
+// Both sides run the same steps from the same start: later steps are cheaper (more particles rest
+// on the plane), so a side that ran more of them would be measured in an easier state.
+constexpr int kSteps = 3000;
+BENCHMARK(BM_ControllerUpdate)->Iterations(kSteps);
+BENCHMARK(BM_PlainLoop)->Iterations(kSteps);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     constexpr double kAim = 3.0;
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_ControllerUpdate/repeats:5", "BM_PlainLoop/repeats:5", kAim},
+        {"BM_ControllerUpdate/iterations:3000", "BM_PlainLoop/iterations:3000", kAim},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

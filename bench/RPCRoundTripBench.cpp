@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "framework/memory/TGMemory.h"
 #include "net/NetInterface.h"
 #include "net/Socket.h"
 #include "tests/support/NetEventFixtures.h"
@@ -35,6 +36,9 @@ void BM_RPCRoundTrip(benchmark::State& state) {
         state.SkipWithError("no connection");
         return;
     }
+    // Arrivals are counted, not copied: the raw side keeps nothing either.
+    client->keepRecords = false;
+    server->keepRecords = false;
     client->setFixedRates(1, 1, 65535, 65535);
     server->setFixedRates(1, 1, 65535, 65535);
     pair.PumpUntil([] { return false; }, 20, 1);  // both learn the other's rate
@@ -42,16 +46,17 @@ void BM_RPCRoundTrip(benchmark::State& state) {
     std::uint64_t stalls = 0;
     // Reads until the RPC has arrived; false when it never comes (a packet that was not sent).
     const auto arrive = [&](HNet::NetInterface& at, TestEventConnection& connection) {
+        const std::uint32_t before = connection.arrivals[0];
         for (std::uint32_t tries = 0; tries < 100000; ++tries) {
             at.receivePackets();
-            if (!connection.received[0].empty()) {
-                connection.received[0].clear();
+            if (connection.arrivals[0] != before) {
                 return true;
             }
             ++stalls;
         }
         return false;
     };
+    const std::uint32_t allocationsBefore = TGGetAllocationStats().allocationCount;
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < kRoundTrips; ++i) {
             client->sendBytes(NetEvent::GuaranteedOrdered, payload, i);
@@ -66,12 +71,13 @@ void BM_RPCRoundTrip(benchmark::State& state) {
                 state.SkipWithError("the answer never arrived");
                 return;
             }
-            client->reports[0].clear();
-            server->reports[0].clear();
             pair.clock.Advance(1);
         }
     }
     state.counters["stalls"] = static_cast<double>(stalls);
+    // Counted allocations per round trip (the program's own; the C library's sockets aside).
+    state.counters["allocations"] = static_cast<double>(TGGetAllocationStats().allocationCount - allocationsBefore) /
+                                    (static_cast<double>(state.iterations()) * kRoundTrips);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRoundTrips);
 }
 
@@ -129,7 +135,7 @@ BENCHMARK(BM_HandshakeDifficulty0)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
         {"BM_RPCRoundTrip/1", "BM_RawUdpPingPong", 2.0},
-        {"BM_RPCRoundTrip/0", "BM_RawUdpPingPong", 2.0},
+        {"BM_RPCRoundTrip/0", "BM_RawUdpPingPong", 1.5},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -219,7 +219,10 @@ BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 int main(int argc, char** argv) {
     TGTrace::Shutdown();
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_RendererFrame/min_time:3.000/real_time", "BM_DeviceFrame/min_time:3.000/real_time", 1.5},
+        // Under load the pre-packed baseline has run 3-6 times slower than the renderer's frame
+        // (inside the driver's draw path), so only a quiet machine's figure says anything.
+        {"BM_RendererFrame/min_time:3.000", "BM_DeviceFrame/min_time:3.000", 1.5,
+         "(GL frames: read on a quiet machine only)"},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

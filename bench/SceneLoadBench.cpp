@@ -1,7 +1,7 @@
 // Loading a scene file of many small linked objects, against reading the same file into memory and
 // touching every byte (the least any loader must do). The release of the loaded objects is timed on
 // its own; load and release together are set against building and releasing the same objects in
-// memory, without a file.
+// memory, without a file, and building alone is set against the bytes: the floor of a load.
 
 #include <benchmark/benchmark.h>
 
@@ -145,6 +145,20 @@ void BM_BuildAndReleaseInMemory(benchmark::State& state) {
     }
 }
 
+// Building the same objects in memory, without a file, released outside the timed part: the
+// part of a load no reader can avoid.
+void BM_BuildInMemory(benchmark::State& state) {
+    RegisterEngineClasses();
+    for (auto _ : state) {
+        SgStream stream;
+        BuildScene(stream);
+        benchmark::DoNotOptimize(stream.GetTopObject(0));
+        state.PauseTiming();
+        stream.ClearTopObjects();
+        state.ResumeTiming();
+    }
+}
+
 void BM_ReadAndTouchBytes(benchmark::State& state) {
     const std::string path = Scene().Path();
     for (auto _ : state) {
@@ -169,6 +183,7 @@ BENCHMARK(BM_ReleaseLoadedScene)->Unit(benchmark::kMillisecond)->Repetitions(kRe
 BENCHMARK(BM_ReadAndTouchBytes)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_LoadAndReleaseScene)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 BENCHMARK(BM_BuildAndReleaseInMemory)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK(BM_BuildInMemory)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
 }  // namespace
 
@@ -177,9 +192,11 @@ int main(int argc, char** argv) {
     if (Scene().Path().empty()) {
         return 1;
     }
-    constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_LoadScene/repeats:5", "BM_ReadAndTouchBytes/repeats:5", 10.0},
-        {"BM_LoadAndReleaseScene/repeats:5", "BM_BuildAndReleaseInMemory/repeats:5", 0.0},
+    constexpr std::array<halvorn::bench::RatioPair, 4> pairs{{
+        {"BM_LoadScene", "BM_ReadAndTouchBytes", 10.0},
+        {"BM_BuildInMemory", "BM_ReadAndTouchBytes", 0.0, "(the objects alone, without a file)"},
+        {"BM_LoadScene", "BM_BuildInMemory", 0.0, "(what the load adds to making the objects)"},
+        {"BM_LoadAndReleaseScene", "BM_BuildAndReleaseInMemory", 0.0},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

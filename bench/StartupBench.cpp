@@ -1,11 +1,13 @@
 // Time from the client's process start to its first presented frame (the client closes itself
 // after that frame through its test hook, so shut-down is included), beside a bare SDL program
-// that opens a window and presents one cleared frame. Both run under the offscreen video driver.
-// Aim: the client under 0.5 s on the software rasteriser.
+// that opens a window and presents one cleared frame. Both run under the offscreen video driver;
+// each repetition is one launch. Aim: the client at most 1.5 times the bare program (and under
+// 0.5 s on the software rasteriser of a quiet machine).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchRatio.h"
 #include "framework/platform/TGUpdateHandOver.h"
 #include "platform/BareFrame.h"
 #include "platform/Process.h"
@@ -57,10 +60,10 @@ void Measure(benchmark::State& state, const std::string& program, const std::vec
 void BM_ClientFirstFrame(benchmark::State& state) {
     Measure(state, (g_self.parent_path().parent_path() / TGUpdateHandOver::kClientProgram).string(), {}, g_client);
 }
-BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_BareSdlFirstFrame(benchmark::State& state) { Measure(state, g_self.string(), {"--bare-frame"}, g_bare); }
-BENCHMARK(BM_BareSdlFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSdlFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -81,16 +84,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "StartupBench: the sample installation could not be made\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
+        {"BM_ClientFirstFrame/iterations:1", "BM_BareSdlFirstFrame/iterations:1", 1.5},
+    }};
+    const int result = halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
     const double client = Median(g_client);
     const double bare = Median(g_bare);
     if (client > 0.0 && bare > 0.0) {
-        std::printf(
-            "ratio BM_ClientFirstFrame / BM_BareSdlFirstFrame = %.2f (client %.3f s, bare %.3f s; aim: client < 0.5 "
-            "s)\n",
-            client / bare, client, bare);
+        std::printf("client %.3f s, bare %.3f s (medians of %zu and %zu launches; aim: client < 0.5 s)\n", client, bare,
+                    g_client.size(), g_bare.size());
     }
-    return 0;
+    return result;
 }

@@ -228,15 +228,27 @@ function(halvorn_test_runs file)
   add_dependencies(${program} ${targets})
 endfunction()
 
-# One benchmark program per bench/*Bench.cpp, with the shared helpers of bench/support.
+# One benchmark program per bench/*Bench.cpp. The shared helpers of bench/support and the few test
+# fixtures the benchmarks use are compiled once, into one library, with the project's own
+# optimisation: the test support library is built at -O0, and its copies of inline functions (the
+# network library's among them) would otherwise be the ones linked into a timed path.
+set(HALVORN_BENCH_FIXTURES NetEventFixtures NetLoopback SoundSamples TempDir)
 function(halvorn_benchmarks)
-  file(GLOB benches CONFIGURE_DEPENDS ${HALVORN_ROOT}/bench/*Bench.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${HALVORN_ROOT}/bench/support/*.cpp)
+  foreach(f ${HALVORN_BENCH_FIXTURES})
+    list(APPEND support ${HALVORN_ROOT}/tests/support/${f}.cpp)
+  endforeach()
+  add_library(halvorn_bench_support STATIC ${support})
+  target_include_directories(halvorn_bench_support PUBLIC ${HALVORN_ROOT})
+  # The fixtures report set-up failures through GoogleTest's checks.
+  target_link_libraries(halvorn_bench_support PUBLIC halvorn_all benchmark::benchmark GTest::gtest)
+  halvorn_apply_flags(halvorn_bench_support)
+  file(GLOB benches CONFIGURE_DEPENDS ${HALVORN_ROOT}/bench/*Bench.cpp)
   foreach(f ${benches})
     get_filename_component(name ${f} NAME_WE)
-    halvorn_executable(${name} ${f} ${support})
+    halvorn_executable(${name} ${f})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-    target_link_libraries(${name} PRIVATE halvorn_all halvorn_test_support benchmark::benchmark)
+    target_link_libraries(${name} PRIVATE halvorn_bench_support)
   endforeach()
 endfunction()
 

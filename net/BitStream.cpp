@@ -124,6 +124,14 @@ bool BitStream::putBits(std::uint32_t bitCount, const void* data) {
         std::memcpy(data_ + bitNum_ / 8, src, whole);
         done = whole * 8;
     }
+    // Unaligned: four bytes at a time, then the rest byte by byte.
+    for (; bitCount - done >= 32; done += 32) {
+        std::uint32_t word = 0;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            word |= static_cast<std::uint32_t>(src[done / 8 + i]) << (8 * i);
+        }
+        WriteBitsAt(data_, size_, bitNum_ + done, word, 32);
+    }
     while (done < bitCount) {
         const std::uint32_t n = std::min<std::uint32_t>(8, bitCount - done);
         WriteBitsAt(data_, size_, bitNum_ + done, src[done / 8], n);
@@ -148,6 +156,12 @@ bool BitStream::getBits(std::uint32_t bitCount, void* out) {
         std::memcpy(dst, data_ + bitNum_ / 8, whole);
         done = whole * 8;
     }
+    for (; bitCount - done >= 32; done += 32) {
+        const std::uint32_t word = ReadBitsAt(data_, size_, bitNum_ + done, 32);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            dst[done / 8 + i] = static_cast<std::uint8_t>(word >> (8 * i));
+        }
+    }
     while (done < bitCount) {
         const std::uint32_t n = std::min<std::uint32_t>(8, bitCount - done);
         dst[done / 8] = static_cast<std::uint8_t>(ReadBitsAt(data_, size_, bitNum_ + done, n));
@@ -156,13 +170,6 @@ bool BitStream::getBits(std::uint32_t bitCount, void* out) {
     bitNum_ += bitCount;
     return true;
 }
-
-bool BitStream::putFlag(bool value) {
-    putInt(value ? 1u : 0u, 1);
-    return value;
-}
-
-bool BitStream::getFlag() { return getInt(1) != 0; }
 
 void BitStream::putIntSlow(std::uint32_t value, std::uint32_t bitCount) {
     bitCount = std::min<std::uint32_t>(bitCount, 32);

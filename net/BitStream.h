@@ -62,9 +62,12 @@ public:
     // Copies `bitCount` bits into `out` from its first byte on (unused high bits of the last byte
     // become 0). Past the read limit: error flag, nothing copied, false.
     bool getBits(std::uint32_t bitCount, void* out);
-    bool putFlag(bool value);
+    bool putFlag(bool value) {
+        putInt(value ? 1u : 0u, 1);
+        return value;
+    }
     // With no bit left: error flag and false.
-    bool getFlag();
+    bool getFlag() { return getInt(1) != 0; }
 
     // --- Numbers ------------------------------------------------------------------------------
     // The low bitCount (0..32) bits of the value.

@@ -1,5 +1,7 @@
 #include "net/EventConnection.h"
 
+#include <utility>
+
 #include "net/BitStream.h"
 #include "net/NetClassRep.h"
 #include "net/NetLog.h"
@@ -28,6 +30,32 @@ EventConnection::~EventConnection() {
     releaseList(std::exchange(receiveHead_, nullptr), false);
     unorderedSendTail_ = nullptr;
     orderedSendTail_ = nullptr;
+    while (spareNotes_ != nullptr) {
+        delete std::exchange(spareNotes_, spareNotes_->next);
+    }
+}
+
+EventConnection::EventNote* EventConnection::newNote() {
+    if (spareNotes_ == nullptr) {
+        return new EventNote();
+    }
+    EventNote* const note = std::exchange(spareNotes_, spareNotes_->next);
+    --spareNoteCount_;
+    note->next = nullptr;
+    return note;
+}
+
+void EventConnection::freeNote(EventNote* note) {
+    if (spareNoteCount_ >= kMaxSpareNotes) {
+        delete note;
+        return;
+    }
+    // The event is let go now, as deleting the note would; the record waits for the next event.
+    note->event = nullptr;
+    note->sequence = -1;
+    note->next = spareNotes_;
+    spareNotes_ = note;
+    ++spareNoteCount_;
 }
 
 void EventConnection::releaseList(EventNote* head, bool notifyDelivered) {
@@ -36,7 +64,7 @@ void EventConnection::releaseList(EventNote* head, bool notifyDelivered) {
         if (notifyDelivered) {
             head->event->notifyDelivered(this, true);
         }
-        delete head;
+        freeNote(head);
         head = next;
     }
 }
@@ -62,7 +90,7 @@ bool EventConnection::postNetEvent(NetEvent* event) {
         return false;
     }
     event->notifyPosted(this);
-    auto* note = new EventNote();
+    EventNote* note = newNote();
     note->event = event;
     if (event->getGuaranteeType() == NetEvent::GuaranteedOrdered) {
         note->sequence = nextSendSequence_++;
@@ -311,7 +339,7 @@ void EventConnection::readPayload(BitStream& stream) {
         }
         HNET_LOG("LogEventConnection", "EventConnection %s: RecvdGuaranteed %d", getRemoteAddress().toString().c_str(),
                  static_cast<int>(sequence));
-        auto* note = new EventNote();
+        EventNote* note = newNote();
         note->event = event;
         note->sequence = sequence;
         EventNote** link = &receiveHead_;
@@ -336,7 +364,7 @@ void EventConnection::processReceiveQueue() {
         HNET_LOG("LogEventConnection", "EventConnection %s: ProcessGuaranteed %d",
                  getRemoteAddress().toString().c_str(), static_cast<int>(note->sequence));
         const RefPtr<NetEvent> event = std::move(note->event);
-        delete note;
+        freeNote(note);
         event->process(this);
     }
 }
@@ -352,7 +380,7 @@ void EventConnection::onPacketDelivered(PacketNotify* notify) {
         EventNote* next = note->next;
         if (note->sequence == -1) {
             note->event->notifyDelivered(this, true);
-            delete note;
+            freeNote(note);
         } else {
             // The sent list is ascending, so each search goes on from the last insertion.
             while (*insertAt != nullptr && (*insertAt)->sequence < note->sequence) {
@@ -371,7 +399,7 @@ void EventConnection::onPacketDelivered(PacketNotify* notify) {
         HNET_LOG("LogEventConnection", "EventConnection %s: NotifyDelivered - %d",
                  getRemoteAddress().toString().c_str(), static_cast<int>(head->sequence));
         head->event->notifyDelivered(this, true);
-        delete head;
+        freeNote(head);
     }
 }
 
@@ -406,7 +434,7 @@ void EventConnection::onPacketLost(PacketNotify* notify) {
                 break;
             default:
                 note->event->notifyDelivered(this, false);
-                delete note;
+                freeNote(note);
                 break;
         }
         note = next;

@@ -98,6 +98,10 @@ private:
     bool acceptsOrdered(std::int32_t sequence) const;
     void processReceiveQueue();
     void releaseList(EventNote* head, bool notifyDelivered);
+    // Notes are kept for reuse (up to kMaxSpareNotes): a connection queues, sends and receives
+    // events all the time. A new note is empty; freeing one lets go of its event.
+    EventNote* newNote();
+    void freeNote(EventNote* note);
     void setEventClassCount(std::uint32_t count);
     // Whether a count smaller than the local one ends on a class version border.
     bool isVersionBorder(std::uint32_t count) const;
@@ -108,6 +112,9 @@ private:
     EventNote* unorderedSendTail_ = nullptr;
     EventNote* receiveHead_ = nullptr;
     EventNote* deliveredOrderedHead_ = nullptr;
+    static constexpr std::uint32_t kMaxSpareNotes = 256;
+    EventNote* spareNotes_ = nullptr;
+    std::uint32_t spareNoteCount_ = 0;
     std::int32_t nextSendSequence_ = 0;
     std::int32_t nextRecvSequence_ = 0;
     std::int32_t lastAckedOrderedSequence_ = -1;

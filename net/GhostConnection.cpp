@@ -265,7 +265,7 @@ void GhostConnection::activateGhosting() {
     ghosting_ = true;
     readyForNormalGhosts_ = false;
     RefPtr<RPCEvent> rpc = new RPC_GhostConnection_rpcStartGhosting();
-    rpc->marshal(RPCArguments().add(static_cast<std::int64_t>(ghostingSequence_)));
+    rpc->marshal({static_cast<std::int64_t>(ghostingSequence_)});
     postNetEvent(rpc.get());
 }
 
@@ -290,7 +290,7 @@ void GhostConnection::rpcStartGhostingReceived(std::uint32_t sequence) {
     }
     onStartGhosting();
     RefPtr<RPCEvent> rpc = new RPC_GhostConnection_rpcReadyForNormalGhosts();
-    rpc->marshal(RPCArguments().add(static_cast<std::int64_t>(sequence)));
+    rpc->marshal({static_cast<std::int64_t>(sequence)});
     postNetEvent(rpc.get());
 }
 

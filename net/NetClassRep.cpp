@@ -43,6 +43,7 @@ NetClassRep::NetClassRep(const char* name, std::uint32_t groupMask, std::int32_t
       version_(version),
       classType_(classType),
       name_(name != nullptr ? name : ""),
+      registeredName_(name),
       create_(create) {}
 
 NetClassRep* NetClassRep::registerClass(const char* name, std::uint32_t groupMask, std::int32_t classType,
@@ -109,6 +110,13 @@ NetClassRep* NetClassRep::getClass(std::uint32_t group, std::uint32_t type, std:
 NetClassRep* NetClassRep::findClass(const char* name) {
     if (name == nullptr) {
         return nullptr;
+    }
+    // Callers mostly pass the very text the class was registered with: that is found by address
+    // (and confirmed by its text, since a freed registration text's address may be reused).
+    for (NetClassRep* rep = TheRegistry().head; rep != nullptr; rep = rep->next_) {
+        if (rep->registeredName_ == name && rep->name_ == name) {
+            return rep;
+        }
     }
     for (NetClassRep* rep = TheRegistry().head; rep != nullptr; rep = rep->next_) {
         if (rep->name_ == name) {

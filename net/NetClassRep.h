@@ -99,6 +99,7 @@ private:
     std::int32_t classType_;
     std::int32_t classId_[NetClassGroupsCount] = {-1, -1, -1, -1};
     std::string name_;
+    const char* registeredName_;  // the text registerClass was given (compared by address only)
     CreateFunction create_;
     NetClassRep* next_ = nullptr;
 };

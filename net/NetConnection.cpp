@@ -1,6 +1,7 @@
 #include "net/NetConnection.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "net/NetClassRep.h"
 #include "net/NetInterface.h"
@@ -49,7 +50,34 @@ NetConnection::NetConnection() {
     computeNegotiatedRate();
 }
 
-NetConnection::~NetConnection() { flushNotifiesAsDropped(); }
+NetConnection::~NetConnection() {
+    flushNotifiesAsDropped();
+    while (spareNotifies_ != nullptr) {
+        delete std::exchange(spareNotifies_, spareNotifies_->nextPacket);
+    }
+}
+
+NetConnection::PacketNotify* NetConnection::takeNotifyRecord() {
+    if (spareNotifies_ == nullptr) {
+        return newNotifyRecord();
+    }
+    PacketNotify* const notify = std::exchange(spareNotifies_, spareNotifies_->nextPacket);
+    --spareNotifyCount_;
+    notify->nextPacket = nullptr;
+    return notify;
+}
+
+void NetConnection::recycleNotifyRecord(PacketNotify* notify) {
+    if (spareNotifyCount_ >= kPacketWindowSize) {
+        delete notify;
+        return;
+    }
+    notify->rateChanged = false;
+    notify->sendTime = 0;
+    notify->nextPacket = spareNotifies_;
+    spareNotifies_ = notify;
+    ++spareNotifyCount_;
+}
 
 void NetConnection::flushNotifiesAsDropped() {
     while (notifyQueueHead_ != nullptr) {
@@ -194,7 +222,7 @@ void NetConnection::buildPacket(PacketStream& stream, PacketType type) {
     HNET_LOG("LogConnectionProtocol", "build hdr %d %d", static_cast<int>(lastSendSeq_), static_cast<int>(type));
 
     if (type == DataPacket) {
-        PacketNotify* notify = newNotifyRecord();
+        PacketNotify* notify = takeNotifyRecord();
         if (notifyQueueTail_ == nullptr) {
             notifyQueueHead_ = notify;
         } else {
@@ -204,17 +232,20 @@ void NetConnection::buildPacket(PacketStream& stream, PacketType type) {
         notify->sendTime = now();
         writeRateBlock(stream, notify);
         const std::uint32_t start = stream.getBitPosition();
-        const NetClassRep* rep = getClassRep();
-        const char* className = rep != nullptr ? rep->getClassName() : "NetConnection";
-        HNET_LOG("LogNetConnection", "NetConnection %s: START %s", remoteAddress_.toString().c_str(), className);
+        HNET_LOG("LogNetConnection", "NetConnection %s: START %s", remoteAddress_.toString().c_str(), logClassName());
         writePayload(stream, notify);
-        HNET_LOG("LogNetConnection", "NetConnection %s: END %s - %d bits", remoteAddress_.toString().c_str(), className,
-                 static_cast<int>(stream.getBitPosition() - start));
+        HNET_LOG("LogNetConnection", "NetConnection %s: END %s - %d bits", remoteAddress_.toString().c_str(),
+                 logClassName(), static_cast<int>(stream.getBitPosition() - start));
     }
     if (cipher_) {
         cipher_->setupCounter(lastSendSeq_, lastSeqRecvd_, type, 0);
         stream.sealPacket(kMessageSignatureBytes, 3, *cipher_);
     }
+}
+
+const char* NetConnection::logClassName() const {
+    const NetClassRep* rep = getClassRep();
+    return rep != nullptr ? rep->getClassName() : "NetConnection";
 }
 
 void NetConnection::transmit(PacketStream& stream) {
@@ -316,7 +347,7 @@ void NetConnection::handleNotify(bool received) {
         }
         onPacketLost(notify);
     }
-    delete notify;
+    recycleNotifyRecord(notify);
 }
 
 bool NetConnection::readHeader(BitStream& stream, bool* payloadFollows) {

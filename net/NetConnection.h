@@ -79,7 +79,8 @@ public:
     };
 
     // One record per data packet sent and not yet acknowledged; subclasses extend it through
-    // newNotifyRecord.
+    // newNotifyRecord. Records are reused once their packet is delivered or lost, so the delivered
+    // and lost handlers leave a record's own lists empty.
     struct PacketNotify {
         virtual ~PacketNotify() = default;
         bool rateChanged = false;
@@ -206,7 +207,12 @@ private:
     // Reads and checks the header; false when the packet is to be ignored.
     bool readHeader(BitStream& stream, bool* payloadFollows);
     void handleNotify(bool received);
+    // A record kept from an earlier packet (up to a window's worth are kept), or a new one.
+    PacketNotify* takeNotifyRecord();
+    void recycleNotifyRecord(PacketNotify* notify);
     void transmit(PacketStream& stream);
+    // The class name log lines give (looked up only when a line is logged).
+    const char* logClassName() const;
     std::uint32_t now() const;
 
     SocketAddress remoteAddress_;
@@ -249,6 +255,8 @@ private:
 
     PacketNotify* notifyQueueHead_ = nullptr;
     PacketNotify* notifyQueueTail_ = nullptr;
+    PacketNotify* spareNotifies_ = nullptr;
+    std::uint32_t spareNotifyCount_ = 0;
     RefPtr<SymmetricCipher> cipher_;
     std::string errorText_;
 

@@ -98,14 +98,6 @@ std::uint32_t RangeBits(std::int32_t min, std::int32_t max) {
 
 bool IsStringEntry(RPCArgType type) { return type == RPCArgStringTableEntryRef || type == RPCArgStringTableEntry; }
 
-template <class T>
-const T* Get(const std::vector<std::vector<RPCValue>>& values, std::size_t index) {
-    if (index >= values.size() || values[index].empty()) {
-        return nullptr;
-    }
-    return std::get_if<T>(&values[index].front());
-}
-
 }  // namespace
 
 void registerRPCConstant(const char* name, std::int32_t value) { Constants()[name != nullptr ? name : ""] = value; }
@@ -205,43 +197,77 @@ bool RPCMethodDescriptor::parse(const char* signature, RPCMethodDescriptor* out,
     return true;
 }
 
-// --- Typed reads ------------------------------------------------------------------------------
+// --- Argument values -------------------------------------------------------------------------
+
+RPCArguments& RPCArguments::addVector(std::vector<RPCValue> elements) {
+    if (ends_.empty()) {
+        // Until now every argument was one element.
+        for (std::size_t i = 1; i <= values_.size(); ++i) {
+            ends_.push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+    values_.insert(values_.end(), std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
+    ends_.push_back(static_cast<std::uint32_t>(values_.size()));
+    return *this;
+}
+
+std::span<const RPCValue> RPCArguments::elements(std::size_t index) const {
+    if (ends_.empty()) {
+        return index < values_.size() ? std::span<const RPCValue>(&values_[index], 1) : std::span<const RPCValue>();
+    }
+    if (index >= ends_.size()) {
+        return {};
+    }
+    const std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::span<const RPCValue>(values_.data() + begin, ends_[index] - begin);
+}
+
+std::span<RPCValue> RPCArguments::elementsToFill(std::size_t index) {
+    const std::span<const RPCValue> found = elements(index);
+    return {values_.data() + (found.data() - values_.data()), found.size()};
+}
+
+template <class T>
+const T* RPCArguments::first(std::size_t index) const {
+    const std::span<const RPCValue> found = elements(index);
+    return found.empty() ? nullptr : std::get_if<T>(&found.front());
+}
 
 std::int64_t RPCArguments::integer(std::size_t index) const {
-    const std::int64_t* value = Get<std::int64_t>(values_, index);
+    const std::int64_t* value = first<std::int64_t>(index);
     return value != nullptr ? *value : 0;
 }
 
 float RPCArguments::real(std::size_t index) const {
-    const float* value = Get<float>(values_, index);
+    const float* value = first<float>(index);
     return value != nullptr ? *value : 0.0f;
 }
 
 bool RPCArguments::flag(std::size_t index) const {
-    const bool* value = Get<bool>(values_, index);
+    const bool* value = first<bool>(index);
     return value != nullptr && *value;
 }
 
 const std::string& RPCArguments::text(std::size_t index) const {
     static const std::string empty;
-    const std::string* value = Get<std::string>(values_, index);
+    const std::string* value = first<std::string>(index);
     return value != nullptr ? *value : empty;
 }
 
 ByteBuffer* RPCArguments::buffer(std::size_t index) const {
-    const RefPtr<ByteBuffer>* value = Get<RefPtr<ByteBuffer>>(values_, index);
+    const RefPtr<ByteBuffer>* value = first<RefPtr<ByteBuffer>>(index);
     return value != nullptr ? value->get() : nullptr;
 }
 
 const SocketAddress& RPCArguments::address(std::size_t index) const {
     static const SocketAddress none;
-    const SocketAddress* value = Get<SocketAddress>(values_, index);
+    const SocketAddress* value = first<SocketAddress>(index);
     return value != nullptr ? *value : none;
 }
 
 const StringTableEntry& RPCArguments::entry(std::size_t index) const {
     static const StringTableEntry none;
-    const StringTableEntry* value = Get<StringTableEntry>(values_, index);
+    const StringTableEntry* value = first<StringTableEntry>(index);
     return value != nullptr ? *value : none;
 }
 
@@ -348,47 +374,80 @@ bool RPCEvent::writeElement(BitStream& out, const RPCMethodDescriptor::Argument&
     }
 }
 
-bool RPCEvent::marshal(const RPCArguments& arguments) {
-    // One scratch stream serves every marshalling (main thread only); the event keeps just the
-    // bytes its arguments took.
-    static BitStream scratch;
-    scratch.reset();
-    argumentBytes_.clear();
-    argumentBits_ = 0;
-    stringEntries_.clear();
-    bool ok = arguments.size() == method_.arguments.size();
-    for (std::size_t i = 0; ok && i < arguments.size(); ++i) {
+template <typename ElementsOf>
+bool RPCEvent::writeArguments(BitStream& out, std::size_t count, ElementsOf elementsOf) {
+    if (count != method_.arguments.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
         const RPCMethodDescriptor::Argument& argument = method_.arguments[i];
-        const std::vector<RPCValue>& elements = arguments.elements(i);
+        const std::span<const RPCValue> elements = elementsOf(i);
         if (argument.isVector) {
             if (elements.size() > kMaxVectorElements) {
-                ok = false;
-                break;
+                return false;
             }
-            scratch.putInt(static_cast<std::uint32_t>(elements.size()), 9);
+            out.putInt(static_cast<std::uint32_t>(elements.size()), 9);
         } else if (elements.size() != 1) {
-            ok = false;
-            break;
+            return false;
         }
         for (const RPCValue& value : elements) {
-            if (!writeElement(scratch, argument, value)) {
-                ok = false;
-                break;
+            if (!writeElement(out, argument, value)) {
+                return false;
             }
         }
     }
-    if (!ok || !scratch.isValid()) {
+    return out.isValid();
+}
+
+template <typename ElementsOf>
+bool RPCEvent::marshalArguments(std::size_t count, ElementsOf elementsOf) {
+    argumentBytes_.clear();
+    argumentBits_ = 0;
+    argumentsInline_ = true;
+    stringEntries_.clear();
+    // Straight into the event's own bytes; only what does not fit there goes through a stream that
+    // grows, whose bytes the event then keeps.
+    BitStream direct(inlineArgumentBytes_.data(), kInlineArgumentBytes);
+    if (writeArguments(direct, count, elementsOf)) {
+        argumentBits_ = direct.getBitPosition();
+        return true;
+    }
+    stringEntries_.clear();
+    if (direct.isValid()) {
+        return false;  // refused, not out of room
+    }
+    // One scratch stream serves every long marshalling (main thread only).
+    static BitStream scratch;
+    scratch.reset();
+    if (!writeArguments(scratch, count, elementsOf)) {
         stringEntries_.clear();
         return false;
     }
     argumentBits_ = scratch.getBitPosition();
     argumentBytes_.assign(scratch.getBuffer(), scratch.getBuffer() + scratch.getBytePosition());
+    argumentsInline_ = false;
     return true;
+}
+
+bool RPCEvent::marshal(const RPCArguments& arguments) {
+    return marshalArguments(arguments.size(), [&arguments](std::size_t i) { return arguments.elements(i); });
+}
+
+bool RPCEvent::marshal(std::initializer_list<RPCValue> values) {
+    for (const RPCMethodDescriptor::Argument& argument : method_.arguments) {
+        if (argument.isVector) {
+            argumentBits_ = 0;
+            stringEntries_.clear();
+            return false;
+        }
+    }
+    return marshalArguments(values.size(),
+                            [&values](std::size_t i) { return std::span<const RPCValue>(values.begin() + i, 1); });
 }
 
 void RPCEvent::pack(EventConnection* connection, BitStream& stream) {
     stream.clearStringBuffer();
-    stream.putBits(argumentBits_, argumentBytes_.data());
+    stream.putBits(argumentBits_, argumentBytes());
     for (const StringTableEntry& entry : stringEntries_) {
         stream.putString(entry.getString(), BitStream::kMaxStringLength);
     }
@@ -485,14 +544,20 @@ void RPCEvent::unpack(EventConnection* connection, BitStream& stream) {
     stream.clearStringBuffer();
     std::uint32_t stringSlots = 0;
     RPCArguments read;
+    read.values_.reserve(method_.arguments.size());
     for (const RPCMethodDescriptor::Argument& argument : method_.arguments) {
-        std::uint32_t count = 1;
-        if (argument.isVector) {
-            count = stream.getInt(9);
+        RPCValue value;
+        if (!argument.isVector) {
+            if (!readElement(argument, stream, &value, &stringSlots)) {
+                stream.setError();
+                return;
+            }
+            read.add(std::move(value));
+            continue;
         }
+        const std::uint32_t count = stream.getInt(9);
         std::vector<RPCValue> elements;
         for (std::uint32_t i = 0; i < count; ++i) {
-            RPCValue value;
             if (!readElement(argument, stream, &value, &stringSlots)) {
                 stream.setError();
                 return;
@@ -515,22 +580,15 @@ void RPCEvent::unpack(EventConnection* connection, BitStream& stream) {
     if (!stream.isValid()) {
         return;
     }
-    if (stringSlots == 0) {
-        arguments_ = std::move(read);
-    } else {
-        RPCArguments filled;
-        std::size_t next = 0;
-        for (std::size_t a = 0; a < read.size(); ++a) {
-            std::vector<RPCValue> elements = read.elements(a);
-            if (IsStringEntry(method_.arguments[a].type)) {
-                for (RPCValue& element : elements) {
-                    element = strings[next++];
-                }
+    std::size_t next = 0;
+    for (std::size_t a = 0; a < read.size() && next < strings.size(); ++a) {
+        if (IsStringEntry(method_.arguments[a].type)) {
+            for (RPCValue& element : read.elementsToFill(a)) {
+                element = strings[next++];
             }
-            filled.addVector(std::move(elements));
         }
-        arguments_ = std::move(filled);
     }
+    arguments_ = std::move(read);
     argumentsValid_ = true;
 }
 

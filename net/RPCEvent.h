@@ -4,7 +4,10 @@
 // typed values, and the RPC class hands them to its handler on the connection (a typed call, never
 // a copy of an argument block taken as a call frame).
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -69,21 +72,24 @@ void registerRPCConstant(const char* name, std::int32_t value);
 using RPCValue =
     std::variant<std::int64_t, float, bool, std::string, StringTableEntry, RefPtr<ByteBuffer>, SocketAddress>;
 
-// The values of an RPC's arguments: one vector of elements per argument (a plain argument has
-// exactly one element). The typed reads answer a neutral value (0, empty) on a type mismatch.
+// The values of an RPC's arguments: each argument has its elements (a plain argument has exactly
+// one). The typed reads answer a neutral value (0, empty) on a type mismatch.
 class RPCArguments {
 public:
     RPCArguments() = default;
+    // One plain argument.
     RPCArguments& add(RPCValue value) {
-        values_.push_back({std::move(value)});
+        values_.push_back(std::move(value));
+        if (!ends_.empty()) {
+            ends_.push_back(static_cast<std::uint32_t>(values_.size()));
+        }
         return *this;
     }
-    RPCArguments& addVector(std::vector<RPCValue> elements) {
-        values_.push_back(std::move(elements));
-        return *this;
-    }
-    std::size_t size() const { return values_.size(); }
-    const std::vector<RPCValue>& elements(std::size_t index) const { return values_[index]; }
+    // One vector argument.
+    RPCArguments& addVector(std::vector<RPCValue> elements);
+    std::size_t size() const { return ends_.empty() ? values_.size() : ends_.size(); }
+    // The elements of argument `index` (below size()).
+    std::span<const RPCValue> elements(std::size_t index) const;
 
     std::int64_t integer(std::size_t index) const;
     std::uint32_t u32(std::size_t index) const { return static_cast<std::uint32_t>(integer(index)); }
@@ -95,7 +101,16 @@ public:
     const StringTableEntry& entry(std::size_t index) const;
 
 private:
-    std::vector<std::vector<RPCValue>> values_;
+    friend class RPCEvent;
+    std::span<RPCValue> elementsToFill(std::size_t index);
+    // The first element of argument `index` as a T, or null.
+    template <class T>
+    const T* first(std::size_t index) const;
+
+    // Every element, argument after argument. Only plain arguments: nothing more, each is one
+    // element (so they take one allocation); else where each argument's elements end.
+    std::vector<RPCValue> values_;
+    std::vector<std::uint32_t> ends_;
 };
 
 class RPCEvent : public NetEvent {
@@ -112,6 +127,9 @@ public:
     // the signature (count, element types, a vector over 511 elements, a string over 255
     // characters, a byte buffer over 1023 bytes).
     bool marshal(const RPCArguments& arguments);
+    // The same for a signature without vectors, from one value per argument: nothing is built
+    // around the values (the usual call of an RPC with a few plain arguments).
+    bool marshal(std::initializer_list<RPCValue> values);
 
     // The recorded argument bits, then each string entry as a plain string.
     void pack(EventConnection* connection, BitStream& stream) override;
@@ -124,6 +142,9 @@ public:
     const RPCArguments& arguments() const { return arguments_; }
     std::uint32_t argumentBitCount() const { return argumentBits_; }
 
+    // Marshalled arguments up to this many bytes are kept inside the event.
+    static constexpr std::uint32_t kInlineArgumentBytes = 96;
+
 protected:
     ~RPCEvent() override = default;
     // True when the connection is of the class that declares the RPC.
@@ -132,13 +153,24 @@ protected:
     virtual void invoke(EventConnection* connection, const RPCArguments& arguments) = 0;
 
 private:
+    // Writes `count` arguments (`elementsOf(i)` gives argument i's elements) into the argument bits.
+    template <typename ElementsOf>
+    bool marshalArguments(std::size_t count, ElementsOf elementsOf);
+    template <typename ElementsOf>
+    bool writeArguments(BitStream& out, std::size_t count, ElementsOf elementsOf);
+    const std::uint8_t* argumentBytes() const {
+        return argumentsInline_ ? inlineArgumentBytes_.data() : argumentBytes_.data();
+    }
     bool writeElement(BitStream& out, const RPCMethodDescriptor::Argument& argument, const RPCValue& value);
     bool readElement(const RPCMethodDescriptor::Argument& argument, BitStream& stream, RPCValue* value,
                      std::uint32_t* stringSlots);
 
     const RPCMethodDescriptor& method_;
-    std::vector<std::uint8_t> argumentBytes_;  // the marshalled argument bits
+    // The marshalled argument bits: inside the event when they fit, else in the vector.
+    std::array<std::uint8_t, kInlineArgumentBytes> inlineArgumentBytes_;
+    std::vector<std::uint8_t> argumentBytes_;
     std::uint32_t argumentBits_ = 0;
+    bool argumentsInline_ = true;
     std::vector<StringTableEntry> stringEntries_;
     RPCArguments arguments_;
     bool argumentsValid_ = false;

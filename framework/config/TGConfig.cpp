@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -442,12 +443,16 @@ void TGConfig::Clear() {
         FreeSection(section);
     }
     sections_.RemoveAll();
+    // The next load (a store is cleared to be loaded again) reuses the memory.
+    arena_.Reset();
 }
+
+TGConfig::Value* TGConfig::NewValue() { return std::pmr::polymorphic_allocator<>(&arena_).new_object<Value>(); }
 
 void TGConfig::FreeValue(Value* value) {
     if (value != nullptr) {
         TGFree(value->narrow);
-        delete value;
+        std::pmr::polymorphic_allocator<>(&arena_).delete_object(value);
     }
 }
 
@@ -462,7 +467,7 @@ void TGConfig::FreeSection(Section* section) {
         section->entries.GetNext(position, key, value);
         FreeValue(value);
     }
-    delete section;
+    std::pmr::polymorphic_allocator<>(&arena_).delete_object(section);
 }
 
 bool TGConfig::Load(const char* fileName) {
@@ -537,7 +542,7 @@ void TGConfig::Parse(std::span<const std::uint8_t> bytes) {
                 if (current == nullptr) {
                     break;
                 }
-                Value* value = new Value;
+                Value* value = NewValue();
                 const LineEntry& entry = parsed.entry;
                 value->type = entry.type;
                 value->integer = entry.integer;
@@ -639,9 +644,9 @@ TGConfig::Section* TGConfig::FindOrCreateSection(const char* name) {
     if (section != nullptr) {
         return section;
     }
-    section = new Section;
+    section = std::pmr::polymorphic_allocator<>(&arena_).new_object<Section>(&arena_);
     if (!sections_.SetAt(name, section)) {
-        delete section;
+        FreeSection(section);
         return nullptr;
     }
     return section;
@@ -680,9 +685,9 @@ TGConfig::Value* TGConfig::FindOrCreateValue(const char* section, const char* ke
     if (found->entries.Lookup(key, value)) {
         return value;
     }
-    value = new Value;
+    value = NewValue();
     if (!found->entries.SetAt(key, value)) {
-        delete value;
+        FreeValue(value);
         return nullptr;
     }
     return value;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/containers/TGTIndexedStringMap.h"
+#include "framework/memory/TGArena.h"
 #include "framework/text/TGString.h"
 
 // Section names and keys compare ignoring the case of 'A' to 'Z'. Files are read in two forms: the
@@ -32,9 +33,10 @@ public:
         char* narrow = nullptr;  // TGMalloc block owned by the value
         TGString wide;
     };
-    // A section: its entries by key.
+    // A section: its entries by key, their nodes taken from `memory`.
     struct Section {
-        TGTIndexedStringMap<Value*> entries{37};
+        explicit Section(std::pmr::memory_resource* memory) : entries(37, memory) {}
+        TGTIndexedStringMap<Value*> entries;
     };
 
     // First line of a file that holds escaped lines.
@@ -50,7 +52,8 @@ public:
     TGConfig(const TGConfig&) = delete;
     TGConfig& operator=(const TGConfig&) = delete;
 
-    // Frees every value and section; the store is empty.
+    // Frees every value and section; the store is empty. Its memory stays for the next load and is
+    // given back when the store ends.
     void Clear();
 
     // Reads the file into the store: loaded entries replace those of the same key, nothing is
@@ -93,9 +96,13 @@ public:
 
 private:
     Value* FindOrCreateValue(const char* section, const char* key);
-    static void FreeValue(Value* value);
-    static void FreeSection(Section* section);
+    Value* NewValue();
+    void FreeValue(Value* value);
+    void FreeSection(Section* section);
     void StoreValue(Section* section, const char* key, Value* value);
 
-    TGTIndexedStringMap<Section*> sections_{37};
+    // Sections, entries, their map nodes and keys: a large file is many small objects, which one
+    // arena hands out and frees whole far faster than the heap does one by one.
+    TGArena arena_;
+    TGTIndexedStringMap<Section*> sections_{37, &arena_};
 };

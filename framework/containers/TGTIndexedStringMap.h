@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +17,8 @@
 // Finding, adding and removing cost logarithmic time in the number of items, however the keys
 // fall into buckets, so keys crafted to share one bucket cost no more than any others. Each item
 // lives in its index node together with its own copy of the key (short keys inside the node), so
-// a lookup touches one node per step. A null key is never stored or found.
+// a lookup touches one node per step; nodes and key copies come from the memory resource the map
+// is made with (the heap by default). A null key is never stored or found.
 template <typename V>
 class TGTIndexedStringMap {
 public:
@@ -31,9 +33,11 @@ public:
     // Iteration position: the item that GetNext returns next, null at the end.
     using Position = const Item*;
 
-    // Makes an empty map; a bucket count below 2 is raised to 2.
-    explicit TGTIndexedStringMap(std::uint16_t bucketCount = 37)
-        : bucketCount_(bucketCount < 2 ? std::uint16_t{2} : bucketCount) {}
+    // Makes an empty map whose nodes come from `memory`, which must outlive it; a bucket count
+    // below 2 is raised to 2.
+    explicit TGTIndexedStringMap(std::uint16_t bucketCount = 37,
+                                 std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : buckets_(memory), index_(memory), bucketCount_(bucketCount < 2 ? std::uint16_t{2} : bucketCount) {}
     TGTIndexedStringMap(const TGTIndexedStringMap&) = delete;
     TGTIndexedStringMap& operator=(const TGTIndexedStringMap&) = delete;
 
@@ -92,9 +96,9 @@ private:
     }
 
     // Only buckets that hold items have an entry, so a map of one item costs one node here.
-    std::map<std::uint32_t, Bucket> buckets_;
+    std::pmr::map<std::uint32_t, Bucket> buckets_;
     // Nodes never move, so the items' chain links and key pointers stay valid.
-    std::map<std::string, Item, FoldLess> index_;
+    std::pmr::map<std::pmr::string, Item, FoldLess> index_;
     std::uint16_t bucketCount_;
 };
 
@@ -118,7 +122,7 @@ bool TGTIndexedStringMap<V>::SetAt(const char* key, const V& value) {
         // The new spelling is copied before the node changes, because the caller may pass the
         // stored key itself (a key from GetNext). The node keeps its item and sorts in the same
         // place under either spelling.
-        std::string spelling(key);
+        std::pmr::string spelling(key, index_.get_allocator());
         auto node = index_.extract(found);
         node.key() = std::move(spelling);
         const auto at = index_.insert(std::move(node)).position;
@@ -126,7 +130,7 @@ bool TGTIndexedStringMap<V>::SetAt(const char* key, const V& value) {
         at->second.value = value;
         return true;
     }
-    const auto at = index_.try_emplace(std::string(key)).first;
+    const auto at = index_.try_emplace(std::pmr::string(key, index_.get_allocator())).first;
     Item& item = at->second;
     item.key = at->first.c_str();
     item.value = value;

@@ -116,7 +116,7 @@ bool GameConnection::sendGameEvent(const TGEvent* event, std::int32_t delivery) 
     // The buffer borrows the local bytes: marshalling copies them into the RPC's own bits.
     HNet::RefPtr<HNet::ByteBuffer> buffer = new HNet::ByteBuffer(bytes, static_cast<std::uint32_t>(written));
     HNet::RefPtr<HNet::RPCEvent> rpc = MakeEventRPC(delivery);
-    if (!rpc->marshal(HNet::RPCArguments().add(buffer))) {
+    if (!rpc->marshal({buffer})) {
         return false;
     }
     return postNetEvent(rpc.get());

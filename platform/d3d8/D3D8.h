@@ -163,8 +163,10 @@ public:
     std::uint32_t GetHeight() const { return height_; }
     D3DFORMAT GetFormat() const { return format_; }
     std::uint32_t GetPitch() const { return pitch_; }
-    std::uint8_t* Bits() { return bytes_.data(); }
-    const std::uint8_t* Bits() const { return bytes_.data(); }
+    // The surface's memory copy of its pixels, zero until written; made on first use (a back or
+    // depth buffer is seldom read, and filling it at creation costs start-up time).
+    std::uint8_t* Bits() { return Shadow(); }
+    const std::uint8_t* Bits() const { return Shadow(); }
     IDirect3DBaseTexture8* GetContainer() const { return container_; }
     bool IsLocked() const { return locked_; }
 
@@ -176,9 +178,12 @@ private:
     std::uint32_t width_;
     std::uint32_t height_;
     D3DFORMAT format_;
+    std::uint8_t* Shadow() const;
+
     std::uint32_t pitch_;
-    std::vector<std::uint8_t> bytes_;
-    IDirect3DBaseTexture8* container_;  // not counted: the container owns the surface
+    std::size_t size_;                         // bytes of the memory copy
+    mutable std::vector<std::uint8_t> bytes_;  // the memory copy, once made
+    IDirect3DBaseTexture8* container_;         // not counted: the container owns the surface
     bool locked_ = false;
     bool readOnlyLock_ = false;
 };

@@ -194,8 +194,15 @@ IDirect3DSurface8::IDirect3DSurface8(std::uint32_t width, std::uint32_t height, 
       height_(height),
       format_(format),
       pitch_(PaddedPitch(format, width, rowPadding)),
-      bytes_(static_cast<std::size_t>(PaddedPitch(format, width, rowPadding)) * FormatRowCount(format, height)),
+      size_(static_cast<std::size_t>(pitch_) * FormatRowCount(format, height)),
       container_(container) {}
+
+std::uint8_t* IDirect3DSurface8::Shadow() const {
+    if (bytes_.size() != size_) {
+        bytes_.resize(size_);
+    }
+    return bytes_.data();
+}
 
 std::uint32_t IDirect3DSurface8::AddRef() { return container_ != nullptr ? container_->AddRef() : IUnknown8::AddRef(); }
 
@@ -208,20 +215,15 @@ HRESULT IDirect3DSurface8::GetDesc(D3DSURFACE_DESC* desc) const {
     if (desc == nullptr) {
         return D3DERR_INVALIDCALL;
     }
-    *desc = D3DSURFACE_DESC{format_,
-                            D3DRTYPE_SURFACE,
-                            GetUsage(),
-                            GetPool(),
-                            static_cast<std::uint32_t>(bytes_.size()),
-                            D3DMULTISAMPLE_NONE,
-                            width_,
-                            height_};
+    *desc = D3DSURFACE_DESC{
+        format_, D3DRTYPE_SURFACE, GetUsage(), GetPool(), static_cast<std::uint32_t>(size_), D3DMULTISAMPLE_NONE,
+        width_,  height_};
     return D3D_OK;
 }
 
 HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, std::uint32_t flags) {
     NoteCall("LockRect");
-    if (locked == nullptr || locked_ || bytes_.empty()) {
+    if (locked == nullptr || locked_ || size_ == 0) {
         return D3DERR_INVALIDCALL;
     }
     std::size_t offset = 0;
@@ -240,7 +242,7 @@ HRESULT IDirect3DSurface8::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, st
     locked_ = true;
     readOnlyLock_ = (flags & D3DLOCK_READONLY) != 0;
     locked->Pitch = static_cast<std::int32_t>(pitch_);
-    locked->pBits = bytes_.data() + offset;
+    locked->pBits = Shadow() + offset;
     return D3D_OK;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/memory/TGMemory.h"
 #include "net/BitStream.h"
 #include "net/NetInterface.h"
 #include "net/PacketStream.h"
@@ -296,6 +297,51 @@ TEST(EventDelivery, AMalformedPacketFromThePeerEndsTheConnectionWithItsReason) {
     ASSERT_TRUE(pair.PumpUntil([&] { return client->connectionEnded; }));
     EXPECT_EQ(client->endReason, HNet::NetConnection::ReasonError);
     EXPECT_EQ(client->endText, "Invalid packet.");
+}
+
+}  // namespace
+
+namespace {
+
+// Records of queued, sent and received events and of packets in flight are reused: a round trip of
+// a small RPC costs the same handful of counted allocations however many went before (the events,
+// their buffers and the received argument values; no list or packet record).
+TEST(EventDelivery, RoundTripsReuseTheirEventAndPacketRecords) {
+    RegisterEventClasses();
+    NetLoopbackPair pair;
+    RefPtr<TestEventConnection> client;
+    RefPtr<TestEventConnection> server;
+    ASSERT_TRUE(pair.ConnectAndEstablish(&client, &server));
+    client->keepRecords = false;
+    server->keepRecords = false;
+    client->setFixedRates(1, 1, 65535, 65535);
+    server->setFixedRates(1, 1, 65535, 65535);
+    pair.PumpUntil([] { return false; }, 20, 1);
+    const std::uint8_t payload[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const auto send = [&](TestEventConnection& from, HNet::NetInterface& fromInterface, TestEventConnection& to,
+                          HNet::NetInterface& toInterface) {
+        const std::uint32_t before = to.arrivals[0];
+        ASSERT_TRUE(from.sendBytes(NetEvent::GuaranteedOrdered, payload, 0));
+        fromInterface.processConnections();
+        for (int tries = 0; tries < 10000 && to.arrivals[0] == before; ++tries) {
+            toInterface.receivePackets();
+        }
+        ASSERT_NE(to.arrivals[0], before);
+    };
+    const auto roundTrips = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            send(*client, *pair.client, *server, *pair.server);
+            send(*server, *pair.server, *client, *pair.client);
+            pair.clock.Advance(1);
+        }
+    };
+    roundTrips(50);
+    const std::uint32_t before = TGGetAllocationStats().allocationCount;
+    constexpr int kRoundTrips = 200;
+    roundTrips(kRoundTrips);
+    const std::uint32_t allocations = TGGetAllocationStats().allocationCount - before;
+    EXPECT_LE(allocations, 16u * kRoundTrips);
+    EXPECT_EQ(server->arrivals[0], 250u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "net/BitStream.h"
 #include "tests/support/NetLoopback.h"
@@ -241,6 +243,76 @@ TEST(RPCMarshalling, MalformedArgumentsNeverReachTheHandler) {
         rpc->process(nullptr);
         EXPECT_FALSE(rpc->called) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The bits of a marshalled RPC as a packet carries them.
+std::vector<std::uint8_t> PackedBits(HNet::RPCEvent& rpc, std::uint32_t* bits) {
+    HNet::BitStream stream;
+    rpc.pack(nullptr, stream);
+    *bits = stream.getBitPosition();
+    return std::vector<std::uint8_t>(stream.getBuffer(), stream.getBuffer() + stream.getBytePosition());
+}
+
+// Plain arguments given as a list of values marshal to the bits the argument list gives; the list
+// form takes no vector signature and no wrong count.
+TEST(RPCMarshalling, AListOfPlainValuesMarshalsAsTheArgumentList) {
+    static const RPCMethodDescriptor d = Parse("(U16 a, const char *b, bool c, ByteBufferRef d)");
+    const RefPtr<HNet::ByteBuffer> buffer = HNet::ByteBuffer::copyOf(std::vector<std::uint8_t>{1, 2, 3, 250});
+    RefPtr<ProbeRPC> fromList = new ProbeRPC(d);
+    RefPtr<ProbeRPC> fromArguments = new ProbeRPC(d);
+    ASSERT_TRUE(fromList->marshal({std::int64_t{513}, std::string("list"), true, buffer}));
+    ASSERT_TRUE(
+        fromArguments->marshal(RPCArguments().add(std::int64_t{513}).add(std::string("list")).add(true).add(buffer)));
+    std::uint32_t listBits = 0;
+    std::uint32_t argumentBits = 0;
+    EXPECT_EQ(PackedBits(*fromList, &listBits), PackedBits(*fromArguments, &argumentBits));
+    EXPECT_EQ(listBits, argumentBits);
+
+    EXPECT_FALSE(fromList->marshal({std::int64_t{513}, std::string("list"), true}));
+    EXPECT_EQ(fromList->argumentBitCount(), 0u);
+    static const RPCMethodDescriptor withVector = Parse("(const Vector<U8> &a)");
+    RefPtr<ProbeRPC> vector = new ProbeRPC(withVector);
+    EXPECT_FALSE(vector->marshal({std::int64_t{1}}));
+    EXPECT_TRUE(vector->marshal(RPCArguments().addVector({std::int64_t{1}})));
+}
+
+// Arguments too long to be kept inside the event are kept beside it and come back whole; a
+// failure after a long marshalling keeps nothing.
+TEST(RPCMarshalling, ArgumentsLongerThanTheEventKeepsComeBackWhole) {
+    static const RPCMethodDescriptor d = Parse("(U8 a, ByteBufferRef b, const Vector<U32> &c)");
+    std::vector<std::uint8_t> bytes(1000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 13);
+    }
+    const RefPtr<HNet::ByteBuffer> buffer = HNet::ByteBuffer::copyOf(bytes);
+    std::vector<RPCValue> numbers;
+    for (std::int64_t i = 0; i < 40; ++i) {
+        numbers.emplace_back(i * 100000);
+    }
+    RefPtr<ProbeRPC> rpc = new ProbeRPC(d);
+    ASSERT_TRUE(rpc->marshal(RPCArguments().add(std::int64_t{7}).add(buffer).addVector(numbers)));
+    EXPECT_EQ(rpc->argumentBitCount(), 8u + 10u + 8000u + 9u + 40u * 32u);
+    HNet::BitStream stream;
+    stream.putFlag(true);  // not byte-aligned
+    rpc->pack(nullptr, stream);
+    stream.setMaxSizes(stream.getBitPosition(), 0);
+    stream.setBitPosition(1);
+    RefPtr<ProbeRPC> received = new ProbeRPC(d);
+    received->unpack(nullptr, stream);
+    received->process(nullptr);
+    ASSERT_TRUE(received->called);
+    EXPECT_EQ(received->got.integer(0), 7);
+    ASSERT_NE(received->got.buffer(1), nullptr);
+    EXPECT_EQ(*received->got.buffer(1), *buffer);
+    ASSERT_EQ(received->got.elements(2).size(), 40u);
+    EXPECT_EQ(std::get<std::int64_t>(received->got.elements(2)[39]), 3900000);
+
+    EXPECT_FALSE(rpc->marshal(RPCArguments().add(std::int64_t{7}).add(buffer).addVector({1.5f})));
+    EXPECT_EQ(rpc->argumentBitCount(), 0u);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ public:
     TestBytesRPC() : RPCEvent(descriptor(), G, DirAny) {}
     HNet::NetClassRep* getClassRep() const override { return HNet::NetClassRep::findClass(kTestRPCNames[G]); }
     void notifyDelivered(HNet::EventConnection* connection, bool madeIt) override {
-        if (auto* target = dynamic_cast<TestEventConnection*>(connection); target != nullptr) {
+        if (auto* target = dynamic_cast<TestEventConnection*>(connection); target != nullptr && target->keepRecords) {
             target->reports[G].push_back({tag, madeIt});
         }
     }
@@ -42,9 +42,12 @@ protected:
         return dynamic_cast<TestEventConnection*>(connection) != nullptr;
     }
     void invoke(HNet::EventConnection* connection, const HNet::RPCArguments& arguments) override {
-        const HNet::ByteBuffer* buffer = arguments.buffer(0);
-        auto& into = static_cast<TestEventConnection*>(connection)->received[G];
-        into.emplace_back(buffer->bytes().begin(), buffer->bytes().end());
+        auto* target = static_cast<TestEventConnection*>(connection);
+        ++target->arrivals[G];
+        if (target->keepRecords) {
+            const HNet::ByteBuffer* buffer = arguments.buffer(0);
+            target->received[G].emplace_back(buffer->bytes().begin(), buffer->bytes().end());
+        }
     }
 };
 
@@ -111,8 +114,10 @@ bool TestEventConnection::sendBytes(HNet::NetEvent::GuaranteeType guarantee, std
             break;
         }
     }
-    HNet::RefPtr<HNet::ByteBuffer> buffer = HNet::ByteBuffer::copyOf(bytes);
-    return event->marshal(HNet::RPCArguments().add(buffer)) && postNetEvent(event.get());
+    // The buffer borrows the caller's bytes, as the game's own sending does: marshalling copies them.
+    HNet::RefPtr<HNet::ByteBuffer> buffer =
+        new HNet::ByteBuffer(const_cast<std::uint8_t*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()));
+    return event->marshal({buffer}) && postNetEvent(event.get());
 }
 
 void TestEventConnection::writePayload(HNet::BitStream& stream, PacketNotify* notify) {

@@ -41,6 +41,9 @@ public:
     };
     std::vector<std::vector<std::uint8_t>> received[3];  // by guarantee class
     std::vector<Report> reports[3];                      // what the sent events heard
+    std::uint32_t arrivals[3] = {};                      // RPCs run, by guarantee class
+    // When false, arrivals are only counted and reports dropped (a timing loop's connection).
+    bool keepRecords = true;
     bool established = false;
     bool handshakeEnded = false;
     bool connectionEnded = false;

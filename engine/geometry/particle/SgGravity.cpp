@@ -1,35 +1,14 @@
 #include "engine/geometry/particle/SgGravity.h"
 
-#include <cmath>
-
 #include "engine/core/object/SgStream.h"
-#include "engine/geometry/particle/SgParticleMath.h"
 #include "engine/geometry/particle/SgParticleSystemController.h"
 #include "engine/geometry/particle/SgParticlesData.h"
-
-using SgParticleMath::Dot;
 
 bool SgGravity::ApplyToParticle(float time, SgParticleRecord& particle) {
     const SgParticlesData* data = GetData();
     if (data != nullptr && data->GetVertices() != nullptr) {
-        const SgVector3& pos = data->GetVertices()[particle.vertexIndex];
-        SgVector3 a;
-        if (forceType_ != FORCE_SPHERICAL && decay_ == 0.0f) {
-            a = direction_ * strength_;  // the common constant pull needs no position
-        } else if (forceType_ == FORCE_SPHERICAL) {
-            SgVector3 d = position_ - pos;
-            const float length = SgParticleMath::Length(d);
-            if (length != 0.0f) {
-                d *= 1.0f / length;
-            }
-            const float f = decay_ != 0.0f ? std::exp(-decay_ * length) : 1.0f;
-            a = d * f * strength_;
-        } else {
-            const float f = decay_ != 0.0f ? std::exp(-decay_ * std::fabs(Dot(position_ - pos, direction_))) : 1.0f;
-            a = direction_ * f * strength_;
-        }
-        // 1.6 is this force's fixed scale.
-        particle.velocity += a * 1.6f * (time - particle.lastUpdate);
+        const SgVector3 a = AccelerationAt(data->GetVertices()[particle.vertexIndex]);
+        particle.velocity += a * kScale * (time - particle.lastUpdate);
     }
     return SgParticleModifier::ApplyToParticle(time, particle);
 }

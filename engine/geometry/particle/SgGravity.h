@@ -2,7 +2,10 @@
 // A force on particles: planar (a constant pull along a direction) or spherical (a pull towards a
 // point), optionally decaying with distance.
 
+#include <cmath>
+
 #include "engine/core/math/SgVector3.h"
+#include "engine/geometry/particle/SgParticleMath.h"
 #include "engine/geometry/particle/SgParticleModifier.h"
 
 class SgGravity : public SgParticleModifier {
@@ -10,6 +13,8 @@ class SgGravity : public SgParticleModifier {
 
 public:
     enum ForceType : std::uint32_t { FORCE_PLANAR = 0, FORCE_SPHERICAL = 1 };
+    // This force's fixed scale of its acceleration.
+    static constexpr float kScale = 1.6f;
 
     SgGravity() = default;
 
@@ -27,6 +32,10 @@ public:
     // Adds the force's acceleration x 1.6 x (time - the particle's last update) to its velocity
     // (any type but spherical pulls along the direction).
     bool ApplyToParticle(float time, SgParticleRecord& particle) override;
+    // The acceleration (before the scale) of a particle at `position`.
+    SgVector3 AccelerationAt(const SgVector3& position) const;
+    // True when the acceleration is the same everywhere: a pull along the direction without decay.
+    bool IsUniform() const { return forceType_ != FORCE_SPHERICAL && decay_ == 0.0f; }
 
     SgObject* CreateClone() override;
     // The modifier record, then decay, strength (floats), force type (u32), position, direction.
@@ -42,3 +51,21 @@ private:
     SgVector3 position_;
     SgVector3 direction_;
 };
+
+// Asked once per particle and step, so it is kept inline.
+inline SgVector3 SgGravity::AccelerationAt(const SgVector3& position) const {
+    if (IsUniform()) {
+        return direction_ * strength_;  // the common constant pull needs no position
+    }
+    if (forceType_ == FORCE_SPHERICAL) {
+        SgVector3 d = position_ - position;
+        const float length = SgParticleMath::Length(d);
+        if (length != 0.0f) {
+            d *= 1.0f / length;
+        }
+        const float f = decay_ != 0.0f ? std::exp(-decay_ * length) : 1.0f;
+        return d * f * strength_;
+    }
+    const float f = std::exp(-decay_ * std::fabs(SgParticleMath::Dot(position_ - position, direction_)));
+    return direction_ * f * strength_;
+}

@@ -10,6 +10,14 @@ class SgParticleCollider : public SgParticleModifier {
     SG_DECLARE_CLASS(SgParticleCollider, SgParticleModifier)
 
 public:
+    // What a collider's own search found.
+    enum class Hit {
+        NONE,
+        FOUND,
+        // Found at the start of the step; the colliders after this one are not asked.
+        AT_ONCE,
+    };
+
     float GetBounce() const { return bounce_; }
     void SetBounce(float bounce) { bounce_ = bounce; }
     bool GetSpawnOnCollide() const { return spawnOnCollide_; }
@@ -19,6 +27,12 @@ public:
     // The last collision this collider found.
     const SgVector3& GetCollisionPoint() const { return collisionPoint_; }
     float GetCollisionTime() const { return collisionTime_; }
+    // Remembers a collision as the last one found (a pass that searches many particles at once
+    // sets the last one it found).
+    void SetCollision(float time, const SgVector3& point) {
+        collisionTime_ = time;
+        collisionPoint_ = point;
+    }
 
     // Joins the controller's collider chain as its head unless already in it.
     void AttachToController(SgParticleSystemController* controller) override;
@@ -42,18 +56,8 @@ public:
 
 protected:
     SgParticleCollider() = default;
-    enum class Hit {
-        NONE,
-        FOUND,
-        // Found at the start of the step; the colliders after this one are not asked.
-        AT_ONCE,
-    };
     // Searches this collider alone; a hit comes with t1, the collision time and point set.
     virtual Hit FindOwnCollision(float t0, float& t1, SgParticleRecord& particle) = 0;
-    void SetCollision(float time, const SgVector3& point) {
-        collisionTime_ = time;
-        collisionPoint_ = point;
-    }
     void CopyMembersTo(SgParticleCollider* copy);
     // The position of the particle's slot (null without data or vertices).
     SgVector3* PositionOf(const SgParticleRecord& particle) const;

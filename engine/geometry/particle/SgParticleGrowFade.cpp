@@ -1,7 +1,5 @@
 #include "engine/geometry/particle/SgParticleGrowFade.h"
 
-#include <algorithm>
-
 #include "engine/core/object/SgStream.h"
 #include "engine/geometry/particle/SgParticleSystemController.h"
 #include "engine/geometry/particle/SgParticlesData.h"
@@ -9,15 +7,7 @@
 bool SgParticleGrowFade::ApplyToParticle(float time, SgParticleRecord& particle) {
     SgParticlesData* data = GetData();
     if (data != nullptr && data->GetSizes() != nullptr) {
-        const float grow = particle.generation == 0 && particle.age < growTime_ ? particle.age / growTime_ : 1.0f;
-        const float left = particle.lifeSpan - particle.age;
-        const bool lastGeneration = particle.generation == GetController()->GetParameters().spawnGenerations;
-        const float fade = lastGeneration && left < fadeTime_ ? left / fadeTime_ : 1.0f;
-        float size = std::min(grow, fade);
-        if (size < 0.0001f) {
-            size = 0.0001f;
-        }
-        data->GetSizes()[particle.vertexIndex] = size;
+        data->GetSizes()[particle.vertexIndex] = SizeOf(particle, GetController()->GetParameters().spawnGenerations);
     }
     return SgParticleModifier::ApplyToParticle(time, particle);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Grows emitted particles in from size 0 and fades the last spawn generation out to size 0.
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/geometry/particle/SgParticleModifier.h"
 
 class SgParticleGrowFade : public SgParticleModifier {
@@ -19,6 +22,9 @@ public:
     // (life span - age) / fade time for the controller's last spawn generation within the fade
     // time of its end (else 1).
     bool ApplyToParticle(float time, SgParticleRecord& particle) override;
+    // The size of that rule for a particle, `lastGeneration` being the controller's spawn
+    // generations.
+    float SizeOf(const SgParticleRecord& particle, std::uint16_t lastGeneration) const;
 
     SgObject* CreateClone() override;
     // The modifier record, then grow time and fade time (floats).
@@ -31,3 +37,11 @@ private:
     float growTime_ = 0.0f;
     float fadeTime_ = 0.0f;
 };
+
+inline float SgParticleGrowFade::SizeOf(const SgParticleRecord& particle, std::uint16_t lastGeneration) const {
+    const float grow = particle.generation == 0 && particle.age < growTime_ ? particle.age / growTime_ : 1.0f;
+    const float left = particle.lifeSpan - particle.age;
+    const float fade = particle.generation == lastGeneration && left < fadeTime_ ? left / fadeTime_ : 1.0f;
+    const float size = std::min(grow, fade);
+    return size < 0.0001f ? 0.0001f : size;
+}

@@ -8,6 +8,7 @@
 #include "engine/core/math/SgRandom.h"
 #include "engine/core/object/SgStream.h"
 #include "engine/core/scene/SgNode.h"
+#include "engine/geometry/particle/SgParticleBatchPass.h"
 #include "engine/geometry/particle/SgParticleCollider.h"
 #include "engine/geometry/particle/SgParticleModifier.h"
 #include "engine/geometry/particle/SgParticleRotation.h"
@@ -383,8 +384,14 @@ void SgParticleSystemController::UpdateSystem(float t) {
             lastEmissionTime_ -= shift;
         }
     }
-    for (SgParticleRecord* rec = FirstParticle(); rec != nullptr; rec = NextParticle()) {
-        UpdateParticle(t, shift, *rec, *data);
+    // Chains of built-in kinds only run as one pass with the same results; any other link needs
+    // the per-particle calls.
+    if (SgParticleBatchPass batch(*this, *data); batch.Applies()) {
+        batch.Run(*this, t, shift, *data);
+    } else {
+        for (SgParticleRecord* rec = FirstParticle(); rec != nullptr; rec = NextParticle()) {
+            UpdateParticle(t, shift, *rec, *data);
+        }
     }
 
     std::uint16_t n = 0;

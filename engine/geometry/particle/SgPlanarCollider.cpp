@@ -1,9 +1,6 @@
 #include "engine/geometry/particle/SgPlanarCollider.h"
 
-#include <cmath>
-
 #include "engine/core/object/SgStream.h"
-#include "engine/geometry/particle/SgParticleMath.h"
 #include "engine/geometry/particle/SgParticleSystemController.h"
 
 using SgParticleMath::Dot;
@@ -14,33 +11,26 @@ SgParticleCollider::Hit SgPlanarCollider::FindOwnCollision(float t0, float& t1, 
     if (position == nullptr) {
         return Hit::NONE;
     }
+    SgVector3 point;
+    const Hit hit = Search(*position, particle.velocity, t0, t1, point);
+    if (hit != Hit::NONE) {
+        SetCollision(t1, point);
+    }
+    return hit;
+}
+
+SgParticleCollider::Hit SgPlanarCollider::SearchCrossing(const SgVector3& position, const SgVector3& velocity, float d,
+                                                         float vn, float t0, float& t1, SgVector3& point) const {
     const Shape& p = shape_;
-    const SgVector3 pos = *position;
-    const SgVector3& v = particle.velocity;
-    const float d = Dot(p.normal, pos) - p.constant;
-    const float vn = Dot(v, p.normal);
-    if (std::fabs(d) < 0.001f) {
-        // On the plane. One that leaves it is let go: reflected, it would cross to the other side.
-        if ((d >= 0.0f && vn >= 0.001f) || (d < 0.0f && vn <= -0.001f)) {
-            return Hit::NONE;
-        }
-        t1 = t0;
-        SetCollision(t0, pos);
-        return Hit::AT_ONCE;
-    }
-    const float s = (t1 - t0) * vn;
-    if (!((d + s) * d < 0.0f)) {
-        return Hit::NONE;
-    }
     // The step crosses the plane (so vn is not 0); it reaches it after -d / vn.
     float tau = -d / vn;
-    SgVector3 hit = pos + v * tau;
+    SgVector3 hit = position + velocity * tau;
     // Rounding may leave the hit point just behind the plane: nudge it back in front. Far from the
     // origin 0.001 can be lost in the rounding, so the nudge doubles until it moves the point.
     float step = 0.001f;
     for (int i = 0; (Dot(p.normal, hit) - p.constant) * d < 0.0f; ++i) {
         if (i == kMaxNudges) {
-            hit = pos;
+            hit = position;
             tau = 0.0f;
             break;
         }
@@ -59,19 +49,12 @@ SgParticleCollider::Hit SgPlanarCollider::FindOwnCollision(float t0, float& t1, 
         return Hit::NONE;
     }
     t1 = t0 + tau;
-    SetCollision(t1, hit);
+    point = hit;
     return Hit::FOUND;
 }
 
 bool SgPlanarCollider::ResolveCollision(float time, SgParticleRecord& particle) {
-    const SgVector3& n = shape_.normal;
-    SgVector3& v = particle.velocity;
-    const float vn = Dot(v, n);
-    if (GetCollisionTime() == particle.lastUpdate && vn < 0.001f) {
-        v -= n * vn;  // resting contact: slide along the plane
-    } else {
-        v = (v - n * (2.0f * vn)) * GetBounce();
-    }
+    Redirect(particle.velocity, GetCollisionTime(), particle.lastUpdate);
     return SgParticleCollider::ResolveCollision(time, particle);
 }
 

@@ -1,52 +1,23 @@
 #include "engine/geometry/particle/SgSphericalCollider.h"
 
-#include <cmath>
-
 #include "engine/core/object/SgStream.h"
-#include "engine/geometry/particle/SgParticleMath.h"
 #include "engine/geometry/particle/SgParticleSystemController.h"
-
-using SgParticleMath::Dot;
-using SgParticleMath::LengthSquared;
 
 SgParticleCollider::Hit SgSphericalCollider::FindOwnCollision(float t0, float& t1, SgParticleRecord& particle) {
     const SgVector3* position = PositionOf(particle);
-    const SgVector3& v = particle.velocity;
-    const float speedSquared = LengthSquared(v);
-    if (position == nullptr || !(speedSquared > 0.0f)) {
+    if (position == nullptr) {
         return Hit::NONE;
     }
-    const SgVector3 pos = *position;
-    const SgVector3 r = pos - center_;
-    const float q = LengthSquared(r) - radiusSquared_;
-    const bool inside = q < -0.001f;
-    const bool outside = q > 0.001f;
-    if (!inside && !outside) {
-        return Hit::NONE;
+    SgVector3 point;
+    const Hit hit = Search(*position, particle.velocity, t0, t1, point);
+    if (hit != Hit::NONE) {
+        SetCollision(t1, point);
     }
-    const float k = -Dot(r, v);
-    if (outside && k <= 0.0f) {
-        return Hit::NONE;
-    }
-    const float w = 1.0f / speedSquared;
-    const float m = LengthSquared(pos + v * (k * w) - center_);
-    if (outside && m >= radiusSquared_) {
-        return Hit::NONE;
-    }
-    const float h = std::sqrt((radiusSquared_ - m) * w);
-    const float tau = inside ? k * w + h : k * w - h;
-    if (!(tau < t1 - t0)) {
-        return Hit::NONE;
-    }
-    t1 = t0 + tau;
-    SetCollision(t1, pos + v * tau);
-    return Hit::FOUND;
+    return hit;
 }
 
 bool SgSphericalCollider::ResolveCollision(float time, SgParticleRecord& particle) {
-    const SgVector3 n = (GetCollisionPoint() - center_) * (1.0f / radius_);
-    SgVector3& v = particle.velocity;
-    v = (v - n * (2.0f * Dot(v, n))) * GetBounce();
+    Redirect(particle.velocity, GetCollisionPoint());
     return SgParticleCollider::ResolveCollision(time, particle);
 }
 

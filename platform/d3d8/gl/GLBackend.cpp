@@ -5,6 +5,7 @@
 #include "platform/d3d8/gl/GLHeaders.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Window.h"
 #include "platform/d3d8/gl/GLD3D8.h"
@@ -14,7 +15,7 @@
 
 namespace platform::d3d8::gl {
 
-bool ReadGLInfo(GLInfo& info) {
+bool ReadGLInfo(GLInfo& info, GLProbe& probe) {
     auto window = platform::CreateWindow("", 16, 16, true);
     if (window == nullptr) {
         return false;
@@ -25,6 +26,7 @@ bool ReadGLInfo(GLInfo& info) {
     if (context == nullptr) {
         return false;
     }
+    probe = GLProbe(std::move(window), context);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     info.renderer = renderer != nullptr ? renderer : "OpenGL";
     GLint value = 0;
@@ -37,7 +39,6 @@ bool ReadGLInfo(GLInfo& info) {
     glGetIntegerv(GL_MAX_LIGHTS, &value);
     info.maxLights = static_cast<std::uint32_t>(std::min(value, 8));
     info.s3tc = SDL_GL_ExtensionSupported("GL_EXT_texture_compression_s3tc") == SDL_TRUE;
-    SDL_GL_DeleteContext(context);
     return true;
 }
 
@@ -47,10 +48,11 @@ IDirect3D8* Direct3DCreate8(std::uint32_t sdkVersion) {
     }
     platform::SdlUse sdl(platform::SdlUse::kVideo);
     GLInfo info;
-    if (!sdl.IsReady() || !ReadGLInfo(info) || info.textureUnits < 2) {
+    GLProbe probe;
+    if (!sdl.IsReady() || !ReadGLInfo(info, probe) || info.textureUnits < 2) {
         return nullptr;
     }
-    return new GLD3D8(std::move(info));
+    return new GLD3D8(std::move(info), std::move(probe));
 }
 
 }  // namespace platform::d3d8::gl

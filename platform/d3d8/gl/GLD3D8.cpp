@@ -24,7 +24,7 @@ D3DDISPLAYMODE ModeOf(const SDL_DisplayMode& mode) {
 
 }  // namespace
 
-GLD3D8::GLD3D8(GLInfo info) : info_(std::move(info)) {
+GLD3D8::GLD3D8(GLInfo info, GLProbe probe) : info_(std::move(info)), probe_(std::move(probe)) {
     ReadDisplayModes();
     FillCaps();
 }
@@ -171,6 +171,7 @@ HRESULT GLD3D8::CreateDevice(std::uint32_t adapter, D3DDEVTYPE type, WindowHandl
     if (context == nullptr) {
         return D3DERR_NOTAVAILABLE;
     }
+    probe_.Close();
     SDL_GL_SetSwapInterval(parameters->FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
     *device = new GLDevice(info_, caps_, window, context, *parameters);
     return D3D_OK;

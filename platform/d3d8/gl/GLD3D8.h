@@ -14,7 +14,7 @@ namespace platform::d3d8::gl {
 
 class GLD3D8 final : public IDirect3D8 {
 public:
-    explicit GLD3D8(GLInfo info);
+    GLD3D8(GLInfo info, GLProbe probe);
 
     std::uint32_t GetAdapterCount() override { return 1; }
     HRESULT GetAdapterIdentifier(std::uint32_t adapter, std::uint32_t flags, D3DADAPTER_IDENTIFIER8* id) override;
@@ -39,6 +39,7 @@ private:
 
     platform::SdlUse sdl_{platform::SdlUse::kVideo};
     GLInfo info_;
+    GLProbe probe_;  // until the first device's context exists
     D3DDISPLAYMODE desktop_{640, 480, 60, D3DFMT_X8R8G8B8};
     std::vector<D3DDISPLAYMODE> modes_;
     D3DCAPS8 caps_;

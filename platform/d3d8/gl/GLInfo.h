@@ -1,8 +1,13 @@
 #pragma once
 // What an OpenGL context of this machine offers, read once when the backend starts.
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <string>
+#include <utility>
+
+#include "platform/Window.h"
 
 namespace platform::d3d8::gl {
 
@@ -15,7 +20,39 @@ struct GLInfo {
     bool s3tc = false;
 };
 
-// Fills `info` through a hidden window of its own; false when no context can be made.
-bool ReadGLInfo(GLInfo& info);
+// The hidden window and context the machine's GL is read through. It is kept until the device's
+// own context exists: the driver keeps its screen (for a software rasteriser, its threads and
+// generated code) while one of its contexts lives, so the device's context does not build it anew.
+class GLProbe {
+public:
+    GLProbe() = default;
+    GLProbe(UniqueWindow window, SDL_GLContext context) : window_(std::move(window)), context_(context) {}
+    GLProbe(GLProbe&& other) noexcept
+        : window_(std::move(other.window_)), context_(std::exchange(other.context_, nullptr)) {}
+    GLProbe& operator=(GLProbe&& other) noexcept {
+        if (this != &other) {
+            Close();
+            window_ = std::move(other.window_);
+            context_ = std::exchange(other.context_, nullptr);
+        }
+        return *this;
+    }
+    ~GLProbe() { Close(); }
+
+    void Close() {
+        if (context_ != nullptr) {
+            SDL_GL_DeleteContext(std::exchange(context_, nullptr));
+        }
+        window_.reset();
+    }
+
+private:
+    UniqueWindow window_;
+    SDL_GLContext context_ = nullptr;
+};
+
+// Fills `info` through a hidden window of its own, kept open in `probe`; false when no context
+// can be made.
+bool ReadGLInfo(GLInfo& info, GLProbe& probe);
 
 }  // namespace platform::d3d8::gl

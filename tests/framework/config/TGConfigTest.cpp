@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/memory/TGMemory.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -434,4 +435,46 @@ TEST(TGConfigTest, EntriesCraftedIntoOneBucketLoadAndKeepTheirOrder) {
     ASSERT_EQ(TGTIndexedStringMap<int>::BucketOf("Big", 37), 12u);
     const std::vector<std::uint8_t> saved = config.Serialize();
     EXPECT_TRUE(std::string(saved.begin(), saved.end()) == text);
+}
+
+// A store's sections, entries and keys live in one arena: removing and adding keys reuses the
+// memory of the removed ones, a store cleared and loaded again takes no new memory, and the end of
+// the store gives every byte back.
+TEST(TGConfigTest, RemovedEntriesMakeRoomForNewOnesAndAStoreLoadsAgainInItsOwnMemory) {
+    const auto bytesInUse = [] { return TGGetAllocationStats().bytesInUse; };
+    std::vector<std::string> keys;
+    std::string file = "[Section]\n";
+    for (int i = 0; i < 1000; ++i) {
+        keys.push_back("a key long enough to be kept outside its node " + std::to_string(i));
+        file += keys.back() + "|" + std::to_string(i) + "\n";
+    }
+    const std::vector<std::uint8_t> bytes = Bytes(file);
+    const std::uint32_t start = bytesInUse();
+    {
+        TGConfig config;
+        for (const std::string& key : keys) {
+            config.SetInt("Section", key.c_str(), 0);
+        }
+        const std::uint32_t filled = bytesInUse();
+        for (int round = 1; round <= 20; ++round) {
+            for (const std::string& key : keys) {
+                config.RemoveKey("Section", key.c_str());
+                config.SetInt("Section", key.c_str(), round);
+            }
+        }
+        EXPECT_EQ(bytesInUse(), filled);
+        EXPECT_EQ(config.GetInt("SECTION", keys[999].c_str()), 20);
+
+        config.Clear();
+        config.Parse(bytes);
+        const std::uint32_t loaded = bytesInUse();
+        for (int round = 0; round < 5; ++round) {
+            config.Clear();
+            EXPECT_EQ(config.GetSectionCount(), 0u);
+            config.Parse(bytes);
+        }
+        EXPECT_EQ(bytesInUse(), loaded);
+        EXPECT_EQ(config.GetInt("Section", keys[999].c_str()), 999);
+    }
+    EXPECT_EQ(bytesInUse(), start);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/memory/TGMemory.h"
 #include "platform/PngFile.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3D8Defaults.h"
@@ -128,6 +130,28 @@ TEST(D3D8Layer, LocksAreCheckedAndChangesCounted) {
     EXPECT_EQ(desc.Size, 64u);
     EXPECT_EQ(desc.FVF, 0x142u);
     buffer->Release();
+}
+
+// A surface's memory copy costs nothing until it is first used (a device's back and depth buffers
+// seldom are): creating one takes no pixel memory, and the first lock finds every byte zero.
+TEST(D3D8Layer, ASurfaceTakesItsPixelMemoryOnFirstUseAndStartsAtZero) {
+    constexpr std::uint32_t kBytes = 1024 * 768 * 4;
+    const std::uint32_t before = TGGetAllocationStats().bytesInUse;
+    auto* surface = new IDirect3DSurface8(1024, 768, D3DFMT_X8R8G8B8, 0, D3DPOOL_SYSTEMMEM);
+    EXPECT_LT(TGGetAllocationStats().bytesInUse - before, kBytes / 16);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(surface->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Size, kBytes);
+    D3DLOCKED_RECT locked;
+    const RECT corner{1000, 700, 1024, 768};
+    ASSERT_EQ(surface->LockRect(&locked, &corner, 0), D3D_OK);
+    EXPECT_GE(TGGetAllocationStats().bytesInUse - before, kBytes);
+    EXPECT_EQ(static_cast<std::uint8_t*>(locked.pBits) - surface->Bits(), 700 * 4096 + 1000 * 4);
+    const auto* bytes = surface->Bits();
+    EXPECT_TRUE(std::all_of(bytes, bytes + kBytes, [](std::uint8_t b) { return b == 0; }));
+    ASSERT_EQ(surface->UnlockRect(), D3D_OK);
+    surface->Release();
+    EXPECT_EQ(TGGetAllocationStats().bytesInUse, before);
 }
 
 TEST(D3D8Layer, TheLoaderKnowsOneLibraryAndOneEntry) {
