@@ -14,11 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using halvorn::test::TempDir;
 
-// The program next to this test's build: <build>/tools/datadump.
-std::string ToolPath() {
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "tools" / "datadump")
-        .string();
-}
+// The program of this build, named by the build.
+std::string ToolPath() { return HALVORN_DATADUMP_PROGRAM; }
 
 struct Result {
     int status;

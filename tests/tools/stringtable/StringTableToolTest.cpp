@@ -14,10 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using halvorn::test::TempDir;
 
-std::string ToolPath() {
-    return (fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path() / "tools" / "stringtable")
-        .string();
-}
+// The program of this build, named by the build.
+std::string ToolPath() { return HALVORN_STRINGTABLE_PROGRAM; }
 
 struct Result {
     int status;
