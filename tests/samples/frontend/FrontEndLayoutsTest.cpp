@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -501,7 +502,7 @@ TEST_F(FrontEndLayoutLoadTest, AllLayoutsLoadWithOnlyTheClassesStillToComeLeftOu
     ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(dir.Path().string(), files, &error)) << error;
     halvorn::test::ScopedWorkingDir inFolder(dir.Path());
     TGArchiveManager::Instance().MountArchives();
-    const bool iconsKnown = UICreateIconDesc(1) != nullptr;
+    const bool iconsKnown = std::unique_ptr<UIIconDesc>(UICreateIconDesc(1)) != nullptr;
     std::size_t loadedPages = 0;
     for (const Expected& screen : ScreenNames()) {
         const Layout layout = Parse(files.at(FileOf(screen.layout)));
