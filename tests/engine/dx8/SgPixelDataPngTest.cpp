@@ -11,6 +11,7 @@
 #include "engine/geometry/image/SgPixelData.h"
 #include "platform/PngFile.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -21,13 +22,10 @@ std::vector<char> FileBytes(const std::filesystem::path& path) {
 
 class SgPixelDataPngTest : public halvorn::test::EngineTest {
 protected:
-    void TearDown() override {
-        std::filesystem::remove(ours_);
-        std::filesystem::remove(expected_);
-        EngineTest::TearDown();
-    }
-    const std::filesystem::path ours_ = std::filesystem::temp_directory_path() / "halvorn_pixeldata.png";
-    const std::filesystem::path expected_ = std::filesystem::temp_directory_path() / "halvorn_pixeldata_expected.png";
+    // Each test has its own folder: tests of one file run side by side in separate processes.
+    const halvorn::test::TempDir folder_;
+    const std::filesystem::path ours_ = folder_.Path() / "pixeldata.png";
+    const std::filesystem::path expected_ = folder_.Path() / "pixeldata_expected.png";
 };
 
 // A 2 x 1 R5G6B5 picture comes out as the same file as its colours worked out by hand.

@@ -17,6 +17,7 @@
 #include "platform/d3d8/D3D8Defaults.h"
 #include "platform/d3d8/D3D8Library.h"
 #include "platform/d3d8/fake/FakeD3D8.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -213,7 +214,8 @@ TEST(D3D8Layer, TheFakeLogsCallsAndRefusesAResetWhileDefaultPoolResourcesLive) {
 }
 
 TEST(PngFile, WritesAReadableFileAndRefusesBadInput) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "halvorn_png_test.png";
+    const halvorn::test::TempDir folder;
+    const std::filesystem::path path = folder.Path() / "png_test.png";
     const std::uint8_t bgra[] = {0, 0, 255, 255, 0, 255, 0, 128};  // red, half-transparent green
     ASSERT_TRUE(platform::WritePngFile(path.c_str(), 2, 1, platform::PngPixels::kBGRA8, bgra, 8));
     std::ifstream in(path, std::ios::binary);
