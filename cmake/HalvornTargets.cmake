@@ -8,6 +8,11 @@ set(HALVORN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 if(HALVORN_WERROR)
   list(APPEND HALVORN_WARNINGS -Werror)
 endif()
+# In a batch every file but the first is an included file, where GCC warns about a class whose
+# base or member is file-local: the ordinary pattern of a test fixture in an anonymous namespace.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND HALVORN_WARNINGS -Wno-subobject-linkage)
+endif()
 
 if(HALVORN_SANITIZE)
   add_compile_options(-fsanitize=${HALVORN_SANITIZE} -fno-omit-frame-pointer)
@@ -139,6 +144,10 @@ function(halvorn_tests dir lib)
     endwhile()
     list(APPEND compiled_in_${n} ${included})
     list(APPEND sources_${n} ${f})
+    if(included)
+      # A compiled-in tool source keeps its own file-local names: such a file is compiled alone.
+      set_source_files_properties(${f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
     if(NOT n IN_LIST programs)
       list(APPEND programs ${n})
     endif()

@@ -64,7 +64,7 @@ SgPosData* LinearPoints(std::vector<std::pair<float, SgVector3>> keys) {
 namespace {
 
 template <class T>
-std::unique_ptr<T[]> Array(std::initializer_list<T> values) {
+std::unique_ptr<T[]> ControllerArray(std::initializer_list<T> values) {
     auto array = std::make_unique<T[]>(values.size());
     std::copy(values.begin(), values.end(), array.get());
     return array;
@@ -153,9 +153,9 @@ void BuildControllerScene(SgStream& stream) {
     Attach(aim, watcher, 0.0f, 0.0f);
 
     // A unit quad whose texture scrolls along U by half a texture in a second while V tiles up to 2.
-    auto* sheet = new SgTriShape(4, Array<SgVector3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), nullptr, nullptr,
-                                 Array<SgTexCoord>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 2,
-                                 Array<std::uint16_t>({0, 1, 2, 0, 2, 3}));
+    auto* sheet = new SgTriShape(4, ControllerArray<SgVector3>({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}), nullptr,
+                                 nullptr, ControllerArray<SgTexCoord>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 2,
+                                 ControllerArray<std::uint16_t>({0, 1, 2, 0, 2, 3}));
     sheet->SetName("sheet");
     stage->AttachChild(sheet);
     auto* scroll = new SgUVData;
@@ -172,8 +172,8 @@ void BuildControllerScene(SgStream& stream) {
     morph->ReplaceTargetVertices(0, {{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}});
     morph->ReplaceTargetVertices(1, {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}});
     morph->ReplaceTargetKeys(1, LinearFloatKeys({{0.0f, 0.0f}, {1.0f, 1.0f}}));
-    auto* blob = new SgTriShape(3, Array<SgVector3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), nullptr, nullptr, nullptr, 1,
-                                Array<std::uint16_t>({0, 1, 2}));
+    auto* blob = new SgTriShape(3, ControllerArray<SgVector3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), nullptr, nullptr,
+                                nullptr, 1, ControllerArray<std::uint16_t>({0, 1, 2}));
     blob->SetName("blob");
     stage->AttachChild(blob);
     (new SgGeomMorpherController(morph))->SetTarget(blob);

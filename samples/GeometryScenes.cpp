@@ -23,28 +23,29 @@ namespace halvorn::samples {
 namespace {
 
 template <class T>
-std::unique_ptr<T[]> Array(std::initializer_list<T> values) {
+std::unique_ptr<T[]> GeometryArray(std::initializer_list<T> values) {
     auto array = std::make_unique<T[]>(values.size());
     std::copy(values.begin(), values.end(), array.get());
     return array;
 }
 
 SgGeometryData::Vectors QuadVertices(float x) {
-    return Array<SgVector3>({{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}});
+    return GeometryArray<SgVector3>({{x, 0, 0}, {x + 1, 0, 0}, {x + 1, 1, 0}, {x, 1, 0}});
 }
 
 SgTriShape* Quad(const char* name, float x) {
-    auto* shape = new SgTriShape(4, QuadVertices(x), Array<SgVector3>({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}),
-                                 Array<SgRGBA>({{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 0.5f}}),
-                                 Array<SgTexCoord>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 2,
-                                 Array<std::uint16_t>({0, 1, 2, 0, 2, 3}));
+    auto* shape =
+        new SgTriShape(4, QuadVertices(x), GeometryArray<SgVector3>({{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}}),
+                       GeometryArray<SgRGBA>({{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 0.5f}}),
+                       GeometryArray<SgTexCoord>({{0, 0}, {1, 0}, {1, 1}, {0, 1}}), 2,
+                       GeometryArray<std::uint16_t>({0, 1, 2, 0, 2, 3}));
     shape->SetName(name);
     return shape;
 }
 
 SgTriShape* DynamicQuad(const char* name, float x) {
     auto* data = new SgTriShapeDynamicData(4, QuadVertices(x), nullptr, nullptr, nullptr, 2,
-                                           Array<std::uint16_t>({0, 1, 2, 0, 2, 3}));
+                                           GeometryArray<std::uint16_t>({0, 1, 2, 0, 2, 3}));
     data->SetActiveVertexCount(3);
     data->SetActiveTriangleCount(1);
     auto* shape = new SgTriShape(data);
@@ -59,31 +60,33 @@ void AddTriShapes(SgNode* root) {
 
 void AddStrips(SgNode* root) {
     // Two triangles side by side, without indices.
-    auto* trianglesData =
-        new SgTrianglesData(6, Array<SgVector3>({{0, 2, 0}, {1, 2, 0}, {1, 3, 0}, {2, 2, 0}, {3, 2, 0}, {3, 3, 0}}),
-                            nullptr, nullptr, nullptr, 2);
+    auto* trianglesData = new SgTrianglesData(
+        6, GeometryArray<SgVector3>({{0, 2, 0}, {1, 2, 0}, {1, 3, 0}, {2, 2, 0}, {3, 2, 0}, {3, 3, 0}}), nullptr,
+        nullptr, nullptr, 2);
     auto* triangles = new SgTriangles(trianglesData);
     triangles->SetName("triangles");
     root->AttachChild(triangles);
 
-    auto* stripData = new SgTriStripData(5, Array<SgVector3>({{0, 4, 0}, {0, 5, 0}, {1, 4, 0}, {1, 5, 0}, {2, 4, 0}}),
-                                         nullptr, nullptr, nullptr, 3);
+    auto* stripData =
+        new SgTriStripData(5, GeometryArray<SgVector3>({{0, 4, 0}, {0, 5, 0}, {1, 4, 0}, {1, 5, 0}, {2, 4, 0}}),
+                           nullptr, nullptr, nullptr, 3);
     auto* strip = new SgTriStrip(stripData);
     strip->SetName("strip");
     root->AttachChild(strip);
 
     auto* stripsData = new SgTriStripsData(
-        6, Array<SgVector3>({{0, 6, 0}, {0, 7, 0}, {1, 6, 0}, {1, 7, 0}, {2, 6, 0}, {2, 7, 0}}), nullptr, nullptr,
-        nullptr, 3, 2, Array<std::uint16_t>({4, 3}), Array<std::uint16_t>({0, 1, 2, 3, 2, 3, 4}));
+        6, GeometryArray<SgVector3>({{0, 6, 0}, {0, 7, 0}, {1, 6, 0}, {1, 7, 0}, {2, 6, 0}, {2, 7, 0}}), nullptr,
+        nullptr, nullptr, 3, 2, GeometryArray<std::uint16_t>({4, 3}),
+        GeometryArray<std::uint16_t>({0, 1, 2, 3, 2, 3, 4}));
     auto* strips = new SgTriStrips(stripsData);
     strips->SetName("strips");
     root->AttachChild(strips);
 }
 
 SgLines* MakeLines() {
-    auto* data = new SgLinesData(3, Array<SgVector3>({{0, -2, 0}, {1, -2, 0}, {1, -1, 0}}), nullptr,
-                                 Array<SgRGBA>({{1, 1, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}), nullptr,
-                                 Array<std::uint8_t>({1, 1, 0}));
+    auto* data = new SgLinesData(3, GeometryArray<SgVector3>({{0, -2, 0}, {1, -2, 0}, {1, -1, 0}}), nullptr,
+                                 GeometryArray<SgRGBA>({{1, 1, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}}), nullptr,
+                                 GeometryArray<std::uint8_t>({1, 1, 0}));
     auto* lines = new SgLines(data);
     lines->SetName("lines");
     return lines;

@@ -6,7 +6,7 @@
 namespace {
 
 // to - from as a float (the distance of two 32-bit values may not fit 32 bits).
-float Span(std::int32_t from, std::int32_t to) { return static_cast<float>(static_cast<double>(to) - from); }
+float PositionSpan(std::int32_t from, std::int32_t to) { return static_cast<float>(static_cast<double>(to) - from); }
 
 }  // namespace
 
@@ -28,8 +28,8 @@ bool UIPositionTransition::Begin() {
     fromY_ = control->GetY();
     lastX_ = fromX_;
     lastY_ = fromY_;
-    spanX_ = Span(fromX_, toX_);
-    spanY_ = Span(fromY_, toY_);
+    spanX_ = PositionSpan(fromX_, toX_);
+    spanY_ = PositionSpan(fromY_, toY_);
     return false;
 }
 

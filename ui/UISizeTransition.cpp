@@ -6,7 +6,7 @@
 namespace {
 
 // to - from as a float (the distance of two 32-bit values may not fit 32 bits).
-float Span(std::int32_t from, std::int32_t to) { return static_cast<float>(static_cast<double>(to) - from); }
+float SizeSpan(std::int32_t from, std::int32_t to) { return static_cast<float>(static_cast<double>(to) - from); }
 
 }  // namespace
 
@@ -34,8 +34,8 @@ bool UISizeTransition::Step(float seconds) {
         return true;
     }
     const float t = elapsed_ / GetDuration();
-    const std::int32_t w = TruncateToInt32(static_cast<float>(fromWidth_) + Span(fromWidth_, toWidth_) * t);
-    const std::int32_t h = TruncateToInt32(static_cast<float>(fromHeight_) + Span(fromHeight_, toHeight_) * t);
+    const std::int32_t w = TruncateToInt32(static_cast<float>(fromWidth_) + SizeSpan(fromWidth_, toWidth_) * t);
+    const std::int32_t h = TruncateToInt32(static_cast<float>(fromHeight_) + SizeSpan(fromHeight_, toHeight_) * t);
     if (UIControl* control = GetTarget()) {
         control->SetSize(w, h);
     }

@@ -46,7 +46,7 @@ bool Contains(const std::array<char16_t, N>& table, char16_t c) {
 
 constexpr char16_t kCR = 13;
 constexpr char16_t kLF = 10;
-constexpr float kChannelScale = 0.003921569f;
+constexpr float kTagChannelScale = 0.003921569f;
 // The widest gap a "b" tag gives when no rectangle holds it (measuring one line).
 constexpr std::int64_t kMaxMeasuredGap = 32767;
 
@@ -172,7 +172,7 @@ std::size_t UITextLayout::WalkTag(std::size_t position, Apply&& apply) const {
                 for (int channel = 0; channel < 3; ++channel) {
                     const int high = std::max(HexValue(text_[i + 2 * channel]), 0);
                     const int low = std::max(HexValue(text_[i + 2 * channel + 1]), 0);
-                    effect.rgb[channel] = static_cast<float>(high * 16 + low) * kChannelScale;
+                    effect.rgb[channel] = static_cast<float>(high * 16 + low) * kTagChannelScale;
                 }
                 i = skip(i + 6, 2);
                 effect.kind = TagEffect::COLOR;

@@ -12,7 +12,7 @@
 #include "framework/trace/TGTrace.h"
 
 namespace {
-float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float ClampVolume(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 }  // namespace
 
 TGSoundManager& TGSoundManager::Instance() {
@@ -181,27 +181,27 @@ void TGSoundManager::RemoveSoundFromNameMap(TGSound* sound) {
 void TGSoundManager::AddSoundToNameMap(TGSound* sound) { names_[sound->GetName()] = sound; }
 
 void TGSoundManager::SetMasterVolume(float volume) {
-    master_ = Clamp01(volume);
+    master_ = ClampVolume(volume);
     if (IsStarted()) {
         ReapplyVolumes();
     }
 }
 
 void TGSoundManager::SetEffectsVolume(float volume) {
-    effects_ = Clamp01(volume);
+    effects_ = ClampVolume(volume);
     if (IsStarted()) {
         ReapplyVolumes();
     }
 }
 
 void TGSoundManager::SetVoiceVolume(float volume) {
-    voice_ = Clamp01(volume);
+    voice_ = ClampVolume(volume);
     if (IsStarted()) {
         ReapplyVolumes();
     }
 }
 
-void TGSoundManager::SetDuckVolume(float level) { duckLevel_ = Clamp01(level); }
+void TGSoundManager::SetDuckVolume(float level) { duckLevel_ = ClampVolume(level); }
 
 void TGSoundManager::ReapplyVolumes() {
     for (TGSound* sound : slots_) {

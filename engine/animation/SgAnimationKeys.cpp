@@ -22,10 +22,6 @@ namespace T = KeyFunctionTables;
 
 // --- Vector helpers ---
 
-float SgKeyMath::Dot(const SgVector3& a, const SgVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-float SgKeyMath::Length(const SgVector3& v) { return std::sqrt(Dot(v, v)); }
-
 float SgKeyMath::Normalize(SgVector3& v) {
     const float length = Length(v);
     if (length <= 1e-6f) {
@@ -34,10 +30,6 @@ float SgKeyMath::Normalize(SgVector3& v) {
     }
     v *= 1.0f / length;
     return length;
-}
-
-SgVector3 SgKeyMath::Cross(const SgVector3& a, const SgVector3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 namespace {

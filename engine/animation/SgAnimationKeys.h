@@ -11,6 +11,7 @@
 
 #include "engine/core/math/SgQuat.h"
 #include "engine/core/math/SgRGBA.h"
+#include "engine/core/math/SgVec3.h"
 #include "engine/core/math/SgVector3.h"
 
 class SgStream;
@@ -225,9 +226,9 @@ void PositionKeyCoordinateFrame(float t, const SgAnimationKey* key0, const SgAni
 
 // Vector helpers of the key formulas.
 namespace SgKeyMath {
-float Length(const SgVector3& v);
+using SgVec3::Cross;
+using SgVec3::Dot;
+using SgVec3::Length;
 // Normalises in place and returns the old length; 1e-6 or less makes the vector zero and gives 0.
 float Normalize(SgVector3& v);
-SgVector3 Cross(const SgVector3& a, const SgVector3& b);
-float Dot(const SgVector3& a, const SgVector3& b);
 }  // namespace SgKeyMath

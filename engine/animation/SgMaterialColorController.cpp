@@ -6,7 +6,7 @@
 namespace {
 
 // 0..1; NaN gives 0.
-float Clamp01(float v) { return !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v); }
+float ClampMaterialChannel(float v) { return !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ void SgMaterialColorController::Update(float time) {
     }
     SgVector3 v;
     InterpolatePositionKeys(v, ComputeScaledTime(time), data_->GetKeys(), lastIndex_);
-    const SgRGB color(Clamp01(v.x), Clamp01(v.y), Clamp01(v.z));
+    const SgRGB color(ClampMaterialChannel(v.x), ClampMaterialChannel(v.y), ClampMaterialChannel(v.z));
     auto* material = SgDynamicCast<SgMaterialProperty>(GetTarget());
     if (material == nullptr) {
         return;

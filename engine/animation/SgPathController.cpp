@@ -16,7 +16,7 @@ constexpr float kGaussWeights[5] = {0.11846344f, 0.23931434f, 0.28444445f, 0.239
 constexpr int kMaxNewtonSteps = 32;
 constexpr float kLengthTolerance = 0.0001f;
 
-float Clamp01(float u) { return !(u > 0.0f) ? 0.0f : (u > 1.0f ? 1.0f : u); }
+float ClampPathParameter(float u) { return !(u > 0.0f) ? 0.0f : (u > 1.0f ? 1.0f : u); }
 
 }  // namespace
 
@@ -122,12 +122,12 @@ void SgPathController::FindSegmentByLength(float percent, std::uint32_t& i0, std
         if (!(speed > 0.0f)) {
             break;
         }
-        t = Clamp01(t - error / speed);
+        t = ClampPathParameter(t - error / speed);
     }
     lastSegment_ = segment;
     i0 = segment;
     i1 = segment + 1;
-    u = Clamp01(t);
+    u = ClampPathParameter(t);
 }
 
 void SgPathController::FindSegmentByTime(float percent, std::uint32_t& i0, std::uint32_t& i1, float& u) {
@@ -152,7 +152,7 @@ void SgPathController::FindSegmentByTime(float percent, std::uint32_t& i0, std::
             lastSegment_ = k;
             i0 = k;
             i1 = k + 1;
-            u = t1 > t0 ? Clamp01((percent - t0) / (t1 - t0)) : 0.0f;
+            u = t1 > t0 ? ClampPathParameter((percent - t0) / (t1 - t0)) : 0.0f;
             return;
         }
     }

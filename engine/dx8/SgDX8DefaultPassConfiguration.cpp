@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/math/SgVec3.h"
 #include "engine/core/properties/SgAlphaProperty.h"
 #include "engine/core/properties/SgEffectState.h"
 #include "engine/core/properties/SgPropertyBundle.h"
@@ -18,7 +19,7 @@ using Kind = SgDX8TextureStage::Kind;
 
 namespace {
 
-float Dot(const SgVector3& a, const SgVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using SgVec3::Dot;
 
 // A new D3DMATRIX is the identity; texture matrices start from all zeros.
 D3DMATRIX ZeroMatrix() {

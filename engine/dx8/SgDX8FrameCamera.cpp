@@ -1,10 +1,11 @@
 #include "engine/dx8/SgDX8FrameCamera.h"
+#include "engine/core/math/SgVec3.h"
 
 using namespace platform::d3d8;
 
 namespace {
 
-float Dot(const SgVector3& a, const SgVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using SgVec3::Dot;
 
 }  // namespace
 

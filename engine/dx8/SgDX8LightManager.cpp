@@ -17,7 +17,7 @@ using namespace platform::d3d8;
 
 namespace {
 
-std::uint32_t ColorByte(float value) {
+std::uint32_t LightColorByte(float value) {
     if (!(value > 0.0f)) {
         return 0;
     }
@@ -138,8 +138,8 @@ void SgDX8LightManager::SetState(const SgEffectState* effects, const SgTexturing
             enabled_.push_back(e->GetIndex());
         }
     }
-    renderState_->SetRenderState(
-        D3DRS_AMBIENT, 0xFF000000u | ColorByte(ambient[0]) << 16 | ColorByte(ambient[1]) << 8 | ColorByte(ambient[2]));
+    renderState_->SetRenderState(D3DRS_AMBIENT, 0xFF000000u | LightColorByte(ambient[0]) << 16 |
+                                                    LightColorByte(ambient[1]) << 8 | LightColorByte(ambient[2]));
 }
 
 void SgDX8LightManager::BeginFrame() {

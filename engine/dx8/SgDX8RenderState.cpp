@@ -24,7 +24,7 @@ std::uint32_t FloatBits(float value) {
     return bits;
 }
 
-std::uint32_t ColorByte(float value) {
+std::uint32_t RenderStateColorByte(float value) {
     if (!(value > 0.0f)) {
         return 0;
     }
@@ -260,7 +260,8 @@ void SgDX8RenderState::ApplyFog(const SgFogProperty* fog) {
     SetRenderState(D3DRS_FOGSTART, FloatBits(far_ - d));
     SetRenderState(D3DRS_FOGEND, FloatBits(far_ + d * fogFactor_));
     const SgRGB& c = fog->GetFogColor();
-    SetRenderState(D3DRS_FOGCOLOR, 0xFF000000u | ColorByte(c.r) << 16 | ColorByte(c.g) << 8 | ColorByte(c.b));
+    SetRenderState(D3DRS_FOGCOLOR, 0xFF000000u | RenderStateColorByte(c.r) << 16 | RenderStateColorByte(c.g) << 8 |
+                                       RenderStateColorByte(c.b));
 }
 
 void SgDX8RenderState::ApplyMaterial(const SgMaterialProperty* material) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-TGTMap<std::uint32_t, TGObject*>& Map() {
+TGTMap<std::uint32_t, TGObject*>& LoadedObjects() {
     static TGTMap<std::uint32_t, TGObject*> map;
     return map;
 }
@@ -12,20 +12,21 @@ TGTMap<std::uint32_t, TGObject*>& Map() {
 }  // namespace
 
 bool TGLoadedObjectMap::Enter(std::uint32_t storedId, TGObject* object) {
-    return object != nullptr && Map().SetAt(storedId, object);
+    return object != nullptr && LoadedObjects().SetAt(storedId, object);
 }
 
 bool TGLoadedObjectMap::Remove(std::uint32_t storedId, const TGObject* object) {
     TGObject* entered = nullptr;
-    return object != nullptr && Map().Lookup(storedId, entered) && entered == object && Map().Remove(storedId);
+    return object != nullptr && LoadedObjects().Lookup(storedId, entered) && entered == object &&
+           LoadedObjects().Remove(storedId);
 }
 
 TGObject* TGLoadedObjectMap::Find(std::uint32_t storedId) {
     TGObject* object = nullptr;
-    Map().Lookup(storedId, object);
+    LoadedObjects().Lookup(storedId, object);
     return object;
 }
 
-std::uint32_t TGLoadedObjectMap::GetCount() { return Map().GetCount(); }
+std::uint32_t TGLoadedObjectMap::GetCount() { return LoadedObjects().GetCount(); }
 
-void TGLoadedObjectMap::RemoveAll() { Map().RemoveAll(); }
+void TGLoadedObjectMap::RemoveAll() { LoadedObjects().RemoveAll(); }

@@ -10,7 +10,7 @@ namespace {
 
 using FactoryMap = TGTMap<std::int32_t, TGCreateFunction>;
 
-FactoryMap& Map() {
+FactoryMap& FactoryTable() {
     static FactoryMap map;
     return map;
 }
@@ -18,14 +18,14 @@ FactoryMap& Map() {
 }  // namespace
 
 bool TGObjectFactory::Register(std::int32_t typeId, TGCreateFunction create) {
-    return create != nullptr && Map().SetAt(typeId, create);
+    return create != nullptr && FactoryTable().SetAt(typeId, create);
 }
 
-bool TGObjectFactory::Unregister(std::int32_t typeId) { return Map().Remove(typeId); }
+bool TGObjectFactory::Unregister(std::int32_t typeId) { return FactoryTable().Remove(typeId); }
 
 TGCreateFunction TGObjectFactory::Find(std::int32_t typeId) {
     TGCreateFunction create = nullptr;
-    Map().Lookup(typeId, create);
+    FactoryTable().Lookup(typeId, create);
     return create;
 }
 

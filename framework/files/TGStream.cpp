@@ -20,14 +20,14 @@ constexpr size_t kFirstStringBlock = 4096;
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Restores a stream's strict flag when a scope ends, whatever way it ends.
-class StrictScope {
+class StrictStreamScope {
 public:
-    StrictScope(TGStream& stream, bool strict) : stream_(stream), previous_(stream.IsStrict()) {
+    StrictStreamScope(TGStream& stream, bool strict) : stream_(stream), previous_(stream.IsStrict()) {
         stream_.SetStrict(strict);
     }
-    ~StrictScope() { stream_.SetStrict(previous_); }
-    StrictScope(const StrictScope&) = delete;
-    StrictScope& operator=(const StrictScope&) = delete;
+    ~StrictStreamScope() { stream_.SetStrict(previous_); }
+    StrictStreamScope(const StrictStreamScope&) = delete;
+    StrictStreamScope& operator=(const StrictStreamScope&) = delete;
 
 private:
     TGStream& stream_;
@@ -283,7 +283,7 @@ int32_t TGStream::ReadWideLine(char16_t* buffer, int32_t capacity, char16_t deli
     }
     int32_t count = 0;
     {
-        const StrictScope strict(*this, true);
+        const StrictStreamScope strict(*this, true);
         try {
             while (count < capacity - 1) {
                 const auto c = static_cast<char16_t>(ReadWord());

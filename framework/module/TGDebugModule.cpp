@@ -33,7 +33,7 @@ struct Profiler {
     TGTStringMap<TGDebugModule::ProfileRecord*> records{kRecordBuckets};
 };
 
-Profiler& State() {
+Profiler& ProfilerState() {
     static Profiler profiler;
     return profiler;
 }
@@ -99,17 +99,17 @@ void TGDebugModule::Shutdown() {
 void TGDebugModule::SetMainWindowSource(MainWindowSource source) { g_mainWindowSource.store(source); }
 
 void TGDebugModule::SetProfiling(bool on) {
-    Profiler& profiler = State();
+    Profiler& profiler = ProfilerState();
     if (on) {
         profiler.samplingThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     }
     profiler.on.store(on, std::memory_order_release);
 }
 
-bool TGDebugModule::IsProfiling() { return State().on.load(std::memory_order_acquire); }
+bool TGDebugModule::IsProfiling() { return ProfilerState().on.load(std::memory_order_acquire); }
 
 std::uint32_t TGDebugModule::BeginSample(const char* name) {
-    Profiler& profiler = State();
+    Profiler& profiler = ProfilerState();
     if (name == nullptr || !MaySample(profiler)) {
         return 0;
     }
@@ -133,7 +133,7 @@ std::uint32_t TGDebugModule::BeginSample(const char* name) {
 }
 
 void TGDebugModule::EndSample(std::uint32_t sampleId) {
-    Profiler& profiler = State();
+    Profiler& profiler = ProfilerState();
     OpenSample* sample = nullptr;
     if (sampleId == 0 || !MaySample(profiler) || !profiler.open.Lookup(sampleId, sample)) {
         return;
@@ -155,12 +155,12 @@ void TGDebugModule::EndSample(std::uint32_t sampleId) {
 
 const TGDebugModule::ProfileRecord* TGDebugModule::FindProfileRecord(const char* name) {
     ProfileRecord* record = nullptr;
-    State().records.Lookup(name, record);
+    ProfilerState().records.Lookup(name, record);
     return record;
 }
 
 void TGDebugModule::EndProfiling() {
-    Profiler& profiler = State();
+    Profiler& profiler = ProfilerState();
     profiler.on.store(false, std::memory_order_release);
     DeleteValues<std::uint32_t, OpenSample*>(profiler.open);
     DeleteValues<const char*, ProfileRecord*>(profiler.records);

@@ -38,12 +38,14 @@ struct FreeBlock {
 };
 
 // Sets the stream's strict flag for a scope and restores the previous setting on every exit.
-class StrictScope {
+class StrictStringScope {
 public:
-    explicit StrictScope(TGStream& stream) : stream_(stream), previous_(stream.IsStrict()) { stream_.SetStrict(true); }
-    ~StrictScope() { stream_.SetStrict(previous_); }
-    StrictScope(const StrictScope&) = delete;
-    StrictScope& operator=(const StrictScope&) = delete;
+    explicit StrictStringScope(TGStream& stream) : stream_(stream), previous_(stream.IsStrict()) {
+        stream_.SetStrict(true);
+    }
+    ~StrictStringScope() { stream_.SetStrict(previous_); }
+    StrictStringScope(const StrictStringScope&) = delete;
+    StrictStringScope& operator=(const StrictStringScope&) = delete;
 
 private:
     TGStream& stream_;
@@ -284,7 +286,7 @@ bool TGString::SaveToStream(TGStream& stream) const {
 }
 
 bool TGString::LoadFromStream(TGStream& stream) {
-    const StrictScope strict(stream);
+    const StrictStringScope strict(stream);
     Clear();
     try {
         const std::int32_t length = stream.ReadInt();

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kLineCapacity = 1024;
+constexpr int32_t kStreamLineCapacity = 1024;
 
 struct TraceStreamState {
     std::mutex mutex;
@@ -25,7 +25,7 @@ struct TraceStreamState {
     TGTStringMap<int> excludedTypes;
 };
 
-TraceStreamState& State() {
+TraceStreamState& StreamState() {
     // Never destroyed, so that code running at exit may still ask and write.
     static TraceStreamState* const state = new TraceStreamState;
     return *state;
@@ -115,7 +115,7 @@ void ResetLocked(TraceStreamState& state) {
 }  // namespace
 
 bool TGTraceStream::ReadConfig() {
-    TraceStreamState& state = State();
+    TraceStreamState& state = StreamState();
     const std::lock_guard lock(state.mutex);
     ResetLocked(state);
     char path[1024];
@@ -126,27 +126,27 @@ bool TGTraceStream::ReadConfig() {
     if (!file.Open(path, TGFile::MODE_READ, 0)) {
         return false;
     }
-    char line[kLineCapacity];
-    while (file.ReadLine(line, kLineCapacity) != nullptr) {
+    char line[kStreamLineCapacity];
+    while (file.ReadLine(line, kStreamLineCapacity) != nullptr) {
         ParseLine(state, line);
     }
     return true;
 }
 
 void TGTraceStream::DeleteAllOutputs() {
-    TraceStreamState& state = State();
+    TraceStreamState& state = StreamState();
     const std::lock_guard lock(state.mutex);
     state.outputs.clear();
 }
 
 void TGTraceStream::Reset() {
-    TraceStreamState& state = State();
+    TraceStreamState& state = StreamState();
     const std::lock_guard lock(state.mutex);
     ResetLocked(state);
 }
 
 bool TGTraceStream::IsTypeEnabled(const char* typeName) {
-    TraceStreamState& state = State();
+    TraceStreamState& state = StreamState();
     const std::lock_guard lock(state.mutex);
     int unused = 0;
     if (state.shownTypes.GetCount() != 0 && !state.shownTypes.Lookup(typeName, unused)) {
@@ -156,7 +156,7 @@ bool TGTraceStream::IsTypeEnabled(const char* typeName) {
 }
 
 void TGTraceStream::Write(const char* typeName, const char* text) {
-    TraceStreamState& state = State();
+    TraceStreamState& state = StreamState();
     const std::lock_guard lock(state.mutex);
     for (const auto& output : state.outputs) {
         output->SetTypeName(typeName);
@@ -177,13 +177,13 @@ void TGTraceStream::Write(const char* typeName, const char* text) {
 }
 
 int32_t TGTraceStream::GetOutputCount() {
-    TraceStreamState& state = State();
+    TraceStreamState& state = StreamState();
     const std::lock_guard lock(state.mutex);
     return static_cast<int32_t>(state.outputs.size());
 }
 
 TGTraceOutput* TGTraceStream::GetOutput(int32_t index) {
-    TraceStreamState& state = State();
+    TraceStreamState& state = StreamState();
     const std::lock_guard lock(state.mutex);
     if (index < 0 || static_cast<size_t>(index) >= state.outputs.size()) {
         return nullptr;

@@ -11,7 +11,9 @@ float FloatAt(std::span<const std::uint8_t> bytes, std::size_t at) {
     return std::bit_cast<float>(bits);
 }
 
-bool IsFinite(const SgVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFiniteBatteryVector(const SgVector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -22,7 +24,7 @@ std::optional<BatteryMessage> BatteryMessage::Read(std::span<const std::uint8_t>
     BatteryMessage message;
     message.position = {FloatAt(bytes, 0), FloatAt(bytes, 4), FloatAt(bytes, 8)};
     message.velocity = {FloatAt(bytes, 12), FloatAt(bytes, 16), FloatAt(bytes, 20)};
-    if (!IsFinite(message.position) || !IsFinite(message.velocity)) {
+    if (!IsFiniteBatteryVector(message.position) || !IsFiniteBatteryVector(message.velocity)) {
         return std::nullopt;
     }
     for (std::size_t at = kHeaderSize; at + kEntrySize <= bytes.size() && message.entries.size() < kMaxEntries;

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kDegreesPerRadian = 360.0f / (2.0f * kPi);
+constexpr float kCameraPi = 3.1415927f;
+constexpr float kDegreesPerRadian = 360.0f / (2.0f * kCameraPi);
 // Path velocities shorter than this leave the view direction as it is.
 constexpr float kMinDirectionLength = 1e-9f;
 
@@ -67,7 +67,7 @@ void Camera::Initialize() {
     }
     if (mount != nullptr) {
         SgMatrix3x3 quarter;
-        quarter.MakeYRotation(kPi / 2.0f);
+        quarter.MakeYRotation(kCameraPi / 2.0f);
         mount->SetLocalRotation(mount->GetLocalRotation() * camera_->GetLocalRotation() * quarter);
     }
     const SgViewFrustum& frustum = camera_->GetFrustum();
@@ -226,7 +226,7 @@ bool Camera::IsSpawnAllowed(float time) const {
         return XAxisOf(rotation);
     };
     const SgVector3 start = sample(time, i);
-    const float limit = Globals::FastCosine(kPi * kSpawnTurnFraction);
+    const float limit = Globals::FastCosine(kCameraPi * kSpawnTurnFraction);
     const float end = time + kLookAhead;
     while (i + 1 < count) {
         float at = keys->GetKey(i + 1).time;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kGlobalsPi = std::numbers::pi_v<float>;
 
 void ReadPerDifficulty(TGDataReader& reader, const char* name, float (&values)[3]) {
     if (!reader.EnterElement(name)) {
@@ -27,7 +27,7 @@ void ReadPerDifficulty(TGDataReader& reader, const char* name, float (&values)[3
 
 // Copies a read text into a fixed array, cut to the array and always terminated.
 template <std::size_t N>
-void ReadText(TGDataReader& reader, const char* name, char (&out)[N]) {
+void ReadGlobalText(TGDataReader& reader, const char* name, char (&out)[N]) {
     const char* text = nullptr;
     if (!reader.ReadString(name, text)) {
         return;
@@ -44,7 +44,7 @@ template <std::size_t N>
 void ReadDataName(TGDataReader& reader, const char* name, char (&out)[N]) {
     char read[N] = {};
     std::memcpy(read, out, N);
-    ReadText(reader, name, read);
+    ReadGlobalText(reader, name, read);
     if (std::strcmp(read, out) == 0) {
         return;
     }
@@ -122,12 +122,12 @@ float Globals::FastCosine(float radians) {
         return 1.0f;
     }
     // The polynomial holds on [-pi, pi] only: the shifted angle is brought into it from both sides.
-    float y = radians + kPi * 0.5f;
-    y = std::remainder(y, 2.0f * kPi);
-    if (y > kPi) {
-        y -= 2.0f * kPi;
-    } else if (y < -kPi) {
-        y += 2.0f * kPi;
+    float y = radians + kGlobalsPi * 0.5f;
+    y = std::remainder(y, 2.0f * kGlobalsPi);
+    if (y > kGlobalsPi) {
+        y -= 2.0f * kGlobalsPi;
+    } else if (y < -kGlobalsPi) {
+        y += 2.0f * kGlobalsPi;
     }
     const float t = 0.03973248f * y * y - 1.039461f;
     return y * ((t * t + t + 1.914016f) * t * t + 1.035402f * t - 0.03611523f);
@@ -165,10 +165,10 @@ void Globals::ReadKeys(TGDataReader& reader) {
     reader.ReadFloat("GrappleTime", grappleTime);
     float degrees = 0.0f;
     if (reader.ReadFloat("GrappleAngle", degrees)) {
-        grappleCosine = FastCosine(degrees * kPi * (1.0f / 180.0f));
+        grappleCosine = FastCosine(degrees * kGlobalsPi * (1.0f / 180.0f));
     }
-    ReadText(reader, "ServerIP", serverIP);
-    ReadText(reader, "ServerPublicKey", serverPublicKey);
+    ReadGlobalText(reader, "ServerIP", serverIP);
+    ReadGlobalText(reader, "ServerPublicKey", serverPublicKey);
     reader.ReadBool("WaitForServerSynchronization", waitForServerSynchronization);
     reader.ReadBool("CreateSecondPlayer", createSecondPlayer);
     reader.ReadFloat("WebCamFrequency", webCamFrequency);
@@ -184,10 +184,10 @@ void Globals::ReadKeys(TGDataReader& reader) {
     reader.ReadBool("Fullscreen", fullscreen);
     ReadDataName(reader, "MultiplayerMission", multiplayerMission);
     ReadDataName(reader, "TrainingMission", trainingMission);
-    ReadText(reader, "WebCamURL", webCamURL);
-    ReadText(reader, "AuthenticateURL", authenticateURL);
-    ReadText(reader, "CertificateURL", certificateURL);
-    ReadText(reader, "UpdateURL", updateURL);
+    ReadGlobalText(reader, "WebCamURL", webCamURL);
+    ReadGlobalText(reader, "AuthenticateURL", authenticateURL);
+    ReadGlobalText(reader, "CertificateURL", certificateURL);
+    ReadGlobalText(reader, "UpdateURL", updateURL);
     reader.ReadFloat("MinWIQWait", minWIQWait);
     reader.ReadFloat("WIQExitTime", wiqExitTime);
     ReadPerDifficulty(reader, "ScoreDeduction", scoreDeduction);
@@ -219,5 +219,5 @@ void Globals::ReadKeys(TGDataReader& reader) {
         reader.ReadInt(kAwards[i], awardThreshold[i]);
     }
     reader.ReadInt("NumRetries", numRetries);
-    ReadText(reader, "UpdatePublicKey", updatePublicKey);
+    ReadGlobalText(reader, "UpdatePublicKey", updatePublicKey);
 }

@@ -13,7 +13,7 @@
 namespace {
 
 // Degrees to radians as the type file's values are converted: pi and 1/180 in single precision.
-constexpr float kPi = 3.1415927f;
+constexpr float kStatsPi = 3.1415927f;
 constexpr float kOneOver180 = 0.0055555557f;
 
 constexpr const char* kSoundSlots[BaseObj::SOUND_KIND_COUNT] = {
@@ -39,7 +39,7 @@ std::string Numbered(const char* prefix, int number) {
 
 }  // namespace
 
-ObjStats::ObjStats() : bankAcceleration(0.002f * kPi), bankMaxVelocity(0.02f * kPi) {}
+ObjStats::ObjStats() : bankAcceleration(0.002f * kStatsPi), bankMaxVelocity(0.02f * kStatsPi) {}
 
 ObjStats::~ObjStats() { EmptyPool(); }
 
@@ -145,7 +145,7 @@ void ObjStats::ReadProjectile(TGDataReader& reader) {
     reader.ReadFloat("Life", life);
     float degrees = 0.0f;
     reader.ReadFloat("DegreesPerSecond", degrees);
-    turnRate = degrees * kPi * kOneOver180;
+    turnRate = degrees * kStatsPi * kOneOver180;
     reader.ReadFloat("FallOffTime", fallOffTime);
 }
 
@@ -154,10 +154,10 @@ void ObjStats::ReadPlayer(TGDataReader& reader) {
     reader.ReadFloat("VerticalSpeed", verticalSpeed);
     float degrees = 0.0f;
     if (reader.ReadFloat("BankAccelDegrees", degrees)) {
-        bankAcceleration = degrees * kPi * kOneOver180;
+        bankAcceleration = degrees * kStatsPi * kOneOver180;
     }
     if (reader.ReadFloat("BankMaxVelDegrees", degrees)) {
-        bankMaxVelocity = degrees * kPi * kOneOver180;
+        bankMaxVelocity = degrees * kStatsPi * kOneOver180;
     }
 }
 

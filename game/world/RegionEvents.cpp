@@ -65,7 +65,7 @@ private:
     std::size_t at_ = 0;
 };
 
-bool IsFinite(const SgVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFiniteVector(const SgVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
@@ -175,7 +175,8 @@ bool Region::OnSpecialTargetDestroyed(std::int32_t number, bool announce) {
 // --- Batteries -----------------------------------------------------------------------------------
 
 BaseObj* Region::SpawnBattery(const SgVector3& position, const SgVector3& velocity, std::int32_t kind) {
-    if (!IsFinite(position) || !IsFinite(velocity) || kind < 0 || kind >= kBatteryKinds || types_ == nullptr) {
+    if (!IsFiniteVector(position) || !IsFiniteVector(velocity) || kind < 0 || kind >= kBatteryKinds ||
+        types_ == nullptr) {
         return nullptr;
     }
     char typeName[16];

@@ -4,7 +4,7 @@
 
 namespace {
 
-void ReadText(TGDataReader& reader, const char* name, std::string& out) {
+void ReadWeaponText(TGDataReader& reader, const char* name, std::string& out) {
     const char* text = nullptr;
     if (reader.ReadString(name, text)) {
         out = text != nullptr ? text : "";
@@ -14,9 +14,9 @@ void ReadText(TGDataReader& reader, const char* name, std::string& out) {
 }  // namespace
 
 void WeaponStats::Read(TGDataReader& reader) {
-    ReadText(reader, "Name", name);
-    ReadText(reader, "Projectile", projectile);
-    ReadText(reader, "MuzzleFlash", muzzleFlash);
+    ReadWeaponText(reader, "Name", name);
+    ReadWeaponText(reader, "Projectile", projectile);
+    ReadWeaponText(reader, "MuzzleFlash", muzzleFlash);
     reader.ReadInt("RoundsInBurst", roundsInBurst);
     reader.ReadFloat("DelayBetweenRounds", delayBetweenRounds);
     reader.ReadFloat("DelayBetweenBursts", delayBetweenBursts);

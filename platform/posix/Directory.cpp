@@ -73,7 +73,7 @@ std::string WithSlashes(const char* path) {
     return text;
 }
 
-FILETIME ToFileTime(const struct timespec& time) {
+FILETIME DirectoryTimeOf(const struct timespec& time) {
     constexpr int64_t kTicksPerSecond = 10'000'000;
     constexpr int64_t kUnixEpochTicks = 116'444'736'000'000'000;
     int64_t ticks = static_cast<int64_t>(time.tv_sec) * kTicksPerSecond + time.tv_nsec / 100 + kUnixEpochTicks;
@@ -104,9 +104,9 @@ bool Describe(const std::string& path, const char* name, WIN32_FIND_DATAA* out) 
     }
     *out = WIN32_FIND_DATAA{};
     out->dwFileAttributes = AttributesOf(st);
-    out->ftCreationTime = ToFileTime(st.st_ctim);
-    out->ftLastAccessTime = ToFileTime(st.st_atim);
-    out->ftLastWriteTime = ToFileTime(st.st_mtim);
+    out->ftCreationTime = DirectoryTimeOf(st.st_ctim);
+    out->ftLastAccessTime = DirectoryTimeOf(st.st_atim);
+    out->ftLastWriteTime = DirectoryTimeOf(st.st_mtim);
     const auto size = static_cast<uint64_t>(S_ISDIR(st.st_mode) ? 0 : st.st_size);
     out->nFileSizeHigh = static_cast<uint32_t>(size >> 32);
     out->nFileSizeLow = static_cast<uint32_t>(size & 0xFFFFFFFFu);
@@ -135,7 +135,7 @@ bool ListFolder(const std::string& folder, std::vector<std::string>* names) {
     return true;
 }
 
-bool Fail(uint32_t code) {
+bool FailDirectory(uint32_t code) {
     SetLastError(code);
     return false;
 }
@@ -240,7 +240,7 @@ std::string FindPathIgnoringCase(const char* path) {
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
     if (pattern == nullptr || found == nullptr || pattern[0] == '\0') {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailDirectory(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     const std::string path = WithSlashes(pattern);
@@ -259,7 +259,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
     if (!search->entries.empty()) {
         // Found as written: no need to look at the rest of the folder.
     } else if (!ListFolder(folder, &names)) {
-        Fail(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        FailDirectory(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     for (const std::string& name : names) {
@@ -275,7 +275,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
         search->entries.erase(search->entries.begin() + 1, search->entries.end());
     }
     if (search->entries.empty()) {
-        Fail(ERROR_FILE_NOT_FOUND);
+        FailDirectory(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     *found = search->entries[0];
@@ -294,14 +294,14 @@ bool FindNextFileA(HANDLE handle, WIN32_FIND_DATAA* found) {
     {
         const std::lock_guard lock(SearchMutex());
         if (LiveSearches().count(search) == 0) {
-            return Fail(ERROR_INVALID_HANDLE);
+            return FailDirectory(ERROR_INVALID_HANDLE);
         }
     }
     if (found == nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FailDirectory(ERROR_INVALID_PARAMETER);
     }
     if (search->next >= search->entries.size()) {
-        return Fail(ERROR_NO_MORE_FILES);
+        return FailDirectory(ERROR_NO_MORE_FILES);
     }
     *found = search->entries[search->next++];
     return true;
@@ -312,7 +312,7 @@ bool FindClose(HANDLE handle) {
     {
         const std::lock_guard lock(SearchMutex());
         if (LiveSearches().erase(search) == 0) {
-            return Fail(ERROR_INVALID_HANDLE);
+            return FailDirectory(ERROR_INVALID_HANDLE);
         }
     }
     delete search;
@@ -321,56 +321,56 @@ bool FindClose(HANDLE handle) {
 
 bool DeleteFileA(const char* name) {
     if (name == nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FailDirectory(ERROR_INVALID_PARAMETER);
     }
     const std::string path = FindPathIgnoringCase(name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        return Fail(ERROR_ACCESS_DENIED);
+        return FailDirectory(ERROR_ACCESS_DENIED);
     }
     if (::unlink(path.c_str()) != 0) {
-        return Fail(ErrorFromErrno(errno, true));
+        return FailDirectory(ErrorFromErrno(errno, true));
     }
     return true;
 }
 
 bool RemoveDirectoryA(const char* name) {
     if (name == nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FailDirectory(ERROR_INVALID_PARAMETER);
     }
     const std::string path = FindPathIgnoringCase(name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         // A link to a folder is not the folder; removing it is DeleteFileA's job.
-        return Fail(ERROR_PATH_NOT_FOUND);
+        return FailDirectory(ERROR_PATH_NOT_FOUND);
     }
     if (::rmdir(path.c_str()) != 0) {
-        return Fail(ErrorFromErrno(errno, true));
+        return FailDirectory(ErrorFromErrno(errno, true));
     }
     return true;
 }
 
 bool CreateDirectoryA(const char* name, void* security) {
     if (name == nullptr || name[0] == '\0') {
-        return Fail(ERROR_PATH_NOT_FOUND);
+        return FailDirectory(ERROR_PATH_NOT_FOUND);
     }
     const std::string path = FindPathIgnoringCase(name);
     if (::mkdir(path.c_str(), 0777) != 0) {
-        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS
-                                    : (errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno, true)));
+        return FailDirectory(errno == EEXIST ? ERROR_ALREADY_EXISTS
+                                             : (errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno, true)));
     }
     return true;
 }
 
 uint32_t GetFileAttributesA(const char* name) {
     if (name == nullptr) {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailDirectory(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
     const std::string path = FindPathIgnoringCase(name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        Fail(ErrorFromErrno(errno));
+        FailDirectory(ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
     return AttributesOf(st);
@@ -378,18 +378,18 @@ uint32_t GetFileAttributesA(const char* name) {
 
 bool MakeWritable(const char* name) {
     if (name == nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FailDirectory(ERROR_INVALID_PARAMETER);
     }
     const std::string path = FindPathIgnoringCase(name);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
-        return Fail(ErrorFromErrno(errno));
+        return FailDirectory(ErrorFromErrno(errno));
     }
     if (S_ISLNK(st.st_mode)) {
-        return Fail(ERROR_ACCESS_DENIED);
+        return FailDirectory(ERROR_ACCESS_DENIED);
     }
     if (::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-        return Fail(ErrorFromErrno(errno, true));
+        return FailDirectory(ErrorFromErrno(errno, true));
     }
     return true;
 }

@@ -22,12 +22,12 @@ constexpr int64_t kTicksPerSecond = 10'000'000;
 constexpr int64_t kUnixEpochTicks = 116'444'736'000'000'000;
 constexpr int64_t kDaysFrom1601To1970 = 134'774;
 
-bool Fail(uint32_t code) {
+bool FailFile(uint32_t code) {
     t_lastError = code;
     return false;
 }
 
-bool FailErrno(bool writing = false) { return Fail(ErrorFromErrno(errno, writing)); }
+bool FailErrno(bool writing = false) { return FailFile(ErrorFromErrno(errno, writing)); }
 
 // Handles are descriptors plus one, so that 0 stays "no handle".
 int DescriptorOf(HANDLE handle) {
@@ -71,7 +71,7 @@ int OpenOrCreate(const std::string& path, int flags, bool truncate, bool create,
     return -1;
 }
 
-FILETIME ToFileTime(const struct timespec& time) {
+FILETIME FileTimeOf(const struct timespec& time) {
     int64_t ticks = static_cast<int64_t>(time.tv_sec) * kTicksPerSecond + time.tv_nsec / 100 + kUnixEpochTicks;
     if (ticks < 0) {
         ticks = 0;
@@ -134,7 +134,7 @@ uint32_t ErrorFromErrno(int errnoValue, bool writing) {
 HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, void* security, uint32_t disposition,
                    uint32_t flagsAndAttributes, HANDLE templateFile) {
     if (name == nullptr || name[0] == '\0') {
-        Fail(ERROR_PATH_NOT_FOUND);
+        FailFile(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     const bool canRead = (access & GENERIC_READ) != 0;
@@ -167,7 +167,7 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, void* 
             truncate = true;
             break;
         default:
-            Fail(ERROR_INVALID_PARAMETER);
+            FailFile(ERROR_INVALID_PARAMETER);
             return INVALID_HANDLE_VALUE;
     }
     const std::string path = FindPathIgnoringCase(name);
@@ -181,12 +181,12 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, void* 
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT && !ParentFolderExists(path)) {
-            Fail(ERROR_PATH_NOT_FOUND);
+            FailFile(ERROR_PATH_NOT_FOUND);
         } else if (error == ENXIO) {
             // A fifo without a reader, opened for writing.
-            Fail(ERROR_BAD_FILE_TYPE);
+            FailFile(ERROR_BAD_FILE_TYPE);
         } else {
-            Fail(ErrorFromErrno(error));
+            FailFile(ErrorFromErrno(error));
         }
         return INVALID_HANDLE_VALUE;
     }
@@ -196,7 +196,7 @@ HANDLE CreateFileA(const char* name, uint32_t access, uint32_t shareMode, void* 
         // the programs read or write either.
         const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
-        Fail(folder ? ERROR_ACCESS_DENIED : ERROR_BAD_FILE_TYPE);
+        FailFile(folder ? ERROR_ACCESS_DENIED : ERROR_BAD_FILE_TYPE);
         return INVALID_HANDLE_VALUE;
     }
     // Reads and writes of a regular file wait as usual.
@@ -230,7 +230,7 @@ std::FILE* OpenRegularFileForReading(const char* path) {
 bool CloseHandle(HANDLE handle) {
     const int fd = DescriptorOf(handle);
     if (fd < 0) {
-        return Fail(ERROR_INVALID_HANDLE);
+        return FailFile(ERROR_INVALID_HANDLE);
     }
     // The descriptor is gone even when close reports an error, so it is never closed twice.
     if (::close(fd) != 0 && errno != EINTR) {
@@ -246,10 +246,10 @@ bool ReadFile(HANDLE handle, void* buffer, uint32_t count, uint32_t* read, void*
     }
     const int fd = DescriptorOf(handle);
     if (fd < 0) {
-        return Fail(ERROR_INVALID_HANDLE);
+        return FailFile(ERROR_INVALID_HANDLE);
     }
     if (buffer == nullptr && count > 0) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FailFile(ERROR_INVALID_PARAMETER);
     }
     auto* bytes = static_cast<unsigned char*>(buffer);
     while (done < count) {
@@ -282,10 +282,10 @@ bool WriteFile(HANDLE handle, const void* buffer, uint32_t count, uint32_t* writ
     }
     const int fd = DescriptorOf(handle);
     if (fd < 0) {
-        return Fail(ERROR_INVALID_HANDLE);
+        return FailFile(ERROR_INVALID_HANDLE);
     }
     if (buffer == nullptr && count > 0) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FailFile(ERROR_INVALID_PARAMETER);
     }
     const auto* bytes = static_cast<const unsigned char*>(buffer);
     while (done < count) {
@@ -303,7 +303,7 @@ bool WriteFile(HANDLE handle, const void* buffer, uint32_t count, uint32_t* writ
             if (written != nullptr) {
                 *written = done;
             }
-            return Fail(ERROR_DISK_FULL);
+            return FailFile(ERROR_DISK_FULL);
         }
         done += static_cast<uint32_t>(put);
     }
@@ -317,7 +317,7 @@ bool WriteFile(HANDLE handle, const void* buffer, uint32_t count, uint32_t* writ
 uint32_t SetFilePointer(HANDLE handle, int32_t distance, int32_t* distanceHigh, uint32_t origin) {
     const int fd = DescriptorOf(handle);
     if (fd < 0) {
-        Fail(ERROR_INVALID_HANDLE);
+        FailFile(ERROR_INVALID_HANDLE);
         return INVALID_SET_FILE_POINTER;
     }
     int64_t move = distance;
@@ -332,7 +332,7 @@ uint32_t SetFilePointer(HANDLE handle, int32_t distance, int32_t* distanceHigh, 
         struct stat st {};
         base = ::fstat(fd, &st) == 0 ? st.st_size : -1;
     } else if (origin != FILE_BEGIN) {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailFile(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
     if (base < 0) {
@@ -341,13 +341,13 @@ uint32_t SetFilePointer(HANDLE handle, int32_t distance, int32_t* distanceHigh, 
     }
     if ((move < 0 && static_cast<int64_t>(base) + move < 0) ||
         (move > 0 && static_cast<int64_t>(base) > INT64_MAX - move)) {
-        Fail(move < 0 ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_PARAMETER);
+        FailFile(move < 0 ? ERROR_NEGATIVE_SEEK : ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
     const int64_t target = static_cast<int64_t>(base) + move;
     // Without a high half the caller can only take a 32-bit position.
     if (distanceHigh == nullptr && target > static_cast<int64_t>(UINT32_MAX)) {
-        Fail(ERROR_INVALID_PARAMETER);
+        FailFile(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
     if (::lseek(fd, static_cast<off_t>(target), SEEK_SET) < 0) {
@@ -365,7 +365,7 @@ uint32_t GetFileSize(HANDLE handle, uint32_t* sizeHigh) {
     const int fd = DescriptorOf(handle);
     struct stat st {};
     if (fd < 0) {
-        Fail(ERROR_INVALID_HANDLE);
+        FailFile(ERROR_INVALID_HANDLE);
         return INVALID_FILE_SIZE;
     }
     if (::fstat(fd, &st) != 0) {
@@ -383,7 +383,7 @@ uint32_t GetFileSize(HANDLE handle, uint32_t* sizeHigh) {
 bool FlushFileBuffers(HANDLE handle) {
     const int fd = DescriptorOf(handle);
     if (fd < 0) {
-        return Fail(ERROR_INVALID_HANDLE);
+        return FailFile(ERROR_INVALID_HANDLE);
     }
     if (::fsync(fd) != 0) {
         return FailErrno(true);
@@ -395,30 +395,30 @@ bool GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETI
     const int fd = DescriptorOf(handle);
     struct stat st {};
     if (fd < 0) {
-        return Fail(ERROR_INVALID_HANDLE);
+        return FailFile(ERROR_INVALID_HANDLE);
     }
     if (::fstat(fd, &st) != 0) {
         return FailErrno();
     }
     if (creation != nullptr) {
-        *creation = ToFileTime(st.st_ctim);
+        *creation = FileTimeOf(st.st_ctim);
     }
     if (lastAccess != nullptr) {
-        *lastAccess = ToFileTime(st.st_atim);
+        *lastAccess = FileTimeOf(st.st_atim);
     }
     if (lastWrite != nullptr) {
-        *lastWrite = ToFileTime(st.st_mtim);
+        *lastWrite = FileTimeOf(st.st_mtim);
     }
     return true;
 }
 
 bool FileTimeToSystemTime(const FILETIME* fileTime, SYSTEMTIME* systemTime) {
     if (fileTime == nullptr || systemTime == nullptr) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FailFile(ERROR_INVALID_PARAMETER);
     }
     const uint64_t ticks = (static_cast<uint64_t>(fileTime->dwHighDateTime) << 32) | fileTime->dwLowDateTime;
     if (ticks >= 0x8000000000000000ull) {
-        return Fail(ERROR_INVALID_PARAMETER);
+        return FailFile(ERROR_INVALID_PARAMETER);
     }
     const auto totalSeconds = static_cast<int64_t>(ticks / kTicksPerSecond);
     const int64_t days1601 = totalSeconds / 86400;

@@ -18,7 +18,7 @@ namespace {
 constexpr int kAboveNormalStep = 5;
 constexpr int kHighestNice = -20;
 
-ThreadPriorityHandler& InstalledHandler() {
+ThreadPriorityHandler& InstalledPriorityHandler() {
     static ThreadPriorityHandler handler;
     return handler;
 }
@@ -32,7 +32,7 @@ ThreadPriorityResult Refused(int error) {
 }  // namespace
 
 ThreadPriorityResult RaiseCurrentThreadPriority() {
-    if (const ThreadPriorityHandler& handler = InstalledHandler()) {
+    if (const ThreadPriorityHandler& handler = InstalledPriorityHandler()) {
         return handler();
     }
     // On Linux a nice value belongs to a thread: the calling thread's id names it alone.
@@ -52,7 +52,7 @@ ThreadPriorityResult RaiseCurrentThreadPriority() {
 }
 
 ThreadPriorityHandler SetThreadPriorityHandler(ThreadPriorityHandler handler) {
-    return std::exchange(InstalledHandler(), std::move(handler));
+    return std::exchange(InstalledPriorityHandler(), std::move(handler));
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-MessageBoxHandler& InstalledHandler() {
+MessageBoxHandler& InstalledMessageBoxHandler() {
     static MessageBoxHandler handler;
     return handler;
 }
@@ -39,7 +39,7 @@ void WriteMessageBoxText(std::FILE* out, std::string_view text, std::string_view
 }
 
 void ShowMessageBox(std::string_view text, std::string_view caption) {
-    if (const MessageBoxHandler& handler = InstalledHandler()) {
+    if (const MessageBoxHandler& handler = InstalledMessageBoxHandler()) {
         handler(text, caption);
         return;
     }
@@ -54,7 +54,7 @@ void ShowMessageBox(std::string_view text, std::string_view caption) {
 }
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
-    return std::exchange(InstalledHandler(), std::move(handler));
+    return std::exchange(InstalledMessageBoxHandler(), std::move(handler));
 }
 
 }  // namespace platform

@@ -16,7 +16,7 @@ namespace {
 
 using Painter = std::function<void(Canvas&, float x, float y, float w, float h)>;
 
-struct Entry {
+struct AtlasEntry {
     const char* name;
     int width;
     int height;
@@ -222,7 +222,7 @@ Painter Logo(const platform::TrueTypeFont& font) {
     };
 }
 
-std::vector<Entry> Entries(const platform::TrueTypeFont& logoFont) {
+std::vector<AtlasEntry> Entries(const platform::TrueTypeFont& logoFont) {
     const Paint white = Paint::Rgb(255, 255, 255);
     return {
         {"Logo", 320, 64, Logo(logoFont)},
@@ -364,13 +364,13 @@ UIAtlas::UIAtlas(const std::string& logoFontPath) : image_(kSize, kSize) {
     Canvas canvas(image_);
     // Shelf packing, tallest first (in the listed order among equals): rows left to right, a new
     // row below the tallest icon.
-    std::vector<Entry> entries = Entries(*logoFont);
+    std::vector<AtlasEntry> entries = Entries(*logoFont);
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.height > b.height; });
+                     [](const AtlasEntry& a, const AtlasEntry& b) { return a.height > b.height; });
     int x = kPadding;
     int y = kPadding;
     int rowHeight = 0;
-    for (const Entry& entry : entries) {
+    for (const AtlasEntry& entry : entries) {
         if (x + entry.width + kPadding > static_cast<int>(kSize)) {
             x = kPadding;
             y += rowHeight + 2 * kPadding;

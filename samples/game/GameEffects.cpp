@@ -137,14 +137,14 @@ void MoteEnter(SgStream& s) {
 
 // A sequence file: the helper named `name` holds the text keys, then one target name per entry, and
 // the entries' controllers in the same order.
-struct Entry {
+struct EffectEntry {
     const char* target;
     std::vector<std::pair<float, SgVector3>> positions;
     std::vector<std::pair<float, SgQuat>> turns;
 };
 
 void BuildSequence(SgStream& stream, const char* name, std::initializer_list<std::pair<float, const char*>> marks,
-                   std::initializer_list<Entry> entries) {
+                   std::initializer_list<EffectEntry> entries) {
     auto* helper = new SgSequenceStreamHelper;
     helper->SetName(name);
     // Controllers and names go to the front of their chains: the last entry first.

@@ -15,7 +15,7 @@ namespace halvorn::samples {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kModelPi = 3.1415927f;
 
 // --- Building blocks ----------------------------------------------------------------------------
 
@@ -488,15 +488,15 @@ void Dizzy(SgStream& stream) {
     stars.SetColor({1.0f, 0.9f, 0.3f, 1.0f});
     std::vector<SgVector3> centres;
     for (int k = 0; k < 5; ++k) {
-        const float a = 2.0f * kPi * static_cast<float>(k) / 5.0f;
+        const float a = 2.0f * kModelPi * static_cast<float>(k) / 5.0f;
         const SgVector3 c{1.2f * std::cos(a), 0.0f, 1.2f * std::sin(a)};
         centres.push_back(c);
         // A five-pointed star standing up, facing out from the ring.
         const SgVector3 out{std::cos(a), 0.0f, std::sin(a)};
         const SgVector3 side{-out.z, 0.0f, out.x};
         for (int p = 0; p < 5; ++p) {
-            const float b = 2.0f * kPi * static_cast<float>(p) / 5.0f + kPi / 2.0f;
-            const float b0 = b - kPi / 5.0f, b1 = b + kPi / 5.0f;
+            const float b = 2.0f * kModelPi * static_cast<float>(p) / 5.0f + kModelPi / 2.0f;
+            const float b0 = b - kModelPi / 5.0f, b1 = b + kModelPi / 5.0f;
             const auto at = [&](float angle, float r) {
                 return SgVector3{c.x + side.x * r * std::cos(angle), c.y + r * std::sin(angle),
                                  c.z + side.z * r * std::cos(angle)};

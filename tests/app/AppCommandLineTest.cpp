@@ -9,6 +9,8 @@
 #include "app/AppKeyMap.h"
 #include "app/AppMouseState.h"
 
+namespace app_command_line_test {
+
 namespace {
 
 std::vector<std::string> Words(const char* text) {
@@ -103,3 +105,5 @@ TEST(AppMouseStateTest, TransitionsComeOutInArrivalOrderAndAFullQueueDrops) {
 }
 
 }  // namespace
+
+}  // namespace app_command_line_test

@@ -20,6 +20,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
 
+namespace data_helpers_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -128,3 +130,5 @@ TEST(BrowserTest, OnlyWebAddressesReachTheBrowserAsOneArgument) {
 }
 
 }  // namespace
+
+}  // namespace data_helpers_test

@@ -8,6 +8,8 @@
 #include "platform/d3d8/D3D8Library.h"
 #include "platform/d3d8/fake/FakeD3D8.h"
 
+namespace device_chooser_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -77,3 +79,5 @@ TEST_F(DeviceChooserTest, WithoutAHardwareDeviceSoftwareProcessingIsForced) {
 }
 
 }  // namespace
+
+}  // namespace device_chooser_test

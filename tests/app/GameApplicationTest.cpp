@@ -13,6 +13,8 @@
 #include "platform/WindowMessages.h"
 #include "tests/support/EngineTest.h"
 
+namespace game_application_test {
+
 namespace {
 
 class GameApplicationTest : public halvorn::test::EngineTest {
@@ -109,3 +111,5 @@ TEST_F(GameApplicationTest, TheApplicationReadsEveryImageKindWhileItLives) {
 }
 
 }  // namespace
+
+}  // namespace game_application_test

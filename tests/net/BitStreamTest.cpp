@@ -8,6 +8,8 @@
 
 #include "net/HuffmanCode.h"
 
+namespace bit_stream_test {
+
 namespace {
 
 using HNet::BitStream;
@@ -308,3 +310,5 @@ TEST(BitStreamHuffman, BadPrefixesAndLengthsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace bit_stream_test

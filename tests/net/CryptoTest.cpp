@@ -14,6 +14,8 @@
 #include "net/SymmetricCipher.h"
 #include "platform/MessageDigest.h"
 
+namespace crypto_test {
+
 namespace {
 
 using HNet::ByteBuffer;
@@ -324,3 +326,5 @@ TEST(ClientPuzzle, RotationFollowsTheClockAcrossItsWrap) {
 }
 
 }  // namespace
+
+}  // namespace crypto_test

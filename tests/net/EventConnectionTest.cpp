@@ -12,6 +12,8 @@
 #include "tests/support/NetEventFixtures.h"
 #include "tests/support/NetLoopback.h"
 
+namespace event_connection_test {
+
 namespace {
 
 using halvorn::test::BitReader;
@@ -345,3 +347,5 @@ TEST(EventDelivery, RoundTripsReuseTheirEventAndPacketRecords) {
 }
 
 }  // namespace
+
+}  // namespace event_connection_test

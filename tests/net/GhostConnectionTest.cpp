@@ -10,6 +10,8 @@
 #include "tests/support/NetEventFixtures.h"
 #include "tests/support/NetLoopback.h"
 
+namespace ghost_connection_test {
+
 namespace {
 
 using halvorn::test::BitWriter;
@@ -285,3 +287,5 @@ TEST(GhostDelivery, AMalformedGhostSectionFromThePeerEndsTheConnection) {
 }
 
 }  // namespace
+
+}  // namespace ghost_connection_test

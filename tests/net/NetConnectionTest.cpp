@@ -9,6 +9,8 @@
 #include "net/NetInterface.h"
 #include "tests/support/NetLoopback.h"
 
+namespace net_connection_test {
+
 namespace {
 
 using halvorn::test::BitWriter;
@@ -234,3 +236,5 @@ TEST(ConnectionPackets, DroppedNotificationsFollowTheAckMask) {
 }
 
 }  // namespace
+
+}  // namespace net_connection_test

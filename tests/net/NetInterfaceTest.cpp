@@ -10,6 +10,8 @@
 #include "tests/support/NetLoopback.h"
 #include "tests/support/TempDir.h"
 
+namespace net_interface_test {
+
 namespace {
 
 using halvorn::test::BitReader;
@@ -432,3 +434,5 @@ TEST(Handshake, ServerRejectsAWrongPuzzleSolutionWithPuzzle) {
 }
 
 }  // namespace
+
+}  // namespace net_interface_test

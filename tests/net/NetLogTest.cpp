@@ -7,6 +7,8 @@
 
 #include "platform/DebugOutput.h"
 
+namespace net_log_test {
+
 namespace {
 
 struct Lines : HNet::LogConsumer {
@@ -43,3 +45,5 @@ TEST(NetLog, OnlyEnabledChannelsWriteToConsumersAndTheDebuggerOutput) {
 }
 
 }  // namespace
+
+}  // namespace net_log_test

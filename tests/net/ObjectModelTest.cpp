@@ -8,6 +8,8 @@
 #include "net/NetObject.h"
 #include "net/Object.h"
 
+namespace object_model_test {
+
 namespace {
 
 class Probe : public HNet::Object {
@@ -158,3 +160,5 @@ TEST_F(ClassRecords, VersionOrdersFirstThenNameAndBitWidthsFollowTheCount) {
 }
 
 }  // namespace
+
+}  // namespace object_model_test

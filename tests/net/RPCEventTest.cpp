@@ -10,6 +10,8 @@
 #include "net/BitStream.h"
 #include "tests/support/NetLoopback.h"
 
+namespace rpc_event_test {
+
 namespace {
 
 using halvorn::test::BitWriter;
@@ -316,3 +318,5 @@ TEST(RPCMarshalling, ArgumentsLongerThanTheEventKeepsComeBackWhole) {
 }
 
 }  // namespace
+
+}  // namespace rpc_event_test

@@ -13,6 +13,8 @@
 #include "net/SocketAddress.h"
 #include "platform/net/Winsock.h"
 
+namespace socket_test {
+
 namespace {
 
 using HNet::SocketAddress;
@@ -189,3 +191,5 @@ TEST(SocketBatches, WaitingDatagramsComeInOneBatchWithTheirSendersAndAShortBatch
 }
 
 }  // namespace
+
+}  // namespace socket_test

@@ -8,6 +8,8 @@
 #include "net/BitStream.h"
 #include "net/ConnectionStringTable.h"
 
+namespace string_table_test {
+
 namespace {
 
 using HNet::StringTable;
@@ -157,3 +159,5 @@ TEST_F(StringTableTest, ReadingAnIndexWithoutATextGivesWhatWasLastReceivedThere)
 }
 
 }  // namespace
+
+}  // namespace string_table_test

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+namespace clock_test {
+
 namespace {
 
 TEST(PerformanceCounter, RunsOnTheMonotonicClockInNanoseconds) {
@@ -92,3 +94,5 @@ TEST(CycleCounter, CalibratedFrequencyMatchesTheMonotonicClock) {
 }
 
 }  // namespace
+
+}  // namespace clock_test

@@ -6,6 +6,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace current_directory_test {
+
 namespace {
 
 TEST(CurrentDirectory, CopiesTheWorkingDirectoryWhenItFits) {
@@ -35,3 +37,5 @@ TEST(CurrentDirectory, TooSmallBufferGetsTheNeededSizeAndStaysUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace current_directory_test

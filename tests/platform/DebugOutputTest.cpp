@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace debug_output_test {
+
 namespace {
 
 TEST(PlatformDebugOutput, AnInstalledSinkReceivesTheTextAsItStands) {
@@ -26,3 +28,5 @@ TEST(PlatformDebugOutput, AnInstalledSinkReceivesTheTextAsItStands) {
 }
 
 }  // namespace
+
+}  // namespace debug_output_test

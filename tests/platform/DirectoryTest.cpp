@@ -8,6 +8,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace directory_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -197,3 +199,5 @@ TEST_F(PlatformDirectory, PathsResolveElementByElementIgnoringCase) {
 }
 
 }  // namespace
+
+}  // namespace directory_test

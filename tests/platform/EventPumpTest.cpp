@@ -11,6 +11,8 @@
 #include "platform/sdl/EventListener.h"
 #include "platform/sdl/SdlUse.h"
 
+namespace event_pump_test {
+
 namespace {
 
 using platform::EventPump;
@@ -124,3 +126,5 @@ TEST(EventPump, SdlStopsWithTheLastHolderAndStartsAgain) {
 }
 
 }  // namespace
+
+}  // namespace event_pump_test

@@ -8,6 +8,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace file_lock_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -91,3 +93,5 @@ TEST(FileLock, AnEntryThatIsNoLockFileIsDescribedNotTakenForAHolder) {
 }
 
 }  // namespace
+
+}  // namespace file_lock_test

@@ -11,6 +11,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace file_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -314,3 +316,5 @@ TEST(PlatformFile, OnlyRegularFilesOpenAndAFifoIsRefusedAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace file_test

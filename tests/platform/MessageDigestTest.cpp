@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+namespace message_digest_test {
+
 namespace {
 
 using platform::MessageDigest;
@@ -48,3 +50,5 @@ TEST(MessageDigestTest, AnUnknownNameChoosesNothingAndAShortOutputGetsNothing) {
 }
 
 }  // namespace
+
+}  // namespace message_digest_test

@@ -7,6 +7,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace open_below_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -169,3 +171,5 @@ INSTANTIATE_TEST_SUITE_P(Resolution, OpenBelowTest, testing::Values(false, true)
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Walk" : "Kernel"; });
 
 }  // namespace
+
+}  // namespace open_below_test

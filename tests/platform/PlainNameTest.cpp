@@ -5,6 +5,8 @@
 #include <string_view>
 #include <utility>
 
+namespace plain_name_test {
+
 namespace {
 
 TEST(PlainName, OneElementWhateverItHolds) {
@@ -20,3 +22,5 @@ TEST(PlainName, OneElementWhateverItHolds) {
 }
 
 }  // namespace
+
+}  // namespace plain_name_test

@@ -4,6 +4,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace process_test {
+
 namespace {
 
 using platform::StartProcess;
@@ -51,3 +53,5 @@ TEST(Process, WaitsWithATimeLimitAndKills) {
 }
 
 }  // namespace
+
+}  // namespace process_test

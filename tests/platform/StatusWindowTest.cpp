@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace status_window_test {
+
 namespace {
 
 using platform::StatusWindow;
@@ -56,3 +58,5 @@ TEST(StatusWindow, ShowsItsLinesWhereAskedAndSavesAScreenshot) {
 }
 
 }  // namespace
+
+}  // namespace status_window_test

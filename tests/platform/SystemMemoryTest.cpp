@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+namespace system_memory_test {
+
 namespace {
 
 // Sizes the heap cannot serve, passed through a volatile so the compiler cannot see them.
@@ -65,3 +67,5 @@ TEST(SystemMemory, ReallocationKeepsContentAndFailureKeepsTheBlock) {
 
 // Huge requests must come back as null in the sanitizer build too, not stop the program.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+}  // namespace system_memory_test

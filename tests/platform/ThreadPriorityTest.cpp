@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace thread_priority_test {
+
 namespace {
 
 TEST(ThreadPriorityTest, TheSystemGrantsOrNamesItsRefusal) {
@@ -34,3 +36,5 @@ TEST(ThreadPriorityTest, AnInstalledHandlerAnswersUntilItIsRemoved) {
 }
 
 }  // namespace
+
+}  // namespace thread_priority_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace utf8_test {
+
 namespace {
 
 // The UTF-16 units of well-formed text, or "malformed at N" for the byte offset that stops it.
@@ -63,3 +65,5 @@ TEST(Utf8Test, MalformedSequencesAreRefusedWhereTheyStart) {
 }
 
 }  // namespace
+
+}  // namespace utf8_test

@@ -12,6 +12,8 @@
 #include "platform/dinput/SyntheticInput.h"
 #include "platform/sdl/WindowEventSource.h"
 
+namespace window_messages_test {
+
 namespace {
 
 using namespace platform;
@@ -112,3 +114,5 @@ TEST_F(WindowMessagesTest, TheCursorIsHiddenWhileTheCounterIsBelowZero) {
 }
 
 }  // namespace
+
+}  // namespace window_messages_test

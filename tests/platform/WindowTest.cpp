@@ -6,6 +6,8 @@
 #include "platform/dinput/SyntheticInput.h"
 #include "platform/sdl/SdlWindow.h"
 
+namespace window_test {
+
 namespace {
 
 using platform::EventPump;
@@ -76,3 +78,5 @@ TEST(Window, OnlyTheFirstMotionToAWarpTargetIsTheWarps) {
 }
 
 }  // namespace
+
+}  // namespace window_test

@@ -39,6 +39,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace game_content_gl_test {
+
 namespace {
 
 namespace samples = halvorn::samples;
@@ -297,3 +299,5 @@ TEST_F(GameContentGLTest, TheTrainingMissionOpensOnASpaceSceneWithCraftAndTarget
 }
 
 }  // namespace
+
+}  // namespace game_content_gl_test

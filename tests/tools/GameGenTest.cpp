@@ -45,6 +45,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace game_gen_test {
+
 namespace {
 
 namespace samples = halvorn::samples;
@@ -345,3 +347,5 @@ TEST_F(GameGenTest, TwoRunsWriteTheSameBytes) {
 }
 
 }  // namespace
+
+}  // namespace game_gen_test

@@ -13,6 +13,8 @@
 #include "tools/gameserver/ScriptPrinter.h"
 #include "tools/gameserver/ServerScript.h"
 
+namespace game_server_script_test {
+
 namespace {
 
 using gameserver::BuildContext;
@@ -240,3 +242,5 @@ TEST(GameServerScript, TheBuiltInScriptParses) {
 }
 
 }  // namespace
+
+}  // namespace game_server_script_test

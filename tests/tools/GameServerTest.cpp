@@ -24,6 +24,8 @@
 #include "tools/gameserver/ScriptPrinter.h"
 #include "tools/gameserver/ServerScript.h"
 
+namespace game_server_test {
+
 namespace {
 
 using gameserver::GameServer;
@@ -438,3 +440,5 @@ TEST(GameServerProgram, BadOptionsAndKeysAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace game_server_test

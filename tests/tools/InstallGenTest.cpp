@@ -13,6 +13,8 @@
 #include "tests/support/NetLoopback.h"
 #include "tests/support/TempDir.h"
 
+namespace install_gen_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -96,3 +98,5 @@ TEST(InstallGen, PinsTheUpdateKeyLastWhereTheSettingsReaderFindsIt) {
 }
 
 }  // namespace
+
+}  // namespace install_gen_test

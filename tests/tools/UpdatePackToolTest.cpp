@@ -13,6 +13,8 @@
 #include "tests/support/UpdateInstallation.h"
 #include "tools/updatepack/UpdatePack.cpp"
 
+namespace update_pack_tool_test {
+
 namespace {
 
 using halvorn::test::FilesBelow;
@@ -89,3 +91,5 @@ TEST(UpdatePackTool, PacksEveryFileAndASignedListTheClientAccepts) {
 }
 
 }  // namespace
+
+}  // namespace update_pack_tool_test

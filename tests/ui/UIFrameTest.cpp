@@ -16,6 +16,8 @@
 #include "ui/UIPage.h"
 #include "ui/UITransitionList.h"
 
+namespace ui_frame_test {
+
 namespace {
 
 using halvorn::test::LoadLayoutXml;
@@ -276,3 +278,5 @@ TEST_F(UIFrameTest, FramesThatNameEachOtherAsBasesStillComeIn) {
 }
 
 }  // namespace
+
+}  // namespace ui_frame_test

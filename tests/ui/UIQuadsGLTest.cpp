@@ -21,6 +21,8 @@
 #include "tests/support/UILayoutFixture.h"
 #include "ui/TGScene.h"
 
+namespace ui_quads_gl_test {
+
 namespace {
 
 using halvorn::test::Rgb;
@@ -154,3 +156,5 @@ TEST_F(UIQuadsGLTest, QuadsInLayoutPixelsLandOnTheScaledScreenPixels) {
 }
 
 }  // namespace
+
+}  // namespace ui_quads_gl_test

@@ -24,6 +24,8 @@
 #include "ui/UIString.h"
 #include "ui/UITransitionList.h"
 
+namespace ui_sprite_test {
+
 namespace {
 
 SgPointer<SgSourceTexture> PixelTexture(std::uint32_t width, std::uint32_t height) {
@@ -215,3 +217,5 @@ TEST_F(UISpriteTest, AnIconRecordChangesItsColourOverTheRecordsDuration) {
 }
 
 }  // namespace
+
+}  // namespace ui_sprite_test

@@ -10,6 +10,8 @@
 
 #include "tests/support/UpdateInstallation.h"
 
+namespace update_installer_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -173,3 +175,5 @@ TEST(UpdateInstaller, AnEmptyUpdateSucceedsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace update_installer_test

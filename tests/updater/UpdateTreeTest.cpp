@@ -6,6 +6,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace update_tree_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,3 +101,5 @@ TEST(UpdateTree, RefusesWholeTreesHoldingLinksStrangeEntriesOrBadNames) {
 }
 
 }  // namespace
+
+}  // namespace update_tree_test

@@ -14,6 +14,8 @@
 #include "updater/KillPoint.h"
 #include "updater/Updater.h"
 
+namespace updater_program_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -250,3 +252,5 @@ TEST(UpdaterProgram, TheWindowRunsBesideTheCopyAndCanBePictured) {
 }
 
 }  // namespace
+
+}  // namespace updater_program_test

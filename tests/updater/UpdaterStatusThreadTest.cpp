@@ -9,6 +9,8 @@
 #include "tests/support/TempDir.h"
 #include "updater/UpdateInstaller.h"
 
+namespace updater_status_thread_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -46,3 +48,5 @@ TEST(UpdaterStatusThread, TheWindowReadsWholeTextsWhileTheCopyRuns) {
 }
 
 }  // namespace
+
+}  // namespace updater_status_thread_test

@@ -58,7 +58,7 @@ SgExtraData* Raw(const char* bytes, SgExtraData* next = nullptr) {
     return record;
 }
 
-SgStringExtraData* Text(const char* text, SgExtraData* next = nullptr) {
+SgStringExtraData* RecipeText(const char* text, SgExtraData* next = nullptr) {
     auto* record = new SgStringExtraData;
     record->SetString(text);
     record->SetNext(next);
@@ -78,15 +78,15 @@ void BuildExtraData(SgStream& stream) { stream.InsertTopObject(Raw("halvorn")); 
 
 void BuildExtraDataChain(SgStream& stream) {
     static constexpr float kWeights[] = {1.0f, 0.5f, 0.25f, 0.0f};
-    stream.InsertTopObject(Raw("raw block", Text("text record", Weights(kWeights))));
+    stream.InsertTopObject(Raw("raw block", RecipeText("text record", Weights(kWeights))));
 }
 
 void BuildStrings(SgStream& stream) {
     // Two chains sharing their tail, a record without text, and an empty top-level slot.
-    SgExtraData* shared = Text("shared tail");
-    stream.InsertTopObject(Text("first", shared));
-    stream.InsertTopObject(Text("second", shared));
-    stream.InsertTopObject(Text(nullptr));
+    SgExtraData* shared = RecipeText("shared tail");
+    stream.InsertTopObject(RecipeText("first", shared));
+    stream.InsertTopObject(RecipeText("second", shared));
+    stream.InsertTopObject(RecipeText(nullptr));
     stream.InsertTopObject(nullptr);
 }
 
@@ -325,7 +325,7 @@ void BuildWalkSequence(SgStream& stream) {
     helper->SetName("walk");
     auto* textKeys = new SgTextKeyExtraData;
     textKeys->SetKeys({SgTextKeyEntry(0.0f, "start"), SgTextKeyEntry(1.0f, "end")});
-    textKeys->SetNext(Text("walker", Text("leg")));
+    textKeys->SetNext(RecipeText("walker", RecipeText("leg")));
     helper->SetExtraData(textKeys);
     // Each controller goes to the front of the chain: the last entry first.
     KeyframeController(leg, true)->SetTarget(helper);

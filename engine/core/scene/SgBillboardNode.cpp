@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* kModeNames[] = {"ALWAYS_FACE_CAMERA", "ROTATE_ABOUT_UP", "RIGID_FACE_CAMERA"};
+constexpr const char* kBillboardModeNames[] = {"ALWAYS_FACE_CAMERA", "ROTATE_ABOUT_UP", "RIGID_FACE_CAMERA"};
 
 }  // namespace
 
@@ -117,5 +117,5 @@ bool SgBillboardNode::IsEqualTo(const SgObject* other) const {
 void SgBillboardNode::AddViewerStrings(SgViewerStrings& lines) const {
     SgNode::AddViewerStrings(lines);
     lines.push_back(SgViewerHeaderString(kClassInfo.GetName()));
-    lines.push_back(SgViewerStringEnum("m_eMode", GetMode(), kModeNames, 3));
+    lines.push_back(SgViewerStringEnum("m_eMode", GetMode(), kBillboardModeNames, 3));
 }

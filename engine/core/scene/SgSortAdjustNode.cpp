@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr const char* kModeNames[] = {"SORTING_INHERIT", "SORTING_OFF", "SORTING_SUBSORT"};
+constexpr const char* kSortingModeNames[] = {"SORTING_INHERIT", "SORTING_OFF", "SORTING_SUBSORT"};
 
 }  // namespace
 
@@ -105,6 +105,6 @@ bool SgSortAdjustNode::IsEqualTo(const SgObject* other) const {
 void SgSortAdjustNode::AddViewerStrings(SgViewerStrings& lines) const {
     SgNode::AddViewerStrings(lines);
     lines.push_back(SgViewerHeaderString(kClassInfo.GetName()));
-    lines.push_back(SgViewerStringEnum("m_eSortingMode", static_cast<std::uint32_t>(mode_), kModeNames, 3));
+    lines.push_back(SgViewerStringEnum("m_eSortingMode", static_cast<std::uint32_t>(mode_), kSortingModeNames, 3));
     lines.push_back(SgViewerStringPointer("m_spAccum", accumulator_.Get()));
 }

@@ -15,7 +15,7 @@ namespace {
 using SgVec3::Cross;
 using SgVec3::Dot;
 
-constexpr float kLargest = 3.4028235e38f;
+constexpr float kLeafLargest = 3.4028235e38f;
 // Weights this far below 0 still count as inside, so that a point on a shared edge is not lost
 // between the two triangles by rounding.
 constexpr float kInsideTolerance = 1e-6f;
@@ -285,8 +285,8 @@ bool SgOBBLeaf::FindTriangleContact(const SgOBBLeaf& a, const SgOBBLeaf& b, floa
     const SgVector3& velocityB = b.box_.owner != nullptr ? b.box_.owner->GetVelocity() : SgVector3::ZERO;
     const float timeStep = a.box_.owner != nullptr ? a.box_.owner->GetTimeStep() : 0.0f;
     const SgVector3 w = velocityA - velocityB;
-    float timeA = kLargest;
-    float timeB = kLargest;
+    float timeA = kLeafLargest;
+    float timeB = kLeafLargest;
     SgVector3 pointA;
     SgVector3 pointB;
     const bool hitA = EdgesAgainstTriangle(a, b, w, timeStep, timeA, pointA);

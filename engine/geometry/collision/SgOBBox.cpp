@@ -12,7 +12,7 @@ namespace {
 using SgVec3::Cross;
 using SgVec3::Dot;
 
-constexpr float kLargest = 3.4028235e38f;
+constexpr float kBoxLargest = 3.4028235e38f;
 
 // The 15 candidate axes in their fixed order: A's axes, B's axes, then A_i x B_j.
 SgVector3 Axis(const SgOBBox& a, const SgOBBox& b, int index) {
@@ -167,8 +167,8 @@ SgVector3 SgOBBox::GetNormal(const SgVector3& point) const {
 }
 
 bool SgOBBox::TestRay(const SgVector3& origin, const SgVector3& direction) const {
-    float tMin = -kLargest;
-    float tMax = kLargest;
+    float tMin = -kBoxLargest;
+    float tMax = kBoxLargest;
     const SgVector3 toCenter = worldCenter - origin;
     for (int k = 0; k < 3; ++k) {
         const float f = Dot(worldAxes[k], direction);

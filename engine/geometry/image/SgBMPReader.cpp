@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::uint16_t kMagic = 0x4D42;  // "BM"
+constexpr std::uint16_t kBmpMagic = 0x4D42;  // "BM"
 constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
 
@@ -32,7 +32,7 @@ std::optional<SgBMPReader::Header> SgBMPReader::ReadHeaderFields(SgReaderByteSou
     if (!complete) {
         return RefuseHeader("the header ends early");
     }
-    if (magic != kMagic) {
+    if (magic != kBmpMagic) {
         return RefuseHeader("the file does not start with \"BM\"");
     }
     if (header.infoSize < kInfoHeaderSize) {

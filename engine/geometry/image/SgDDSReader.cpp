@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::uint32_t kMagic = 0x20534444;  // "DDS "
+constexpr std::uint32_t kDdsMagic = 0x20534444;  // "DDS "
 // Caps, height, width, pixel format and linear size must all be flagged.
 constexpr std::uint32_t kRequiredFlags = 0x81007;
 constexpr std::uint32_t kFlagDepth = 0x20;
@@ -43,7 +43,7 @@ std::optional<SgDDSReader::Header> SgDDSReader::ReadHeaderFields(SgReaderByteSou
     if (!complete) {
         return RefuseHeader("the header ends early");
     }
-    if (magic != kMagic) {
+    if (magic != kDdsMagic) {
         return RefuseHeader("the magic number is missing");
     }
     if ((flags & kRequiredFlags) != kRequiredFlags) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constinit SgPalette* g_head = nullptr;
-constinit SgPalette* g_tail = nullptr;
+constinit SgPalette* g_firstPalette = nullptr;
+constinit SgPalette* g_lastPalette = nullptr;
 
 }  // namespace
 
@@ -37,17 +37,17 @@ SgPalette& SgPalette::operator=(const SgPalette& other) {
 
 SgPalette::~SgPalette() {
     rendererData_.reset();
-    (previous_ != nullptr ? previous_->next_ : g_head) = next_;
-    (next_ != nullptr ? next_->previous_ : g_tail) = previous_;
+    (previous_ != nullptr ? previous_->next_ : g_firstPalette) = next_;
+    (next_ != nullptr ? next_->previous_ : g_lastPalette) = previous_;
 }
 
 void SgPalette::LinkIntoList() {
-    previous_ = g_tail;
-    (g_tail != nullptr ? g_tail->next_ : g_head) = this;
-    g_tail = this;
+    previous_ = g_lastPalette;
+    (g_lastPalette != nullptr ? g_lastPalette->next_ : g_firstPalette) = this;
+    g_lastPalette = this;
 }
 
-SgPalette* SgPalette::GetListHead() { return g_head; }
+SgPalette* SgPalette::GetListHead() { return g_firstPalette; }
 
 void SgPalette::TellRenderersCreated(SgPalette* palette) {
     for (SgRenderer* renderer = SgRenderer::GetFirst(); renderer != nullptr; renderer = renderer->GetNextInList()) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr std::uint16_t kMagic = 474;
-constexpr std::uint32_t kHeaderSize = 512;
+constexpr std::uint16_t kSgiMagic = 474;
+constexpr std::uint32_t kSgiHeaderSize = 512;
 
 std::uint32_t ReadU32BE(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
@@ -35,11 +35,11 @@ std::optional<SgSGIReader::Header> SgSGIReader::ReadHeaderFields(SgReaderByteSou
     const bool complete = source.ReadU16BE(magic) && source.ReadByte(header.runLength) &&
                           source.ReadByte(header.bytesPerChannel) && source.Skip(2) &&  // dimension
                           source.ReadU16BE(width) && source.ReadU16BE(height) && source.ReadU16BE(header.channels) &&
-                          source.Skip(kHeaderSize - 12);  // value range, name, colour-map id, filler
+                          source.Skip(kSgiHeaderSize - 12);  // value range, name, colour-map id, filler
     if (!complete) {
         return RefuseHeader("the header ends early");
     }
-    if (magic != kMagic) {
+    if (magic != kSgiMagic) {
         return RefuseHeader("the magic number is " + std::to_string(magic));
     }
     if (header.runLength > 1) {
@@ -137,7 +137,7 @@ SgPointer<SgPixelData> SgSGIReader::ReadFile(SgByteStream& input, SgPixelData* r
         // Rows may share bytes, so the block may hold less than the lengths add up to; every row is
         // checked against what arrived.
         source.ReadBlock(dataSize, data);
-        const std::uint64_t dataStart = kHeaderSize + rowCount * 8;
+        const std::uint64_t dataStart = kSgiHeaderSize + rowCount * 8;
         for (std::uint64_t i = 0; i < rowCount; ++i) {
             const std::uint64_t start = ReadU32BE(tables.data() + i * 4);
             if (start < dataStart || start - dataStart >= data.size() ||
@@ -166,7 +166,7 @@ SgPointer<SgPixelData> SgSGIReader::ReadFile(SgByteStream& input, SgPixelData* r
             std::uint8_t* row = pixels + (height - 1 - y) * outRow + at;  // the file's first row is the bottom
             const std::uint64_t fileRow = std::uint64_t{c} * height + y;
             if (header.runLength != 0) {
-                const std::uint64_t start = ReadU32BE(tables.data() + fileRow * 4) - (kHeaderSize + rowCount * 8);
+                const std::uint64_t start = ReadU32BE(tables.data() + fileRow * 4) - (kSgiHeaderSize + rowCount * 8);
                 DecodeRow(std::span(data).subspan(start), bpc, width, row, pixelBytes);
             } else {
                 const std::uint8_t* values = data.data() + fileRow * width * bpc;

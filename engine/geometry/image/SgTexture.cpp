@@ -2,23 +2,23 @@
 
 namespace {
 
-constinit SgTexture* g_head = nullptr;
-constinit SgTexture* g_tail = nullptr;
+constinit SgTexture* g_firstTexture = nullptr;
+constinit SgTexture* g_lastTexture = nullptr;
 
 }  // namespace
 
 constinit SgTexture::FormatPreferences SgTextureDefaultPrefs;
 
-SgTexture* SgTexture::GetListHead() { return g_head; }
+SgTexture* SgTexture::GetListHead() { return g_firstTexture; }
 
 SgTexture::SgTexture() {
-    previous_ = g_tail;
-    (g_tail != nullptr ? g_tail->next_ : g_head) = this;
-    g_tail = this;
+    previous_ = g_lastTexture;
+    (g_lastTexture != nullptr ? g_lastTexture->next_ : g_firstTexture) = this;
+    g_lastTexture = this;
 }
 
 SgTexture::~SgTexture() {
     rendererData_.reset();
-    (previous_ != nullptr ? previous_->next_ : g_head) = next_;
-    (next_ != nullptr ? next_->previous_ : g_tail) = previous_;
+    (previous_ != nullptr ? previous_->next_ : g_firstTexture) = next_;
+    (next_ != nullptr ? next_->previous_ : g_lastTexture) = previous_;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 template <class T>
-std::unique_ptr<T[]> CopyOf(const T* source, std::uint16_t count) {
+std::unique_ptr<T[]> CopyMeshArray(const T* source, std::uint16_t count) {
     if (source == nullptr) {
         return nullptr;
     }
@@ -83,7 +83,8 @@ void SgParticleMeshesData::RemoveParticle(std::uint16_t index) {
 
 SgParticlesData* SgParticleMeshesData::CopyParticleData() const {
     const std::uint16_t n = GetVertexCount();
-    auto* copy = new SgParticleMeshesData(n, CopyOf(GetVertices(), n), CopyOf(GetNormals(), n), CopyOf(GetColors(), n));
+    auto* copy = new SgParticleMeshesData(n, CopyMeshArray(GetVertices(), n), CopyMeshArray(GetNormals(), n),
+                                          CopyMeshArray(GetColors(), n));
     CopyRotatingFieldsTo(copy);
     // The node is cloned with its meshes, one by one (inside a clone operation too).
     copy->node_ = node_ ? static_cast<SgNode*>(node_->Clone()) : nullptr;

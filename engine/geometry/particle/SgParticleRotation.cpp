@@ -1,4 +1,5 @@
 #include "engine/geometry/particle/SgParticleRotation.h"
+#include "engine/core/math/SgMath.h"
 
 #include <cmath>
 
@@ -8,8 +9,6 @@
 #include "engine/geometry/particle/SgRotatingParticlesData.h"
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
 
 SgQuat* RotationsOf(SgParticlesData* data) {
     auto* rotating = SgDynamicCast<SgRotatingParticlesData>(data);
@@ -21,9 +20,9 @@ SgQuat* RotationsOf(SgParticlesData* data) {
 void SgParticleRotation::InitializeParticle(SgParticleRecord& particle) {
     if (SgQuat* rotations = RotationsOf(GetData())) {
         if (randomInitialAxis_) {
-            const float c = std::cos(kPi * SgRandom::Unit());
+            const float c = std::cos(SgMath::PI * SgRandom::Unit());
             const float s = std::sqrt(1.0f - c * c);
-            const float phi = 2.0f * kPi * SgRandom::Unit();
+            const float phi = 2.0f * SgMath::PI * SgRandom::Unit();
             particle.rotationAxis = SgVector3(std::cos(phi) * s, std::sin(phi) * s, c);
         } else {
             particle.rotationAxis = initialAxis_;
@@ -40,11 +39,11 @@ bool SgParticleRotation::ApplyToParticle(float time, SgParticleRecord& particle)
         SgVector3 axis;
         q.ToAngleAxis(angle, axis);
         angle += (time - particle.lastUpdate) * rotationSpeed_;
-        if (angle > 10.0f * kPi) {
+        if (angle > 10.0f * SgMath::PI) {
             angle = 0.0f;
         } else {
-            while (angle > 2.0f * kPi) {  // at most five turns to remove
-                angle -= 2.0f * kPi;
+            while (angle > 2.0f * SgMath::PI) {  // at most five turns to remove
+                angle -= 2.0f * SgMath::PI;
             }
         }
         q.FromAngleAxis(angle, particle.rotationAxis);

@@ -1,4 +1,5 @@
 #include "engine/geometry/particle/SgParticleSystemController.h"
+#include "engine/core/math/SgMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math/SgRandom.h"
+#include "engine/core/math/SgVec3.h"
 #include "engine/core/object/SgStream.h"
 #include "engine/core/scene/SgNode.h"
 #include "engine/geometry/particle/SgParticleBatchPass.h"
@@ -19,10 +21,9 @@ namespace {
 
 constexpr std::uint32_t kStaticBoundVersion = 0x0303000F;  // 3.3.0.15
 constexpr float kPreRollStep = 0.033333335f;               // 1/30 s
-constexpr float kPi = 3.1415927f;
-constexpr float kInvRandMax = 3.051851e-05f;  // 1/32767
+constexpr float kInvRandMax = 3.051851e-05f;               // 1/32767
 
-float Length(const SgVector3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+using SgVec3::Length;
 
 // A rotation that carries +z onto the unit vector `u`.
 SgMatrix3x3 RotationFromZ(const SgVector3& u) {
@@ -156,8 +157,9 @@ SgParticleRecord* SgParticleSystemController::EmitParticle(float t, float lastEm
         const float parentSpeed = Length(parent->velocity);
         const float speed =
             (static_cast<float>(SgRandom::Next()) * params_.spawnSpeedChaos * kInvRandMax + 1.0f) * parentSpeed;
-        const float theta = static_cast<float>(SgRandom::Next()) * params_.spawnDirectionChaos * kPi * kInvRandMax;
-        const float phi = static_cast<float>(SgRandom::Next()) * 2.0f * kPi * kInvRandMax;
+        const float theta =
+            static_cast<float>(SgRandom::Next()) * params_.spawnDirectionChaos * SgMath::PI * kInvRandMax;
+        const float phi = static_cast<float>(SgRandom::Next()) * 2.0f * SgMath::PI * kInvRandMax;
         const float st = std::sin(theta);
         const SgVector3 direction(std::cos(phi) * st, std::sin(phi) * st, std::cos(theta));
         const SgVector3 axis = parentSpeed > 0.0f ? parent->velocity * (1.0f / parentSpeed) : SgVector3(0, 0, 1);

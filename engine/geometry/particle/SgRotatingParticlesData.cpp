@@ -14,7 +14,7 @@ SgRotatingParticlesData::Rotations Identities(std::uint16_t count) {
 }
 
 template <class T>
-std::unique_ptr<T[]> CopyOf(const T* source, std::uint16_t count) {
+std::unique_ptr<T[]> CopyRotationArray(const T* source, std::uint16_t count) {
     if (source == nullptr) {
         return nullptr;
     }
@@ -40,15 +40,15 @@ void SgRotatingParticlesData::RemoveParticle(std::uint16_t index) {
 
 SgParticlesData* SgRotatingParticlesData::CopyParticleData() const {
     const std::uint16_t n = GetVertexCount();
-    auto* copy =
-        new SgRotatingParticlesData(n, CopyOf(GetVertices(), n), CopyOf(GetNormals(), n), CopyOf(GetColors(), n));
+    auto* copy = new SgRotatingParticlesData(n, CopyRotationArray(GetVertices(), n), CopyRotationArray(GetNormals(), n),
+                                             CopyRotationArray(GetColors(), n));
     CopyRotatingFieldsTo(copy);
     return copy;
 }
 
 void SgRotatingParticlesData::CopyRotatingFieldsTo(SgRotatingParticlesData* copy) const {
     CopyParticleFieldsTo(copy);
-    copy->rotations_ = CopyOf(rotations_.get(), GetVertexCount());
+    copy->rotations_ = CopyRotationArray(rotations_.get(), GetVertexCount());
 }
 
 void SgRotatingParticlesData::LoadFromStream(SgStream& stream) {

@@ -11,7 +11,7 @@
 namespace {
 
 template <class T>
-std::unique_ptr<T[]> CopyOf(const T* source, std::uint16_t count) {
+std::unique_ptr<T[]> CopyPolygonArray(const T* source, std::uint16_t count) {
     if (source == nullptr) {
         return nullptr;
     }
@@ -27,9 +27,9 @@ SgScreenPolygon::SgScreenPolygon() : bundle_(new SgPropertyBundle) {}
 SgScreenPolygon::SgScreenPolygon(std::uint16_t vertexCount, const SgVector3* positions, const SgTexCoord* texCoords,
                                  const SgRGBA* colors)
     : vertexCount_(positions != nullptr ? vertexCount : 0),
-      vertices_(CopyOf(positions, vertexCount_)),
-      texCoords_(CopyOf(texCoords, vertexCount_)),
-      colors_(CopyOf(colors, vertexCount_)),
+      vertices_(CopyPolygonArray(positions, vertexCount_)),
+      texCoords_(CopyPolygonArray(texCoords, vertexCount_)),
+      colors_(CopyPolygonArray(colors, vertexCount_)),
       bundle_(new SgPropertyBundle) {}
 
 SgScreenPolygon::~SgScreenPolygon() = default;

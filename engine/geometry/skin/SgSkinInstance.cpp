@@ -29,7 +29,7 @@ Watchers& GetWatchers() {
     return *watchers;
 }
 
-SgVector3& At(SgVector3* base, std::uint32_t index, std::uint32_t strideBytes) {
+SgVector3& SkinVertexAt(SgVector3* base, std::uint32_t index, std::uint32_t strideBytes) {
     return *reinterpret_cast<SgVector3*>(reinterpret_cast<std::uint8_t*>(base) +
                                          static_cast<std::size_t>(index) * strideBytes);
 }
@@ -186,9 +186,9 @@ void SgSkinInstance::DeformVertices(const SgVector3* sourcePositions, const SgVe
         }
     } else {
         for (std::uint32_t i = 0; i < vertexCount; ++i) {
-            At(destinationPositions, i, strideBytes) = SgVector3();
+            SkinVertexAt(destinationPositions, i, strideBytes) = SgVector3();
             if (withNormals) {
-                At(destinationNormals, i, strideBytes) = SgVector3();
+                SkinVertexAt(destinationNormals, i, strideBytes) = SgVector3();
             }
         }
     }

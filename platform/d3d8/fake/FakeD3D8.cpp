@@ -21,7 +21,11 @@ std::string Arg(float value) {
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
     return text;
 }
-std::string Arg(const Resource* resource) { return "#" + std::to_string(resource != nullptr ? resource->GetTag() : 0); }
+std::string Arg(const Resource* resource) {
+    std::string text = "#";
+    text += std::to_string(resource != nullptr ? resource->GetTag() : 0);
+    return text;
+}
 std::string Arg(const void* pointer) { return pointer != nullptr ? "ptr" : "null"; }
 
 template <class... Args>

@@ -16,6 +16,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SceneRoundTrip.h"
 
+namespace sg_audio_records_test {
+
 namespace {
 
 using halvorn::test::AVRecord;
@@ -163,3 +165,5 @@ TEST_F(SgAudioRecordsTest, ACutSourceRecordFailsTheLoad) {
 }
 
 }  // namespace
+
+}  // namespace sg_audio_records_test

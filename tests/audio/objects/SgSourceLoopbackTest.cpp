@@ -16,6 +16,8 @@
 #include "tests/support/SoundSamples.h"
 #include "tests/support/TempDir.h"
 
+namespace sg_source_loopback_test {
+
 namespace {
 
 using halvorn::test::ChannelRms;
@@ -149,3 +151,5 @@ TEST_F(SgSourceLoopbackTest, ALoopingStreamPlaysThroughTwoSecondsWithoutUpdates)
 }
 
 }  // namespace
+
+}  // namespace sg_source_loopback_test

@@ -16,6 +16,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SoundSamples.h"
 
+namespace sg_source_test {
+
 namespace {
 
 using halvorn::test::PcmWavFile;
@@ -299,3 +301,5 @@ TEST_F(SgSourceTest, SourcesLiveInTheSystemsList) {
 }
 
 }  // namespace
+
+}  // namespace sg_source_test

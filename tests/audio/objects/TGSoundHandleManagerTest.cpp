@@ -13,6 +13,8 @@
 #include "platform/sound/fake/FakeSoundLibrary.h"
 #include "tests/framework/core/CoreTestSupport.h"
 
+namespace tg_sound_handle_manager_test {
+
 namespace {
 
 using platform::sound::FakeSoundLibrary;
@@ -164,3 +166,5 @@ TEST_F(TGSoundHandleManagerTest, StartUpAndShutDownOrder) {
 }
 
 }  // namespace
+
+}  // namespace tg_sound_handle_manager_test

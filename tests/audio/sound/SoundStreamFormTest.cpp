@@ -22,6 +22,8 @@
 #include "tests/framework/core/CoreTestSupport.h"
 #include "tests/support/StreamBytes.h"
 
+namespace sound_stream_form_test {
+
 namespace {
 
 using halvorn::test::Bytes;
@@ -264,3 +266,5 @@ TEST_F(SoundStreamFormTest, ADamagedRegionIsRefusedAndLeavesNoRegionBehind) {
 }
 
 }  // namespace
+
+}  // namespace sound_stream_form_test

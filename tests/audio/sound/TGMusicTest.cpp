@@ -18,6 +18,8 @@
 #include "tests/framework/core/CoreTestSupport.h"
 #include "tests/support/SoundSamples.h"
 
+namespace tg_music_test {
+
 namespace {
 
 class TGMusicTest : public ::testing::Test {
@@ -135,3 +137,5 @@ TEST_F(TGMusicTest, TheFadeEventStreamFormRoundTripsAndRefusesShortData) {
 }
 
 }  // namespace
+
+}  // namespace tg_music_test

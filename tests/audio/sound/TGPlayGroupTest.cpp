@@ -14,6 +14,8 @@
 #include "tests/framework/core/CoreTestSupport.h"
 #include "tests/support/SoundSamples.h"
 
+namespace tg_play_group_test {
+
 namespace {
 
 class TGPlayGroupTest : public ::testing::Test {
@@ -99,3 +101,5 @@ TEST_F(TGPlayGroupTest, NamesIgnoreCaseAndAPickPlaysItsSound) {
 }
 
 }  // namespace
+
+}  // namespace tg_play_group_test

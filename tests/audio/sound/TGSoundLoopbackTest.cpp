@@ -19,6 +19,8 @@
 #include "tests/framework/core/CoreTestSupport.h"
 #include "tests/support/SoundSamples.h"
 
+namespace tg_sound_loopback_test {
+
 namespace {
 
 using halvorn::test::ChannelRms;
@@ -224,3 +226,5 @@ TEST_F(TGSoundLoopbackTest, ThreeDSoundsArePlacedRelativeToTheirRegion) {
 }
 
 }  // namespace
+
+}  // namespace tg_sound_loopback_test

@@ -16,6 +16,8 @@
 #include "tests/framework/core/CoreTestSupport.h"
 #include "tests/support/SoundSamples.h"
 
+namespace tg_sound_manager_test {
+
 namespace {
 
 using halvorn::test::PcmWavFile;
@@ -172,3 +174,5 @@ TEST_F(TGSoundManagerTest, MissingFilesFailOnceAndAreNotRetried) {
 }
 
 }  // namespace
+
+}  // namespace tg_sound_manager_test

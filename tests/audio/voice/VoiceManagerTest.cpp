@@ -26,6 +26,8 @@
 #include "tests/framework/core/CoreTestSupport.h"
 #include "tests/support/SoundSamples.h"
 
+namespace voice_manager_test {
+
 namespace {
 
 using platform::sound::FakeSoundLibrary;
@@ -290,3 +292,5 @@ TEST_F(VoiceManagerTest, VoiceNamesStayInsideTheVoiceFolder) {
 }
 
 }  // namespace
+
+}  // namespace voice_manager_test

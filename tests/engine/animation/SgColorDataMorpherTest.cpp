@@ -12,6 +12,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 
+namespace sg_color_data_morpher_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -168,3 +170,5 @@ TEST_F(SgColorDataMorpherTest, MorphersWithoutDataCompareWithoutCrashing) {
 }
 
 }  // namespace
+
+}  // namespace sg_color_data_morpher_test

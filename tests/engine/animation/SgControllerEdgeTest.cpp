@@ -28,6 +28,8 @@
 #include "tests/engine/core/math/MathTestSupport.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_controller_edge_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -431,3 +433,5 @@ TEST_F(SgControllerEdgeTest, ObjectsLookingAtEachOtherCompareWithoutEnd) {
 }
 
 }  // namespace
+
+}  // namespace sg_controller_edge_test

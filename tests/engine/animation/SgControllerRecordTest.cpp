@@ -30,6 +30,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 
+namespace sg_controller_record_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -404,3 +406,5 @@ TEST_F(SgControllerRecordTest, BadRecordsFailTheLoad) {
 }
 
 }  // namespace
+
+}  // namespace sg_controller_record_test

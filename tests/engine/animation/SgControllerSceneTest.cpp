@@ -20,6 +20,8 @@
 #include "tests/engine/core/math/MathTestSupport.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_controller_scene_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -167,3 +169,5 @@ TEST_F(SgControllerSceneTest, UpdatesGiveTheKeyedValuesAtEachTime) {
 }
 
 }  // namespace
+
+}  // namespace sg_controller_scene_test

@@ -19,6 +19,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 
+namespace sg_keyframe_data_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -454,3 +456,5 @@ TEST_F(SgKeyframeDataTest, EulerKeyRangeSpansItsAxisChannels) {
 }
 
 }  // namespace
+
+}  // namespace sg_keyframe_data_test

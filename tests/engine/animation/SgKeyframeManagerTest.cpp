@@ -19,6 +19,8 @@
 #include "tests/support/SgTestObjects.h"
 #include "tests/support/TempDir.h"
 
+namespace sg_keyframe_manager_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -329,3 +331,5 @@ TEST_F(SgKeyframeManagerTest, AByReferenceSequenceWhoseFileIsMissingIsSkipped) {
 }
 
 }  // namespace
+
+}  // namespace sg_keyframe_manager_test

@@ -12,6 +12,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SgTestObjects.h"
 
+namespace sg_time_controller_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -192,3 +194,5 @@ TEST_F(SgTimeControllerTest, StartSubtreeStartsTheChainsOfObjectsPropertiesAndCh
 }
 
 }  // namespace
+
+}  // namespace sg_time_controller_test

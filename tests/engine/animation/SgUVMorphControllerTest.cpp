@@ -16,6 +16,8 @@
 #include "samples/ControllerScenes.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_uv_morph_controller_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -179,3 +181,5 @@ TEST_F(SgUVMorphControllerTest, MorpherTakesOnlyShapesAsTargets) {
 }
 
 }  // namespace
+
+}  // namespace sg_uv_morph_controller_test

@@ -22,6 +22,8 @@
 #include "tests/support/GLRendererTest.h"
 #include "tests/support/SurfacePicture.h"
 
+namespace sg_dx8_capture_gl_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -189,3 +191,5 @@ TEST_F(SgDX8CaptureGLTest, RenderedTextureIsDrawnTopRowFirstAndSurvivesAReset) {
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_capture_gl_test

@@ -22,6 +22,8 @@
 #include "engine/geometry/shape/SgTriShapeData.h"
 #include "tests/support/GLRendererTest.h"
 
+namespace sg_dx8_cube_map_gl_test {
+
 namespace {
 
 using halvorn::test::Rgb;
@@ -135,3 +137,5 @@ TEST_F(SgDX8CubeMapGLTest, EachFacesColourShowsInTheDirectionItsNumberNames) {
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_cube_map_gl_test

@@ -37,6 +37,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/ScopedState.h"
 
+namespace sg_dx8_draw_path_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -752,3 +754,5 @@ TEST_F(SgDX8DrawPathTest, BatchedShapesDrawTogetherUnderOneStateAndTheQueueEmpti
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_draw_path_test

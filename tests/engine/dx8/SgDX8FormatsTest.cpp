@@ -12,6 +12,8 @@
 #include "platform/d3d8/D3D8Library.h"
 #include "platform/d3d8/fake/FakeD3D8.h"
 
+namespace sg_dx8_formats_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -232,3 +234,5 @@ TEST(SgDX8AdapterList, ModesAreGroupedAndDeviceFormatsDescribed) {
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_formats_test

@@ -18,6 +18,8 @@
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_dx8_precache_geometry_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -129,3 +131,5 @@ TEST_F(SgDX8PrecacheGeometryTest, NothingIsBuiltForNoData) {
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_precache_geometry_test

@@ -16,6 +16,8 @@
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_dx8_rendered_cube_map_data_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -182,3 +184,5 @@ TEST_F(SgDX8RenderedCubeMapDataTest, CubeTexturesNeedAPowerOfTwoEdgeAndACubeForm
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_rendered_cube_map_data_test

@@ -11,6 +11,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/Sanitizers.h"
 
+namespace sg_dx8_renderer_gl_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -62,3 +64,5 @@ TEST_F(SgDX8RendererGLTest, CreatesWindowedOnTheWindowsClientAreaAndClears) {
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_renderer_gl_test

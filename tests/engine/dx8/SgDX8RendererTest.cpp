@@ -11,6 +11,8 @@
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_dx8_renderer_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -355,3 +357,5 @@ TEST_F(SgDX8RendererTest, TeardownUnbindsAndReleasesEverythingAndTheNextRenderer
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_renderer_test

@@ -17,6 +17,8 @@
 #include "samples/RenderScenes.h"
 #include "tests/support/GLRendererTest.h"
 
+namespace sg_dx8_scene_gl_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -70,3 +72,5 @@ TEST_F(SgDX8SceneGLTest, ASceneOfShapesStripsLightFogAndBlendingDrawsWhereItShou
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_scene_gl_test

@@ -32,6 +32,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace sg_dx8_texture_data_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -685,3 +687,5 @@ TEST_F(SgDX8TextureDataTest, BlitCopiesTheSourceCutAtTheRightAndBottomAndNothing
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_texture_data_test

@@ -27,6 +27,8 @@
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_dx8_texture_pipeline_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -683,3 +685,5 @@ TEST_F(SgDX8TexturePipelineTest, DrawPathFollowsThePassWords) {
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_texture_pipeline_test

@@ -29,6 +29,8 @@
 #include "engine/geometry/shape/SgTriShapeData.h"
 #include "tests/support/GLRendererTest.h"
 
+namespace sg_dx8_textured_scene_gl_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -224,3 +226,5 @@ TEST_F(SgDX8TexturedSceneGLTest, MapsDecalsGlowAndProjectedLightsBlendAsTheirPas
 }
 
 }  // namespace
+
+}  // namespace sg_dx8_textured_scene_gl_test

@@ -13,6 +13,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
 
+namespace sg_pixel_data_png_test {
+
 namespace {
 
 std::vector<char> FileBytes(const std::filesystem::path& path) {
@@ -62,3 +64,5 @@ TEST_F(SgPixelDataPngTest, AlphaIsKeptAndUnsupportedLayoutsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace sg_pixel_data_png_test

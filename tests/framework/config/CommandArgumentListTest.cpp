@@ -7,6 +7,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace command_argument_list_test {
+
 namespace {
 
 using halvorn::test::ScopedWorkingDir;
@@ -114,3 +116,5 @@ TEST_F(CommandArgumentListTest, LongFilesAreNotCut) {
 }
 
 }  // namespace
+
+}  // namespace command_argument_list_test

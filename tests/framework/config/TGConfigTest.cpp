@@ -11,6 +11,8 @@
 #include "framework/memory/TGMemory.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_config_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -478,3 +480,5 @@ TEST(TGConfigTest, RemovedEntriesMakeRoomForNewOnesAndAStoreLoadsAgainInItsOwnMe
     }
     EXPECT_EQ(bytesInUse(), start);
 }
+
+}  // namespace tg_config_test

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace hash_string_test {
+
 namespace {
 
 TEST(HashStringTest, EachTableIsAPermutationOfAllBytes) {
@@ -46,3 +48,5 @@ TEST(HashStringTest, GoldenValues) {
 }
 
 }  // namespace
+
+}  // namespace hash_string_test

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+namespace tgt_array_test {
+
 namespace {
 
 template <typename T>
@@ -184,3 +186,5 @@ TEST(TGTArrayTest, FloatAndPointerSlotsAreEmptyAtZero) {
 }
 
 }  // namespace
+
+}  // namespace tgt_array_test

@@ -9,6 +9,8 @@
 
 #include "framework/containers/TGTStringMap.h"
 
+namespace tgt_indexed_string_map_test {
+
 namespace {
 
 template <typename Map>
@@ -98,3 +100,5 @@ TEST(TGTIndexedStringMapTest, NullKeysAndRemovalDuringAWalk) {
 }
 
 }  // namespace
+
+}  // namespace tgt_indexed_string_map_test

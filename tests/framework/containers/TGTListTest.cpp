@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace tgt_list_test {
+
 namespace {
 
 std::vector<int> Walk(const TGTList<int>& list) {
@@ -109,3 +111,5 @@ TEST(TGTListTest, RemovalRelinksHeadTailAndMiddle) {
 }
 
 }  // namespace
+
+}  // namespace tgt_list_test

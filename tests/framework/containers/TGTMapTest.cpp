@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace tgt_map_test {
+
 namespace {
 
 // Opens the bucket choice of a map to the tests.
@@ -163,3 +165,5 @@ TEST(TGTMapTest, BucketOutOfRangeIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace tgt_map_test

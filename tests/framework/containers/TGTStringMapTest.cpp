@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tgt_string_map_test {
+
 namespace {
 
 struct ProbeStringMap : TGTStringMap<int> {
@@ -119,3 +121,5 @@ TEST(TGTStringMapTest, ManyKeysInFewBucketsStayDistinct) {
 }
 
 }  // namespace
+
+}  // namespace tgt_string_map_test

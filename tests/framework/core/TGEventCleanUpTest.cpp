@@ -5,6 +5,8 @@
 #include "framework/core/TGEvent.h"
 #include "framework/core/TGEventModule.h"
 
+namespace tg_event_clean_up_test {
+
 namespace {
 
 TEST(TGEventCleanUpTest, AfterItsCleanUpTheLiveEventMapGoesWithItsLastEvent) {
@@ -20,3 +22,5 @@ TEST(TGEventCleanUpTest, AfterItsCleanUpTheLiveEventMapGoesWithItsLastEvent) {
 }
 
 }  // namespace
+
+}  // namespace tg_event_clean_up_test

@@ -14,6 +14,8 @@
 #include "tests/framework/core/CoreTestSupport.h"
 #include "tests/framework/core/TestHandlers.h"
 
+namespace tg_event_handler_table_test {
+
 namespace {
 
 using halvorn::test::Bytes;
@@ -217,3 +219,5 @@ TEST_F(TGEventHandlerTableTest, TheClassTableListEmptiesEveryClassTable) {
 }
 
 }  // namespace
+
+}  // namespace tg_event_handler_table_test

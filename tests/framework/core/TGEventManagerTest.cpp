@@ -19,6 +19,8 @@
 #include "tests/framework/core/CoreTestSupport.h"
 #include "tests/framework/core/TestHandlers.h"
 
+namespace tg_event_manager_test {
+
 namespace {
 
 using halvorn::test::DeliveryLog;
@@ -316,3 +318,5 @@ TEST_F(TGEventManagerTest, EmptyingATableWhileOneOfItsEntriesRunsFreesThatEntryA
 }
 
 }  // namespace
+
+}  // namespace tg_event_manager_test

@@ -16,6 +16,8 @@
 #include "framework/core/TGIntEvent.h"
 #include "tests/framework/core/TestHandlers.h"
 
+namespace tg_event_manager_thread_test {
+
 namespace {
 
 using halvorn::test::DeliveryLog;
@@ -234,3 +236,5 @@ TEST_F(TGEventManagerThreadTest, WorkersBuildEventsWhileTheMainThreadMakesAndDes
 }
 
 }  // namespace
+
+}  // namespace tg_event_manager_thread_test

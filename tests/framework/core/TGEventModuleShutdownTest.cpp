@@ -12,6 +12,8 @@
 #include "framework/core/TGTimer.h"
 #include "framework/core/TGTimerManager.h"
 
+namespace tg_event_module_shutdown_test {
+
 namespace {
 
 TEST(TGEventModuleShutdownTest, ShutdownEmptiesTablesRegistryAndTheEventAndTimerMaps) {
@@ -34,3 +36,5 @@ TEST(TGEventModuleShutdownTest, ShutdownEmptiesTablesRegistryAndTheEventAndTimer
 }
 
 }  // namespace
+
+}  // namespace tg_event_module_shutdown_test

@@ -15,6 +15,8 @@
 #include "framework/core/TGTimerManager.h"
 #include "tests/framework/core/TestHandlers.h"
 
+namespace tg_event_module_test {
+
 namespace {
 
 using halvorn::test::DeliveryLog;
@@ -120,3 +122,5 @@ TEST_F(TGEventModuleTest, StopClearsTimersRetainedEventsQueueAndHandlerLists) {
 }
 
 }  // namespace
+
+}  // namespace tg_event_module_test

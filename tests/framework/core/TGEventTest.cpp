@@ -23,6 +23,8 @@
 #include "framework/memory/TGMemory.h"
 #include "tests/framework/core/CoreTestSupport.h"
 
+namespace tg_event_test {
+
 namespace {
 
 using halvorn::test::Bytes;
@@ -565,3 +567,5 @@ TEST_F(TGEventTest, DestroyingAnObjectDetachesTheEventsThatNameIt) {
 }
 
 }  // namespace
+
+}  // namespace tg_event_test

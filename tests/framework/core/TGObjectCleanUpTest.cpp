@@ -7,6 +7,8 @@
 #include "framework/core/TGObject.h"
 #include "framework/core/TGObjectModule.h"
 
+namespace tg_object_clean_up_test {
+
 namespace {
 
 TEST(TGObjectCleanUpTest, AfterTheExitCleanUpTheLastObjectDeletesTheIdMap) {
@@ -31,3 +33,5 @@ TEST(TGObjectCleanUpTest, AfterTheExitCleanUpTheLastObjectDeletesTheIdMap) {
 }
 
 }  // namespace
+
+}  // namespace tg_object_clean_up_test

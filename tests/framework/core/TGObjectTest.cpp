@@ -25,6 +25,8 @@
 #include "framework/core/TGVoidPtrEvent.h"
 #include "tests/framework/core/CoreTestSupport.h"
 
+namespace tg_object_test {
+
 namespace {
 
 using halvorn::test::Bytes;
@@ -235,3 +237,5 @@ TEST(TGObjectTest, TheObjectModuleEmptiesTheLoadedMapWhenItStarts) {
 }
 
 }  // namespace
+
+}  // namespace tg_object_test

@@ -16,6 +16,8 @@
 #include "platform/Clock.h"
 #include "tests/framework/core/CoreTestSupport.h"
 
+namespace tg_timer_test {
+
 namespace {
 
 using halvorn::test::Bytes;
@@ -341,3 +343,5 @@ TEST_F(TGTimerTest, TheStreamFormFollowsTheFieldTable) {
 }
 
 }  // namespace
+
+}  // namespace tg_timer_test

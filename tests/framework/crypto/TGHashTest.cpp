@@ -10,6 +10,8 @@
 #include "framework/files/TGFileStream.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_hash_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -136,3 +138,5 @@ TEST(TGHashTest, EdgeCases) {
 }
 
 }  // namespace
+
+}  // namespace tg_hash_test

@@ -10,6 +10,8 @@
 #include "framework/memory/TGMemory.h"
 #include "tests/support/ByteBuilder.h"
 
+namespace tg_binary_importer_test {
+
 namespace {
 
 // Twin bytes are written with the shared byte builder.
@@ -155,3 +157,5 @@ TEST(TGBinaryImporterTest, OpensOnAStreamFromItsPosition) {
 }
 
 }  // namespace
+
+}  // namespace tg_binary_importer_test

@@ -16,6 +16,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
 
+namespace tg_importer_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -313,3 +315,5 @@ TEST(TGBinaryImporterAttributes, ARecordWithoutTextIsADamagedTwin) {
     EXPECT_STREQ(value, "kept");
     EXPECT_TRUE(binary.IsDamaged());
 }
+
+}  // namespace tg_importer_test

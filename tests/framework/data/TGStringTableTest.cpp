@@ -18,6 +18,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_string_table_test {
+
 namespace {
 
 using halvorn::test::ByteBuilder;
@@ -338,3 +340,5 @@ TEST_F(RegistryFixture, TheListSurvivesAStream) {
 }
 
 }  // namespace
+
+}  // namespace tg_string_table_test

@@ -11,6 +11,8 @@
 #include "framework/memory/TGMemory.h"
 #include "tests/support/ByteBuilder.h"
 
+namespace tgxml_importer_test {
+
 namespace {
 
 // Twin bytes are written with the shared byte builder.
@@ -291,3 +293,5 @@ TEST_F(XmlFixture, ElementsWithTooManyAttributesAreRefusedBeforeParsing) {
 }
 
 }  // namespace
+
+}  // namespace tgxml_importer_test

@@ -9,6 +9,8 @@
 #include "framework/files/TGAsyncStream.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_async_file_manager_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -145,3 +147,5 @@ TEST(TGAsyncStreamTest, HoldsItsDataOnceAllocated) {
 }
 
 }  // namespace
+
+}  // namespace tg_async_file_manager_test

@@ -11,6 +11,8 @@
 #include "framework/memory/TGMemory.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_buffer_stream_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -341,3 +343,5 @@ TEST(TGBufferStream, HostileLengthsFromAFileFailCleanly) {
 }
 
 }  // namespace
+
+}  // namespace tg_buffer_stream_test

@@ -9,6 +9,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace tg_file_stream_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -112,3 +114,5 @@ TEST(TGFileStream, WritingToAReadOnlyFileFails) {
 }
 
 }  // namespace
+
+}  // namespace tg_file_stream_test

@@ -12,6 +12,8 @@
 #include "platform/File.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_file_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -423,3 +425,5 @@ TEST(TGFile, DeleteDirectoryTreeRefusesWhatIsNoFolder) {
 }
 
 }  // namespace
+
+}  // namespace tg_file_test

@@ -11,6 +11,8 @@
 #include "framework/files/TGBufferStream.h"
 #include "framework/memory/TGMemory.h"
 
+namespace tg_stream_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -472,3 +474,5 @@ TEST(TGStream, ClearErrorReturnsToGood) {
 }
 
 }  // namespace
+
+}  // namespace tg_stream_test

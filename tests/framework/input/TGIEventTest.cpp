@@ -12,6 +12,8 @@
 #include "framework/input/TGMouseEvent.h"
 #include "tests/framework/input/InputTestSupport.h"
 
+namespace tgi_event_test {
+
 namespace {
 
 using halvorn::test::Bytes;
@@ -182,3 +184,5 @@ TEST_F(InputEventTest, CopyTakesThePayloadOfTheSameKindOnly) {
 }
 
 }  // namespace
+
+}  // namespace tgi_event_test

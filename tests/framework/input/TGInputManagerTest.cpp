@@ -13,6 +13,8 @@
 #include "tests/framework/input/InputTestSupport.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_input_manager_test {
+
 namespace {
 
 using namespace platform::dinput;
@@ -730,3 +732,5 @@ TEST_F(Life, AFailedStepIsTracedAndEndsInit) {
 }
 
 }  // namespace
+
+}  // namespace tg_input_manager_test

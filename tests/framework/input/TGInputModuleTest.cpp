@@ -7,6 +7,8 @@
 #include "framework/core/TGObjectFactory.h"
 #include "tests/framework/input/InputTestSupport.h"
 
+namespace tg_input_module_test {
+
 namespace {
 
 using namespace platform::dinput;
@@ -54,3 +56,5 @@ TEST_F(InputModule, EachIdlePollsTheDevicesAndShutdownReleasesThem) {
 }
 
 }  // namespace
+
+}  // namespace tg_input_module_test

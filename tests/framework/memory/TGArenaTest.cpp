@@ -11,6 +11,8 @@
 
 #include "framework/memory/TGMemory.h"
 
+namespace tg_arena_test {
+
 namespace {
 
 std::uint32_t BytesInUse() { return TGGetAllocationStats().bytesInUse; }
@@ -93,3 +95,5 @@ TEST(TGArenaTest, ResetKeepsTheSmallBlocksForTheNextAllocationsAndFreesTheLargeO
 }
 
 }  // namespace
+
+}  // namespace tg_arena_test

@@ -9,6 +9,8 @@
 
 #include "framework/memory/TGMemory.h"
 
+namespace tg_block_pool_test {
+
 namespace {
 
 std::int64_t BytesInUse() { return TGGetAllocationStats().bytesInUse; }
@@ -150,3 +152,5 @@ TEST(TGBlockPool, ZeroElementsPerBlockMeansOne) {
 }
 
 }  // namespace
+
+}  // namespace tg_block_pool_test

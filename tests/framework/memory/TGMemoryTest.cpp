@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+namespace tg_memory_test {
+
 namespace {
 
 // A size no heap can serve, hidden from the compiler's allocation-size warnings.
@@ -283,3 +285,5 @@ TEST(TGMemory, EachResetClearsOneFigureAndNeverTheBytes) {
 
 // Impossible requests must come back as failures in the sanitizer build too, not stop the program.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+}  // namespace tg_memory_test

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace tg_memory_thread_test {
+
 namespace {
 
 constexpr int kThreads = 8;
@@ -71,3 +73,5 @@ TEST(TGMemoryThreads, StatisticsBalanceOnceEveryThreadHasFreedItsBlocks) {
 }
 
 }  // namespace
+
+}  // namespace tg_memory_thread_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tg_time_value_test {
+
 namespace {
 
 struct AddCase {
@@ -53,3 +55,5 @@ TEST(TGTimeValue, FromNanosecondsDropsPartialMicroseconds) {
 }
 
 }  // namespace
+
+}  // namespace tg_time_value_test

@@ -12,6 +12,8 @@
 #include "platform/Clock.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_debug_module_test {
+
 namespace {
 
 using halvorn::test::ScopedWorkingDir;
@@ -137,3 +139,5 @@ TEST_F(TGDebugModuleTest, ChunkedSequencesGrowAChunkAtATime) {
 }
 
 }  // namespace
+
+}  // namespace tg_debug_module_test

@@ -10,6 +10,8 @@
 #include "framework/core/TGIntEvent.h"
 #include "framework/module/TGModule.h"
 
+namespace tg_frame_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -80,3 +82,5 @@ TEST(TGFrame, AFrameWithoutModulesOrEventsDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace tg_frame_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tg_module_test {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -200,3 +202,5 @@ TEST_F(TGModuleTest, AnEmptyListMakesEveryPassANoOp) {
 }
 
 }  // namespace
+
+}  // namespace tg_module_test

@@ -6,6 +6,8 @@
 
 #include "tests/support/TempDir.h"
 
+namespace tg_client_lock_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -39,3 +41,5 @@ TEST(TGClientLock, TheUpdaterWaitsWhileTheClientHoldsTheLock) {
 }
 
 }  // namespace
+
+}  // namespace tg_client_lock_test

@@ -10,6 +10,8 @@
 #include "platform/AsciiCase.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_data_name_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -129,3 +131,5 @@ TEST(TGDataNameTest, AsciiCaseLeavesOtherBytesAlone) {
 }
 
 }  // namespace
+
+}  // namespace tg_data_name_test

@@ -10,6 +10,8 @@
 #include "platform/Clock.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_platform_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -324,3 +326,5 @@ TEST(TGPlatform, NextFrameResetsTheFrameFiguresAndCountsTheFrame) {
 }
 
 }  // namespace
+
+}  // namespace tg_platform_test

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace tg_platform_thread_test {
+
 namespace {
 
 constexpr int kThreads = 8;
@@ -33,3 +35,5 @@ TEST(TGPlatformThreads, ThePlatformClockAndInstanceServeEveryThread) {
 }
 
 }  // namespace
+
+}  // namespace tg_platform_thread_test

@@ -15,6 +15,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
 
+namespace tg_archive_manager_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -275,3 +277,5 @@ TEST_F(ArchiveFixture, AsynchronousReadsFillTheirStreams) {
 }
 
 }  // namespace
+
+}  // namespace tg_archive_manager_test

@@ -11,6 +11,8 @@
 #include "framework/platform/TGPlatform.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_install_folder_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,3 +150,5 @@ TEST(TGInstallFolderTest, LocateSplitsInstallationPathsBelowTheBaseDirectory) {
 }
 
 }  // namespace
+
+}  // namespace tg_install_folder_test

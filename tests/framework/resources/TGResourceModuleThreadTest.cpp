@@ -16,6 +16,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
 
+namespace tg_resource_module_thread_test {
+
 namespace {
 
 using halvorn::test::ScopedWorkingDir;
@@ -99,3 +101,5 @@ TEST(TGResourceModuleThreadTest, StopReleasesTheTextTables) {
 }
 
 }  // namespace
+
+}  // namespace tg_resource_module_thread_test

@@ -11,6 +11,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
 
+namespace tg_zip_entry_stream_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -248,3 +250,5 @@ TEST(TGZipEntryStreamTest, EntriesOfOtherMethodsDoNotOpen) {
 }
 
 }  // namespace
+
+}  // namespace tg_zip_entry_stream_test

@@ -12,6 +12,8 @@
 #include "framework/files/TGStream.h"
 #include "framework/memory/TGMemory.h"
 
+namespace tg_string_test {
+
 namespace {
 
 std::u16string Text(const TGString& s) {
@@ -379,3 +381,5 @@ TEST(TGStringTest, LoadsConsecutiveStringsFromABufferStream) {
 }
 
 }  // namespace
+
+}  // namespace tg_string_test

@@ -11,6 +11,8 @@
 #include "framework/files/TGStream.h"
 #include "framework/memory/TGMemory.h"
 
+namespace text_util_test {
+
 namespace {
 
 // A read stream over fixed bytes; it may claim more data than it yields.
@@ -141,3 +143,5 @@ TEST(TextUtilTest, DuplicatesAreSeparateAllocatorBlocks) {
 }
 
 }  // namespace
+
+}  // namespace text_util_test

@@ -12,6 +12,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_trace_stream_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,3 +127,5 @@ TEST_F(TGTraceStreamTest, LogFileOutputEmptiesOrAppends) {
 }
 
 }  // namespace
+
+}  // namespace tg_trace_stream_test

@@ -11,6 +11,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_trace_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -233,3 +235,5 @@ TEST(TGTraceCategories, NamesOfTheBits) {
 }
 
 }  // namespace
+
+}  // namespace tg_trace_test

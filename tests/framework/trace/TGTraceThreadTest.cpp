@@ -13,6 +13,8 @@
 #include "platform/DebugOutput.h"
 #include "tests/support/TempDir.h"
 
+namespace tg_trace_thread_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -81,3 +83,5 @@ TEST(TGTraceThreads, MessagesFromManyThreadsReachTheLogWhole) {
 }
 
 }  // namespace
+
+}  // namespace tg_trace_thread_test

@@ -25,6 +25,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace model_library_test {
+
 namespace {
 
 // A closed box of half extent `half` around `centre`, its faces wound outwards.
@@ -260,3 +262,5 @@ TEST_F(ModelLibraryTest, AModelsFileLoadsItsScenesSkipsBadOnesAndKeepsTheLastOfA
 }
 
 }  // namespace
+
+}  // namespace model_library_test

@@ -10,6 +10,8 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TempDir.h"
 
+namespace hit_counter_thread_test {
+
 namespace {
 
 using halvorn::test::LocalHttpServer;
@@ -97,3 +99,5 @@ TEST_F(HitCounterThreadTest, AMissingFileLeavesEveryPingIdleAndShutdownIsAlwaysS
 }
 
 }  // namespace
+
+}  // namespace hit_counter_thread_test

@@ -10,6 +10,8 @@
 
 #include "tests/support/LocalHttpServer.h"
 
+namespace inet_connection_thread_test {
+
 namespace {
 
 using halvorn::test::LocalHttpServer;
@@ -130,3 +132,5 @@ TEST_F(InetConnectionThreadTest, ConnectionsAreFoundByTheirContextIds) {
 }
 
 }  // namespace
+
+}  // namespace inet_connection_thread_test

@@ -23,6 +23,8 @@
 #include "tests/support/NetFrontRecorder.h"
 #include "tests/support/NetLoopback.h"
 
+namespace net_handler_test {
+
 namespace {
 
 using namespace GameEventId;
@@ -712,3 +714,5 @@ TEST_F(NetHandlerServerTest, DisconnectSavesTheBuddyListAndEndsTheConnection) {
 }
 
 }  // namespace
+
+}  // namespace net_handler_test

@@ -19,6 +19,8 @@
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "tests/support/TempDir.h"
 
+namespace d3_d8_layer_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -237,3 +239,5 @@ TEST(PngFile, WritesAReadableFileAndRefusesBadInput) {
 }
 
 }  // namespace
+
+}  // namespace d3_d8_layer_test

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace gl_conventions_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -82,3 +84,5 @@ TEST(GLConventions, ProjectedGeneratedCoordinatesDivideByTheThirdResult) {
 }
 
 }  // namespace
+
+}  // namespace gl_conventions_test

@@ -16,6 +16,8 @@
 #include "tests/support/Sanitizers.h"
 #include "tests/support/SurfacePicture.h"
 
+namespace gl_device_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -357,3 +359,5 @@ TEST_F(GLDeviceTest, CapabilitiesOfferCubeMapsAndLeaveOutWhatThisBackendCannotDo
 }
 
 }  // namespace
+
+}  // namespace gl_device_test

@@ -15,6 +15,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/XvfbDisplay.h"
 
+namespace gl_full_screen_test {
+
 namespace {
 
 using namespace platform::d3d8;
@@ -134,3 +136,5 @@ TEST_F(GLFullScreenTest, UnderTheOffscreenDriverARequestIsAnsweredEitherWay) {
 }
 
 }  // namespace
+
+}  // namespace gl_full_screen_test

@@ -11,6 +11,8 @@
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
 
+namespace direct_input_test {
+
 namespace {
 
 using namespace platform::dinput;
@@ -517,3 +519,5 @@ TEST_F(DirectInputTest, UnpluggedControllerIsLostAndCannotBeAcquiredAgain) {
 }
 
 }  // namespace
+
+}  // namespace direct_input_test

@@ -12,6 +12,8 @@
 #include "platform/http/Http.h"
 #include "tests/support/LocalHttpServer.h"
 
+namespace http_fetch_thread_test {
+
 namespace {
 
 using halvorn::test::LocalHttpServer;
@@ -109,3 +111,5 @@ TEST_F(HttpFetchTest, AnAbortEndsAStalledTransferWithinASecond) {
 }
 
 }  // namespace
+
+}  // namespace http_fetch_thread_test

@@ -5,6 +5,8 @@
 #include "platform/Clock.h"
 #include "platform/net/Winsock.h"
 
+namespace tick_clock_test {
+
 namespace {
 
 TEST(TickClock, FollowsTheMonotonicClockInMilliseconds) {
@@ -51,3 +53,5 @@ TEST(Winsock, DottedAddressesParseInHostOrder) {
 }
 
 }  // namespace
+
+}  // namespace tick_clock_test

@@ -11,6 +11,8 @@
 #include "tests/support/SoundSamples.h"
 #include "tests/support/TempDir.h"
 
+namespace open_al_sound_device_thread_test {
+
 namespace {
 
 using namespace platform::sound;
@@ -45,3 +47,5 @@ TEST(OpenALSoundDeviceThreadTest, AStreamKeepsPlayingWhileTheCallerSleeps) {
 }
 
 }  // namespace
+
+}  // namespace open_al_sound_device_thread_test

@@ -10,6 +10,8 @@
 #include "tests/support/SoundSamples.h"
 #include "tests/support/TempDir.h"
 
+namespace open_al_sound_library_test {
+
 namespace {
 
 using namespace platform::sound;
@@ -228,3 +230,5 @@ TEST_F(OpenALSoundLibraryTest, RefusedDataLeavesTheHandleSilent) {
 }
 
 }  // namespace
+
+}  // namespace open_al_sound_library_test

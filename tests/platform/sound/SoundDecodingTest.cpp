@@ -11,6 +11,8 @@
 
 #include "tests/support/SoundSamples.h"
 
+namespace sound_decoding_test {
+
 namespace {
 
 using namespace platform::sound;
@@ -159,3 +161,5 @@ TEST(SoundDecodingTest, PcmWavFormAndMixDown) {
 }
 
 }  // namespace
+
+}  // namespace sound_decoding_test

@@ -14,6 +14,8 @@
 #include "tests/support/SoundSamples.h"
 #include "tests/support/TempDir.h"
 
+namespace sound_file_reader_test {
+
 namespace {
 
 using namespace platform::sound;
@@ -208,3 +210,5 @@ TEST(SoundFileReaderTest, AFifoIsRefusedWithoutWaiting) {
 }
 
 }  // namespace
+
+}  // namespace sound_file_reader_test

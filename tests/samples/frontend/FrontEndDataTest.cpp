@@ -22,6 +22,8 @@
 #include "samples/frontend/UIAtlas.h"
 #include "tests/support/SurfacePicture.h"
 
+namespace front_end_data_test {
+
 namespace {
 
 using namespace halvorn::samples::frontend;
@@ -378,3 +380,5 @@ TEST_F(FrontEndDataTest, TheAtlasGlyphPagesAndPostersAreKeptForALook) {
 }
 
 }  // namespace
+
+}  // namespace front_end_data_test

@@ -9,6 +9,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ZipBuilder.h"
 
+namespace data_dump_tool_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,3 +122,5 @@ TEST_F(DataDumpToolTest, ReportsBadSchemasAndMissingFiles) {
 }
 
 }  // namespace
+
+}  // namespace data_dump_tool_test

@@ -9,6 +9,8 @@
 #include "framework/data/TGStringTable.h"
 #include "tests/support/TempDir.h"
 
+namespace string_table_tool_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,3 +113,5 @@ TEST_F(StringTableToolTest, TablesTheReaderWouldRefuseAreNotWritten) {
 }
 
 }  // namespace
+
+}  // namespace string_table_tool_test

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace sg_t_array_test {
+
 namespace {
 
 int g_items[8];
@@ -159,3 +161,5 @@ TEST(SgTArrayTest, ZeroValuesCountAsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace sg_t_array_test

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace sg_t_link_list_test {
+
 namespace {
 
 int g_items[10];
@@ -113,3 +115,5 @@ TEST(SgTLinkListTest, NodeBlocksAreReusedAndFreedOnlyByClear) {
 }
 
 }  // namespace
+
+}  // namespace sg_t_link_list_test

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace sg_t_map_test {
+
 namespace {
 
 TEST(SgTMapTest, SetReplacesAndLookupFindsInSharedBucket) {
@@ -110,3 +112,5 @@ TEST(SgTMapTest, ZeroBucketsActAsOneAndNegativeKeysHash) {
 }
 
 }  // namespace
+
+}  // namespace sg_t_map_test

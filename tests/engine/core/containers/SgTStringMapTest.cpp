@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+namespace sg_t_string_map_test {
+
 namespace {
 
 TEST(SgTStringMapTest, HashTakesCharactersAsSignedBytes) {
@@ -56,3 +58,5 @@ TEST(SgTStringMapTest, KeysAreCopiedAndComparedExactly) {
 }
 
 }  // namespace
+
+}  // namespace sg_t_string_map_test

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 
+namespace sg_math_test {
+
 namespace {
 
 TEST(SgMathTest, PiAndItsMultiplesAreTheNearestFloats) {
@@ -54,3 +56,5 @@ TEST(SgMathTest, TableSqrtIsExactOnTableValuesAndCloseElsewhere) {
 }
 
 }  // namespace
+
+}  // namespace sg_math_test

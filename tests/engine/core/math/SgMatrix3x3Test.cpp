@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 
+namespace sg_matrix3x3_test {
+
 namespace {
 
 using halvorn::test::LittleEndianWords;
@@ -228,3 +230,5 @@ TEST(SgMatrix3x3Test, BinaryFormIsNineFloatsRowByRow) {
 }
 
 }  // namespace
+
+}  // namespace sg_matrix3x3_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sg_plane_eq_test {
+
 namespace {
 
 using halvorn::test::LittleEndianWords;
@@ -55,3 +57,5 @@ TEST(SgPlaneEqTest, BinaryFormIsNormalThenConstant) {
 }
 
 }  // namespace
+
+}  // namespace sg_plane_eq_test

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+namespace sg_quat_test {
+
 namespace {
 
 using halvorn::test::LittleEndianWords;
@@ -175,3 +177,5 @@ TEST(SgQuatTest, BinaryFormIsWFirst) {
 }
 
 }  // namespace
+
+}  // namespace sg_quat_test

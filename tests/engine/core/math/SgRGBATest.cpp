@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sg_rgba_test {
+
 namespace {
 
 using halvorn::test::LittleEndianWords;
@@ -27,3 +29,5 @@ TEST(SgRGBATest, BinaryFormIsRedGreenBlueAlpha) {
 }
 
 }  // namespace
+
+}  // namespace sg_rgba_test

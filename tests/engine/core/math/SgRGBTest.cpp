@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sg_rgb_test {
+
 namespace {
 
 using halvorn::test::LittleEndianWords;
@@ -24,3 +26,5 @@ TEST(SgRGBTest, BinaryFormIsRedGreenBlue) {
 }
 
 }  // namespace
+
+}  // namespace sg_rgb_test

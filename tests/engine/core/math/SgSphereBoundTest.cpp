@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+namespace sg_sphere_bound_test {
+
 namespace {
 
 using halvorn::test::LittleEndianWords;
@@ -208,3 +210,5 @@ TEST(SgSphereBoundTest, ViewerStringAndBinaryForm) {
 }
 
 }  // namespace
+
+}  // namespace sg_sphere_bound_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sg_vec3_test {
+
 namespace {
 
 using halvorn::test::VectorNear;
@@ -59,3 +61,5 @@ TEST(SgVec3Test, CrossDotAndUnitCross) {
 }
 
 }  // namespace
+
+}  // namespace sg_vec3_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sg_vector3_test {
+
 namespace {
 
 using halvorn::test::LittleEndianWords;
@@ -41,3 +43,5 @@ TEST(SgVector3Test, BinaryFormIsThreeLittleEndianFloatsXFirst) {
 }
 
 }  // namespace
+
+}  // namespace sg_vector3_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sg_xform_test {
+
 namespace {
 
 using halvorn::test::LittleEndianWords;
@@ -109,3 +111,5 @@ TEST(SgXformTest, BinaryFormIsRotationTranslationScale) {
 }
 
 }  // namespace
+
+}  // namespace sg_xform_test

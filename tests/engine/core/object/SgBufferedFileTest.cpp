@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace sg_buffered_file_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -204,3 +206,5 @@ TEST(SgBufferedFileTest, FailedWriteOfTheFullBufferReturnsZeroAndStopsWriting) {
 }
 
 }  // namespace
+
+}  // namespace sg_buffered_file_test

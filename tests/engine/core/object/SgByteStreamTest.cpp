@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace sg_byte_stream_test {
+
 namespace {
 
 using halvorn::test::MemoryByteStream;
@@ -70,3 +72,5 @@ TEST(SgByteStreamTest, FloatsAreFourLittleEndianBytesInOneCall) {
 }
 
 }  // namespace
+
+}  // namespace sg_byte_stream_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace sg_elapsed_seconds_test {
+
 namespace {
 
 // The clock latches on its first call in the process, so this file holds a single test.
@@ -30,3 +32,5 @@ TEST(SgElapsedSecondsTest, FirstCallIsZeroThenSecondsOfTheCounter) {
 }
 
 }  // namespace
+
+}  // namespace sg_elapsed_seconds_test

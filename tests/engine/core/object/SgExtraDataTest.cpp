@@ -10,6 +10,8 @@
 #include "engine/core/object/SgVertWeightsExtraData.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_extra_data_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -166,3 +168,5 @@ TEST_F(SgExtraDataTest, BlocksOnBothSidesOfTheInlineSizeRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace sg_extra_data_test

@@ -10,6 +10,17 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SG_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SG_TEST_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace sg_load_pool_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -82,13 +93,7 @@ TEST_F(SgLoadPoolTest, ObjectsMadeOutsideALoadComeFromTheHeap) {
 
 }  // namespace
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SG_TEST_ASAN 1
-#endif
-#endif
 #if defined(__SANITIZE_ADDRESS__) || defined(SG_TEST_ASAN)
-#include <sanitizer/asan_interface.h>
 
 namespace {
 
@@ -111,3 +116,5 @@ TEST(SgLoadPoolSanitizerTest, AReleasedObjectIsPoisonedUntilItsBlockGoes) {
 
 }  // namespace
 #endif
+
+}  // namespace sg_load_pool_test

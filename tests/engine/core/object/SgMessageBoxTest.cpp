@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace sg_message_box_test {
+
 namespace {
 
 TEST(SgMessageBoxTest, HandlerReceivesTextAndCaption) {
@@ -30,3 +32,5 @@ TEST(SgMessageBoxTest, WithoutDisplayTheMessageGoesToStandardError) {
 }
 
 }  // namespace
+
+}  // namespace sg_message_box_test

@@ -14,6 +14,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SgTestObjects.h"
 
+namespace sg_object_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -317,3 +319,5 @@ TEST_F(SgObjectTest, LongChainsAreReleasedWithoutRecursion) {
 }
 
 }  // namespace
+
+}  // namespace sg_object_test

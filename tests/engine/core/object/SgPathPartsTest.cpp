@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace sg_path_parts_test {
+
 namespace {
 
 TEST(SgPathPartsTest, SplitsAndJoinsWithSubDirectory) {
@@ -57,3 +59,5 @@ TEST(SgPathPartsTest, JoinCompletesPartsSetWithoutTheirPunctuation) {
 }
 
 }  // namespace
+
+}  // namespace sg_path_parts_test

@@ -22,6 +22,8 @@
 #include "tests/support/SgTestObjects.h"
 #include "tests/support/TempDir.h"
 
+namespace sg_stream_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -655,3 +657,5 @@ TEST_F(SgStreamTest, ClassLookupsFollowLaterRegistrations) {
     ASSERT_TRUE(stream.LoadFromMemory(b.Span())) << stream.GetLastResult().detail;
     EXPECT_EQ(counted, 2);
 }
+
+}  // namespace sg_stream_test

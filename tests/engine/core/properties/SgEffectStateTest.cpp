@@ -14,6 +14,8 @@
 #include "engine/core/properties/SgSpotLight.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_effect_state_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -168,3 +170,5 @@ TEST_F(SgEffectStateTest, AListedEffectLivesUntilTheStateGoes) {
 }
 
 }  // namespace
+
+}  // namespace sg_effect_state_test

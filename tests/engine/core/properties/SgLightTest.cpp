@@ -24,6 +24,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SceneRoundTrip.h"
 
+namespace sg_light_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -564,3 +566,5 @@ TEST_F(SgLightTest, ViewerLinesOfEachKind) {
 }
 
 }  // namespace
+
+}  // namespace sg_light_test

@@ -11,6 +11,8 @@
 #include "engine/core/properties/SgZBufferProperty.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_property_bundle_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -127,3 +129,5 @@ TEST_F(SgPropertyBundleTest, BundlesCountAsLiveEngineObjects) {
 }
 
 }  // namespace
+
+}  // namespace sg_property_bundle_test

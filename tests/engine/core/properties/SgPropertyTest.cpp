@@ -31,6 +31,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SceneRoundTrip.h"
 
+namespace sg_property_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -760,3 +762,5 @@ TEST_F(SgPropertyTest, FlagBitFieldsKeepTheirNeighbours) {
 }
 
 }  // namespace
+
+}  // namespace sg_property_test

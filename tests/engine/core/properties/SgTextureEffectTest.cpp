@@ -22,6 +22,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SceneRoundTrip.h"
 
+namespace sg_texture_effect_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -478,3 +480,5 @@ TEST_F(SgTextureEffectTest, DestroyingAnEffectTellsEveryRendererFromTheHead) {
 }
 
 }  // namespace
+
+}  // namespace sg_texture_effect_test

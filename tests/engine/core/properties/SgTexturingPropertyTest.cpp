@@ -20,6 +20,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SceneRoundTrip.h"
 
+namespace sg_texturing_property_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -474,3 +476,5 @@ TEST_F(SgTexturingPropertyTest, ViewerLinesNameEachMapBySlot) {
 }
 
 }  // namespace
+
+}  // namespace sg_texturing_property_test

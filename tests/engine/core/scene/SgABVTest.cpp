@@ -8,6 +8,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 
+namespace sg_abv_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -120,3 +122,5 @@ TEST_F(SgABVTest, AVolumeInAFileLoadsOnlyThroughAnInstalledLoader) {
 }
 
 }  // namespace
+
+}  // namespace sg_abv_test

@@ -23,6 +23,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SgTestLeaf.h"
 
+namespace sg_av_object_test {
+
 namespace {
 
 using halvorn::test::AVRecord;
@@ -448,3 +450,5 @@ TEST_F(SgAVObjectTest, AStoredBoundingVolumeCannotBeReadWithoutVolumeKinds) {
 }
 
 }  // namespace
+
+}  // namespace sg_av_object_test

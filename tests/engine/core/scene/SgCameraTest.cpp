@@ -17,6 +17,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SgTestLeaf.h"
 
+namespace sg_camera_test {
+
 namespace {
 
 using halvorn::test::AVRecord;
@@ -567,3 +569,5 @@ TEST_F(SgCameraTest, CloneCopiesTheViewButNotTheSceneOrRenderer) {
 }
 
 }  // namespace
+
+}  // namespace sg_camera_test

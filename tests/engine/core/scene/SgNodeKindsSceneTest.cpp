@@ -28,6 +28,8 @@
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SgTestLeaf.h"
 
+namespace sg_node_kinds_scene_test {
+
 namespace {
 
 using halvorn::test::RecordingRenderer;
@@ -320,3 +322,5 @@ INSTANTIATE_TEST_SUITE_P(Leaves, SgNodeKindsSceneTest, ::testing::Bool(),
                          });
 
 }  // namespace
+
+}  // namespace sg_node_kinds_scene_test

@@ -25,6 +25,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 
+namespace sg_node_kinds_stream_test {
+
 namespace {
 
 using halvorn::test::AVRecord;
@@ -272,3 +274,5 @@ TEST_F(SgNodeKindsStreamTest, BrokenCountsSlotsAndLinksFailTheLoadWithTheStreamE
 }
 
 }  // namespace
+
+}  // namespace sg_node_kinds_stream_test

@@ -24,6 +24,8 @@
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SgTestLeaf.h"
 
+namespace sg_node_kinds_test {
+
 namespace {
 
 using halvorn::test::RecordingRenderer;
@@ -361,3 +363,5 @@ TEST_F(SgNodeKindsTest, ACollisionSwitchThatIsOffTakesNoPartInCollisions) {
 }
 
 }  // namespace
+
+}  // namespace sg_node_kinds_test

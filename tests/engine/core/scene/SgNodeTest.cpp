@@ -19,6 +19,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/SgTestLeaf.h"
 
+namespace sg_node_test {
+
 namespace {
 
 using halvorn::test::AVRecord;
@@ -611,3 +613,5 @@ TEST_F(SgNodeTest, CollisionDescentReportsThePairsEachModeReaches) {
 }
 
 }  // namespace
+
+}  // namespace sg_node_test

@@ -8,6 +8,8 @@
 #include "engine/core/object/SgPointer.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_renderer_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -101,3 +103,5 @@ TEST_F(SgRendererTest, BaseDefaults) {
 }
 
 }  // namespace
+
+}  // namespace sg_renderer_test

@@ -11,6 +11,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SgTestLeaf.h"
 
+namespace sg_scene_picker_test {
+
 using halvorn::test::SgTestLeaf;
 
 namespace {
@@ -184,3 +186,5 @@ TEST_F(SgScenePickerTest, SwitchNodesPickTheirActiveChildAndCollisionSwitchesWhi
         EXPECT_EQ(Distances(picker), c.expected) << c.index << " " << c.onlyActive << " " << c.collisionOn;
     }
 }
+
+}  // namespace sg_scene_picker_test

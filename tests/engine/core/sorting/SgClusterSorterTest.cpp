@@ -18,6 +18,8 @@
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SgTestLeaf.h"
 
+namespace sg_cluster_sorter_test {
+
 namespace {
 
 using halvorn::test::RecordingRenderer;
@@ -240,3 +242,5 @@ TEST_F(SgClusterSorterTest, TheAlphaAccumulatorKeepsOnlySortableBlendedGeometryD
 }
 
 }  // namespace
+
+}  // namespace sg_cluster_sorter_test

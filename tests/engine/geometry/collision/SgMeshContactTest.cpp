@@ -14,6 +14,8 @@
 #include "tests/engine/geometry/collision/CollisionTestSupport.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_mesh_contact_test {
+
 using halvorn::test::Mesh;
 using halvorn::test::VectorNear;
 
@@ -129,3 +131,5 @@ TEST_F(SgMeshContactTest, OBBTreesGiveTheAnalyticFirstContact) {
         EXPECT_FALSE(sphere->TestCollision(*plate, -1, -1));
     }
 }
+
+}  // namespace sg_mesh_contact_test

@@ -20,6 +20,8 @@
 #include "tests/engine/geometry/collision/CollisionTestSupport.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_obb_root_test {
+
 using halvorn::test::Mesh;
 using halvorn::test::VectorNear;
 
@@ -299,3 +301,5 @@ TEST_F(SgOBBRootTest, DepthLimitsChooseBoxOrTriangleContacts) {
     EXPECT_TRUE(a->FindCollision(*b, objectA, objectB, objectA, objectB, -1, -1));
     EXPECT_EQ(Contacts().size(), 1u) << "a callback answering true ends the search";
 }
+
+}  // namespace sg_obb_root_test

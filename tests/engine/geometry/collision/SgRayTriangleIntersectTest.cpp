@@ -4,6 +4,8 @@
 
 #include "tests/engine/core/math/MathTestSupport.h"
 
+namespace sg_ray_triangle_intersect_test {
+
 using halvorn::test::VectorNear;
 
 TEST(SgRayTriangleIntersectTest, Cases) {
@@ -71,3 +73,5 @@ TEST(SgRayTriangleIntersectTest, DegenerateTrianglesNeverHit) {
     EXPECT_FALSE(SgRayTriangleIntersect({1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f}, a, c, {1.0f, 1e-4f, 0.0f}, false,
                                         point, distance, u, v));
 }
+
+}  // namespace sg_ray_triangle_intersect_test

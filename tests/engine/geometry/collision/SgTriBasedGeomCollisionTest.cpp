@@ -19,6 +19,8 @@
 #include "tests/engine/geometry/collision/CollisionTestSupport.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_tri_based_geom_collision_test {
+
 using halvorn::test::Mesh;
 using halvorn::test::VectorNear;
 
@@ -275,3 +277,5 @@ TEST_F(SgTriBasedGeomCollisionTest, ShapesWithoutTrianglesOrVerticesAnswerNoCont
         }
     }
 }
+
+}  // namespace sg_tri_based_geom_collision_test

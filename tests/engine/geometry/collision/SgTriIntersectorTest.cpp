@@ -11,6 +11,8 @@
 #include "tests/engine/core/math/MathTestSupport.h"
 #include "tests/engine/geometry/collision/CollisionTestSupport.h"
 
+namespace sg_tri_intersector_test {
+
 using halvorn::test::Tri;
 using halvorn::test::TrianglesOverlap;
 using halvorn::test::Vec3d;
@@ -222,3 +224,5 @@ TEST(SgTriIntersectorTest, NeverMissesAContactThatSamplingFinds) {
     EXPECT_LT(falseShare, 0.12) << "the moving-interval test answers yes for too many near misses";
     EXPECT_EQ(findTimeOff, 0);
 }
+
+}  // namespace sg_tri_intersector_test

@@ -9,6 +9,8 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_bmp_reader_test {
+
 namespace {
 
 using halvorn::test::Append;
@@ -226,3 +228,5 @@ TEST_F(SgBMPReaderTest, AcceptsItsExtensionInAnyCase) {
 }
 
 }  // namespace
+
+}  // namespace sg_bmp_reader_test

@@ -15,6 +15,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/TempDir.h"
 
+namespace sg_blt_source_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -135,3 +137,5 @@ TEST_F(SgBltSourceTest, SizeAndListAndNames) {
 }
 
 }  // namespace
+
+}  // namespace sg_blt_source_test

@@ -10,6 +10,8 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_dds_reader_test {
+
 namespace {
 
 using halvorn::test::Append;
@@ -233,3 +235,5 @@ TEST_F(SgDDSReaderTest, AcceptsItsExtensionInAnyCase) {
 }
 
 }  // namespace
+
+}  // namespace sg_dds_reader_test

@@ -8,6 +8,8 @@
 
 #include "tests/support/EngineTest.h"
 
+namespace sg_dxt_decompressor_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -168,3 +170,5 @@ TEST_F(SgDXTDecompressorTest, DecompressesEveryLevel) {
 }
 
 }  // namespace
+
+}  // namespace sg_dxt_decompressor_test

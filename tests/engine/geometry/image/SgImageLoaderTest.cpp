@@ -22,6 +22,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
 
+namespace sg_image_loader_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -375,3 +377,5 @@ TEST_F(SgImageLoaderTest, LayoutsForTexturePreferences) {
 }
 
 }  // namespace
+
+}  // namespace sg_image_loader_test

@@ -9,6 +9,8 @@
 #include "tests/engine/geometry/image/ImageReaderTestSupport.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_jpeg_reader_test {
+
 namespace {
 
 using halvorn::samples::EncodeJpeg;
@@ -211,3 +213,5 @@ TEST(SgJPEGReaderStaticTest, AcceptsItsExtensionsInAnyCase) {
 }
 
 }  // namespace
+
+}  // namespace sg_jpeg_reader_test

@@ -13,6 +13,8 @@
 #include "tests/support/RecordingRenderer.h"
 #include "tests/support/SceneBytes.h"
 
+namespace sg_palette_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -147,3 +149,5 @@ TEST_F(SgPaletteTest, RecordsHoldAllEntriesWhateverTheirCountSays) {
 }
 
 }  // namespace
+
+}  // namespace sg_palette_test

@@ -8,6 +8,8 @@
 
 #include "tests/support/EngineTest.h"
 
+namespace sg_pixel_converter_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -324,3 +326,5 @@ TEST_F(SgPixelConverterTest, BumpMapsKeepTheLevelCount) {
 }
 
 }  // namespace
+
+}  // namespace sg_pixel_converter_test

@@ -11,6 +11,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
 
+namespace sg_pixel_data_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -400,3 +402,5 @@ TEST_F(SgPixelDataTest, SavingRegistersThePalette) {
 }
 
 }  // namespace
+
+}  // namespace sg_pixel_data_test

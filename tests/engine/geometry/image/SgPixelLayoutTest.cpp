@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace sg_pixel_layout_test {
+
 namespace {
 
 // Key words worked out by hand from the packing: key A = kind | size code << 5 | channel widths
@@ -116,3 +118,5 @@ TEST(SgPixelLayoutTest, ChannelWidthsAndShiftsComeFromTheKeys) {
 }
 
 }  // namespace
+
+}  // namespace sg_pixel_layout_test

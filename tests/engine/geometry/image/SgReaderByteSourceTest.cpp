@@ -6,6 +6,8 @@
 
 #include "tests/engine/geometry/image/ImageReaderTestSupport.h"
 
+namespace sg_reader_byte_source_test {
+
 namespace {
 
 using halvorn::test::Bytes;
@@ -82,3 +84,5 @@ TEST(SgReaderByteSourceTest, ABlockClaimedByAFieldGrowsOnlyWithTheBytesThatCome)
 }
 
 }  // namespace
+
+}  // namespace sg_reader_byte_source_test

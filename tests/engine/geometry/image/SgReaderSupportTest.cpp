@@ -6,6 +6,8 @@
 
 #include "tests/support/EngineTest.h"
 
+namespace sg_reader_support_test {
+
 namespace {
 
 class SgReaderSupportTest : public halvorn::test::EngineTest {};
@@ -70,3 +72,5 @@ TEST_F(SgReaderSupportTest, TargetIsTheHandedInPixelDataOnlyWhenItsShapeMatches)
 }
 
 }  // namespace
+
+}  // namespace sg_reader_support_test

@@ -11,6 +11,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace sg_rendered_cube_map_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -81,3 +83,5 @@ TEST_F(SgRenderedCubeMapTest, FacesOutsideTheSixAreRefusedAndTheCurrentFaceStays
 }
 
 }  // namespace
+
+}  // namespace sg_rendered_cube_map_test

@@ -9,6 +9,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace sg_rendered_texture_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -57,3 +59,5 @@ TEST_F(SgRenderedTextureTest, ARefusingRendererReleasesTheTexture) {
 }
 
 }  // namespace
+
+}  // namespace sg_rendered_texture_test

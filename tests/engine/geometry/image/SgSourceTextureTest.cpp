@@ -16,6 +16,8 @@
 #include "tests/support/SceneBytes.h"
 #include "tests/support/TempDir.h"
 
+namespace sg_source_texture_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -358,3 +360,5 @@ TEST_F(SgSourceTextureTest, Equality) {
 }
 
 }  // namespace
+
+}  // namespace sg_source_texture_test

@@ -9,6 +9,8 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_tga_reader_test {
+
 namespace {
 
 using halvorn::test::Append;
@@ -276,3 +278,5 @@ TEST_F(SgTGAReaderTest, AcceptsItsExtensionsInAnyCase) {
 }
 
 }  // namespace
+
+}  // namespace sg_tga_reader_test

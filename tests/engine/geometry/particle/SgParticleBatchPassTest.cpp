@@ -14,6 +14,8 @@
 #include "tests/engine/geometry/particle/ParticleTestSystems.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_particle_batch_pass_test {
+
 using namespace halvorn::test;
 
 namespace {
@@ -204,3 +206,5 @@ TEST_F(SgParticleBatchPassChainTest, LeavesAChainWithALinkOfAnotherControllerToT
 }
 
 }  // namespace
+
+}  // namespace sg_particle_batch_pass_test

@@ -31,6 +31,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneRoundTrip.h"
 
+namespace sg_particle_record_test {
+
 using namespace halvorn::test;
 
 namespace {
@@ -677,3 +679,5 @@ TEST_F(SgParticleRecordTest, StaticBoundPrecomputationLeavesTheLoadedParticlesAs
     ASSERT_TRUE(second.SaveToMemory(again));
     EXPECT_EQ(again, saved);
 }
+
+}  // namespace sg_particle_record_test

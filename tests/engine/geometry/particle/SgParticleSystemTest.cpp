@@ -16,6 +16,8 @@
 #include "tests/engine/geometry/particle/ParticleTestSystems.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_particle_system_test {
+
 using namespace halvorn::test;
 using Params = SgParticleSystemController::Parameters;
 
@@ -431,3 +433,5 @@ TEST_F(SgParticleSystemTest, RemovalMidPassUpdatesTheMovedParticleInTheSamePass)
     EXPECT_NEAR(s.Position(0).x, 0.2f, 1e-6f);
     EXPECT_NEAR(s.Position(1).x, 0.1f, 1e-6f);
 }
+
+}  // namespace sg_particle_system_test

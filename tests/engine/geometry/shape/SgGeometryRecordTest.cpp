@@ -27,6 +27,8 @@
 #include "tests/engine/geometry/shape/GeometryRecords.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_geometry_record_test {
+
 namespace {
 
 using namespace halvorn::test;
@@ -428,3 +430,5 @@ TEST_F(SgGeometryRecordTest, AnEmptyDataRecordKeepsItsPresenceWords) {
 }
 
 }  // namespace
+
+}  // namespace sg_geometry_record_test

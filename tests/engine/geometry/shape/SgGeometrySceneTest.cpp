@@ -20,6 +20,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/RecordingRenderer.h"
 
+namespace sg_geometry_scene_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -214,3 +216,5 @@ TEST_F(SgGeometrySceneTest, WorldCachesFollowTheTransformAndTheDataSize) {
 }
 
 }  // namespace
+
+}  // namespace sg_geometry_scene_test

@@ -17,6 +17,8 @@
 #include "engine/geometry/shape/SgVertexRoutines.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_vertex_routines_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -125,3 +127,5 @@ TEST_F(SgVertexRoutinesTest, StripWalkGivesTheSameTrianglesInAnyOrder) {
 }
 
 }  // namespace
+
+}  // namespace sg_vertex_routines_test

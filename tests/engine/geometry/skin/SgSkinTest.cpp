@@ -19,6 +19,8 @@
 #include "samples/GeometryScenes.h"
 #include "tests/support/EngineTest.h"
 
+namespace sg_skin_test {
+
 namespace {
 
 using halvorn::test::EngineTest;
@@ -240,3 +242,5 @@ TEST_F(SgSkinTest, SkinnedBoundFollowsTheBones) {
 }
 
 }  // namespace
+
+}  // namespace sg_skin_test

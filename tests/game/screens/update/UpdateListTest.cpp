@@ -11,6 +11,8 @@
 #include "net/AsymmetricKey.h"
 #include "platform/MessageDigest.h"
 
+namespace update_list_test {
+
 namespace {
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
@@ -98,3 +100,5 @@ TEST(UpdateSignature, OnlyThePinnedKeysSignatureOverTheseEntriesHolds) {
 }
 
 }  // namespace
+
+}  // namespace update_list_test

@@ -14,6 +14,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace web_cam_manager_thread_test {
+
 namespace {
 
 using halvorn::test::LocalHttpServer;
@@ -184,3 +186,5 @@ TEST_F(WebCamManagerTest, AStopDuringAStalledFetchReturnsWithinASecond) {
 }
 
 }  // namespace
+
+}  // namespace web_cam_manager_thread_test

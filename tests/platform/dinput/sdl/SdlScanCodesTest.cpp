@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace sdl_scan_codes_test {
+
 namespace {
 
 using namespace platform::dinput;
@@ -95,3 +97,5 @@ TEST(ScanCodes, NoKeyTakesTheMousePseudoKeysAndEveryCodeLeadsBackToItsKey) {
 }
 
 }  // namespace
+
+}  // namespace sdl_scan_codes_test
