@@ -53,10 +53,10 @@ TEST_F(UITextEntryTest, CharactersAreTakenByKindAndUpToTheLimit) {
         bool alphanumericOnly;
         bool taken;
     } cases[] = {
-        {u'a', false, true},     {u' ', false, true},     {u'~', false, true},   {u'\x7f', false, false},
-        {u'\x1f', false, false}, {13, false, false},      {10, false, false},    {u'\u0141', false, false},
-        {u'\u0161', false, false}, {u'\u3042', false, false}, {u'Z', true, true}, {u'7', true, true},
-        {u'-', true, false},     {u' ', true, false},     {u'\u00e9', true, false},
+        {u'a', false, true},       {u' ', false, true},       {u'~', false, true},      {u'\x7f', false, false},
+        {u'\x1f', false, false},   {13, false, false},        {10, false, false},       {u'\u0141', false, false},
+        {u'\u0161', false, false}, {u'\u3042', false, false}, {u'Z', true, true},       {u'7', true, true},
+        {u'-', true, false},       {u' ', true, false},       {u'\u00e9', true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.character));
