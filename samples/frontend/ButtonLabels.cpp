@@ -22,7 +22,8 @@ public:
     explicit LabelMeasure(const FrontEndFonts& faces) {
         for (const FontPlan& plan : FrontEndFontPlans()) {
             std::string error;
-            fonts_[plan.id] = platform::TrueTypeFont::Open(plan.bold ? faces.bold : faces.regular, plan.pointSize, &error);
+            fonts_[plan.id] =
+                platform::TrueTypeFont::Open(plan.bold ? faces.bold : faces.regular, plan.pointSize, &error);
             if (fonts_[plan.id] == nullptr) {
                 throw std::runtime_error("font for measuring labels cannot be opened: " + error);
             }

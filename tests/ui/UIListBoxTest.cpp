@@ -180,6 +180,7 @@ TEST_F(UIListBoxTest, FocusArrivingPicksTheFirstOrLastUsableEntry) {
     TGScene scene;
     UIButton above;
     UIListBox list;
+    halvorn::test::ScopedSceneClear clear(scene);
     scene.AddControl("Above", &above, false);
     scene.AddControl("List", &list, false);
     Fill(list, 4, 200);
@@ -209,6 +210,7 @@ TEST_F(UIListBoxTest, FocusArrivingPicksTheFirstOrLastUsableEntry) {
 TEST_F(UIListBoxTest, DisabledOrRemovedEntriesPassTheSelectionAndFocusOn) {
     TGScene scene;
     UIListBox list;
+    halvorn::test::ScopedSceneClear clear(scene);
     scene.AddControl("List", &list, false);
     Fill(list, 5, 200);
     Selections selections;
@@ -259,6 +261,7 @@ TEST_F(UIListBoxTest, DisabledOrRemovedEntriesPassTheSelectionAndFocusOn) {
 TEST_F(UIListBoxTest, ThePointerFindsTheShownEntryUnderIt) {
     TGScene scene;
     UIListBox list;
+    halvorn::test::ScopedSceneClear clear(scene);
     scene.AddControl("List", &list, false);
     Fill(list, 6, 120);
     list.SelectByIndex(4, false);
@@ -284,6 +287,7 @@ TEST_F(UIListBoxTest, NavigationCodesMoveTheFocusAcrossControlsAndActivate) {
     UIButton top;
     UIListBox list;
     UIButton bottom;
+    halvorn::test::ScopedSceneClear clear(scene);
     scene.AddControl("Top", &top, false);
     scene.AddControl("List", &list, false);
     scene.AddControl("Bottom", &bottom, false);

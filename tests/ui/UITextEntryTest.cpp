@@ -106,6 +106,7 @@ TEST_F(UITextEntryTest, TheCursorBlinksBehindTheTextInsideTheField) {
     SgPointer<SgSourceTexture> texture = PixelTexture(16, 16);
     TGScene scene;
     UITextEntry entry;
+    halvorn::test::ScopedSceneClear clear(scene);
     entry.SetPosition(20, 30);
     entry.SetSize(60, 24);
     auto* cursor = new UISprite;
@@ -161,6 +162,7 @@ TEST_F(UITextEntryTest, ActivationAndPressesSubmit) {
     TGScene scene;
     UITextEntry entry;
     UITextEntry other;
+    halvorn::test::ScopedSceneClear clear(scene);
     int submits = 0;
     entry.SetSubmitCallback(&CountSubmit, &submits);
     scene.AddControl("Entry", &entry, false);

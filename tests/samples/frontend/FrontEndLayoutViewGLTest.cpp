@@ -262,10 +262,9 @@ TEST_F(FrontEndLayoutViewGLTest, ThePointerAndNavigationPickTitleMenuEntriesWher
             ASSERT_TRUE(display.Draw(scene, picture));
             for (int j = 0; j < 5; ++j) {
                 const UIButton* other = menu->GetEntry(j);
-                const int white = WhitePixels(picture, static_cast<int>(other->GetX() * scale),
-                                              static_cast<int>(other->GetY() * scale),
-                                              static_cast<int>(other->GetRight() * scale),
-                                              static_cast<int>(other->GetBottom() * scale));
+                const int white = WhitePixels(
+                    picture, static_cast<int>(other->GetX() * scale), static_cast<int>(other->GetY() * scale),
+                    static_cast<int>(other->GetRight() * scale), static_cast<int>(other->GetBottom() * scale));
                 if (j == i) {
                     EXPECT_GT(white, 40) << "the selected entry shows white";
                 } else {
