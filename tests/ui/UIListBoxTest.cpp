@@ -117,6 +117,15 @@ TEST_F(UIListBoxTest, SelectionStaysInViewAndScrollingWrapsOnlyWhenAllowed) {
     list.SelectByIndex(0, false);
     list.Scroll(false);
     EXPECT_EQ(list.GetTop(), 0) << "without wrapping the top stays";
+
+    // Entries taken from the end pull the window back so that it stays full.
+    list.SelectByIndex(9, false);
+    ASSERT_EQ(list.GetTop(), 7);
+    list.Select(nullptr, false);
+    list.RemoveEntryAt(9, true);
+    list.RemoveEntryAt(8, true);
+    EXPECT_EQ(list.GetTop(), 5);
+    EXPECT_EQ(list.GetEntry(5)->GetY(), 100);
 }
 
 TEST_F(UIListBoxTest, CueButtonsShowOnlyWhenThereIsSomewhereToGo) {
