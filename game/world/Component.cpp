@@ -333,10 +333,19 @@ void Component::AimAt(const SgVector3& point) {
     if (pivot == nullptr || node_ == nullptr) {
         return;
     }
-    pivot->Update(0.0f, false);
-    const float scale = pivot->GetWorldScale() != 0.0f ? pivot->GetWorldScale() : 1.0f;
-    const SgVector3 d =
-        pivot->GetWorldRotation().Transpose() * ((point - pivot->GetWorldTranslation()) * (1.0f / scale));
+    // The pivot's world frame from its parent's, as the scene's last update left it: the frame's
+    // scene update places the turned node and its fire points before any weapon fires.
+    SgMatrix3x3 rotation = pivot->GetLocalRotation();
+    SgVector3 position = pivot->GetLocalTranslation();
+    float scale = pivot->GetLocalScale();
+    if (const SgNode* parent = pivot->GetParent()) {
+        const SgXform& frame = parent->GetWorldTransform();
+        position = frame.rotation * (position * frame.scale) + frame.translation;
+        rotation = frame.rotation * rotation;
+        scale *= frame.scale;
+    }
+    const float inverseScale = scale != 0.0f ? 1.0f / scale : 1.0f;
+    const SgVector3 d = rotation.Transpose() * ((point - position) * inverseScale);
     float yaw = std::atan2(d.y, d.x);
     float pitch = std::atan2(d.z, std::sqrt(d.x * d.x + d.y * d.y));
     if (!std::isfinite(yaw) || !std::isfinite(pitch)) {
@@ -359,7 +368,6 @@ void Component::AimAt(const SgVector3& point) {
     SgMatrix3x3 pitchRotation;
     pitchRotation.MakeYRotation(pitch);
     node_->SetLocalRotation(pivot->GetLocalRotation() * yawRotation * pitchRotation);
-    node_->Update(0.0f, false);
 }
 
 void Component::AimAtTarget(ComponentObj& owner) {

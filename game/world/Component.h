@@ -104,6 +104,7 @@ public:
     void Update(float time, ComponentObj& owner);
     // Turns a turret toward a world point within its limits (the limit flag tells whether it hit
     // one). Yaw turns about the pivot's z axis from its x axis, pitch lifts the x axis toward z.
+    // Only the node's local rotation is set: the next update of the scene places it.
     void AimAt(const SgVector3& point);
     // A live, firing turret of a computer-driven owner aims at the owner's target, picking one of
     // the world's players for an enemy that has none.

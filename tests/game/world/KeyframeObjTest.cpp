@@ -118,8 +118,7 @@ protected:
     }
     // Runs the object's frames of 0.1 s from `from` to `to`, firing its weapons after each update.
     void Run(KeyframeObj& object, float from, float to) {
-        for (int frame = static_cast<int>(from * 10.0f + 0.5f); frame <= static_cast<int>(to * 10.0f + 0.5f);
-             ++frame) {
+        for (int frame = static_cast<int>(from * 10.0f + 0.5f); frame <= static_cast<int>(to * 10.0f + 0.5f); ++frame) {
             world_.time = static_cast<float>(frame) / 10.0f;
             object.Update(world_.time);
             object.FireWeapons(world_.time);
@@ -193,22 +192,22 @@ TEST_F(KeyframeObjTest, MalformedKeysMakeNoCommand) {
     huge += "Hatch_1";
     const std::string tooLong = "PlaySound=" + std::string(300, 'a');
     const char* keys[] = {
-        "Target",                                          // no "="
-        "PlayEffect",                                      // no "="
-        "Target Raider_1",                                 // no "=" after the name
-        "DestroyComponent=",                               // an empty list
-        "DestroyComponent=Hatch_1,,Turret_1",              // an empty item
-        "WhenDestroyed=Raider_1 Action=Explode",           // an unknown action
-        "WhenDestroyed=Raider_1 Action=",                  // no actions
-        "WhenDestroyed=Raider_1",                          // no "Action="
-        "WhenDestroyed=Raider_1(Turret_1 Action=Visible",  // unbalanced
+        "Target",                                                  // no "="
+        "PlayEffect",                                              // no "="
+        "Target Raider_1",                                         // no "=" after the name
+        "DestroyComponent=",                                       // an empty list
+        "DestroyComponent=Hatch_1,,Turret_1",                      // an empty item
+        "WhenDestroyed=Raider_1 Action=Explode",                   // an unknown action
+        "WhenDestroyed=Raider_1 Action=",                          // no actions
+        "WhenDestroyed=Raider_1",                                  // no "Action="
+        "WhenDestroyed=Raider_1(Turret_1 Action=Visible",          // unbalanced
         "WhenDestroyed=Raider_1 Action=ShowComponent((Hatch_1))",  // nested
-        "SetComponentHitPoints=Hatch_1",                   // no hit points
-        "SetComponentHitPoints=Hatch_1(x)",                // hit points that are no number
-        "SpecialTarget=none",                              // no number
-        "SpecialTarget=2(Turret_1",                        // unbalanced
-        "Multiplier=2",                                    // no value
-        "PlaySound=a,b",                                   // not one name
+        "SetComponentHitPoints=Hatch_1",                           // no hit points
+        "SetComponentHitPoints=Hatch_1(x)",                        // hit points that are no number
+        "SpecialTarget=none",                                      // no number
+        "SpecialTarget=2(Turret_1",                                // unbalanced
+        "Multiplier=2",                                            // no value
+        "PlaySound=a,b",                                           // not one name
         huge.c_str(),
         tooLong.c_str(),
         "",

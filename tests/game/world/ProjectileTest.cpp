@@ -103,9 +103,7 @@ TEST_F(ProjectileTest, GuidanceTurnsNoMoreThanTheFrameAllowsAndStopsOncePassed) 
     shot->SetLinkedObjectId(target->GetObjectId());
     shot->SetVelocity({-10, 0, 0});
     shot->GetRootNode()->Update(0.0f, false);
-    const struct {
-        float remaining, turned;
-    } cases[] = {{4.0f, 0.1f * kRate}, {0.5f, 0.05f * kRate}};
+    const struct { float remaining, turned; } cases[] = {{4.0f, 0.1f * kRate}, {0.5f, 0.05f * kRate}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.remaining);
         shot->SetRemainingLife(c.remaining);

@@ -12,6 +12,7 @@
 
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgNode.h"
+#include "engine/geometry/shape/SgTriShape.h"
 #include "framework/data/TGXMLImporter.h"
 #include "framework/files/TGBufferStream.h"
 #include "game/world/ComponentObj.h"
@@ -22,7 +23,6 @@
 #include "game/world/PlayerObj.h"
 #include "game/world/Projectile.h"
 #include "game/world/WeaponStats.h"
-#include "engine/geometry/shape/SgTriShape.h"
 #include "samples/game/MeshBuilder.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestWorld.h"
