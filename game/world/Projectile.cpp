@@ -6,6 +6,7 @@
 #include "engine/core/math/SgMatrix3x3.h"
 #include "engine/core/math/SgVec3.h"
 #include "engine/core/scene/SgNode.h"
+#include "game/world/CollisionPairs.h"
 #include "game/world/ComponentObj.h"
 #include "game/world/EffectLibrary.h"
 #include "game/world/Model.h"
@@ -119,6 +120,21 @@ void Projectile::Steer() {
     const SgVector3 velocity = turned * speed + targetVelocity;
     SetVelocity(velocity);
     AimAlong(velocity);
+}
+
+bool Projectile::TestCollision(BaseObj& other, float frameTime) {
+    SgNode* own = GetRootNode();
+    SgNode* theirs = other.GetRootNode();
+    if (hit_ || own == nullptr || theirs == nullptr) {
+        return false;
+    }
+    const SgCollisionParticipant self{own, own, CollisionPairs::kRootDepth, CollisionPairs::kRootLeafThreshold};
+    const SgCollisionParticipant them{theirs, theirs, CollisionPairs::kRootDepth, CollisionPairs::kRootLeafThreshold};
+    if (!own->TestCollisions(frameTime, self, them)) {
+        return false;
+    }
+    CollisionPairs::Dispatch(*this, other, frameTime);
+    return true;
 }
 
 void Projectile::OnCollision(BaseObj* other, std::int32_t) {

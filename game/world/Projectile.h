@@ -31,6 +31,9 @@ public:
     // Guidance toward a live target, the move, and the life running down; a spent shot is destroyed
     // on the update after its hit.
     void Update(float time) override;
+    // The engine's collision test of the two model roots over the frame; on contact the collision
+    // dispatch tells this shot what it met. True on contact.
+    bool TestCollision(BaseObj& other, float frameTime);
     // What the collision dispatch reports: the hit rule with the type's damage.
     void OnCollision(BaseObj* other, std::int32_t kind) override;
     // The hit rule: never the firer, never once spent; the struck proxy found along the path, the
