@@ -381,4 +381,18 @@ TEST_F(ComponentObjTest, APlayersTurretFollowsTheCrossHair) {
     EXPECT_EQ(world_.playerPicks, 0);
 }
 
+TEST_F(ComponentObjTest, AGrabIsToldToTheServerOnlyWhereItDecides) {
+    auto ship = MakeShip();
+    PlayerObj target;
+    target.SetNetworkId(42);
+    EXPECT_FALSE(ship->AnnounceGrab(target));  // this client decides on its own
+    world_.localSpawnAllowed = false;
+    EXPECT_TRUE(ship->AnnounceGrab(target));
+    PlayerObj unnamed;
+    EXPECT_FALSE(ship->AnnounceGrab(unnamed));  // no network id
+    ASSERT_EQ(world_.sent.size(), 1u);
+    EXPECT_EQ(world_.sent[0].first, ComponentObj::EVENT_OBJECT_GRABBED);
+    EXPECT_EQ(world_.sent[0].second, 42);
+}
+
 }  // namespace

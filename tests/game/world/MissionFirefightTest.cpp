@@ -264,11 +264,10 @@ TEST_F(MissionFirefightTest, TheFirefightIsDrawn) {
         for (std::uint32_t py = kHeight / 2 - 40; py < kHeight / 2 + 40; ++py) {
             for (std::uint32_t px = kWidth / 2 - 40; px < kWidth / 2 + 40; ++px) {
                 const Rgb p = picture.At(px, py);
-                drawn += std::abs(p.r - kBackground.r) + std::abs(p.g - kBackground.g) +
-                                     std::abs(p.b - kBackground.b) >
-                                 30
-                             ? 1
-                             : 0;
+                drawn +=
+                    std::abs(p.r - kBackground.r) + std::abs(p.g - kBackground.g) + std::abs(p.b - kBackground.b) > 30
+                        ? 1
+                        : 0;
             }
         }
         EXPECT_GT(drawn, 800) << "the raider in the middle";

@@ -21,6 +21,7 @@
 #include "game/world/ObjStats.h"
 #include "game/world/ObjStatsTable.h"
 #include "game/world/PlayerObj.h"
+#include "game/world/PlayerWeapon.h"
 #include "game/world/Projectile.h"
 #include "game/world/WeaponStats.h"
 #include "samples/game/MeshBuilder.h"
@@ -249,6 +250,37 @@ TEST_F(WeaponTest, WithoutATargetOnlyAnEnemyShootsAtAPlayer) {
     // No fire point for the weapon: no shot.
     weapon.SetOwner(owner_.get(), 2);
     EXPECT_FALSE(weapon.Fire());
+}
+
+TEST_F(WeaponTest, APlayersShotFliesFromTheRigThroughTheCrossHair) {
+    WeaponStats stats;
+    stats.projectile = "Bolt";
+    stats.launchSpeed = 200.0f;
+    auto craft = std::make_unique<PlayerObj>(&ownerType_);
+    craft->SetModel(library_.CreateModel("Gun"), 1);
+    world_.Add(*craft);
+    craft->GetRootNode()->Update(0.0f, false);
+    craft->FindComponent("Turret_1")->SetFlag(Component::FLAG_FIRING, true);
+    SgPointer<SgNode> crossHair(Node("cross-hair", {30, 40, 10}));
+    crossHair->Update(0.0f, false);
+    craft->SetCrossHairNode(crossHair.Get());
+    world_.hasView = true;
+    world_.view.position = {0, 0, 10};
+    world_.view.velocity = {7, 0, 0};
+    auto weapon = std::make_unique<PlayerWeapon>(stats);
+    PlayerWeapon& gun = *weapon;
+    craft->SetWeapon(0, std::move(weapon));
+    ASSERT_TRUE(gun.Fire());
+    const auto* shot = TGObjectCast<Projectile>(world_.objects.back());
+    ASSERT_NE(shot, nullptr);
+    // From the rig at (0, 0, 10) through (30, 40, 10): the unit (0.6, 0.8, 0) at 200, plus the rig.
+    const SgVector3 velocity = shot->GetRootNode()->GetLocalVelocity();
+    EXPECT_NEAR(velocity.x, 127.0f, 1e-3f);
+    EXPECT_NEAR(velocity.y, 160.0f, 1e-3f);
+    EXPECT_NEAR(velocity.z, 0.0f, 1e-3f);
+    EXPECT_EQ(shot->GetFirerId(), craft->GetObjectId());
+    world_.RemoveObject(*world_.objects.back());
+    std::erase(world_.objects, craft.get());
 }
 
 }  // namespace
