@@ -333,41 +333,42 @@ void Component::AimAt(const SgVector3& point) {
     if (pivot == nullptr || node_ == nullptr) {
         return;
     }
-    // The pivot's world frame from its parent's, as the scene's last update left it: the frame's
-    // scene update places the turned node and its fire points before any weapon fires.
-    SgMatrix3x3 rotation = pivot->GetLocalRotation();
-    SgVector3 position = pivot->GetLocalTranslation();
-    float scale = pivot->GetLocalScale();
+    // The point in the pivot's frame, through its parent's world frame as the scene's last update
+    // left it: the frame's scene update places the turned node and its fire points before any
+    // weapon fires.
+    SgVector3 local = point;
     if (const SgNode* parent = pivot->GetParent()) {
         const SgXform& frame = parent->GetWorldTransform();
-        position = frame.rotation * (position * frame.scale) + frame.translation;
-        rotation = frame.rotation * rotation;
-        scale *= frame.scale;
+        const float scale = frame.scale != 0.0f ? frame.scale : 1.0f;
+        local = frame.rotation.Transpose() * (point - frame.translation) * (1.0f / scale);
     }
-    const float inverseScale = scale != 0.0f ? 1.0f / scale : 1.0f;
-    const SgVector3 d = rotation.Transpose() * ((point - position) * inverseScale);
-    float yaw = std::atan2(d.y, d.x);
-    float pitch = std::atan2(d.z, std::sqrt(d.x * d.x + d.y * d.y));
-    if (!std::isfinite(yaw) || !std::isfinite(pitch)) {
+    const float pivotScale = pivot->GetLocalScale() != 0.0f ? pivot->GetLocalScale() : 1.0f;
+    const SgVector3 d =
+        pivot->GetLocalRotation().Transpose() * (local - pivot->GetLocalTranslation()) * (1.0f / pivotScale);
+    const float across = std::sqrt(d.x * d.x + d.y * d.y);
+    const float length = std::sqrt(across * across + d.z * d.z);
+    if (!std::isfinite(length) || length == 0.0f) {
         return;
     }
-    const auto clamp = [this](float& angle, float low, float high) {
-        if (angle < low) {
-            angle = low;
-            SetFlag(FLAG_AIM_LIMITED, true);
-        } else if (angle > high) {
-            angle = high;
+    // Cosines and sines of yaw and pitch straight from the direction, unless a limit holds them.
+    float cosYaw = across > 0.0f ? d.x / across : 1.0f;
+    float sinYaw = across > 0.0f ? d.y / across : 0.0f;
+    float cosPitch = across / length;
+    float sinPitch = d.z / length;
+    const auto limit = [this](float angle, float low, float high, float& c, float& s) {
+        const float held = angle < low ? low : (angle > high ? high : angle);
+        if (held != angle) {
+            c = std::cos(held);
+            s = std::sin(held);
             SetFlag(FLAG_AIM_LIMITED, true);
         }
     };
-    clamp(yaw, minYaw_, maxYaw_);
-    clamp(pitch, minPitch_, maxPitch_);
-    // The engine's z rotation turns x toward -y for a positive angle, so yaw goes in negated.
-    SgMatrix3x3 yawRotation;
-    yawRotation.MakeZRotation(-yaw);
-    SgMatrix3x3 pitchRotation;
-    pitchRotation.MakeYRotation(pitch);
-    node_->SetLocalRotation(pivot->GetLocalRotation() * yawRotation * pitchRotation);
+    limit(std::atan2(sinYaw, cosYaw), minYaw_, maxYaw_, cosYaw, sinYaw);
+    limit(std::atan2(sinPitch, cosPitch), minPitch_, maxPitch_, cosPitch, sinPitch);
+    // Yaw about z, then pitch lifting x toward z: the node's x axis becomes (cy cp, sy cp, sp).
+    const SgMatrix3x3 aim(cosYaw * cosPitch, -sinYaw, -cosYaw * sinPitch, sinYaw * cosPitch, cosYaw, -sinYaw * sinPitch,
+                          sinPitch, 0.0f, cosPitch);
+    node_->SetLocalRotation(pivot->GetLocalRotation() * aim);
 }
 
 void Component::AimAtTarget(ComponentObj& owner) {
