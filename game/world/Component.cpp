@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/math/SgMatrix3x3.h"
 #include "engine/core/math/SgVec3.h"

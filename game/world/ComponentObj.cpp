@@ -117,7 +117,8 @@ void ComponentObj::BuildComponents(SgNode& node, Component* parent) {
     const std::uint32_t count = node.GetArrayCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         auto* child = dynamic_cast<SgNode*>(node.GetAt(i));
-        if (child != nullptr &&
+        // The parts of an object a scripted group holds are that object's own.
+        if (child != nullptr && !Model::IsObjectRoot(*child) &&
             (child->GetName() == nullptr || !EqualsIgnoringAsciiCase(child->GetName(), Component::kPivotName))) {
             BuildComponents(*child, made != nullptr ? made : parent);
         }

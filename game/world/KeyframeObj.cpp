@@ -1,5 +1,6 @@
 #include "game/world/KeyframeObj.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 

@@ -1,5 +1,6 @@
 #include "game/world/Projectile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 

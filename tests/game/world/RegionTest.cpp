@@ -272,8 +272,8 @@ TEST_F(RegionTest, ObjectsTakenOutArePooledAgainOrDeleted) {
 }
 
 TEST_F(RegionTest, AScriptedGroupOutlivesTheObjectItHoldsProxiesAndAll) {
-    // A dome type whose model carries a proxy volume, held by an unclaimed group: the group's
-    // model sees the dome's proxy below it too.
+    // A dome type whose model carries a proxy volume, held by an unclaimed group: the dome's proxy
+    // is the dome's own, not the group's (a shot at the dome hits the dome alone).
     SgNode* dome = Named("DomeModel");
     dome->AttachChild(Named("Proxy_Dome"));
     models_.AddScene("DomeModel", dome);
@@ -290,7 +290,10 @@ TEST_F(RegionTest, AScriptedGroupOutlivesTheObjectItHoldsProxiesAndAll) {
     BaseObj* held = region_->FindObject("Dome_1");
     ASSERT_NE(station, nullptr);
     ASSERT_NE(held, nullptr);
-    ASSERT_GE(station->GetModel()->GetProxyCount(), 1u);
+    ASSERT_EQ(held->GetModel()->GetProxyCount(), 1u);
+    for (std::uint32_t i = 0; i < station->GetModel()->GetProxyCount(); ++i) {
+        EXPECT_NE(station->GetModel()->GetProxy(i)->node, held->GetModel()->GetProxy(0)->node);
+    }
 
     // The dome leaves first (destroyed and deleted); the group's proxies stay sound to the end.
     region_->RemoveObject(*held);
