@@ -85,7 +85,12 @@ void CollisionPairs::ProcessPair(BaseObj& a, BaseObj& b) {
     if (!a.IsAlive() || !b.IsAlive() || a.GetSide() == b.GetSide() || !a.IsActive() || !b.IsActive()) {
         return;
     }
-    if (IsProjectile(a) || IsProjectile(b)) {
+    if (IsProjectile(a)) {
+        static_cast<Projectile&>(a).TestCollision(b, FrameTime());
+        return;
+    }
+    if (IsProjectile(b)) {
+        static_cast<Projectile&>(b).TestCollision(a, FrameTime());
         return;
     }
     SgNode* rootA = a.GetRootNode();

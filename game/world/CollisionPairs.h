@@ -28,7 +28,7 @@ public:
     bool MayCollide(BaseObj& a, BaseObj& b) override { return PairFilter(a, b); }
     // Nothing unless both are alive, on different sides and active. Two objects that are no shots
     // have their model roots tested and, on contact, go to Dispatch. A pair with a shot is the
-    // shot's to test.
+    // shot's to test (Projectile::TestCollision).
     void ProcessPair(BaseObj& a, BaseObj& b) override;
 
     // The cube around the model root's world bound, grown to hold the cube of the model's radius

@@ -81,7 +81,8 @@ void Model::CollectProxies(SgNode& node) {
             entry->node = child;
             proxies_.InsertAtFirstFree(std::move(entry));
         }
-        if (auto* childNode = SgDynamicCast<SgNode>(child)) {
+        // Another object's root (held by a scripted group) keeps its proxies to itself.
+        if (auto* childNode = SgDynamicCast<SgNode>(child); childNode != nullptr && !IsObjectRoot(*childNode)) {
             CollectProxies(*childNode);
         }
     }

@@ -36,8 +36,14 @@ public:
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
+    // Whether a node is the root of a game object: every object's model root stops the engine's
+    // collision propagation (NONE), which no other node of a game scene does. A model's walks do
+    // not enter another object's root below their own.
+    static bool IsObjectRoot(const SgNode& node) { return node.GetCollisionPropagation() == SgAVObject::NONE; }
+
     // Takes `root` as the model's scene. With `rebuildProxies` the proxy list is made again from
-    // the nodes below the root whose names begin with "Proxy_" (any case). The root is updated at
+    // the nodes below the root whose names begin with "Proxy_" (any case), not below the roots of
+    // other objects it holds. The root is updated at
     // time 0 and its world-bound radius kept; with `buildVolume`, a model that found no proxy
     // gets a built one (a wireframe box of side radius, emissive green). Proxies end hidden.
     void SetScene(SgNode* root, bool rebuildProxies, bool buildVolume);

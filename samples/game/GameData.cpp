@@ -249,7 +249,7 @@ std::string TypesXml() {
                         .sounds = {{"Grabbed", "Grabbed"}}});
     }
     WriteType(xml, {.name = "Raider",
-                    .type = "ComponentObj",
+                    .type = "KeyframeObj",
                     .model = "Raider",
                     .weapons = {"RaiderGun"},
                     .deathEffect = "Explosion",

@@ -268,6 +268,11 @@ void Raider(SgStream& stream) {
                              "MinYaw=-90\nMaxYaw=90\nMinPitch=-10\nMaxPitch=45\nHitpoints=20"));
     root->AttachChild(Wreck("Turret_1", {0.2f, 0.4f, 0.0f}, 0.4f));
     root->AttachChild(Proxy("Turret_1", {-0.3f, 0.4f, -0.5f}, {1.4f, 1.0f, 0.5f}));
+    // A smaller gun behind it covers the rear.
+    root->AttachChild(Turret("Turret_2", {-1.3f, 0.45f, 0.0f}, 0.32f, 1,
+                             "MinYaw=-160\nMaxYaw=160\nMinPitch=-10\nMaxPitch=60\nHitpoints=15"));
+    root->AttachChild(Wreck("Turret_2", {-1.3f, 0.4f, 0.0f}, 0.3f));
+    root->AttachChild(Proxy("Turret_2", {-1.7f, 0.4f, -0.4f}, {-0.2f, 0.9f, 0.4f}));
     Finish(stream, root);
 }
 

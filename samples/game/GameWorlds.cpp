@@ -108,6 +108,13 @@ SgNode* Convoy(const char* name, const SgVector3& from) {
     return group;
 }
 
+// A raider's place: a scripted enemy that shows itself and opens fire from the start.
+SgNode* Raider(const char* name, const SgVector3& at) {
+    SgNode* raider = NamedNode(name, at);
+    AddTextKeys(*raider, {{0.0f, "Visible"}, {0.0f, "StartFire"}});
+    return raider;
+}
+
 // A station around a nested sentry: its objects get their handles before the station's own.
 SgNode* Outpost(const char* name, const SgVector3& at, const char* sentry) {
     SgNode* outpost = NamedNode(name, at);
@@ -143,8 +150,8 @@ void Training(SgStream& stream) {
     root->AttachChild(NamedNode("Beacon_3", {280.0f, 22.0f, 45.0f}));
     root->AttachChild(NamedNode("Sentry_1", {130.0f, -22.0f, -40.0f}));
     root->AttachChild(NamedNode("Sentry_2", {260.0f, -15.0f, 95.0f}));
-    root->AttachChild(NamedNode("Raider_1", {210.0f, 15.0f, 12.0f}));
-    root->AttachChild(NamedNode("Raider_2", {508.0f, 20.0f, 187.0f}));
+    root->AttachChild(Raider("Raider_1", {210.0f, 15.0f, 12.0f}));
+    root->AttachChild(Raider("Raider_2", {508.0f, 20.0f, 187.0f}));
     const SgVector3 rocks[] = {{70, -8, 12},  {150, 12, -18},  {190, -40, 60},
                                {310, 45, 20}, {400, -35, 110}, {470, 30, 200}};
     for (std::size_t i = 0; i < std::size(rocks); ++i) {
@@ -184,9 +191,9 @@ void Kell(SgStream& stream) {
     root->AttachChild(ChaseCamera({400.0f, 60.0f, -100.0f}));
     SgNode* cruiser = NamedNode("Cruiser_1", {300.0f, 10.0f, -40.0f});
     root->AttachChild(cruiser);
-    root->AttachChild(NamedNode("Raider_1", {120.0f, 30.0f, 25.0f}));
-    root->AttachChild(NamedNode("Raider_2", {240.0f, 45.0f, -20.0f}));
-    root->AttachChild(NamedNode("Raider_3", {460.0f, 35.0f, -120.0f}));
+    root->AttachChild(Raider("Raider_1", {120.0f, 30.0f, 25.0f}));
+    root->AttachChild(Raider("Raider_2", {240.0f, 45.0f, -20.0f}));
+    root->AttachChild(Raider("Raider_3", {460.0f, 35.0f, -120.0f}));
     root->AttachChild(NamedNode("Sentry_1", {200.0f, -25.0f, -60.0f}));
     root->AttachChild(NamedNode("Beacon_1", {350.0f, 15.0f, -110.0f}));
     const SgVector3 rocks[] = {{90, -40, -30}, {170, 50, 40}, {330, -45, -30}, {480, 55, -190}, {620, -30, -180}};

@@ -272,8 +272,8 @@ TEST_F(RegionTest, ObjectsTakenOutArePooledAgainOrDeleted) {
 }
 
 TEST_F(RegionTest, AScriptedGroupOutlivesTheObjectItHoldsProxiesAndAll) {
-    // A dome type whose model carries a proxy volume, held by an unclaimed group: the group's
-    // model sees the dome's proxy below it too.
+    // A dome type whose model carries a proxy volume, held by an unclaimed group: the dome's proxy
+    // is the dome's own, not the group's (a shot at the dome hits the dome alone).
     SgNode* dome = Named("DomeModel");
     dome->AttachChild(Named("Proxy_Dome"));
     models_.AddScene("DomeModel", dome);
@@ -290,7 +290,10 @@ TEST_F(RegionTest, AScriptedGroupOutlivesTheObjectItHoldsProxiesAndAll) {
     BaseObj* held = region_->FindObject("Dome_1");
     ASSERT_NE(station, nullptr);
     ASSERT_NE(held, nullptr);
-    ASSERT_GE(station->GetModel()->GetProxyCount(), 1u);
+    ASSERT_EQ(held->GetModel()->GetProxyCount(), 1u);
+    for (std::uint32_t i = 0; i < station->GetModel()->GetProxyCount(); ++i) {
+        EXPECT_NE(station->GetModel()->GetProxy(i)->node, held->GetModel()->GetProxy(0)->node);
+    }
 
     // The dome leaves first (destroyed and deleted); the group's proxies stay sound to the end.
     region_->RemoveObject(*held);
@@ -329,11 +332,11 @@ TEST_F(RegionTest, TheGeneratedOnlineMissionsHandlesArePinned) {
     // The cruiser, a keyframe object of a type, waits hidden for its script.
     EXPECT_FALSE(world.FindObject("Cruiser_1")->IsActive());
     const auto* convoy = static_cast<const KeyframeObj*>(world.FindObject("Convoy_02"));
-    const std::size_t commands = convoy->GetCommands().size();
+    const std::size_t commands = convoy->GetCommandCount();
     EXPECT_EQ(commands, 4u);
     // The text keys are handed over once: a later scene's preparation leaves these alone.
     world.PrepareKeyframeObjects();
-    EXPECT_EQ(convoy->GetCommands().size(), commands);
+    EXPECT_EQ(convoy->GetCommandCount(), commands);
     world.Unload();
     SceneCache::Instance().RemoveAll();
 }
