@@ -24,6 +24,7 @@
 #include "ui/UIFrame.h"
 #include "ui/UIFrameSequence.h"
 #include "ui/UIIconDesc.h"
+#include "ui/UISprite.h"
 #include "ui/UITransitionList.h"
 
 namespace {
@@ -533,6 +534,16 @@ bool TGScene::MoveFocus(int direction) {
 // --- Icons, frames, sequences, textures -----------------------------------------------------------
 
 UIIconDesc* TGScene::FindIcon(std::string_view name) const { return FindIn(icons_, name); }
+
+UISprite* TGScene::CreateIconSprite(std::string_view name) { return CreateIconSprite(FindIcon(name)); }
+
+UISprite* TGScene::CreateIconSprite(const UIIconDesc* icon) {
+    UISprite* sprite = icon != nullptr ? icon->CreateSprite() : nullptr;
+    if (sprite != nullptr && icon->GetKind() == UI_ICON_ANIMATED) {
+        AddToUpdateList(sprite);
+    }
+    return sprite;
+}
 
 UIFrame* TGScene::FindFrame(std::string_view name) const {
     const auto at = frames_.find(name);

@@ -25,6 +25,7 @@ class UIFocusControl;
 class UIFrame;
 class UIFrameSequence;
 class UIIconDesc;
+class UISprite;
 
 // Main thread only. The scene owns the controls its loader made, every icon descriptor, frame and
 // frame sequence, one reference to each texture of its layout, one use of its string table and its
@@ -151,6 +152,11 @@ public:
 
     // --- Icons, frames, sequences, textures ---
     UIIconDesc* FindIcon(std::string_view name) const;
+    // A new sprite of the named icon (or of the descriptor), which the caller owns; an animated
+    // one joins the update list, which its owner leaves (RemoveFromUpdateList) before freeing it.
+    // Null for an unknown name and for an icon without a picture.
+    UISprite* CreateIconSprite(std::string_view name);
+    UISprite* CreateIconSprite(const UIIconDesc* icon);
     UIFrame* FindFrame(std::string_view name) const;
     UIFrameSequence* FindFrameSequence(std::string_view name) const;
     // Stores the frame under the name (cut to 31 characters), which it takes; a frame of that name

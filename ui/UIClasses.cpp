@@ -4,6 +4,7 @@
 
 #include "framework/core/TGObjectFactory.h"
 #include "ui/TGScene.h"
+#include "ui/UIButton.h"
 #include "ui/UIControlFactory.h"
 #include "ui/UIIcon.h"
 #include "ui/UIIconDesc.h"
@@ -28,6 +29,7 @@ UIIconDesc* MakeIcon() {
 
 void RegisterUIClasses() {
     TGObjectFactory::Register(TGScene::TYPE_ID, &TGCreateObject<TGScene>);
+    UISetControlClass("BUTTON", &MakeControl<UIButton>);
     UISetControlClass("PAGE", &MakeControl<UIPage>);
     UISetControlClass("STRING", &MakeControl<UIString>);
     UISetControlClass("ICON", &MakeControl<UIIcon>);
