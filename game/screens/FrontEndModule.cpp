@@ -38,9 +38,9 @@ void FrontEndModule::Start() {
     TGModule::Start();
     if (stateFactory_) {
         for (const std::int32_t key : {kMissionState, kFrontEndState}) {
-            std::unique_ptr<GameFlowState> state = stateFactory_(key, *this);
+            std::unique_ptr<GameFlow> state = stateFactory_(key, *this);
             if (state != nullptr) {
-                state->Initialise();
+                state->LoadData();
                 SetState(key, std::move(state));
             }
         }
@@ -62,15 +62,16 @@ void FrontEndModule::OnIdle() {
     const double now = static_cast<double>(time.seconds) + static_cast<double>(time.microseconds) * 1e-6;
     TGTimerManager::Instance(0).ProcessTimers(static_cast<float>(now));
     TGEventManager::Instance().ProcessEvents();
-    if (pending_ != nullptr && (current_ == nullptr || current_->IsReadyToLeave())) {
-        current_ = pending_;
-        pending_ = nullptr;
-        current_->Start();
-    } else if (pending_ == nullptr && current_ != nullptr) {
-        current_->IdleStep();
-    }
-    if (current_ != nullptr) {
-        current_->FrameStep();
+    if (pending_ != nullptr) {
+        // A flow that is leaving does its frame's work in Leave, asked each frame until done.
+        if (current_ == nullptr || current_->Leave()) {
+            current_ = pending_;
+            pending_ = nullptr;
+            current_->Enter();
+            current_->Update();
+        }
+    } else if (current_ != nullptr) {
+        current_->Update();
     }
 }
 
@@ -84,6 +85,7 @@ void FrontEndModule::Shutdown() {
     for (auto& [key, state] : states_) {
         if (state != nullptr) {
             state->Leave();
+            state->UnloadData();
         }
     }
     current_ = nullptr;
@@ -103,23 +105,23 @@ void FrontEndModule::Shutdown() {
 // --- States ---------------------------------------------------------------------------------------
 
 void FrontEndModule::RequestState(std::int32_t key) {
-    GameFlowState* state = GetState(key);
+    GameFlow* state = GetState(key);
     if (state != nullptr && state != current_) {
         pending_ = state;
     }
 }
 
 bool FrontEndModule::IsCurrentState(std::int32_t key) const {
-    const GameFlowState* state = GetState(key);
+    const GameFlow* state = GetState(key);
     return state != nullptr && state == current_;
 }
 
-GameFlowState* FrontEndModule::GetState(std::int32_t key) const {
+GameFlow* FrontEndModule::GetState(std::int32_t key) const {
     const auto at = states_.find(key);
     return at != states_.end() ? at->second.get() : nullptr;
 }
 
-void FrontEndModule::SetState(std::int32_t key, std::unique_ptr<GameFlowState> state) {
+void FrontEndModule::SetState(std::int32_t key, std::unique_ptr<GameFlow> state) {
     auto& slot = states_[key];
     if (slot != nullptr) {
         if (current_ == slot.get()) {
@@ -160,7 +162,8 @@ void FrontEndModule::LoadSoundData() {
     }
     auto* region = new TGSoundRegion(kMainRegion);
     for (const SoundEntry& entry : ReadSoundFile("data/sounds.xml")) {
-        auto* sound = new TGSound(entry.fileName.c_str(), entry.name.c_str(), entry.interfaceSound ? 0u : TGSound::kFlag3D);
+        auto* sound =
+            new TGSound(entry.fileName.c_str(), entry.name.c_str(), entry.interfaceSound ? 0u : TGSound::kFlag3D);
         sound->SetEffect(true);
         sound->SetPriority(0.5f);
         sound->SetVolume(1.0f);

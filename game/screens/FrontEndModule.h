@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "framework/module/TGModule.h"
-#include "game/screens/GameFlowState.h"
 #include "game/screens/HighScores.h"
 #include "game/screens/SceneManager.h"
+#include "game/world/flow/GameFlow.h"
 
 class ScreenHost;
 class TGConfig;
@@ -22,13 +22,13 @@ class TGConfig;
 class FrontEndModule : public TGModule {
 public:
     // State keys.
-    static constexpr std::int32_t kMissionState = 0;
-    static constexpr std::int32_t kFrontEndState = 1;
+    static constexpr std::int32_t kMissionState = GameFlow::kMissionFlowKey;
+    static constexpr std::int32_t kFrontEndState = GameFlow::kFrontEndFlowKey;
     // Volumes are 0 to 10 in the settings; a missing key means full volume.
     static constexpr std::int32_t kMaxVolume = 10;
 
     // Makes the flow state of a key (null: none); called for both keys at start-up.
-    using StateFactory = std::function<std::unique_ptr<GameFlowState>(std::int32_t key, FrontEndModule& module)>;
+    using StateFactory = std::function<std::unique_ptr<GameFlow>(std::int32_t key, FrontEndModule& module)>;
 
     // `host` and `config` outlive the module.
     FrontEndModule(ScreenHost& host, TGConfig& config);
@@ -42,7 +42,8 @@ public:
     // flow, sets the sound's unit scale and duck level, loads music, sounds, play groups, high
     // scores and settings.
     void Start() override;
-    // Timers, events, the state switch, the current state's step.
+    // Timers, events, the state switch (while a flow is pending, the current one's Leave is asked
+    // each frame; once it answers done the pending flow is entered), the current flow's Update.
     void OnIdle() override;
     // Every state leaves and is deleted, fonts released, screens destroyed, music tracks, sounds,
     // regions and play groups deleted, high scores written to the settings.
@@ -54,11 +55,11 @@ public:
     // The key's state becomes pending unless it is current or there is none.
     void RequestState(std::int32_t key);
     bool IsCurrentState(std::int32_t key) const;
-    GameFlowState* GetState(std::int32_t key) const;
-    GameFlowState* GetCurrentState() const { return current_; }
-    GameFlowState* GetPendingState() const { return pending_; }
+    GameFlow* GetState(std::int32_t key) const;
+    GameFlow* GetCurrentState() const { return current_; }
+    GameFlow* GetPendingState() const { return pending_; }
     // Registers a state under a key (replacing and deleting an earlier one).
-    void SetState(std::int32_t key, std::unique_ptr<GameFlowState> state);
+    void SetState(std::int32_t key, std::unique_ptr<GameFlow> state);
 
     // --- Settings ---
     // Re-reads high scores, volumes and difficulty from the settings (start-up; the options
@@ -82,8 +83,8 @@ private:
     StateFactory stateFactory_;
     SceneManager screens_;
     HighScores highScores_;
-    std::map<std::int32_t, std::unique_ptr<GameFlowState>> states_;
-    GameFlowState* current_ = nullptr;
-    GameFlowState* pending_ = nullptr;
+    std::map<std::int32_t, std::unique_ptr<GameFlow>> states_;
+    GameFlow* current_ = nullptr;
+    GameFlow* pending_ = nullptr;
     std::int32_t difficulty_ = 0;
 };

@@ -18,7 +18,7 @@ void HandleKeyEventFunction(TGEventHandlerObject* receiver, TGEvent* event) {
 
 KeyEventHandler::KeyEventHandler() {
     bound_ = TGEventManager::Instance().GetHandlerMap().AddHandler(kKeyboardEventId, this, kHandlerName, true,
-                                                                    TGHandlerEntry::AnyObject());
+                                                                   TGHandlerEntry::AnyObject());
 }
 
 KeyEventHandler::~KeyEventHandler() {

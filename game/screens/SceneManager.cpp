@@ -50,7 +50,8 @@ SceneManager::~SceneManager() { DestroyScreens(); }
 
 void SceneManager::CreateScreens() {
     camera_ = CreateGameCamera();
-    static constexpr std::int32_t kOrder[] = {1, 3, 2, 6, 7, 8, 5, 9, 11, 10, 12, 13, 14, 15, 16, 17, 4, 18, 19, 20, 21, 23, 22};
+    static constexpr std::int32_t kOrder[] = {1,  3,  2,  6,  7, 8,  5,  9,  11, 10, 12, 13,
+                                              14, 15, 16, 17, 4, 18, 19, 20, 21, 23, 22};
     for (const std::int32_t index : kOrder) {
         if (screens_[static_cast<std::size_t>(index)] == nullptr) {
             screens_[static_cast<std::size_t>(index)] = CreateScreen(index, *this);
@@ -95,14 +96,16 @@ void SceneManager::Init() {
     }
 }
 
-void SceneManager::Update() {
+void SceneManager::Update() { Update(host_.GetFrameTime()); }
+
+void SceneManager::Update(float frameTime) {
     if (cursor_ != nullptr) {
         cursor_->Update();
     }
-    const bool idle = StepFade();
+    const bool idle = StepFade(frameTime);
     const bool fadedOut = idle && fadeDirection_ == FADE_OUT;
     if (!shown_.empty()) {
-        shown_.back()->Update(host_.GetFrameTime());
+        shown_.back()->Update(frameTime);
     }
     ApplyRequests();
     if (fadedOut) {
@@ -284,12 +287,19 @@ void SceneManager::StartFadeIn() {
     fadeTime_ = kFadeSeconds;
 }
 
-bool SceneManager::StepFade() {
+void SceneManager::ResetTransition() {
+    if (fadeTime_ > 0.0f) {
+        fadeTime_ = 0.0f;
+        SetFadeAlpha(fadeDirection_ == FADE_OUT ? 1.0f : 0.0f);
+    }
+}
+
+bool SceneManager::StepFade(float frameTime) {
     if (fadeTime_ <= 0.0f) {
         return true;
     }
     fadeDrawn_ = true;
-    fadeTime_ = std::max(0.0f, fadeTime_ - host_.GetFrameTime());
+    fadeTime_ = std::max(0.0f, fadeTime_ - frameTime);
     SetFadeAlpha(fadeDirection_ == FADE_OUT ? 2.0f * (kFadeSeconds - fadeTime_) : 2.0f * fadeTime_);
     return false;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/object/SgPointer.h"
+#include "game/world/flow/FlowScreens.h"
 
 class FrontEndModule;
 class GameScene;
@@ -18,12 +19,13 @@ class KeyEventHandler;
 class MouseCursor;
 class ScreenHost;
 class SgCamera;
+class Region;
 class SgScreenPolygon;
 
 // Main thread only. The game-flow states drive it: their start calls Init, their per-frame step
 // Update, their drawing Render, their end Shutdown; the front-end module creates the screens at
 // start-up and destroys them at exit.
-class SceneManager {
+class SceneManager : public FlowScreens {
 public:
     // Screen indices (1-based); 24 is the mouse pointer.
     enum Index : std::int32_t {
@@ -65,7 +67,7 @@ public:
 
     // `host` outlives the manager.
     explicit SceneManager(ScreenHost& host);
-    ~SceneManager();
+    virtual ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
@@ -82,10 +84,13 @@ public:
     // is current); the clock is re-read; the key-event handler is made.
     void Init();
     // Once per frame: the pointer, the fade, the top screen's update, the request queue, and the
-    // screen change at the end of a fade-out.
+    // screen change at the end of a fade-out; the frame's time is the application's.
     void Update();
-    // Every shown screen bottom to top, the pointer over them, then the fade quad.
-    void Render();
+    // The same with the frame's time given.
+    void Update(float frameTime) override;
+    // Every shown screen bottom to top, the pointer over them, then the fade quad (no clearing,
+    // no frame shown).
+    void Render() override;
     // Clears the screen twice, every screen leaves, UI drawing unbound, font and pointer textures,
     // the fade quad and the camera's renderer released, the key-event handler deleted. The
     // screens stay.
@@ -101,7 +106,7 @@ public:
     void PopScene();
     // Fades out and shows the screen of `index` (0: none) after the fade; an index without a
     // screen is ignored.
-    void SwitchToScene(std::int32_t index);
+    void SwitchToScene(std::int32_t index) override;
     // Enters the screen at once and puts it on top.
     void ShowNow(std::int32_t index);
     // The top screen's answer; false when none is shown.
@@ -109,7 +114,22 @@ public:
 
     // --- Reads ---
     // The top screen's index, 0 when none is shown.
-    std::int32_t GetTopSceneIndex() const;
+    std::int32_t GetTopSceneIndex() const override;
+
+    // --- What the game flows use ---
+    // The screen Init shows (0: none).
+    void SetNextScene(std::int32_t index) override { pending_ = index; }
+    // Init.
+    void Reset() override { Init(); }
+    // A running fade ends at once (its end is handled by the next Update).
+    void ResetTransition() override;
+    // No fade runs and no screen waits for one.
+    bool IsTransitionDone() const override { return fadeTime_ <= 0.0f && pending_ == 0; }
+    void SetScreenFactors(float factor) override { screenFactor_ = factor; }
+    float GetScreenFactor() const { return screenFactor_; }
+    // The world the HUD shows (null: none).
+    void SetMissionWorld(Region* world) override { world_ = world; }
+    Region* GetMissionWorld() const { return world_; }
     GameScene* GetScene(std::int32_t index) const;
     bool IsShown(std::int32_t index) const;
     const std::vector<GameScene*>& GetShown() const { return shown_; }
@@ -134,7 +154,7 @@ public:
 
 private:
     // Answers true when no fade runs; otherwise steps it and sets the quad's alpha.
-    bool StepFade();
+    bool StepFade(float frameTime);
     void MakeFadeQuad();
     void SetFadeAlpha(float alpha);
     void StartFadeIn();
@@ -143,6 +163,8 @@ private:
 
     ScreenHost& host_;
     FrontEndModule* frontEnd_ = nullptr;
+    Region* world_ = nullptr;
+    float screenFactor_ = 1.0f;
     SgPointer<SgScreenPolygon> fadeQuad_;
     SgPointer<SgCamera> camera_;
     std::vector<GameScene*> shown_;

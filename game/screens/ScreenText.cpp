@@ -95,9 +95,9 @@ std::u16string FormatIntegers(std::u16string_view format, std::initializer_list<
             ++at;
             spec.precision = ReadNumber(format, at);
         }
-        while (at < format.size() && (format[at] == u'h' || format[at] == u'l' || format[at] == u'L' ||
-                                      format[at] == u'I' || format[at] == u'j' || format[at] == u'z' ||
-                                      format[at] == u't')) {
+        while (at < format.size() &&
+               (format[at] == u'h' || format[at] == u'l' || format[at] == u'L' || format[at] == u'I' ||
+                format[at] == u'j' || format[at] == u'z' || format[at] == u't')) {
             ++at;
         }
         if (at >= format.size()) {

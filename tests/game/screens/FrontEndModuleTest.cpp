@@ -30,13 +30,15 @@ auto ReadXml(std::string xml, Read read) {
     return result;
 }
 
-class LoggingState : public GameFlowState {
+class LoggingState : public GameFlow {
 public:
     LoggingState(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
-    void Start() override { log_.push_back(name_ + " start"); }
-    bool IsReadyToLeave() override { return ready; }
-    void IdleStep() override { log_.push_back(name_ + " idle"); }
-    void FrameStep() override { log_.push_back(name_ + " frame"); }
+    void Enter() override { log_.push_back(name_ + " enter"); }
+    bool Leave() override {
+        log_.push_back(name_ + " leave");
+        return ready;
+    }
+    void Update() override { log_.push_back(name_ + " update"); }
     bool ready = true;
 
 private:
@@ -67,12 +69,12 @@ TEST_F(FrontEndStates, TheLastRequestBeforeAFrameStarts) {
     module.RequestState(FrontEndModule::kMissionState);
     module.RequestState(FrontEndModule::kFrontEndState);
     module.OnIdle();
-    EXPECT_EQ(log, (std::vector<std::string>{"menus start", "menus frame"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"menus enter", "menus update"}));
     EXPECT_TRUE(module.IsCurrentState(FrontEndModule::kFrontEndState));
     EXPECT_FALSE(module.IsCurrentState(FrontEndModule::kMissionState));
     log.clear();
     module.OnIdle();
-    EXPECT_EQ(log, (std::vector<std::string>{"menus idle", "menus frame"}));
+    EXPECT_EQ(log, std::vector<std::string>{"menus update"});
 }
 
 TEST_F(FrontEndStates, ASwitchWaitsUntilTheCurrentStateMayLeave) {
@@ -87,10 +89,11 @@ TEST_F(FrontEndStates, ASwitchWaitsUntilTheCurrentStateMayLeave) {
     menus->ready = false;
     module.RequestState(FrontEndModule::kMissionState);
     module.OnIdle();
-    EXPECT_EQ(log, std::vector<std::string>{"menus frame"});
+    EXPECT_EQ(log, std::vector<std::string>{"menus leave"});
     menus->ready = true;
     module.OnIdle();
-    EXPECT_EQ(log, (std::vector<std::string>{"menus frame", "mission start", "mission frame"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"menus leave", "menus leave", "mission enter", "mission update"}));
+    EXPECT_TRUE(module.IsCurrentState(FrontEndModule::kMissionState));
 }
 
 TEST(FrontEndLists, MusicNeedsNameAndFileAndDefaultsItsBeat) {
@@ -144,8 +147,9 @@ TEST(FrontEndLists, VersionAndPromotionCountComeFromTheirRoots) {
     EXPECT_EQ(ReadXml("<Build><Version>1.2.3</Version></Build>",
                       [](TGDataReader& reader) { return ReadVersionText(reader); }),
               "1.2.3");
-    EXPECT_EQ(ReadXml("<Other><Version>1</Version></Other>", [](TGDataReader& reader) { return ReadVersionText(reader); }),
-              "");
+    EXPECT_EQ(
+        ReadXml("<Other><Version>1</Version></Other>", [](TGDataReader& reader) { return ReadVersionText(reader); }),
+        "");
     EXPECT_EQ(ReadXml("<QuitPromo><NumScreens>2</NumScreens></QuitPromo>",
                       [](TGDataReader& reader) { return ReadPromoCount(reader); }),
               2);

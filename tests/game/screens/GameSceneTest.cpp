@@ -46,7 +46,7 @@ TEST(GameSceneTimeLeft, MinutesAndQuartersFollowTheTable) {
         std::int32_t rest;
     };
     // seconds + 15, then whole minutes and the rest held to at least 15 and cut to a quarter.
-    const Case cases[] = {{0.0f, 0, 15},  {30.0f, 0, 45},  {44.0f, 0, 45},   {45.0f, 1, 15},
+    const Case cases[] = {{0.0f, 0, 15},   {30.0f, 0, 45},  {44.0f, 0, 45},  {45.0f, 1, 15},
                           {100.0f, 1, 45}, {150.0f, 2, 45}, {-20.0f, 0, 15}, {59.9f, 1, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -64,14 +64,9 @@ TEST(GameSceneTimeLeft, FormatsFillIntegersOnlyAndNeverReadMissingValues) {
         std::u16string expected;
     };
     const Case cases[] = {
-        {u"%d:%02d left", u"2:45 left"},
-        {u"%d seconds", u"2 seconds"},
-        {u"100%% %d", u"100% 2"},
-        {u"%s and %n", u"%s and %n"},
-        {u"%d %d %d", u"2 45 0"},
-        {u"%5d|%-4d|", u"    2|45  |"},
-        {u"%x %X %o %+d", u"2 2D 0 +0"},
-        {u"end %", u"end %"},
+        {u"%d:%02d left", u"2:45 left"}, {u"%d seconds", u"2 seconds"}, {u"100%% %d", u"100% 2"},
+        {u"%s and %n", u"%s and %n"},    {u"%d %d %d", u"2 45 0"},      {u"%5d|%-4d|", u"    2|45  |"},
+        {u"%x %X %o %+d", u"2 2D 0 +0"}, {u"end %", u"end %"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatIntegers(c.format, {2, 45}), c.expected);

@@ -94,7 +94,7 @@ TEST(MouseCursorRecords, TheLargestRecordThatFitsIsChosen) {
         int width, height;
         int chosenWidth;
     };
-    const Case cases[] = {{800, 600, 800}, {640, 480, 640}, {1024, 768, 1024}, {1280, 1024, 1024},
+    const Case cases[] = {{800, 600, 800}, {640, 480, 640},  {1024, 768, 1024}, {1280, 1024, 1024},
                           {320, 240, 640}, {1024, 600, 800}, {800, 768, 800}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width * 10000 + c.height);
