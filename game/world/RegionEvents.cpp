@@ -302,11 +302,17 @@ bool Region::GrabObject(std::int32_t player, std::uint16_t handle) {
     }
     // Held by the other player: it changes hands.
     pickUp->SetGrabberId(grabber->GetObjectId());
-    if (pickUp->GetKind() == BATTERY_VILLAIN && !won_) {
+    if (pickUp->GetKind() == BATTERY_VILLAIN) {
+        WinMission();
+    }
+    return true;
+}
+
+void Region::WinMission() {
+    if (!won_) {
         won_ = true;
         TriggerVoiceSet("MissionWin", EVENT_END_MISSION);
     }
-    return true;
 }
 
 // --- Server messages -----------------------------------------------------------------------------

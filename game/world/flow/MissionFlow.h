@@ -19,6 +19,7 @@ class FlowWebCam;
 class Globals;
 class ModelLibrary;
 class ObjStatsTable;
+class SgCamera;
 class PlayerObj;
 class Region;
 class VoiceManager;
@@ -39,7 +40,7 @@ public:
     static constexpr const char* kPopupFile = "data/Popup.xml";
     // Pixels the mouse must move along an axis in one frame before the aim follows.
     static constexpr float kAimThreshold = 2.0f;
-    // The mouse button that fires the grapple (1 fires the weapons).
+    // The mouse buttons that fire the weapons and the grapple.
     static constexpr int kFireButton = 1;
     static constexpr int kGrappleButton = 3;
     // Draws of the simulated partner's aim deltas before they are turned back by hand.
@@ -96,6 +97,8 @@ public:
     VoiceManager& GetVoiceManager() const { return *voices_; }
     // The voice panel of the HUD (null: the line plays without one).
     void SetVoicePanel(VoicePanelHooks* panel);
+    std::int32_t GetLocalShipType() const { return localShipType_; }
+    std::int32_t GetPartnerShipType() const { return partnerShipType_; }
     void SetShipTypes(std::int32_t local, std::int32_t partner) {
         localShipType_ = local;
         partnerShipType_ = partner;
@@ -109,10 +112,11 @@ private:
     void UpdateWorld(float time, float dt);
     void EndQueuedMission(float time);
     void FlyPartner(PlayerObj& partner, float dt);
-    void DrawPartnerAim();
+    void DrawPartnerAim(const PlayerObj& partner);
     void FillDebriefingRecord();
     void TearDownMission();
     void RenderWorld();
+    void RenderSecondView(const SgCamera& active);
 
     FlowHost& host_;
     FlowScreens& screens_;
