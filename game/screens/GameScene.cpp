@@ -8,9 +8,11 @@
 #include "game/screens/SceneManager.h"
 #include "game/screens/ScreenHost.h"
 #include "game/screens/ScreenText.h"
+#include "ui/UIButton.h"
 #include "ui/UIDraw.h"
 #include "ui/UIFocusControl.h"
 #include "ui/UIFontManager.h"
+#include "ui/UIFrame.h"
 #include "ui/UIString.h"
 
 namespace {
@@ -216,4 +218,22 @@ void GameScene::SetStringFromTable(std::string_view control, const char* key) {
     if (text != nullptr && GetStringTable() != nullptr) {
         text->SetText(GetText(key));
     }
+}
+
+UIButton* GameScene::FindButton(std::string_view name) const { return dynamic_cast<UIButton*>(FindControl(name)); }
+
+UIButton* GameScene::BindButton(std::string_view name, UISceneCallback callback, void* argument) {
+    UIButton* button = FindButton(name);
+    if (button != nullptr) {
+        button->SetClickCallback(callback, argument);
+    }
+    return button;
+}
+
+UIFrame* GameScene::StartFrame(std::string_view name, float seconds) {
+    UIFrame* frame = FindFrame(name);
+    if (frame != nullptr) {
+        frame->Activate(seconds, false, UIFrame::NOW);
+    }
+    return frame;
 }

@@ -8,9 +8,12 @@
 #include <string_view>
 
 #include "ui/TGScene.h"
+#include "ui/UICallbacks.h"
 
 class MouseCursor;
 class SceneManager;
+class UIButton;
+class UIFrame;
 class SgCamera;
 class UIFocusControl;
 class UIString;
@@ -86,6 +89,13 @@ protected:
     UIString* FindString(std::string_view name) const;
     // Sets the screen's text of `key` into the named STRING (when both exist).
     void SetStringFromTable(std::string_view control, const char* key);
+    // The named control as a BUTTON, or null.
+    UIButton* FindButton(std::string_view name) const;
+    // Binds the named BUTTON's click to the callback (called with this scene and `argument`);
+    // the button, or null when there is none.
+    UIButton* BindButton(std::string_view name, UISceneCallback callback, void* argument = nullptr);
+    // Brings the named frame in now, over `seconds`; the frame, or null when there is none.
+    UIFrame* StartFrame(std::string_view name, float seconds = 0.0f);
 
 private:
     void HandleButton(std::int32_t button, std::int32_t state, UIFocusControl* hit, float x, float y, bool moved);
