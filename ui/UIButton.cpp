@@ -358,8 +358,8 @@ void UIButton::Load(TGDataReader& reader) {
             }
         }
         const std::int64_t wanted = std::int64_t{iconWidth} + TextWidth() + textLeftOffset_;
-        width = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::max<std::int64_t>(width, wanted), INT32_MIN,
-                                                                   INT32_MAX));
+        width = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(std::max<std::int64_t>(width, wanted), INT32_MIN, INT32_MAX));
         height = std::max(height, iconHeight);
     }
     SetHidden(IsHidden());

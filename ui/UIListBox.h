@@ -102,8 +102,14 @@ public:
     bool IsSkippedByNavigation() const override { return !navigable_; }
     void SetAlpha(std::int32_t alpha) override;
     void SetOwner(TGScene* scene) override;
-    // See the header of the source for the attributes.
+    // After the navigable attributes: "Separation", "LeftToRight", "ButtonWidth", "ShowSingleItem",
+    // "Justification", "TextLeftOffset", "DropShadow", the shadow and four text colours, the four
+    // picture names, "ListEntries" ("ListEntry": "Name", "Label" as a text key),
+    // "LeftUpCueButtonExists" with "LeftUpCueButton", "RightDownCueButtonExists" with
+    // "RightDownCueButton" (each a BUTTON's attributes), "AllowWrapping".
     void Load(TGDataReader& reader) override;
+    // The tab names, and the cue buttons' own.
+    void AfterLoad() override;
     // The list's rectangle, else a shown cue button's.
     bool HitTest(float x, float y) const override;
     // The shown entries, then the cue buttons that are shown.
@@ -130,13 +136,15 @@ private:
 
     void Layout();
     void LinkEnds();
-    void LinkNeighbours(std::size_t position);
+    void LinkNeighbours();
     bool IsUsable(const UIFocusControl* control) const;
     bool IsFocusInside() const;
     void ShowCues(bool shown);
-    void DeleteEntry(std::unique_ptr<UIButton> entry);
-    UIButton* LoadCueButton(TGDataReader& reader, const char* existsName, const char* elementName);
-    static void CueClicked(TGScene* scene, void* argument);
+    void DeleteAllEntries();
+    std::unique_ptr<UIButton> LoadCueButton(TGDataReader& reader, const char* existsName, const char* elementName);
+    UIButton* ReleaseEntry(std::size_t position);
+    static void BackwardCueClicked(TGScene* scene, void* list);
+    static void ForwardCueClicked(TGScene* scene, void* list);
 
     std::vector<Entry> entries_;
     std::unordered_map<std::string, UIButton*> byName_;

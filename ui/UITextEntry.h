@@ -33,7 +33,7 @@ public:
     void Release() override;
 
     // --- Text ---
-    // The text (cut to MaxCharacters) and a '*' for each of its characters; the cursor follows.
+    // The text and a '*' for each of its characters; the cursor follows. Drawn as it stands (tags off).
     void SetText(std::u16string_view text);
     // The text as typed, whichever copy is shown.
     const std::u16string& GetText() const;

@@ -2,8 +2,8 @@
 // Text measures in layout pixels, for controls that place their texts: taken from the base fonts,
 // whatever the UI scale, since layout pixels are the base fonts' pixels.
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <string_view>
 
 #include "ui/UIFont.h"
