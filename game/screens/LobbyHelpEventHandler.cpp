@@ -17,7 +17,7 @@ void HandleDisconnectFunction(TGEventHandlerObject* receiver, TGEvent* event) {
 
 LobbyHelpEventHandler::LobbyHelpEventHandler(SceneManager& manager) : manager_(manager) {
     bound_ = TGEventManager::Instance().GetHandlerMap().AddHandler(kDisconnectEventId, this, kHandlerName, true,
-                                                                    TGHandlerEntry::AnyObject());
+                                                                   TGHandlerEntry::AnyObject());
 }
 
 LobbyHelpEventHandler::~LobbyHelpEventHandler() {

@@ -124,11 +124,12 @@ void Options::ReadSettings() {
     const TGConfig& config = Config();
     for (std::size_t i = 0; i < kSettings.size(); ++i) {
         const SettingKey& setting = kSettings[i];
-        settings_[i] = config.HasKey(setting.section, setting.key) ? config.GetInt(setting.section, setting.key)
-                                                                    : setting.missing;
+        settings_[i] =
+            config.HasKey(setting.section, setting.key) ? config.GetInt(setting.section, setting.key) : setting.missing;
     }
     for (const std::int32_t volume : {EFFECTS_VOLUME, VOICE_VOLUME, MUSIC_VOLUME}) {
-        settings_[static_cast<std::size_t>(volume)] = std::clamp(settings_[static_cast<std::size_t>(volume)], 0, kMaxVolume);
+        settings_[static_cast<std::size_t>(volume)] =
+            std::clamp(settings_[static_cast<std::size_t>(volume)], 0, kMaxVolume);
     }
 }
 
@@ -229,9 +230,9 @@ void Options::Close(bool save) {
         // Without the module the volumes go back to what the settings hold.
         for (const std::int32_t volume : {EFFECTS_VOLUME, MUSIC_VOLUME}) {
             const SettingKey& key = kSettings[static_cast<std::size_t>(volume)];
-            const std::int32_t stored =
-                config.HasKey(key.section, key.key) ? std::clamp(config.GetInt(key.section, key.key), 0, kMaxVolume)
-                                                    : kMaxVolume;
+            const std::int32_t stored = config.HasKey(key.section, key.key)
+                                            ? std::clamp(config.GetInt(key.section, key.key), 0, kMaxVolume)
+                                            : kMaxVolume;
             ApplyVolume(volume, stored);
         }
     }

@@ -1,6 +1,10 @@
 #include "game/screens/SceneManager.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 
 #include "engine/core/math/SgRGBA.h"
 #include "engine/core/math/SgVector3.h"
@@ -9,6 +13,7 @@
 #include "engine/geometry/image/SgSourceTexture.h"
 #include "engine/geometry/shape/SgScreenPolygon.h"
 #include "engine/geometry/shape/SgTexCoord.h"
+#include "framework/platform/TGDataName.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/KeyEventHandler.h"
@@ -305,8 +310,15 @@ bool SceneManager::StepFade(float frameTime) {
 }
 
 void SceneManager::MakeFadeQuad() {
-    const SgTexture::FormatPreferences preferences{2, 0, 3};
-    SgPointer<SgSourceTexture> black = SgSourceTexture::CreateFromFile(kFadeTexture, preferences);
+    // Black vertex colours draw black with or without the texture, so an installation without it
+    // still fades to black (never to the white default texture).
+    SgPointer<SgSourceTexture> black;
+    const std::optional<std::string> path = TGDataName(kFadeTexture).ResolveDataPath();
+    std::error_code error;
+    if (path.has_value() && std::filesystem::is_regular_file(*path, error)) {
+        const SgTexture::FormatPreferences preferences{2, 0, 3};
+        black = SgSourceTexture::CreateFromFile(kFadeTexture, preferences);
+    }
     const SgTexCoord coordinates[4] = {{0.0f, 0.75f}, {1.0f, 0.75f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
     fadeQuad_ = UIDrawModule::CreateScreenQuad(black.Get(), coordinates);
     SgVector3* corners = fadeQuad_->GetVerticesForWrite();
@@ -323,7 +335,7 @@ void SceneManager::SetFadeAlpha(float alpha) {
     }
     SgRGBA* colors = fadeQuad_->GetColorsForWrite();
     for (int i = 0; i < 4; ++i) {
-        colors[i] = SgRGBA(1.0f, 1.0f, 1.0f, alpha);
+        colors[i] = SgRGBA(0.0f, 0.0f, 0.0f, alpha);
     }
 }
 

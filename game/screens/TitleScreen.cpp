@@ -30,7 +30,9 @@ void OnMenu(TGScene* scene, void* argument) {
     static_cast<TitleScreen*>(scene)->Choose(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(argument)));
 }
 
-void OnSelection(TGScene* scene, void*, std::int32_t previous) { static_cast<TitleScreen*>(scene)->PlaceLasers(previous); }
+void OnSelection(TGScene* scene, void*, std::int32_t previous) {
+    static_cast<TitleScreen*>(scene)->PlaceLasers(previous);
+}
 
 void OnCancel(TGScene* scene, void*) {
     auto* title = static_cast<TitleScreen*>(scene);
@@ -163,9 +165,8 @@ void TitleScreen::PlaceLasers(std::int32_t previous) {
     menu_->SetSize(menu_->GetWidth(), menu_->GetHeight());
     const std::int32_t textWidth = text->GetTextWidth();
     const UITextRect rect = text->GetTextRect();
-    const std::int32_t textHeight =
-        UIFontManager::Instance().GetTextHeight(text->GetText(), static_cast<std::int32_t>(text->GetFont()),
-                                                text->GetWrap() ? &rect : nullptr);
+    const std::int32_t textHeight = UIFontManager::Instance().GetTextHeight(
+        text->GetText(), static_cast<std::int32_t>(text->GetFont()), text->GetWrap() ? &rect : nullptr);
     const std::int32_t textY = selected->GetTextY();
     const std::int32_t centre = (menu_->GetWidth() - textWidth) / 2;
     UIControl* left = FindControl("LaserLeft");
@@ -175,7 +176,8 @@ void TitleScreen::PlaceLasers(std::int32_t previous) {
                           textY + (textHeight - left->GetHeight()) / 2);
     }
     if (right != nullptr) {
-        right->SetPosition(menu_->GetX() + centre + textWidth + kLaserGap, textY + (textHeight - right->GetHeight()) / 2);
+        right->SetPosition(menu_->GetX() + centre + textWidth + kLaserGap,
+                           textY + (textHeight - right->GetHeight()) / 2);
     }
 }
 

@@ -20,7 +20,14 @@ class TitleScreen : public GameScene, public ClientUpdateView, public MessageDia
 public:
     static constexpr std::int32_t kIndex = 1;
     // Menu entry ids.
-    enum Entry : std::int32_t { PLAY_ONLINE = 0, TRAINING = 1, INSTRUCTION = 2, OPTIONS = 3, QUIT = 4, TEST_MISSION = 5 };
+    enum Entry : std::int32_t {
+        PLAY_ONLINE = 0,
+        TRAINING = 1,
+        INSTRUCTION = 2,
+        OPTIONS = 3,
+        QUIT = 4,
+        TEST_MISSION = 5
+    };
     // The lasers' distance from the selected entry's text.
     static constexpr std::int32_t kLaserGap = 15;
     static constexpr const char* kMusic = "FrontMusic";
