@@ -221,7 +221,6 @@ std::int64_t EngineApplication::WindowProcedure(const platform::WindowMessage& m
         case WM_RBUTTONDOWN: {
             const int button = message.message == WM_LBUTTONDOWN ? 1 : 3;
             const std::uint32_t flags = mouseFlags();
-            mouseState_.SetPosition(x, y);
             mouseState_.PushButtonDown(button);
             handled = OnMouseDown(x, y, button, flags);
             break;
@@ -230,7 +229,6 @@ std::int64_t EngineApplication::WindowProcedure(const platform::WindowMessage& m
         case WM_RBUTTONUP: {
             const int button = message.message == WM_LBUTTONUP ? 1 : 3;
             const std::uint32_t flags = mouseFlags();
-            mouseState_.SetPosition(x, y);
             mouseState_.PushButtonUp(button);
             handled = OnMouseUp(x, y, button, flags);
             break;

@@ -192,6 +192,9 @@ void SceneManager::DestroyScreens() {
     fadeDirection_ = FADE_OUT;
     fadeDrawn_ = false;
     fadeTime_ = -1.0f;
+    // As made: screens made again start at the title screen.
+    pending_ = TITLE_SCREEN;
+    world_ = nullptr;
 }
 
 // --- Requests -------------------------------------------------------------------------------------

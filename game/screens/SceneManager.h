@@ -96,7 +96,7 @@ public:
     // screens stay.
     void Shutdown();
     // Every screen leaves and is deleted, the queue emptied, the pointer deleted, the camera and
-    // the fade quad released, the fade back to none.
+    // the fade quad released, the fade back to none and the title screen pending again.
     void DestroyScreens();
 
     // --- Requests ---

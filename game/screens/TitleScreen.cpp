@@ -64,6 +64,10 @@ void TitleScreen::Enter(SgCamera* camera) {
             menu_->SetEntryValues(kEntryNames[entry], &OnMenu, nullptr, EntryArgument(entry));
         }
         menu_->SetSelectionCallback(&OnSelection, nullptr);
+        // The lasers frame an entry from the start: the first one when none is selected.
+        if (menu_->GetSelection() == nullptr) {
+            menu_->SelectByIndex(0, false);
+        }
     }
     ShowTestMissionButton();
     PlaceLasers(-1);
@@ -163,10 +167,15 @@ void TitleScreen::PlaceLasers(std::int32_t previous) {
     text->SetFont(kSelectedFont);
     // The menu lays its entries out again with the new fonts.
     menu_->SetSize(menu_->GetWidth(), menu_->GetHeight());
-    const std::int32_t textWidth = text->GetTextWidth();
+    // Measured in the layout's own pixels (the base fonts), like every position of the layout.
+    UIFontManager& fonts = UIFontManager::Instance();
+    const bool baseOnly = fonts.IsBaseFontsOnly();
+    fonts.SetBaseFontsOnly(true);
+    const auto font = static_cast<std::int32_t>(text->GetFont());
+    const std::int32_t textWidth = fonts.GetTextWidth(text->GetText(), font, text->GetTags());
     const UITextRect rect = text->GetTextRect();
-    const std::int32_t textHeight = UIFontManager::Instance().GetTextHeight(
-        text->GetText(), static_cast<std::int32_t>(text->GetFont()), text->GetWrap() ? &rect : nullptr);
+    const std::int32_t textHeight = fonts.GetTextHeight(text->GetText(), font, text->GetWrap() ? &rect : nullptr);
+    fonts.SetBaseFontsOnly(baseOnly);
     const std::int32_t textY = selected->GetTextY();
     const std::int32_t centre = (menu_->GetWidth() - textWidth) / 2;
     UIControl* left = FindControl("LaserLeft");
