@@ -1,11 +1,12 @@
 // Feeds arbitrary bytes to the UI layout loader: read as XML (making its binary twin on the way,
 // which must give the same layout) and read as a binary twin. Every loaded layout is then run:
-// its frames brought in with every mode, its sequences played, its transitions stepped and its
-// focus moved, with a navigable stand-in registered for buttons.
+// its frames brought in with every mode, its sequences played, its transitions stepped, its focus
+// moved, and every control handed pointer events, characters, scrolls, fractions and drags.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,20 +15,61 @@
 #include "framework/files/TGBufferStream.h"
 #include "framework/trace/TGTrace.h"
 #include "ui/TGScene.h"
+#include "ui/UIButton.h"
 #include "ui/UIClasses.h"
 #include "ui/UIControl.h"
 #include "ui/UIControlFactory.h"
 #include "ui/UIFocusControl.h"
+#include "ui/UIFont.h"
+#include "ui/UIFontManager.h"
 #include "ui/UIFrame.h"
 #include "ui/UIFrameSequence.h"
+#include "ui/UIListBox.h"
+#include "ui/UIProgressBar.h"
+#include "ui/UISliderBar.h"
+#include "ui/UITextEntry.h"
 #include "ui/UITransitionList.h"
 
 namespace {
 
-class StandInButton : public UIFocusControl {
-public:
-    static UIControl* Make() { return new StandInButton; }
-};
+// Each control kind's own operations, with values around and beyond their ranges.
+void Exercise(TGScene& scene, UIControl* control, int round) {
+    const float x = static_cast<float>(control->GetX()) + 3.0f;
+    const float y = static_cast<float>(control->GetY()) + 3.0f;
+    if (control->IsA(UIControl::TYPE_NAVIGABLE)) {
+        auto* focus = static_cast<UIFocusControl*>(control);
+        for (std::int32_t event = 0; event <= 5; ++event) {
+            focus->HandleMouse(x, y, event, round % 3);
+        }
+        focus->HandleKey(static_cast<std::int32_t>(x) + 40, static_cast<std::int32_t>(y), 1, 1);
+        focus->ControlAt(x, y);
+    }
+    if (auto* entry = dynamic_cast<UITextEntry*>(control)) {
+        for (const char16_t c : {u'a', u'\b', u'\r', u'\u0141', u'~', u'7'}) {
+            entry->HandleChar(c);
+        }
+        entry->SetMasked(round % 2 == 0);
+        entry->SetFocus(round % 2 == 1);
+        entry->SetMaxCharacters(round - 1);
+    } else if (auto* list = dynamic_cast<UIListBox*>(control)) {
+        list->Scroll(round % 2 == 0);
+        list->StepForward();
+        list->StepBackward();
+        list->SelectByIndex(list->GetEntryCount() - 1, true);
+        list->SetCueMode(static_cast<std::uint32_t>(round));
+        if (round == 2 && list->GetEntryCount() > 0) {
+            list->RemoveEntryAt(0, true);
+        }
+    } else if (auto* bar = dynamic_cast<UIProgressBar*>(control)) {
+        bar->SetFraction(round == 0 ? -0.2f : round == 1 ? 0.25f : 1.5f, true);
+    } else if (auto* slider = dynamic_cast<UISliderBar*>(control)) {
+        slider->DragTo(x + 1e9f * static_cast<float>(round - 1), y);
+    } else if (auto* button = dynamic_cast<UIButton*>(control)) {
+        button->SetState(static_cast<std::uint32_t>(round + 1));
+    }
+    control->SetHidden(round == 1);
+    control->SetAlpha(128);
+}
 
 // What a load gave, to compare the XML read with its twin's.
 std::vector<std::string> Summary(const TGScene& scene) {
@@ -55,6 +97,15 @@ void Run(TGScene& scene) {
         scene.Update(0.1f);
         scene.MoveFocus(step % 4);
         scene.HandleNavigation(step % 11, step % 2 == 1, 0, 1);
+    }
+    for (int round = 0; round < 3; ++round) {
+        // A copy: nothing here adds or removes scene controls, but the walk must not depend on it.
+        const std::vector<UIControl*> controls = scene.GetControls();
+        for (UIControl* control : controls) {
+            Exercise(scene, control, round);
+        }
+        scene.Update(0.3f);
+        scene.Draw();
     }
     scene.FindControlAt(100.0f, 100.0f, UIControl::TYPE_CONTROL);
     scene.DestroyAll();
@@ -84,7 +135,13 @@ bool LoadTwin(TGScene& scene, const std::vector<std::uint8_t>& bytes) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     TGTrace::Shutdown();
     RegisterUIClasses();
-    UISetControlClass("BUTTON", &StandInButton::Make);
+    // One font whose every character is 9 pixels wide, so that texts are measured and placed.
+    auto font = std::make_unique<UIFont>();
+    font->SetMetrics(14, 2, 1);
+    UIGlyph glyph;
+    glyph.width = 9;
+    font->AddGlyph(glyph);
+    UIFontManager::Instance().AddFont(0, std::move(font));
     return 0;
 }
 

@@ -9,9 +9,9 @@
 #include "ui/TGScene.h"
 #include "ui/UIButton.h"
 #include "ui/UIColor.h"
+#include "ui/UIDraw.h"
 #include "ui/UIIconDesc.h"
 #include "ui/UISprite.h"
-#include "ui/UIDraw.h"
 #include "ui/UITextMetrics.h"
 
 namespace {
@@ -475,8 +475,8 @@ bool UIListBox::IsUsable(const UIFocusControl* control) const {
 bool UIListBox::IsFocusInside() const {
     const TGScene* scene = GetOwner();
     const UIFocusControl* focus = scene != nullptr ? scene->GetFocus() : nullptr;
-    return focus != nullptr && (focus == this || IndexOf(focus) >= 0 || focus == backwardCue_.get() ||
-                                focus == forwardCue_.get());
+    return focus != nullptr &&
+           (focus == this || IndexOf(focus) >= 0 || focus == backwardCue_.get() || focus == forwardCue_.get());
 }
 
 void UIListBox::ShowCues(bool shown) {
@@ -589,7 +589,8 @@ void UIListBox::Load(TGDataReader& reader) {
             const char* label = nullptr;
             reader.ReadString("Name", name);
             reader.ReadString("Label", label);
-            const char16_t* text = table != nullptr && label != nullptr ? table->Lookup(label).text.GetBuffer() : nullptr;
+            const char16_t* text =
+                table != nullptr && label != nullptr ? table->Lookup(label).text.GetBuffer() : nullptr;
             AddEntry(name != nullptr ? name : "", text != nullptr ? std::u16string_view(text) : std::u16string_view());
             reader.LeaveElement();
         }

@@ -80,8 +80,8 @@ void UIProgressBar::SetFraction(float fraction, bool force) {
     const float f = fraction_;
     const std::int32_t width = GetWidth();
     const std::int32_t height = GetHeight();
-    const std::int32_t (&fr)[4] = fillRect_;
-    const std::int32_t (&er)[4] = emptyRect_;
+    const std::int32_t(&fr)[4] = fillRect_;
+    const std::int32_t(&er)[4] = emptyRect_;
     std::int32_t fillWidth = width;
     std::int32_t fillHeight = height;
     switch (direction_) {

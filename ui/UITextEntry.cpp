@@ -147,7 +147,8 @@ void UITextEntry::PlaceCursor() {
     if (cursor_ == nullptr || shown == nullptr) {
         return;
     }
-    const std::int64_t x = std::int64_t{shown->GetX()} + UIBaseTextWidth(shown->GetText(), GetFont(), shown->GetTags()) + 1;
+    const std::int64_t x =
+        std::int64_t{shown->GetX()} + UIBaseTextWidth(shown->GetText(), GetFont(), shown->GetTags()) + 1;
     const std::int64_t y = std::int64_t{shown->GetY()} + UIBaseLineHeight(GetFont()) - cursor_->GetHeight();
     cursor_->SetPosition(static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX)),
                          static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX)));

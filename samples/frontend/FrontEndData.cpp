@@ -7,6 +7,7 @@
 
 #include "samples/ImageEncoders.h"
 #include "samples/frontend/BitmapFontWriter.h"
+#include "samples/frontend/ButtonLabels.h"
 #include "samples/frontend/FrontEndAudio.h"
 #include "samples/frontend/FrontEndLayouts.h"
 #include "samples/frontend/FrontEndPictures.h"
@@ -145,7 +146,9 @@ FileSet BuildFrontEndData(const FrontEndFonts& fonts) {
     FileSet files;
     const UIAtlas atlas(fonts.bold);
     files["textures/ui.tga"] = Tga32(atlas.Image());
-    for (const LayoutSpec& layout : BuildFrontEndLayouts(atlas)) {
+    std::vector<LayoutSpec> layouts = BuildFrontEndLayouts(atlas);
+    CentreButtonLabels(layouts, atlas, fonts);
+    for (const LayoutSpec& layout : layouts) {
         files[layout.fileName] = Bytes(WriteLayoutXml(layout));
     }
     files[kFrontEndTable] = BuildFrontEndTable();

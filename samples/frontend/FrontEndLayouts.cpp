@@ -87,7 +87,12 @@ LayoutSpec TitleScreen(const UIAtlas& atlas) {
     menu.justification = 1;
     menu.dropShadow = 1;
     menu.shadowColor = kShadow;
+    // The menu is text only: the title screen frames the selected entry with its lasers, which
+    // it places by the entry's text centred in the menu's width.
     menu.look = MenuLook();
+    menu.look.icons = {};
+    // Up from the first entry and down from the last wrap around the menu.
+    menu.autoTabs = {true, true, false, false};
     menu.entries = {{"PlayOnline", "mmPlayOnline"},
                     {"Training", "mmTraining"},
                     {"Instruction", "mmInstruction"},
@@ -332,7 +337,9 @@ LayoutSpec Lobby(const UIAtlas& atlas) {
     list.height = 136;
     list.separation = 4;
     list.textLeftOffset = 8;
+    // Rows of names: text only, as wide as the list.
     list.look = ButtonLook();
+    list.look.icons = {};
     list.allowWrapping = false;
     l.controls.push_back(list);
     l.controls.push_back(Icon("SelectionBar", "SelectionBar", 24, 96, 288, 28, false));

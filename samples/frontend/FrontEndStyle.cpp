@@ -164,7 +164,7 @@ void WireTabs(LayoutSpec& layout) {
         const float fx = from.x + from.width / 2.0f;
         const float fy = from.y + from.height / 2.0f;
         for (int d = 0; d < 4; ++d) {
-            if (!from.tabs[d].empty()) {
+            if (!from.tabs[d].empty() || !from.autoTabs[static_cast<std::size_t>(d)]) {
                 continue;
             }
             float best = std::numeric_limits<float>::max();

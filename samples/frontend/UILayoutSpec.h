@@ -47,6 +47,9 @@ struct ControlSpec {
     std::optional<std::int32_t> anchor;
     // Navigable kinds: tab neighbours left, right, up, down (names; empty for none).
     std::array<std::string, 4> tabs;
+    // The directions style::WireTabs may fill; a list that wraps within itself keeps its up and
+    // down (or left and right) empty.
+    std::array<bool, 4> autoTabs = {true, true, true, true};
     // BUTTON, TEXTENTRY ("ButtonText"), STRING ("StringText"), ListEntry labels: string-table keys.
     std::string textKey;
     std::int32_t justification = 0;

@@ -66,6 +66,20 @@ private:
     UIControlCreate previous_;
 };
 
+// Empties a scene when it goes out of scope. Declared after the controls a test adds to the scene
+// without handing them over, it runs before they go, so neither the scene nor a control's own
+// clean-up meets the other freed.
+class ScopedSceneClear {
+public:
+    explicit ScopedSceneClear(TGScene& scene) : scene_(scene) {}
+    ~ScopedSceneClear() { scene_.DestroyAll(); }
+    ScopedSceneClear(const ScopedSceneClear&) = delete;
+    ScopedSceneClear& operator=(const ScopedSceneClear&) = delete;
+
+private:
+    TGScene& scene_;
+};
+
 // Loads a layout from XML text through the XML reader; with `twin`, the binary twin of that read
 // is made in memory too.
 inline bool LoadLayoutXml(TGScene& scene, const std::string& xml, std::vector<std::uint8_t>* twin = nullptr) {

@@ -73,6 +73,7 @@ TEST_F(UIButtonTest, StatesFollowFocusPointerAndActivation) {
     TGScene scene;
     UIButton a;
     UIButton b;
+    halvorn::test::ScopedSceneClear clear(scene);
     a.SetPosition(0, 0);
     a.SetSize(100, 20);
     b.SetPosition(0, 40);
@@ -157,6 +158,7 @@ TEST_F(UIButtonTest, StatesFollowFocusPointerAndActivation) {
 TEST_F(UIButtonTest, ADisabledButtonIsSkippedMissedAndStaysDisabled) {
     TGScene scene;
     UIButton top, middle, bottom;
+    halvorn::test::ScopedSceneClear clear(scene);
     const std::int32_t ys[3] = {0, 40, 80};
     UIButton* buttons[3] = {&top, &middle, &bottom};
     for (int i = 0; i < 3; ++i) {

@@ -132,8 +132,8 @@ TEST_F(UIListBoxTest, CueButtonsShowOnlyWhenThereIsSomewhereToGo) {
         std::int32_t select;
         bool backShown, aheadShown;
     } cases[] = {
-        {10, true, 0, true, true},  {10, false, 0, false, true}, {10, false, 5, true, true},
-        {10, false, 9, true, false}, {3, true, 0, false, false}, {1, true, 0, false, false},
+        {10, true, 0, true, true},   {10, false, 0, false, true}, {10, false, 5, true, true},
+        {10, false, 9, true, false}, {3, true, 0, false, false},  {1, true, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " wrap " << c.wrap << " select " << c.select);
@@ -180,6 +180,7 @@ TEST_F(UIListBoxTest, FocusArrivingPicksTheFirstOrLastUsableEntry) {
     TGScene scene;
     UIButton above;
     UIListBox list;
+    halvorn::test::ScopedSceneClear clear(scene);
     scene.AddControl("Above", &above, false);
     scene.AddControl("List", &list, false);
     Fill(list, 4, 200);
@@ -209,6 +210,7 @@ TEST_F(UIListBoxTest, FocusArrivingPicksTheFirstOrLastUsableEntry) {
 TEST_F(UIListBoxTest, DisabledOrRemovedEntriesPassTheSelectionAndFocusOn) {
     TGScene scene;
     UIListBox list;
+    halvorn::test::ScopedSceneClear clear(scene);
     scene.AddControl("List", &list, false);
     Fill(list, 5, 200);
     Selections selections;
@@ -259,6 +261,7 @@ TEST_F(UIListBoxTest, DisabledOrRemovedEntriesPassTheSelectionAndFocusOn) {
 TEST_F(UIListBoxTest, ThePointerFindsTheShownEntryUnderIt) {
     TGScene scene;
     UIListBox list;
+    halvorn::test::ScopedSceneClear clear(scene);
     scene.AddControl("List", &list, false);
     Fill(list, 6, 120);
     list.SelectByIndex(4, false);
@@ -284,6 +287,7 @@ TEST_F(UIListBoxTest, NavigationCodesMoveTheFocusAcrossControlsAndActivate) {
     UIButton top;
     UIListBox list;
     UIButton bottom;
+    halvorn::test::ScopedSceneClear clear(scene);
     scene.AddControl("Top", &top, false);
     scene.AddControl("List", &list, false);
     scene.AddControl("Bottom", &bottom, false);
@@ -293,18 +297,24 @@ TEST_F(UIListBoxTest, NavigationCodesMoveTheFocusAcrossControlsAndActivate) {
     list.SetTabNeighbour(UIFocusControl::DOWN, &bottom);
     bottom.SetTabNeighbour(UIFocusControl::UP, &list);
     int clicks = 0;
-    list.SetEntryValues("E2", [](TGScene*, void* count) { ++*static_cast<int*>(count); }, nullptr, &clicks);
+    list.SetEntryValues(
+        "E2", [](TGScene*, void* count) { ++*static_cast<int*>(count); }, nullptr, &clicks);
     const struct {
         std::int32_t code;
         bool released;
         UIFocusControl* focus;
         std::int32_t selected;
     } steps[] = {
-        {UIFocusControl::INPUT_DOWN, false, list.GetEntry(0), 0}, {UIFocusControl::INPUT_DOWN, true, list.GetEntry(0), 0},
-        {UIFocusControl::INPUT_DOWN, false, list.GetEntry(1), 1}, {UIFocusControl::INPUT_DOWN, false, list.GetEntry(2), 2},
-        {UIFocusControl::INPUT_DOWN, false, &bottom, 2},          {UIFocusControl::INPUT_UP, false, list.GetEntry(2), 2},
-        {UIFocusControl::INPUT_LEFT, false, list.GetEntry(2), 2}, {UIFocusControl::INPUT_UP, false, list.GetEntry(1), 1},
-        {UIFocusControl::INPUT_UP, false, list.GetEntry(0), 0},   {UIFocusControl::INPUT_UP, false, &top, 0},
+        {UIFocusControl::INPUT_DOWN, false, list.GetEntry(0), 0},
+        {UIFocusControl::INPUT_DOWN, true, list.GetEntry(0), 0},
+        {UIFocusControl::INPUT_DOWN, false, list.GetEntry(1), 1},
+        {UIFocusControl::INPUT_DOWN, false, list.GetEntry(2), 2},
+        {UIFocusControl::INPUT_DOWN, false, &bottom, 2},
+        {UIFocusControl::INPUT_UP, false, list.GetEntry(2), 2},
+        {UIFocusControl::INPUT_LEFT, false, list.GetEntry(2), 2},
+        {UIFocusControl::INPUT_UP, false, list.GetEntry(1), 1},
+        {UIFocusControl::INPUT_UP, false, list.GetEntry(0), 0},
+        {UIFocusControl::INPUT_UP, false, &top, 0},
         {UIFocusControl::INPUT_DOWN, false, list.GetEntry(0), 0},
     };
     int index = 0;

@@ -70,8 +70,9 @@ TEST_F(UIProgressBarTest, AQuarterCutsBothPicturesInEachDirection) {
         EXPECT_FLOAT_EQ(bar.GetFraction(), 0.5f);
         bar.SetFraction(0.25f);
         ExpectRect(TextureRect(*bar.GetFill()), c.fillTexture, "fill texture");
-        ExpectRect({bar.GetFill()->GetX(), bar.GetFill()->GetY(), bar.GetFill()->GetWidth(), bar.GetFill()->GetHeight()},
-                   c.fill, "fill");
+        ExpectRect(
+            {bar.GetFill()->GetX(), bar.GetFill()->GetY(), bar.GetFill()->GetWidth(), bar.GetFill()->GetHeight()},
+            c.fill, "fill");
         ExpectRect(TextureRect(*bar.GetEmpty()), c.emptyTexture, "empty texture");
         ExpectRect(
             {bar.GetEmpty()->GetX(), bar.GetEmpty()->GetY(), bar.GetEmpty()->GetWidth(), bar.GetEmpty()->GetHeight()},

@@ -93,8 +93,7 @@ TEST_F(UISliderBarTest, DraggingHoldsTheEndsAndRoundsToTheStep) {
         {112.0f + 23.0f, 10, 20},  // 23 rounds to 20
         {112.0f + 25.0f, 10, 30},  // 25 rounds up
         {112.0f + 23.0f, 0, 23},   // no step: no rounding
-        {112.0f + 23.0f, 1, 23},
-        {112.0f + 95.0f, 10, 100},
+        {112.0f + 23.0f, 1, 23},  {112.0f + 95.0f, 10, 100},
     };
     for (const auto& d : drags) {
         SCOPED_TRACE(d.x);

@@ -53,10 +53,10 @@ TEST_F(UITextEntryTest, CharactersAreTakenByKindAndUpToTheLimit) {
         bool alphanumericOnly;
         bool taken;
     } cases[] = {
-        {u'a', false, true},     {u' ', false, true},     {u'~', false, true},   {u'\x7f', false, false},
-        {u'\x1f', false, false}, {13, false, false},      {10, false, false},    {u'\u0141', false, false},
-        {u'\u0161', false, false}, {u'\u3042', false, false}, {u'Z', true, true}, {u'7', true, true},
-        {u'-', true, false},     {u' ', true, false},     {u'\u00e9', true, false},
+        {u'a', false, true},       {u' ', false, true},       {u'~', false, true},      {u'\x7f', false, false},
+        {u'\x1f', false, false},   {13, false, false},        {10, false, false},       {u'\u0141', false, false},
+        {u'\u0161', false, false}, {u'\u3042', false, false}, {u'Z', true, true},       {u'7', true, true},
+        {u'-', true, false},       {u' ', true, false},       {u'\u00e9', true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.character));
@@ -106,6 +106,7 @@ TEST_F(UITextEntryTest, TheCursorBlinksBehindTheTextInsideTheField) {
     SgPointer<SgSourceTexture> texture = PixelTexture(16, 16);
     TGScene scene;
     UITextEntry entry;
+    halvorn::test::ScopedSceneClear clear(scene);
     entry.SetPosition(20, 30);
     entry.SetSize(60, 24);
     auto* cursor = new UISprite;
@@ -161,6 +162,7 @@ TEST_F(UITextEntryTest, ActivationAndPressesSubmit) {
     TGScene scene;
     UITextEntry entry;
     UITextEntry other;
+    halvorn::test::ScopedSceneClear clear(scene);
     int submits = 0;
     entry.SetSubmitCallback(&CountSubmit, &submits);
     scene.AddControl("Entry", &entry, false);
