@@ -14,6 +14,7 @@
 #include "engine/geometry/shape/SgTexCoord.h"
 #include "engine/geometry/shape/SgTriShape.h"
 #include "engine/geometry/shape/SgTriShapeData.h"
+#include "game/world/ComponentObj.h"
 #include "game/world/GrabbableObj.h"
 #include "game/world/Globals.h"
 #include "game/world/Model.h"
@@ -299,6 +300,9 @@ void Grapple::Update(float time) {
             if (target != nullptr) {
                 if (pickUp != nullptr) {
                     pickUp->SetGrabber(this);
+                }
+                if (auto* armed = TGObjectCast<ComponentObj>(owner)) {
+                    armed->AnnounceGrab(*target);
                 }
                 heldOffset_ = target->GetRootNode()->GetWorldTranslation() - origin;
             }
