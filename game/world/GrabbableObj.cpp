@@ -8,6 +8,7 @@
 #include "engine/core/scene/SgCamera.h"
 #include "framework/platform/TGPlatform.h"
 #include "game/world/Camera.h"
+#include "game/world/Component.h"
 #include "game/world/ComponentObj.h"
 #include "game/world/EffectLibrary.h"
 #include "game/world/Globals.h"
@@ -209,7 +210,8 @@ std::int32_t GrabbableObj::SmartBomb(PlayerObj& player, WorldServices& world, st
         const auto* armed = TGObjectCast<ComponentObj>(&object);
         const bool target = object.IsActive() && object.IsAlive() && type != nullptr && type->collidable &&
                             object.GetSide() != player.GetSide() &&
-                            (object.GetDestructibility() == DESTRUCTIBLE || armed != nullptr) &&
+                            (object.GetDestructibility() == DESTRUCTIBLE ||
+                             (armed != nullptr && armed->GetRemainingComponents() > 0)) &&
                             object.IsA(KeyframeObj::TYPE_ID) && object.GetRootNode() != nullptr;
         float x = 0.0f;
         float y = 0.0f;
@@ -231,6 +233,19 @@ std::int32_t GrabbableObj::SmartBomb(PlayerObj& player, WorldServices& world, st
     for (const Candidate& candidate : kept) {
         if (kills >= count) {
             break;
+        }
+        auto* armed = TGObjectCast<ComponentObj>(candidate.object);
+        if (armed != nullptr && armed->GetRemainingComponents() > 0) {
+            // The parts that show, carry a weapon and can still be hurt go, one kill each.
+            for (std::int32_t index = 0; index < armed->GetComponentCount() && kills < count; ++index) {
+                const Component* part = armed->GetComponent(index);
+                if (part != nullptr && !part->IsDestroyed() && part->HasFlag(Component::FLAG_FIRING) &&
+                    part->GetHitPoints() > 0.0f && part->GetNode() != nullptr && !part->GetNode()->GetAppCulled()) {
+                    armed->DestroyComponent(index, &player, nullptr, true);
+                    ++kills;
+                }
+            }
+            continue;
         }
         candidate.object->TakeDamage(kSmartBombDamage, &player, 0);
         ++kills;

@@ -14,6 +14,7 @@
 #include "engine/geometry/shape/SgTexCoord.h"
 #include "engine/geometry/shape/SgTriShape.h"
 #include "engine/geometry/shape/SgTriShapeData.h"
+#include "game/world/ComponentObj.h"
 #include "game/world/GrabbableObj.h"
 #include "game/world/Globals.h"
 #include "game/world/Model.h"
@@ -300,6 +301,9 @@ void Grapple::Update(float time) {
                 if (pickUp != nullptr) {
                     pickUp->SetGrabber(this);
                 }
+                if (auto* armed = TGObjectCast<ComponentObj>(owner)) {
+                    armed->AnnounceGrab(*target);
+                }
                 heldOffset_ = target->GetRootNode()->GetWorldTranslation() - origin;
             }
             extending_ = false;
@@ -326,9 +330,10 @@ void Grapple::Update(float time) {
         hook->SetLocalTranslation(origin + direction * currentLength_);
     }
     if (currentLength_ > kMinLength) {
-        // The hook's z axis turns onto the wire's direction.
+        // The hook's z axis turns onto the wire's direction (the engine's rotations turn the
+        // other way round their axis, hence direction x z).
         const SgVector3 z{0.0f, 0.0f, 1.0f};
-        SgVector3 axis = SgVec3::Cross(z, direction);
+        SgVector3 axis = SgVec3::Cross(direction, z);
         SgMatrix3x3 turn = SgMatrix3x3::IDENTITY;
         if (SgVec3::Length(axis) > kMinLength) {
             SgVec3::Normalize(axis);
@@ -358,7 +363,7 @@ void Grapple::Update(float time) {
         if (wireNode_) {
             // The strip runs along its y axis: a quarter turn about x lays it onto the hook's z.
             SgMatrix3x3 quarter;
-            quarter.MakeXRotation(kHalfPi);
+            quarter.MakeXRotation(-kHalfPi);
             wireNode_->SetLocalRotation(turn * quarter);
             wireNode_->SetLocalTranslation(origin);
             wireNode_->Update(time, true);

@@ -151,6 +151,7 @@ void PlayerObj::Update(float time) {
     if (grapple_ != nullptr) {
         grapple_->Update(time);
     }
+    SetFiring(firingWish_);
     ComponentObj::Update(time);
     if (spaceDust_ != nullptr) {
         spaceDust_->Update(time);

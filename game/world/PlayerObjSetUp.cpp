@@ -49,6 +49,7 @@ bool PlayerObj::CreateGrapple() {
         return false;
     }
     grappleId_ = grapple_->GetObjectId();
+    SetGrapple(grapple_);
     grapple_->Attach(this);
     grapple_->SetActive(false);
     return true;
@@ -230,6 +231,7 @@ void PlayerObj::ReleaseDisplays() {
         // The grapple goes back to its type with the craft.
         Grapple* grapple = grapple_;
         grapple_ = nullptr;
+        SetGrapple(nullptr);
         if (TGObjectCast<Grapple>(FindObjectById(grappleId_)) == grapple) {
             grapple->Attach(nullptr);
             if (grapple->GetStats() != nullptr) {

@@ -137,7 +137,7 @@ public:
     // then sets the two score multipliers from the settings.
     void PrepareKeyframeObjects();
     // The object of a name (ignoring case), or null.
-    BaseObj* FindObject(const char* name) const;
+    BaseObj* FindObject(const char* name) const override;
     // The live object of a handle, or null.
     BaseObj* FindObjectByHandle(std::uint16_t handle) const;
     std::uint16_t GetNextHandle() const { return nextHandle_; }
@@ -179,7 +179,7 @@ public:
     // `count` batteries: each of kind 3 unless a first draw in [0, 1] falls below `chance`, when
     // the kind is drawn from the six weights. Each made battery takes the next handle.
     void SpawnBatteries(std::int32_t count, float chance, const float (&weights)[kBatteryKinds],
-                        const SgVector3& position, const SgVector3& velocity);
+                        const SgVector3& position, const SgVector3& velocity) override;
     // A point ahead of the camera to spawn at, with a velocity toward the ride's course.
     void GetSpawnPointAhead(SgVector3& position, SgVector3& velocity) const;
     // More aliens for the spawner to release, one every "SpawnMoteInterval" seconds where the
@@ -320,6 +320,27 @@ public:
     // Out of the broad phase, the name and handle maps and the scene; back to its type (parked
     // when pooled, deleted otherwise; deleted without a type).
     void RemoveObject(BaseObj& object) override;
+
+    // --- WorldServices for armed objects ---
+    // Uniform over the player list (stream 0); null without players.
+    PlayerObj* PickRandomPlayer() override;
+    // From the camera rig: the mount's position, the view direction, the camera's up and right
+    // axes and the ride's velocity.
+    bool GetViewFrame(ViewFrame& frame) const override;
+    // AddObject under the dynamic root.
+    void AddSpawnedObject(BaseObj& object) override { AddObject(object, true); }
+    // A GameConnectionIntEvent over the world's connections, delivery 1.
+    bool SendIntToServer(std::int32_t eventId, std::int32_t value) override;
+    // The sky box becomes the named model (an unknown name leaves none).
+    void SwapSkyBox(const char* modelName) override;
+    // AnnounceMissionLoss.
+    void EndMission() override { AnnounceMissionLoss(); }
+    // The kind's multiplier entry becomes a linear one, shared by the players, without cap.
+    void SetScoreMultiplierValue(std::int32_t kind, float value) override;
+    void PlayNamedSound(const char* name) override;
+    // A remote player's from its replicated record; else Hard.
+    std::int32_t GetPlayerDifficulty(const PlayerObj* player) const override;
+    float GetEnemyInaccuracy(std::int32_t difficulty) const override;
 
 private:
     struct InRange {

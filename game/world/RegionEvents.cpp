@@ -33,8 +33,6 @@ constexpr const char* kMoteEnterEffect = "MoteEnter";
 constexpr float kJitterScale = 0.002f;
 constexpr float kJitterOffset = 50.0f;
 constexpr std::uint32_t kJitterRange = 50000;
-// Component numbers the server may name.
-constexpr std::int32_t kMaxComponentIndex = 127;
 // The longest power-up the server may grant, in seconds.
 constexpr float kMaxPowerupDuration = 3600.0f;
 
@@ -335,33 +333,8 @@ bool Region::ApplyPowerup(std::int32_t partner, std::int32_t kind, std::int32_t 
            std::isfinite(duration) && duration >= 0.0f && duration <= kMaxPowerupDuration;
 }
 
-bool Region::DestroyComponent(std::uint16_t handle, std::int32_t index, std::int32_t partner) {
-    return TGObjectCast<ComponentObj>(FindObjectByHandle(handle)) != nullptr && index >= 0 &&
-           index <= kMaxComponentIndex && (partner == 0 || partner == 1);
-}
-
 bool Region::ApplyScoreDeduction(std::int32_t partner, std::int32_t amount) {
     return PartnerPlayer(partner) != nullptr && amount >= 0;
-}
-
-bool Region::TriggerCommandActions(float time, std::uint16_t handle, std::uint8_t) {
-    return std::isfinite(time) && time >= 0.0f && TGObjectCast<KeyframeObj>(FindObjectByHandle(handle)) != nullptr;
-}
-
-bool Region::FireRemoteProjectile(std::span<const std::uint8_t> bytes) {
-    const std::optional<ProjectileMessage> message = ProjectileMessage::Read(bytes);
-    if (!message) {
-        TGTRACE(TGTRACE_GAME_GENERAL, "Region: a projectile message of %zu bytes is refused\n", bytes.size());
-        return false;
-    }
-    auto* shooter = TGObjectCast<ComponentObj>(FindObjectByHandle(message->shooter));
-    const BaseObj* target = FindObjectByHandle(message->target);
-    if (shooter == nullptr || target == nullptr || IsHandleInUse(message->projectile) ||
-        shooter->GetWeapon(message->weapon) == nullptr) {
-        TGTRACE(TGTRACE_GAME_GENERAL, "Region: a projectile message names no shot that can be fired\n");
-        return false;
-    }
-    return true;
 }
 
 bool Region::OnNetObjectArrived(HNet::NetObject* object) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/object/SgObjectNET.h"
 #include "game/world/GameClasses.h"
+#include "game/world/KeyframeObj.h"
 #include "net/game/NetPlayerObject.h"
 
 SharedModule& SharedModule::Instance() {
@@ -12,6 +13,7 @@ SharedModule& SharedModule::Instance() {
 void SharedModule::Start() {
     SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
     RegisterWorldClasses();
+    KeyframeObj::RegisterHandlers();
     NetPlayerObject::registerClass();
     TGModule::Start();
 }

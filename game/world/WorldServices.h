@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "engine/core/math/SgVector3.h"
+
 class AnimationLibrary;
 class BaseObj;
 class EffectLibrary;
@@ -13,8 +15,17 @@ class ModelLibrary;
 class ObjStatsTable;
 class PlayerObj;
 class SgNode;
-class SgVector3;
 class WeaponStatsTable;
+
+// Where the world is looked at from: the camera rig's position, its unit view direction, up and
+// right axes, and the ride's velocity.
+struct ViewFrame {
+    SgVector3 position;
+    SgVector3 direction{1.0f, 0.0f, 0.0f};
+    SgVector3 up{0.0f, 0.0f, 1.0f};
+    SgVector3 right{0.0f, -1.0f, 0.0f};
+    SgVector3 velocity;
+};
 
 // Main thread only. Every pointer it hands out may be null when the world has no such thing.
 class WorldServices {
@@ -66,4 +77,32 @@ public:
     virtual std::int32_t GetSpecialTargetCount(std::int32_t number) const = 0;
     // Fires the voice set of a trigger with a word for the voice manager.
     virtual void TriggerVoiceSet(const char* trigger, std::uint32_t word) = 0;
+
+    // --- Armed objects (a world without these answers none and does nothing) ---
+    // One of the world's players picked at random for a computer-driven object to shoot at; null
+    // without players.
+    virtual PlayerObj* PickRandomPlayer() { return nullptr; }
+    // The camera rig's frame; false (the frame untouched) without a camera.
+    virtual bool GetViewFrame(ViewFrame&) const { return false; }
+    // Enters a new object (a shot) into the world: its name, the broad phase and the scene.
+    virtual void AddSpawnedObject(BaseObj&) {}
+    // The object of a name, ignoring case; null when none.
+    virtual BaseObj* FindObject(const char*) const { return nullptr; }
+    // Releases `count` batteries at `position` flying with `velocity`: each a plain cell unless a
+    // draw falls below `chance`, when its kind comes from the six weights.
+    virtual void SpawnBatteries(std::int32_t, float, const float (&)[6], const SgVector3&, const SgVector3&) {}
+    // Sends an event with one integer to the game server; false when nothing was sent.
+    virtual bool SendIntToServer(std::int32_t, std::int32_t) { return false; }
+    // Replaces the sky box with the named model.
+    virtual void SwapSkyBox(const char*) {}
+    // Ends the mission as lost.
+    virtual void EndMission() {}
+    // Sets the value of the score multiplier of a kind.
+    virtual void SetScoreMultiplierValue(std::int32_t, float) {}
+    // Plays a named sound through the sound manager.
+    virtual void PlayNamedSound(const char*) {}
+    // A player's difficulty, 0 Easy to 2 Hard (2 when unknown).
+    virtual std::int32_t GetPlayerDifficulty(const PlayerObj*) const { return 2; }
+    // The factor the aim error of enemy fire at a player of a difficulty is scaled by.
+    virtual float GetEnemyInaccuracy(std::int32_t) const { return 1.0f; }
 };

@@ -3,7 +3,9 @@
 // of their world (clocks, libraries, a dynamic root, a broad phase that only lists its members,
 // scoring, special-target counts, voice triggers, the local-decision switch) and records the calls.
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -118,6 +120,64 @@ public:
         return found != specialTargets.end() ? found->second : 0;
     }
     void TriggerVoiceSet(const char* trigger, std::uint32_t word) override { voices.emplace_back(trigger, word); }
+
+    // --- Armed objects ---
+    struct BatteryRelease {
+        std::int32_t count;
+        float chance;
+        float weights[6];
+        SgVector3 position;
+        SgVector3 velocity;
+    };
+    // The first player, counted as a pick.
+    PlayerObj* PickRandomPlayer() override {
+        ++playerPicks;
+        return players.empty() ? nullptr : players.front();
+    }
+    bool GetViewFrame(ViewFrame& frame) const override {
+        if (hasView) {
+            frame = view;
+        }
+        return hasView;
+    }
+    void AddSpawnedObject(BaseObj& object) override {
+        Add(object);
+        ++spawned;
+    }
+    BaseObj* FindObject(const char* name) const override {
+        for (BaseObj* object : objects) {
+            if (name != nullptr && object->GetName() == TGString(name)) {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+    void SpawnBatteries(std::int32_t count, float chance, const float (&weights)[6], const SgVector3& position,
+                        const SgVector3& velocity) override {
+        BatteryRelease release{count, chance, {}, position, velocity};
+        std::copy(std::begin(weights), std::end(weights), release.weights);
+        batteries.push_back(release);
+    }
+    bool SendIntToServer(std::int32_t eventId, std::int32_t value) override {
+        sent.emplace_back(eventId, value);
+        return true;
+    }
+    void SwapSkyBox(const char* name) override { skyBox = name != nullptr ? name : ""; }
+    void EndMission() override { ++missionEnds; }
+    void SetScoreMultiplierValue(std::int32_t kind, float value) override { multipliers[kind] = value; }
+    void PlayNamedSound(const char* name) override { sounds.emplace_back(name != nullptr ? name : ""); }
+
+    std::vector<PlayerObj*> players;
+    int playerPicks = 0;
+    bool hasView = false;
+    ViewFrame view;
+    int spawned = 0;
+    std::vector<BatteryRelease> batteries;
+    std::vector<std::pair<std::int32_t, std::int32_t>> sent;
+    std::string skyBox;
+    int missionEnds = 0;
+    std::map<std::int32_t, float> multipliers;
+    std::vector<std::string> sounds;
 
     // --- What the tests set and read ---
     float time = 0.0f;

@@ -23,12 +23,14 @@
 #include "framework/core/TGIntEvent.h"
 #include "game/world/BaseObj.h"
 #include "game/world/Camera.h"
+#include "game/world/ComponentObj.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
 #include "game/world/ModelLibrary.h"
 #include "game/world/ObjStatsTable.h"
 #include "game/world/PlayerObj.h"
+#include "game/world/Projectile.h"
 #include "game/world/SceneCache.h"
 #include "game/world/WeaponStatsTable.h"
 #include "net/game/NetPlayerObject.h"
@@ -84,9 +86,15 @@ protected:
             ASSERT_TRUE(TGEventManager::Instance().GetHandlerMap().AddHandler(
                 id, &listener_, "RegionEventsTest::Record", false, TGHandlerEntry::AnyObject()));
         }
-        for (const char* model : {"CellModel", "TargetModel", "EnemyModel"}) {
+        for (const char* model : {"CellModel", "TargetModel", "ShotModel"}) {
             models_.AddScene(model, halvorn::test::Named(model));
         }
+        // An enemy of one turret with a fire point.
+        SgNode* enemyModel = halvorn::test::Named("EnemyModel");
+        SgNode* turret = halvorn::test::Named("Turret_1", {2, 0, 0});
+        turret->AttachChild(halvorn::test::Named("FirePoint_1", {1, 0, 0}));
+        enemyModel->AttachChild(turret);
+        models_.AddScene("EnemyModel", enemyModel);
         std::vector<halvorn::test::TypeLine> types;
         for (int kind = 1; kind <= 6; ++kind) {
             types.push_back({.name = "Battery" + std::to_string(kind), .type = "GrabbableObj", .model = "CellModel"});
@@ -94,6 +102,7 @@ protected:
         types.push_back(
             {.name = "Target", .type = "StaticObj", .model = "TargetModel", .side = "Enemy", .points = 300});
         types.push_back({.name = "Enemy", .type = "ComponentObj", .model = "EnemyModel", .weapon = "Gun"});
+        types.push_back({.name = "Shot", .type = "Projectile", .model = "ShotModel"});
         folder_.Write("data/types.xml", halvorn::test::TypesXml(types));
         types_.Load("data/types.xml");
         folder_.Write("data/weapons.xml",
@@ -352,7 +361,7 @@ TEST_F(RegionEventsTest, ServerMessagesNameTheLocalPlayerOrThePartnerAndCheckWha
     EXPECT_FALSE(world.ApplyPowerup(0, 1, 0, std::numeric_limits<float>::quiet_NaN()));
     EXPECT_TRUE(world.ApplyScoreDeduction(0, 100));
     EXPECT_FALSE(world.ApplyScoreDeduction(2, 100));
-    EXPECT_TRUE(world.DestroyComponent(enemyHandle, 127, 0));
+    EXPECT_FALSE(world.DestroyComponent(enemyHandle, 127, 0));  // the enemy has one part
     EXPECT_FALSE(world.DestroyComponent(enemyHandle, 128, 0));
     EXPECT_FALSE(world.DestroyComponent(targetHandle, 0, 0));
     EXPECT_FALSE(world.DestroyComponent(enemyHandle, 0, 2));
@@ -370,6 +379,13 @@ TEST_F(RegionEventsTest, ServerMessagesNameTheLocalPlayerOrThePartnerAndCheckWha
     EXPECT_FALSE(world.FireRemoteProjectile(shot(800, enemyHandle, player, 0, 0.1f).U8(0).Span()));
     EXPECT_FALSE(
         world.FireRemoteProjectile(shot(800, enemyHandle, player, 0, std::numeric_limits<float>::infinity()).Span()));
+    const BaseObj* fired = world.FindObjectByHandle(800);
+    ASSERT_NE(fired, nullptr);
+    EXPECT_TRUE(fired->IsA(Projectile::TYPE_ID));
+    // A part the server destroys for the local player; a destroyed turret fires no more.
+    EXPECT_TRUE(world.DestroyComponent(enemyHandle, 0, 0));
+    EXPECT_TRUE(static_cast<ComponentObj*>(enemy)->GetComponent(0)->IsDestroyed());
+    EXPECT_FALSE(world.FireRemoteProjectile(shot(801, enemyHandle, player, 0, 0.1f).Span()));
 
     // The partner's replicated record goes to the second player once.
     HNet::RefPtr<NetPlayerObject> record(new NetPlayerObject);

@@ -329,11 +329,11 @@ TEST_F(RegionTest, TheGeneratedOnlineMissionsHandlesArePinned) {
     // The cruiser, a keyframe object of a type, waits hidden for its script.
     EXPECT_FALSE(world.FindObject("Cruiser_1")->IsActive());
     const auto* convoy = static_cast<const KeyframeObj*>(world.FindObject("Convoy_02"));
-    const std::size_t commands = convoy->GetCommands().size();
+    const std::size_t commands = convoy->GetCommandCount();
     EXPECT_EQ(commands, 4u);
     // The text keys are handed over once: a later scene's preparation leaves these alone.
     world.PrepareKeyframeObjects();
-    EXPECT_EQ(convoy->GetCommands().size(), commands);
+    EXPECT_EQ(convoy->GetCommandCount(), commands);
     world.Unload();
     SceneCache::Instance().RemoveAll();
 }
