@@ -3,6 +3,7 @@
 #include "game/screens/BrowserDialog.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/Instruction.h"
+#include "game/screens/Loading.h"
 #include "game/screens/LobbyHelp.h"
 #include "game/screens/MessageDialog.h"
 #include "game/screens/Options.h"
@@ -19,6 +20,8 @@ std::unique_ptr<GameScene> CreateScreen(std::int32_t index, SceneManager& manage
             return std::make_unique<TitleScreen>(manager);
         case SceneManager::INSTRUCTION:
             return std::make_unique<Instruction>(manager);
+        case SceneManager::LOADING:
+            return std::make_unique<Loading>(manager);
         case SceneManager::OPTIONS:
             return std::make_unique<Options>(manager);
         case SceneManager::SERVER_DISCONNECT:

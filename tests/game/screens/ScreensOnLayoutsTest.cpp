@@ -16,6 +16,7 @@
 #include "game/screens/BrowserDialog.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/KeyEventHandler.h"
+#include "game/screens/Loading.h"
 #include "game/screens/LobbyHelpEventHandler.h"
 #include "game/screens/MessageDialog.h"
 #include "game/screens/Options.h"
@@ -83,6 +84,7 @@ protected:
         screens().SetScene(QuitPromo::kIndex, std::make_unique<QuitPromo>(screens()));
         screens().SetScene(BrowserDialog::kIndex, std::make_unique<BrowserDialog>(screens()));
         screens().SetScene(ServerDisconnect::kIndex, std::make_unique<ServerDisconnect>(screens()));
+        screens().SetScene(Loading::kIndex, std::make_unique<Loading>(screens()));
         host.frameTime = 0.1f;
     }
     void TearDown() override {
@@ -259,6 +261,17 @@ TEST_F(ScreensOnLayouts, ThePromotionPicturesEndTheProgramAfterTheLast) {
     }
     promo.ShowPicture(promo.GetPictureCount() + 1);
     EXPECT_EQ(host.quits, 1);
+}
+
+TEST_F(ScreensOnLayouts, LoadingWithoutAMissionFlowGoesBackToTheTitleAfterItsBeat) {
+    auto& loading = Show<Loading>(Loading::kIndex);
+    EXPECT_EQ(host.music, std::vector<std::string>{Loading::kMusic});
+    EXPECT_FALSE(loading.IsLoaded());
+    EXPECT_EQ(screens().GetPendingIndex(), 0) << "not before the fade-in and a beat";
+    host.time = 10.0f;
+    screens().Update();
+    EXPECT_FALSE(loading.IsLoaded());
+    EXPECT_EQ(screens().GetPendingIndex(), TitleScreen::kIndex);
 }
 
 TEST_F(ScreensOnLayouts, EveryScreenLeavesTwiceAfterTheShutdownHarmlessly) {
