@@ -179,8 +179,8 @@ void BM_ControlsScreenPrebuiltQuads(benchmark::State& state) {
     std::vector<SgPointer<SgScreenPolygon>> quads;
     const int count = QuadsPerFrame();
     for (int i = 0; i < count; ++i) {
-        SgPointer<SgScreenPolygon> quad = UIDrawModule::CreateScreenQuad(i % 8 == 0 ? screen.atlas.Get()
-                                                                                    : screen.glyphs.Get());
+        SgPointer<SgScreenPolygon> quad =
+            UIDrawModule::CreateScreenQuad(i % 8 == 0 ? screen.atlas.Get() : screen.glyphs.Get());
         SgVector3* p = quad->GetVerticesForWrite();
         const float x = static_cast<float>(i % 100) / 100.0f;
         const float y = static_cast<float>(i / 100) / 40.0f;

@@ -415,6 +415,8 @@ void UIListBox::Layout() {
     std::int64_t shown = step > 0 ? room / step : 0;
     shown = showSingleItem_ ? 1 : std::clamp<std::int64_t>(shown, 1, static_cast<std::int64_t>(kMaxEntries));
     shownCount_ = static_cast<std::int32_t>(shown);
+    // Entries removed from the end must not leave the window past the last one.
+    top_ = std::clamp(top_, 0, std::max(GetEntryCount() - shownCount_, 0));
     if (selectedIndex_ >= 0) {
         if (selectedIndex_ >= top_ + shownCount_) {
             top_ = selectedIndex_ - shownCount_ + 1;

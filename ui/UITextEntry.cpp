@@ -241,7 +241,7 @@ void UITextEntry::Load(TGDataReader& reader) {
     UIReadColor(reader, "Color", color);
     const char* cursor = nullptr;
     if (reader.ReadString("CursorIcon", cursor) && cursor != nullptr && GetOwner() != nullptr) {
-        cursor_.reset(GetOwner()->CreateIconSprite(cursor));
+        SetCursor(GetOwner()->CreateIconSprite(cursor));
     }
     maxCharacters_ = std::max(maxCharacters, 0);
     for (UIString* child : {text_.get(), maskedText_.get()}) {

@@ -117,6 +117,15 @@ TEST_F(UIListBoxTest, SelectionStaysInViewAndScrollingWrapsOnlyWhenAllowed) {
     list.SelectByIndex(0, false);
     list.Scroll(false);
     EXPECT_EQ(list.GetTop(), 0) << "without wrapping the top stays";
+
+    // Entries taken from the end pull the window back so that it stays full.
+    list.SelectByIndex(9, false);
+    ASSERT_EQ(list.GetTop(), 7);
+    list.Select(nullptr, false);
+    list.RemoveEntryAt(9, true);
+    list.RemoveEntryAt(8, true);
+    EXPECT_EQ(list.GetTop(), 5);
+    EXPECT_EQ(list.GetEntry(5)->GetY(), 100);
 }
 
 TEST_F(UIListBoxTest, CueButtonsShowOnlyWhenThereIsSomewhereToGo) {
@@ -152,6 +161,38 @@ TEST_F(UIListBoxTest, CueButtonsShowOnlyWhenThereIsSomewhereToGo) {
     cue->SetHidden(true);
     hidden.SetCueButton(true, cue);
     EXPECT_FALSE(hidden.IsCueButtonShown(true));
+}
+
+TEST_F(UIListBoxTest, InCueModeOneTheCueButtonsShowOnlyWhileTheFocusIsInTheList) {
+    TGScene scene;
+    UIButton outside;
+    UIListBox list;
+    halvorn::test::ScopedSceneClear clear(scene);
+    scene.AddControl("Outside", &outside, false);
+    scene.AddControl("List", &list, false);
+    Fill(list, 10, 120);
+    list.SetCueButton(false, new UIButton);
+    list.SetCueButton(true, new UIButton);
+    ASSERT_EQ(scene.GetFocus(), &outside);
+    list.SetCueMode(UIListBox::CUE_WHILE_FOCUSED);
+    EXPECT_FALSE(list.IsCueButtonShown(false));
+    EXPECT_FALSE(list.IsCueButtonShown(true));
+    scene.SetFocus(list.GetEntry(2), true);
+    EXPECT_TRUE(list.IsCueButtonShown(true)) << "an entry has the focus";
+    EXPECT_EQ(list.GetSelectedIndex(), 2);
+    scene.SetFocus(list.GetCueButton(true), true);
+    EXPECT_TRUE(list.IsCueButtonShown(true)) << "a cue button has it";
+    EXPECT_EQ(list.GetSelectedIndex(), 2) << "a cue button taking the focus selects nothing";
+    scene.SetFocus(&outside, true);
+    EXPECT_FALSE(list.IsCueButtonShown(false));
+    list.SetHidden(true);
+    list.SetHidden(false);
+    EXPECT_FALSE(list.IsCueButtonShown(true)) << "shown again without the focus: still hidden";
+    scene.SetFocus(&list, true);
+    EXPECT_TRUE(list.IsCueButtonShown(true));
+    list.SetHidden(true);
+    list.SetHidden(false);
+    EXPECT_TRUE(list.IsCueButtonShown(true));
 }
 
 TEST_F(UIListBoxTest, CueButtonsStepOneEntryAtATimeWhenOneShows) {

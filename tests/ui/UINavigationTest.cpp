@@ -75,11 +75,9 @@ TEST_F(UINavigationTest, CodesMoveTheFocusOrGoToTheFocusedControl) {
         {10, false, 1, false, &slider, 50, 1, 2, 0},  // nor activation
         {1, false, 0, true, &button, 50, 1, 2, 0},    // down
         {10, false, 1, true, &button, 50, 1, 2, 1},   // the button clicks
-        {10, true, 1, true, &button, 50, 1, 2, 1},
-        {3, false, 0, true, &entry, 50, 1, 2, 1},     // right from the button
-        {1, false, 0, true, &slider, 50, 1, 2, 1},
-        {0, false, 0, true, &entry, 50, 1, 2, 1},     // up
-        {0, false, 0, false, &entry, 50, 1, 2, 1},    // nothing above
+        {10, true, 1, true, &button, 50, 1, 2, 1},   {3, false, 0, true, &entry, 50, 1, 2, 1},  // right from the button
+        {1, false, 0, true, &slider, 50, 1, 2, 1},   {0, false, 0, true, &entry, 50, 1, 2, 1},  // up
+        {0, false, 0, false, &entry, 50, 1, 2, 1},                                              // nothing above
     };
     int index = 0;
     for (const auto& s : steps) {

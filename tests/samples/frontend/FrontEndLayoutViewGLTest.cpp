@@ -123,6 +123,9 @@ class FrontEndLayoutViewGLTest : public halvorn::test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        if (halvorn::test::kSanitized) {
+            GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
+        }
         files_ = fe::BuildFrontEndData(faces_);
         std::string error;
         ASSERT_TRUE(fe::WriteFileSet(dir_.Path().string(), files_, &error)) << error;
@@ -155,15 +158,12 @@ protected:
     }
 
     halvorn::test::ScopedUIState ui_;
-    const fe::FrontEndFonts faces_;
+    const fe::FrontEndFonts faces_{};
     fe::FileSet files_;
     halvorn::test::TempDir dir_;
 };
 
 TEST_F(FrontEndLayoutViewGLTest, EveryLayoutIsDrawnAtThreeSizes) {
-    if (halvorn::test::kSanitized) {
-        GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
-    }
     const fe::UIAtlas atlas(faces_.bold);
     const std::vector<fe::LayoutSpec> layouts = fe::BuildFrontEndLayouts(atlas);
     InInstallation([&](std::vector<std::pair<std::string, SurfacePicture>>& pictures) {
@@ -210,9 +210,6 @@ int WhitePixels(const SurfacePicture& picture, int left, int top, int right, int
 }
 
 TEST_F(FrontEndLayoutViewGLTest, ThePointerAndNavigationPickTitleMenuEntriesWhereTheyAreDrawn) {
-    if (halvorn::test::kSanitized) {
-        GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
-    }
     InInstallation([&](std::vector<std::pair<std::string, SurfacePicture>>& pictures) {
         Display display({1024, 768});
         ASSERT_TRUE(display.IsOpen());
