@@ -197,6 +197,9 @@ BaseObj* Region::SpawnBattery(const SgVector3& position, const SgVector3& veloci
         pickUp->SetRemainingLife(kBatteryLifetime);
     }
     AddObject(*battery, false);
+    if (auto* pickUp = TGObjectCast<GrabbableObj>(battery); pickUp != nullptr && kind == BATTERY_ALIEN && rig_) {
+        pickUp->AttachToRig(*rig_);
+    }
     AnnounceBattery(*battery, kind);
     for (const std::unique_ptr<ResultRecord>& record : results_) {
         std::int32_t& released = (*record)[kReleasedCounts + static_cast<std::size_t>(kind)];

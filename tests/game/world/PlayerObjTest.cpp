@@ -79,8 +79,8 @@ protected:
         globals_.spinTime[0] = 3.0f;
         globals_.scoreDeduction[0] = 0.25f;
         ShownScores::seen.clear();
-        TGEventManager::Instance().GetHandlerMap().AddHandler(0x800039, &receiver_, "PlayerObjTest::ShownScores",
-                                                               false, TGHandlerEntry::AnyObject());
+        TGEventManager::Instance().GetHandlerMap().AddHandler(0x800039, &receiver_, "PlayerObjTest::ShownScores", false,
+                                                              TGHandlerEntry::AnyObject());
     }
     void TearDown() override {
         TGEventManager::Instance().GetHandlerMap().RemoveHandlersOf(&receiver_);
@@ -302,7 +302,8 @@ TEST_F(PlayerObjTest, TheShieldBlinksInItsLastSecond) {
     const struct {
         float left;
         bool shown;
-    } cases[] = {{2.95f, true}, {1.0f, true}, {0.95f, true}, {0.85f, false}, {0.75f, true}, {0.05f, false}, {0.0f, false}};
+    } cases[] = {{2.95f, true}, {1.0f, true},   {0.95f, true}, {0.85f, false},
+                 {0.75f, true}, {0.05f, false}, {0.0f, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(PlayerObj::ShieldBlinkShown(c.left), c.shown) << "with " << c.left << " s left";
     }
@@ -312,8 +313,13 @@ TEST_F(PlayerObjTest, SentTimesAreHeldToAMission) {
     const struct {
         float time;
         float sent;
-    } cases[] = {{-3.0f, 0.0f}, {0.0f, 0.0f}, {12.5f, 12.5f}, {480.0f, 480.0f}, {900.0f, 480.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {std::numeric_limits<float>::infinity(), 480.0f}};
+    } cases[] = {{-3.0f, 0.0f},
+                 {0.0f, 0.0f},
+                 {12.5f, 12.5f},
+                 {480.0f, 480.0f},
+                 {900.0f, 480.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                 {std::numeric_limits<float>::infinity(), 480.0f}};
     for (const auto& c : cases) {
         EXPECT_EQ(PlayerObj::SentTime(c.time), c.sent) << "for " << c.time;
     }
