@@ -29,8 +29,8 @@
 #include "framework/core/TGHandlerFunctionRegistry.h"
 #include "game/world/Camera.h"
 #include "game/world/GameClasses.h"
-#include "game/world/GrabbableObj.h"
 #include "game/world/Globals.h"
+#include "game/world/GrabbableObj.h"
 #include "game/world/Grapple.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
@@ -94,7 +94,7 @@ protected:
         flow_.LoadData();
         VoiceTriggers::seen.clear();
         TGEventManager::Instance().GetHandlerMap().AddHandler(0x80002e, &listener_, "MissionPlayTest::VoiceTriggers",
-                                                               false, TGHandlerEntry::AnyObject());
+                                                              false, TGHandlerEntry::AnyObject());
         if (!halvorn::test::kSanitized) {
             platform::d3d8::SelectBackend(nullptr);
             window_ = platform::CreateWindow("Halvorn", static_cast<int>(kWidth), static_cast<int>(kHeight), true);
@@ -220,8 +220,8 @@ TEST_P(MissionPlayTest, TheMouseAimsFiresAndGrapplesAnAlienAndTheRideEndsInTheDe
     // An alien drifts in ahead and to the side; the mouse brings the cross-hair onto it.
     const Camera& rig = *World().GetCameraRig();
     const SgMatrix3x3 frame = rig.GetWorldRotation();
-    const SgVector3 at = rig.GetWorldPosition() + frame.GetColumn(0) * 160.0f + frame.GetColumn(2) * 25.0f +
-                         frame.GetColumn(1) * 10.0f;
+    const SgVector3 at =
+        rig.GetWorldPosition() + frame.GetColumn(0) * 160.0f + frame.GetColumn(2) * 25.0f + frame.GetColumn(1) * 10.0f;
     auto* alien = TGObjectCast<GrabbableObj>(World().SpawnBattery(at, rig.GetPathVelocity(), Region::BATTERY_ALIEN));
     ASSERT_NE(alien, nullptr);
     const std::uint32_t alienId = alien->GetObjectId();
