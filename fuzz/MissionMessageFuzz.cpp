@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <random>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "audio/voice/VoiceLine.h"
