@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGHandlerEntry.h"
 #include "framework/core/TGHandlerFunctionRegistry.h"
+#include "framework/memory/TGMemory.h"
 #include "game/world/Globals.h"
 #include "game/world/Model.h"
 #include "game/world/ModelLibrary.h"
@@ -26,6 +29,7 @@
 #include "game/world/StaticObj.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/ScopedState.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -334,6 +338,42 @@ TEST_F(PlayerObjTest, PickUpsAreCountedByKind) {
     EXPECT_EQ(record_[1], 1);
     EXPECT_EQ(record_[5], 2);
     EXPECT_EQ(record_[7], 0);
+}
+
+// The local player's record is kept in a plain file of the installation, never through a link.
+TEST_F(PlayerObjTest, TheRecordingIsAPlainFileMadeWithoutFollowingALink) {
+    halvorn::test::TempDir install;
+    halvorn::test::TempDir outside;
+    const std::string kept = outside.Write("kept.bin", "keep me");
+    std::filesystem::create_symlink(kept, install.Path() / "linked.bin");
+    halvorn::test::ScopedInstallFolder here(install.Path());
+    char*& setting = globals_.saveNetPlayerFile;
+    char* const previous = setting;
+    const auto name = [](const char* text) {
+        char* copy = static_cast<char*>(TGMalloc(std::strlen(text) + 1));
+        std::strcpy(copy, text);
+        return copy;
+    };
+    const struct {
+        const char* name;
+        bool made;
+    } cases[] = {{"recording.bin", true}, {"linked.bin", false}, {"../escape.bin", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting = name(c.name);
+        PlayerObj craft(&stats_);
+        craft.SetWorld(&world_);
+        craft.CreateNetPlayerObject();
+        EXPECT_NE(craft.GetOwnedNetPlayerObject(), nullptr);
+        TGFree(setting);
+        setting = nullptr;
+        EXPECT_EQ(std::filesystem::is_regular_file(install.Path() / c.name) &&
+                      !std::filesystem::is_symlink(install.Path() / c.name),
+                  c.made);
+    }
+    setting = previous;
+    EXPECT_EQ(halvorn::test::TempDir::Read(kept), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(install.Path().parent_path() / "escape.bin"));
 }
 
 }  // namespace
