@@ -6,8 +6,8 @@
 #include "engine/core/math/SgMatrix3x3.h"
 #include "engine/core/math/SgVec3.h"
 #include "engine/core/object/SgStringExtraData.h"
-#include "game/world/ComponentObj.h"
 #include "framework/core/TGEventManager.h"
+#include "game/world/ComponentObj.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/SpecialTargetDestroyedEvent.h"
 #include "game/world/WorldServices.h"
@@ -24,14 +24,9 @@ struct KindName {
 };
 
 constexpr KindName kKindNames[] = {
-    {"Hull", Component::HULL},
-    {"TurretTop", Component::TURRET_TOP},
-    {"TurretBottom", Component::TURRET_BOTTOM},
-    {"Turret", Component::TURRET},
-    {"Hatch", Component::HATCH},
-    {"Destructible", Component::DESTRUCTIBLE},
-    {"ZThrust", Component::Z_THRUST},
-    {"Spawn", Component::SPAWN},
+    {"Hull", Component::HULL},        {"TurretTop", Component::TURRET_TOP}, {"TurretBottom", Component::TURRET_BOTTOM},
+    {"Turret", Component::TURRET},    {"Hatch", Component::HATCH},          {"Destructible", Component::DESTRUCTIBLE},
+    {"ZThrust", Component::Z_THRUST}, {"Spawn", Component::SPAWN},
 };
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -340,7 +335,8 @@ void Component::AimAt(const SgVector3& point) {
     }
     pivot->Update(0.0f, false);
     const float scale = pivot->GetWorldScale() != 0.0f ? pivot->GetWorldScale() : 1.0f;
-    const SgVector3 d = pivot->GetWorldRotation().Transpose() * ((point - pivot->GetWorldTranslation()) * (1.0f / scale));
+    const SgVector3 d =
+        pivot->GetWorldRotation().Transpose() * ((point - pivot->GetWorldTranslation()) * (1.0f / scale));
     float yaw = std::atan2(d.y, d.x);
     float pitch = std::atan2(d.z, std::sqrt(d.x * d.x + d.y * d.y));
     if (!std::isfinite(yaw) || !std::isfinite(pitch)) {

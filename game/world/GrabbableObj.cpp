@@ -77,7 +77,8 @@ void GrabbableObj::AttachToRig(const Camera& rig) {
         return;
     }
     const SgMatrix3x3 rotation = rig.GetWorldRotation();
-    rigVelocity_ = rotation.Transpose() * (GetVelocity() - rig.GetPathVelocity());
+    // The root hangs under the world's unmoved node: its own velocity is its world velocity.
+    rigVelocity_ = rotation.Transpose() * (root->GetLocalVelocity() - rig.GetPathVelocity());
     rigPosition_ = rotation.Transpose() * (root->GetWorldTranslation() - rig.GetWorldPosition());
     riding_ = true;
 }
@@ -223,8 +224,8 @@ std::int32_t GrabbableObj::SmartBomb(PlayerObj& player, WorldServices& world, st
             kept.push_back({&object, distance});
             return;
         }
-        auto farthest = std::max_element(kept.begin(), kept.end(),
-                                         [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+        auto farthest = std::max_element(
+            kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
         if (distance < farthest->distance) {
             *farthest = {&object, distance};
         }

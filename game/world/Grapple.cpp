@@ -15,8 +15,8 @@
 #include "engine/geometry/shape/SgTriShape.h"
 #include "engine/geometry/shape/SgTriShapeData.h"
 #include "game/world/ComponentObj.h"
-#include "game/world/GrabbableObj.h"
 #include "game/world/Globals.h"
+#include "game/world/GrabbableObj.h"
 #include "game/world/Model.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
@@ -72,9 +72,7 @@ Grapple::~Grapple() {
     Detach(GetRootNode());
 }
 
-BaseObj* Grapple::GetOwner() const {
-    return ownerId_ != 0 ? TGObjectCast<BaseObj>(FindObjectById(ownerId_)) : nullptr;
-}
+BaseObj* Grapple::GetOwner() const { return ownerId_ != 0 ? TGObjectCast<BaseObj>(FindObjectById(ownerId_)) : nullptr; }
 
 BaseObj* Grapple::GetGrabbedObject() const {
     return grabbedId_ != 0 ? TGObjectCast<BaseObj>(FindObjectById(grabbedId_)) : nullptr;
@@ -174,10 +172,10 @@ void Grapple::UseTexture(SgTexture* texture) {
         return;
     }
     wireTexturing_->SetMap(SgTexturingProperty::BASE_MAP,
-                           texture != nullptr ? std::make_unique<SgTexturingProperty::Map>(
-                                                    texture, 0, SgTexturingProperty::WRAP_S_WRAP_T,
-                                                    SgTexturingProperty::FILTER_BILERP)
-                                              : nullptr);
+                           texture != nullptr
+                               ? std::make_unique<SgTexturingProperty::Map>(
+                                     texture, 0, SgTexturingProperty::WRAP_S_WRAP_T, SgTexturingProperty::FILTER_BILERP)
+                               : nullptr);
     if (wireNode_) {
         wireNode_->UpdateProperties();
     }
@@ -337,8 +335,7 @@ void Grapple::Update(float time) {
         SgMatrix3x3 turn = SgMatrix3x3::IDENTITY;
         if (SgVec3::Length(axis) > kMinLength) {
             SgVec3::Normalize(axis);
-            turn.MakeRotationAboutVector(kHalfPi - std::asin(std::clamp(SgVec3::Dot(direction, z), -1.0f, 1.0f)),
-                                         axis);
+            turn.MakeRotationAboutVector(kHalfPi - std::asin(std::clamp(SgVec3::Dot(direction, z), -1.0f, 1.0f)), axis);
         } else if (direction.z < 0.0f) {
             turn.MakeXRotation(2.0f * kHalfPi);
         }

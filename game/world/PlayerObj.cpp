@@ -1,11 +1,12 @@
 #include "game/world/PlayerObj.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <strings.h>
 
+#include "engine/animation/SgLookAtController.h"
 #include "framework/config/TGConfig.h"
 #include "framework/core/TGBufferEvent.h"
 #include "framework/core/TGEventManager.h"
@@ -13,7 +14,6 @@
 #include "framework/files/TGFileStream.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/trace/TGTrace.h"
-#include "engine/animation/SgLookAtController.h"
 #include "game/world/Camera.h"
 #include "game/world/EffectLibrary.h"
 #include "game/world/Globals.h"

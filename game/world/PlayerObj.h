@@ -113,8 +113,7 @@ public:
     void MoveAim(float dx, float dy);
     // The aim step within limits, as MoveAim does it, for a view of `horizontalFov` by
     // `verticalFov` degrees at `distance`.
-    static void StepAim(float& h, float& v, float dx, float dy, float distance, float horizontalFov,
-                        float verticalFov);
+    static void StepAim(float& h, float& v, float dx, float dy, float distance, float horizontalFov, float verticalFov);
     float GetAimOffsetH() const { return aimH_; }
     float GetAimOffsetV() const { return aimV_; }
     void SetAimOffsets(float h, float v) {

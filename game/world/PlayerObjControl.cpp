@@ -8,9 +8,9 @@
 #include "engine/core/scene/SgCamera.h"
 #include "game/world/Camera.h"
 #include "game/world/ComponentObj.h"
+#include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
 #include "game/world/Grapple.h"
-#include "game/world/Globals.h"
 #include "game/world/Model.h"
 #include "game/world/ObjStats.h"
 #include "game/world/PlayerObj.h"
@@ -23,24 +23,24 @@ constexpr float kPi = 3.1415927f;
 // The fields of view a craft aims within without a camera rig.
 constexpr float kDefaultFov = 60.0f;
 
-// Turns `node` so that its first axis (x, the way the craft faces) points along `direction`, with
-// `up` as the reference for its second (y); the third completes a right-handed frame.
+// Turns `node` so that its first axis (x, the way a craft model faces) points along `direction`
+// and its third (z, a craft model's up) toward `up`; the second completes a right-handed frame.
 void FaceAlong(SgAVObject& node, const SgVector3& direction, const SgVector3& up) {
     SgVector3 forward = direction;
     if (SgVec3::Length(forward) <= 0.0f) {
         return;
     }
     SgVec3::Normalize(forward);
-    SgVector3 side = SgVec3::Cross(forward, up);
-    if (SgVec3::Length(side) <= 1e-6f) {
+    SgVector3 left = SgVec3::Cross(up, forward);
+    if (SgVec3::Length(left) <= 1e-6f) {
         return;
     }
-    SgVec3::Normalize(side);
-    const SgVector3 lift = SgVec3::Cross(side, forward);
+    SgVec3::Normalize(left);
+    const SgVector3 lift = SgVec3::Cross(forward, left);
     SgMatrix3x3 rotation;
     rotation.SetColumn(0, forward);
-    rotation.SetColumn(1, lift);
-    rotation.SetColumn(2, side);
+    rotation.SetColumn(1, left);
+    rotation.SetColumn(2, lift);
     if (const SgNode* parent = node.GetParent()) {
         rotation = parent->GetWorldRotation().TransposeTimes(rotation);
     }
@@ -56,6 +56,13 @@ SgVector3 IntoNode(const SgNode& node, const SgVector3& point) {
 SgMatrix3x3 ZRotation(float angle) {
     SgMatrix3x3 rotation;
     rotation.MakeZRotation(angle);
+    return rotation;
+}
+
+// A roll about the craft's forward axis (x: the models are built facing x with z up).
+SgMatrix3x3 Roll(float angle) {
+    SgMatrix3x3 rotation;
+    rotation.MakeXRotation(angle);
     return rotation;
 }
 
@@ -75,15 +82,18 @@ bool PlayerObj::IsLocalPlayer() const {
 
 float PlayerObj::GetAimDistance() const { return Camera::kAimDistance; }
 
-// The rig keeps half the view's angles; the aim reaches the view's edge with the whole ones.
+// The camera's frustum gives its sides as slopes (at unit distance, whatever the near plane), so
+// the view's whole angles are twice the angles of the half sides; the aim then reaches the edge.
 float PlayerObj::GetHorizontalFov() const {
     const Camera* rig = GetRig();
-    return rig != nullptr && rig->GetHorizontalFov() > 0.0f ? 2.0f * rig->GetHorizontalFov() : kDefaultFov;
+    const float half = rig != nullptr ? rig->GetViewWidth() * 0.5f : 0.0f;
+    return half > 0.0f ? 2.0f * std::atan(half) * 180.0f / kPi : kDefaultFov;
 }
 
 float PlayerObj::GetVerticalFov() const {
     const Camera* rig = GetRig();
-    return rig != nullptr && rig->GetVerticalFov() > 0.0f ? 2.0f * rig->GetVerticalFov() : kDefaultFov * 0.75f;
+    const float half = rig != nullptr ? rig->GetViewHeight() * 0.5f : 0.0f;
+    return half > 0.0f ? 2.0f * std::atan(half) * 180.0f / kPi : kDefaultFov * 0.75f;
 }
 
 // --- Aim -----------------------------------------------------------------------------------------
@@ -228,7 +238,7 @@ void PlayerObj::UpdateBank(float dt, const SgVector3& move) {
     const float maxRate = type != nullptr ? type->bankMaxVelocity : 0.0f;
     const float rightDot = SgVec3::Dot(rig->GetCamera()->GetWorldRotation().GetColumn(2), move);
     StepBank(bankAngle_, bankRate_, bankGoal_, rightDot, dt, acceleration, maxRate);
-    root->SetLocalRotation(root->GetLocalRotation() * ZRotation(bankAngle_));
+    root->SetLocalRotation(root->GetLocalRotation() * Roll(bankAngle_));
 }
 
 float PlayerObj::DizzyScale(float elapsed, float spinTime, float ratio) {
@@ -264,7 +274,7 @@ void PlayerObj::UpdateSpin(float dt) {
     }
     const float wobble = Globals::FastCosine(a - kPi * 0.5f);
     if (SgNode* root = GetRootNode()) {
-        root->SetLocalRotation(root->GetLocalRotation() * ZRotation(wobble));
+        root->SetLocalRotation(root->GetLocalRotation() * Roll(wobble));
     }
     if (dizzy_ != nullptr && dizzy_->GetRoot() != nullptr) {
         SgNode* dizzy = dizzy_->GetRoot();

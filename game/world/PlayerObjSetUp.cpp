@@ -114,6 +114,7 @@ void PlayerObj::CreateCrossHairs(bool local) {
     crossHairTurner_->SetAxis(1);
     crossHairTurner_->SetTarget(crossHairNode_.Get());
     crossHairTurner_->SetLookAt(GetRootNode());
+    crossHairTurner_->Start(0.0f);
 
     cameraAimNode_ = new SgNode;
     cameraAimNode_->SetName("CrossHair2");

@@ -60,7 +60,8 @@ bool SpaceDust::Create(Region& world) {
         speeds_.push_back(Unit() * kTwoPi);
         angles_.push_back(Unit() * kTwoPi);
         if (i < kCount / 2) {
-            root->SetLocalTranslation(centre + SgVector3{(2.0f * axis.x - 1.0f) * 100.0f, (2.0f * axis.y - 1.0f) * 100.0f,
+            root->SetLocalTranslation(centre + SgVector3{(2.0f * axis.x - 1.0f) * 100.0f,
+                                                         (2.0f * axis.y - 1.0f) * 100.0f,
                                                          (2.0f * axis.z - 1.0f) * 100.0f});
         } else {
             mote->SetVisible(false);

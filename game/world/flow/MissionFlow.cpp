@@ -48,8 +48,7 @@ float HalfAngleTangent(float degrees) { return std::tan(degrees * std::numbers::
 
 }  // namespace
 
-MissionFlow::MissionFlow(FlowHost& host, FlowScreens& screens, Globals& globals, FlowWebCam* webCam,
-                         FlowPopups* popups)
+MissionFlow::MissionFlow(FlowHost& host, FlowScreens& screens, Globals& globals, FlowWebCam* webCam, FlowPopups* popups)
     : host_(host),
       screens_(screens),
       globals_(globals),
@@ -126,9 +125,7 @@ bool MissionFlow::IsConnected() const {
     return net != nullptr && net->GetConnectionStatus() == NetHandler::StatusConnected;
 }
 
-bool MissionFlow::WaitsForServerStart() const {
-    return globals_.waitForServerSynchronization && !synchronizedStart_;
-}
+bool MissionFlow::WaitsForServerStart() const { return globals_.waitForServerSynchronization && !synchronizedStart_; }
 
 bool MissionFlow::LoadMission() {
     kind_ = SelectMissionKind();
@@ -271,14 +268,13 @@ void MissionFlow::HandlePlayerInput() {
         if (std::fabs(pixelsX) > kAimThreshold || std::fabs(pixelsY) > kAimThreshold) {
             float dx = 0.0f;
             float dy = 0.0f;
-            ScaleMouseToAim(pixelsX, pixelsY, host_.GetWindowWidth(), host_.GetWindowHeight(),
-                            local->GetAimDistance(), local->GetHorizontalFov(), local->GetVerticalFov(), dx, dy);
+            ScaleMouseToAim(pixelsX, pixelsY, host_.GetWindowWidth(), host_.GetWindowHeight(), local->GetAimDistance(),
+                            local->GetHorizontalFov(), local->GetVerticalFov(), dx, dy);
             local->MoveAim(dx, dy);
         }
         if (host_.HasInputDevices()) {
             bool pressed = false;
-            while (host_.PopMouseButton(kFireButton, pressed)) {
-            }
+            while (host_.PopMouseButton(kFireButton, pressed)) {}
             local->SetFiringWish(host_.IsMouseButtonDown(kFireButton));
             while (host_.PopMouseButton(kGrappleButton, pressed)) {
                 if (pressed && !grappleHeld_) {
@@ -396,6 +392,13 @@ std::int32_t MissionFlow::NextScreen(std::int32_t kind, bool connected, bool fin
 }
 
 void MissionFlow::Render() {
+    Draw();
+    if (SgRenderer* renderer = host_.GetRenderer()) {
+        renderer->DisplayFrame();
+    }
+}
+
+void MissionFlow::Draw() {
     SgRenderer* renderer = host_.GetRenderer();
     if (renderer == nullptr) {
         return;
@@ -408,7 +411,6 @@ void MissionFlow::Render() {
         renderer->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
     }
     screens_.Render();
-    renderer->DisplayFrame();
 }
 
 void MissionFlow::RenderWorld() {

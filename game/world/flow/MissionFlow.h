@@ -63,7 +63,10 @@ public:
     // synchronisation), tears the mission down and chooses the next screen. Always true.
     bool Leave() override;
     void Update() override;
+    // Draws the frame and shows it.
     void Render() override;
+    // Draws the frame without showing it (the world through its active camera, then the screens).
+    void Draw();
 
     // --- Called by the screens and the network front ---
     // The mission kind, the assets, the world and its voice sets and popups; tells the server

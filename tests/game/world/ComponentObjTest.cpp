@@ -108,8 +108,8 @@ TEST(ComponentTest, KindsComeFromTheNamesPrefix) {
         const char* name;
         std::int32_t kind;
     } cases[] = {
-        {"Hull_1", 0},         {"turrettop_2", 1}, {"TurretBottom_1", 2}, {"TURRET_3", 3},    {"Hatch", 4},
-        {"Destructible_9", 5}, {"ZThrust_1", 6},   {"spawn_2", 7},        {"Turrets_1", -1},  {"FirePoint_1", -1},
+        {"Hull_1", 0},         {"turrettop_2", 1}, {"TurretBottom_1", 2}, {"TURRET_3", 3},   {"Hatch", 4},
+        {"Destructible_9", 5}, {"ZThrust_1", 6},   {"spawn_2", 7},        {"Turrets_1", -1}, {"FirePoint_1", -1},
         {"dead_Turret_1", -1}, {"", -1},           {"_Hull", -1},         {nullptr, -1},
     };
     for (const auto& c : cases) {
@@ -288,8 +288,8 @@ TEST_F(ComponentObjTest, FirePointsOfAWeaponTakeTurns) {
 
 // The direction a turret's x axis points to, in its pivot's frame.
 SgVector3 Aim(const Component& turret) {
-    return turret.GetPivot()->GetLocalRotation().Transpose() * (turret.GetNode()->GetLocalRotation() *
-                                                                SgVector3{1, 0, 0});
+    return turret.GetPivot()->GetLocalRotation().Transpose() *
+           (turret.GetNode()->GetLocalRotation() * SgVector3{1, 0, 0});
 }
 
 TEST_F(ComponentObjTest, TurretsTurnWithinTheirLimits) {

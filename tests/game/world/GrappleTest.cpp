@@ -11,8 +11,8 @@
 
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgNode.h"
-#include "game/world/GrabbableObj.h"
 #include "game/world/Globals.h"
+#include "game/world/GrabbableObj.h"
 #include "game/world/Model.h"
 #include "game/world/ModelLibrary.h"
 #include "game/world/ObjStats.h"

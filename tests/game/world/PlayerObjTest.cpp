@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGHandlerEntry.h"
 #include "framework/core/TGHandlerFunctionRegistry.h"
+#include "framework/memory/TGMemory.h"
 #include "game/world/Globals.h"
 #include "game/world/Model.h"
 #include "game/world/ModelLibrary.h"
@@ -26,6 +29,7 @@
 #include "game/world/StaticObj.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/ScopedState.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -79,8 +83,8 @@ protected:
         globals_.spinTime[0] = 3.0f;
         globals_.scoreDeduction[0] = 0.25f;
         ShownScores::seen.clear();
-        TGEventManager::Instance().GetHandlerMap().AddHandler(0x800039, &receiver_, "PlayerObjTest::ShownScores",
-                                                               false, TGHandlerEntry::AnyObject());
+        TGEventManager::Instance().GetHandlerMap().AddHandler(0x800039, &receiver_, "PlayerObjTest::ShownScores", false,
+                                                              TGHandlerEntry::AnyObject());
     }
     void TearDown() override {
         TGEventManager::Instance().GetHandlerMap().RemoveHandlersOf(&receiver_);
@@ -302,7 +306,8 @@ TEST_F(PlayerObjTest, TheShieldBlinksInItsLastSecond) {
     const struct {
         float left;
         bool shown;
-    } cases[] = {{2.95f, true}, {1.0f, true}, {0.95f, true}, {0.85f, false}, {0.75f, true}, {0.05f, false}, {0.0f, false}};
+    } cases[] = {{2.95f, true}, {1.0f, true},   {0.95f, true}, {0.85f, false},
+                 {0.75f, true}, {0.05f, false}, {0.0f, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(PlayerObj::ShieldBlinkShown(c.left), c.shown) << "with " << c.left << " s left";
     }
@@ -312,8 +317,13 @@ TEST_F(PlayerObjTest, SentTimesAreHeldToAMission) {
     const struct {
         float time;
         float sent;
-    } cases[] = {{-3.0f, 0.0f}, {0.0f, 0.0f}, {12.5f, 12.5f}, {480.0f, 480.0f}, {900.0f, 480.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {std::numeric_limits<float>::infinity(), 480.0f}};
+    } cases[] = {{-3.0f, 0.0f},
+                 {0.0f, 0.0f},
+                 {12.5f, 12.5f},
+                 {480.0f, 480.0f},
+                 {900.0f, 480.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                 {std::numeric_limits<float>::infinity(), 480.0f}};
     for (const auto& c : cases) {
         EXPECT_EQ(PlayerObj::SentTime(c.time), c.sent) << "for " << c.time;
     }
@@ -328,6 +338,42 @@ TEST_F(PlayerObjTest, PickUpsAreCountedByKind) {
     EXPECT_EQ(record_[1], 1);
     EXPECT_EQ(record_[5], 2);
     EXPECT_EQ(record_[7], 0);
+}
+
+// The local player's record is kept in a plain file of the installation, never through a link.
+TEST_F(PlayerObjTest, TheRecordingIsAPlainFileMadeWithoutFollowingALink) {
+    halvorn::test::TempDir install;
+    halvorn::test::TempDir outside;
+    const std::string kept = outside.Write("kept.bin", "keep me");
+    std::filesystem::create_symlink(kept, install.Path() / "linked.bin");
+    halvorn::test::ScopedInstallFolder here(install.Path());
+    char*& setting = globals_.saveNetPlayerFile;
+    char* const previous = setting;
+    const auto name = [](const char* text) {
+        char* copy = static_cast<char*>(TGMalloc(std::strlen(text) + 1));
+        std::strcpy(copy, text);
+        return copy;
+    };
+    const struct {
+        const char* name;
+        bool made;
+    } cases[] = {{"recording.bin", true}, {"linked.bin", false}, {"../escape.bin", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting = name(c.name);
+        PlayerObj craft(&stats_);
+        craft.SetWorld(&world_);
+        craft.CreateNetPlayerObject();
+        EXPECT_NE(craft.GetOwnedNetPlayerObject(), nullptr);
+        TGFree(setting);
+        setting = nullptr;
+        EXPECT_EQ(std::filesystem::is_regular_file(install.Path() / c.name) &&
+                      !std::filesystem::is_symlink(install.Path() / c.name),
+                  c.made);
+    }
+    setting = previous;
+    EXPECT_EQ(halvorn::test::TempDir::Read(kept), "keep me");
+    EXPECT_FALSE(std::filesystem::exists(install.Path().parent_path() / "escape.bin"));
 }
 
 }  // namespace

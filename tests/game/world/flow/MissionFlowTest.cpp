@@ -72,11 +72,11 @@ protected:
     halvorn::test::ScopedInstallFolder here_{Installation().Path()};
     halvorn::test::ScopedGameCloneNaming naming_;
     Globals& globals_ = Globals::Instance();
-    halvorn::test::ScopeExit restoreGlobals_{[this, wait = globals_.waitForServerSynchronization,
-                                              practice = globals_.practice] {
-        globals_.waitForServerSynchronization = wait;
-        globals_.practice = practice;
-    }};
+    halvorn::test::ScopeExit restoreGlobals_{
+        [this, wait = globals_.waitForServerSynchronization, practice = globals_.practice] {
+            globals_.waitForServerSynchronization = wait;
+            globals_.practice = practice;
+        }};
     FakeFlowHost host_;
     StandInScreens screens_;
     MissionFlow flow_{host_, screens_, globals_};
