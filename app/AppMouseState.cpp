@@ -27,6 +27,10 @@ void AppMouseState::Push(int button, std::uint8_t state) {
         return;
     }
     const int column = button - 1;
+    down_[column] = state != 0;
+    if (state == 0 && releases_[column] < kDepth) {
+        ++releases_[column];
+    }
     std::int32_t& count = counts_[column];
     if (count >= kDepth) {
         return;
@@ -47,4 +51,13 @@ bool AppMouseState::PopButtonEvent(int button, std::uint8_t& state) {
     state = rows_[count - 1][button - 1];
     --count;
     return true;
+}
+
+int AppMouseState::TakeReleases(int button) {
+    if (button < 1 || button > 3) {
+        return 0;
+    }
+    const int releases = releases_[button - 1];
+    releases_[button - 1] = 0;
+    return releases;
 }

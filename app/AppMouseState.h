@@ -21,9 +21,26 @@ public:
     bool PopButtonEvent(int button, std::uint8_t& state);
     int GetCount(int button) const { return button >= 1 && button <= 3 ? counts_[button - 1] : 0; }
 
+    // --- The pointer as the screens read it ---
+    // The last position a mouse message gave (client pixels).
+    void SetPosition(int x, int y) {
+        x_ = x;
+        y_ = y;
+    }
+    int GetX() const { return x_; }
+    int GetY() const { return y_; }
+    // Whether the button (1 left, 2 middle, 3 right) is down after the last transition pushed.
+    bool IsDown(int button) const { return button >= 1 && button <= 3 && down_[button - 1]; }
+    // The releases of the button since the last take (the queue is left to its own reader).
+    int TakeReleases(int button);
+
 private:
     void Push(int button, std::uint8_t state);
 
     std::uint8_t rows_[kDepth][3] = {};  // newest in row 0
     std::int32_t counts_[3] = {};
+    bool down_[3] = {};
+    std::int32_t releases_[3] = {};
+    int x_ = 0;
+    int y_ = 0;
 };

@@ -214,6 +214,7 @@ std::int64_t EngineApplication::WindowProcedure(const platform::WindowMessage& m
             break;
         }
         case WM_MOUSEMOVE:
+            mouseState_.SetPosition(x, y);
             handled = OnMouseMove(x, y, mouseFlags());
             break;
         case WM_LBUTTONDOWN:

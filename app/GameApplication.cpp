@@ -374,7 +374,7 @@ void GameApplication::UpdateGameTime() {
 }
 
 void GameApplication::RecentreCursor() {
-    if (!active_) {
+    if (!active_ || hooks_.IsPointerFree()) {
         return;
     }
     int width = 0;

@@ -48,6 +48,9 @@ public:
     virtual void SetMasterVolume(float volume) {}
     // True while the mission flow is the current game state.
     virtual bool IsMissionCurrent() const { return false; }
+    // True while the game draws its own pointer at the mouse's place (the menus): the system
+    // cursor is then not brought back to the window's middle each frame.
+    virtual bool IsPointerFree() const { return false; }
     // Pauses (true) or resumes (false) the voice line that plays.
     virtual void PauseVoiceLine(bool pause) {}
     // Draws the frame, after the frame's module steps and event drain.

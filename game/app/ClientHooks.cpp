@@ -7,15 +7,25 @@
 #include "audio/voice/VoiceLine.h"
 #include "audio/voice/VoiceManager.h"
 #include "engine/core/scene/SgRenderer.h"
+#include "framework/config/TGConfig.h"
 #include "framework/core/TGEventModule.h"
 #include "framework/core/TGObjectModule.h"
 #include "framework/input/TGInputModule.h"
 #include "framework/module/TGDebugModule.h"
 #include "framework/resources/TGResourceModule.h"
+#include "game/app/ClientScreenHost.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/KeyEventHandler.h"
+#include "game/screens/LobbyHelpEventHandler.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/TitleScreen.h"
 #include "game/world/Globals.h"
 #include "game/world/SharedModule.h"
+#include "game/world/flow/FrontEndFlow.h"
+#include "game/world/flow/MissionFlow.h"
 #include "net/game/HitCounter.h"
 #include "net/game/NetworkModule.h"
+#include "platform/WindowMessages.h"
 #include "ui/UIDrawModule.h"
 
 namespace {
@@ -28,8 +38,19 @@ struct ClientModules {
     TGInputModule input;
     UIDrawModule uiDraw;
     TGSoundModule sound;
-    // The UI drawing and front-end modules come with their libraries; the network and shared
-    // modules are their libraries' own.
+    // The network and shared modules are their libraries' own.
+    ClientScreenHost screenHost;
+    FrontEndModule frontEnd{screenHost, TGConfig::Instance()};
+
+    ClientModules() {
+        screenHost.SetScreens(&frontEnd.GetScreens());
+        frontEnd.SetStateFactory([this](std::int32_t key, FrontEndModule& module) -> std::unique_ptr<GameFlow> {
+            if (key == FrontEndModule::kFrontEndState) {
+                return std::make_unique<FrontEndFlow>(screenHost, module.GetScreens());
+            }
+            return std::make_unique<MissionFlow>(screenHost, module.GetScreens(), Globals::Instance());
+        });
+    }
 };
 
 ClientModules& Modules() {
@@ -58,7 +79,7 @@ std::vector<TGModule*> ClientHooks::GetModules() {
     ClientModules& modules = Modules();
     return {&modules.debug, &modules.object,           &modules.event,
             &modules.input, &modules.uiDraw,           &TGNetwork::NetworkModule::Instance(),
-            &modules.sound, &SharedModule::Instance(), nullptr /* front end */};
+            &modules.sound, &SharedModule::Instance(), &modules.frontEnd};
 }
 
 TGModule* ClientHooks::GetResourceModule() { return &TGResourceModule::Instance(); }
@@ -66,6 +87,8 @@ TGModule* ClientHooks::GetResourceModule() { return &TGResourceModule::Instance(
 void ClientHooks::RegisterHandlerNames() {
     VoiceLine::RegisterHandlers();
     VoiceManager::RegisterHandlers();
+    KeyEventHandler::RegisterHandlers();
+    LobbyHelpEventHandler::RegisterHandlers();
 }
 
 void ClientHooks::StartHitCounter() { HitCounter::Instance().Initialize(Globals::Instance().ignoreProxy); }
@@ -86,6 +109,11 @@ void ClientHooks::PauseVoiceLine(bool pause) {
 }
 
 void ClientHooks::RenderFrame(GameApplication& application) {
+    FrontEndModule& frontEnd = Modules().frontEnd;
+    if (frontEnd.GetCurrentState() != nullptr) {
+        frontEnd.Render();
+        return;
+    }
     SgRenderer* renderer = application.GetRenderer();
     if (renderer != nullptr) {
         renderer->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
@@ -94,5 +122,22 @@ void ClientHooks::RenderFrame(GameApplication& application) {
 }
 
 void ClientHooks::UpdateMusic(double time) { TGMusic::Instance().Update(static_cast<float>(time)); }
+
+bool ClientHooks::HandleChar(std::uint32_t character, std::uint32_t flags) {
+    return Modules().frontEnd.GetScreens().HandleWindowMessage(platform::WM_CHAR, character);
+}
+
+void ClientHooks::SetUpdateResult(bool success, bool failed) {
+    auto* title = dynamic_cast<TitleScreen*>(Modules().frontEnd.GetScreens().GetScene(SceneManager::TITLE_SCREEN));
+    if (title != nullptr) {
+        title->SetUpdateResult(success, failed);
+    }
+}
+
+bool ClientHooks::IsMissionCurrent() const { return Modules().frontEnd.IsCurrentState(FrontEndModule::kMissionState); }
+
+bool ClientHooks::IsPointerFree() const { return Modules().frontEnd.IsCurrentState(FrontEndModule::kFrontEndState); }
+
+FrontEndModule& ClientHooks::GetFrontEnd() { return Modules().frontEnd; }
 
 void SetMissionVoiceManager(VoiceManager* voices) { missionVoices = voices; }

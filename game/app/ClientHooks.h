@@ -9,6 +9,7 @@
 #include "app/GameApplicationHooks.h"
 #include "platform/Window.h"
 
+class FrontEndModule;
 class VoiceManager;
 
 class ClientHooks : public GameApplicationHooks {
@@ -36,9 +37,19 @@ public:
     void SetMasterVolume(float volume) override;
     // The running mission's voice manager (SetMissionVoiceManager), when there is one.
     void PauseVoiceLine(bool pause) override;
-    // Until the screens draw, a frame is the cleared window.
+    // The current game flow draws (the menus: the shown screens); without one, the cleared window.
     void RenderFrame(GameApplication& application) override;
     void UpdateMusic(double time) override;
+    // Typed characters go to the top screen.
+    bool HandleChar(std::uint32_t character, std::uint32_t flags) override;
+    // The title screen hears the updater's result.
+    void SetUpdateResult(bool success, bool failed) override;
+    bool IsMissionCurrent() const override;
+    // The menus draw their own pointer where the mouse is.
+    bool IsPointerFree() const override;
+
+    // The program's front-end module (screens, flows, high scores).
+    static FrontEndModule& GetFrontEnd();
 };
 
 // The voice manager of the running mission (null when none runs): its playing line pauses and

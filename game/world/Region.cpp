@@ -190,6 +190,11 @@ PlayerObj* Region::CreatePlayer(const char* modelName) {
     results_.push_back(std::make_unique<ResultRecord>());
     results_.back()->fill(0);
     player->SetStatistics(results_.back()->data());
+    const bool local = players_.size() == 1;
+    player->SetUpPlayer(local);
+    if (local) {
+        player->CreateNetPlayerObject();
+    }
     return player;
 }
 

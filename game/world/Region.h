@@ -204,6 +204,8 @@ public:
     // (voice set "MissionWin" carrying 0x800037, once). False when the player or pick-up is not
     // there or cannot be grabbed.
     bool GrabObject(std::int32_t player, std::uint16_t handle);
+    // The villain was caught: the mission is won (voice set "MissionWin" carrying 0x800037, once).
+    void WinMission();
     // Whether this client may destroy, spawn or script on its own: never while the game waits for
     // the server's start; otherwise with one player, or with no connection to a server.
     bool IsLocalSpawnAllowed() const override;

@@ -198,6 +198,9 @@ BaseObj* Region::SpawnBattery(const SgVector3& position, const SgVector3& veloci
         pickUp->SetRemainingLife(kBatteryLifetime);
     }
     AddObject(*battery, false);
+    if (auto* pickUp = TGObjectCast<GrabbableObj>(battery); pickUp != nullptr && kind == BATTERY_ALIEN && rig_) {
+        pickUp->AttachToRig(*rig_);
+    }
     AnnounceBattery(*battery, kind);
     for (const std::unique_ptr<ResultRecord>& record : results_) {
         std::int32_t& released = (*record)[kReleasedCounts + static_cast<std::size_t>(kind)];
@@ -301,11 +304,17 @@ bool Region::GrabObject(std::int32_t player, std::uint16_t handle) {
     }
     // Held by the other player: it changes hands.
     pickUp->SetGrabberId(grabber->GetObjectId());
-    if (pickUp->GetKind() == BATTERY_VILLAIN && !won_) {
+    if (pickUp->GetKind() == BATTERY_VILLAIN) {
+        WinMission();
+    }
+    return true;
+}
+
+void Region::WinMission() {
+    if (!won_) {
         won_ = true;
         TriggerVoiceSet("MissionWin", EVENT_END_MISSION);
     }
-    return true;
 }
 
 // --- Server messages -----------------------------------------------------------------------------
@@ -324,12 +333,41 @@ bool Region::DestroyMissionObject(std::int32_t partner, std::uint16_t handle) {
 }
 
 bool Region::ApplyPowerup(std::int32_t partner, std::int32_t kind, std::int32_t amount, float duration) {
-    return PartnerPlayer(partner) != nullptr && kind >= 0 && kind < kBatteryKinds && amount >= 0 &&
-           std::isfinite(duration) && duration >= 0.0f && duration <= kMaxPowerupDuration;
+    PlayerObj* player = PartnerPlayer(partner);
+    if (player == nullptr || kind < 0 || kind >= kBatteryKinds || amount < 0 || !std::isfinite(duration) ||
+        duration < 0.0f || duration > kMaxPowerupDuration) {
+        return false;
+    }
+    // The server decided the pick-up: its kind is counted, a shield or rapid fire runs for the
+    // duration from now, a smart bomb shows (the server destroys what it hits), the amount scores.
+    player->CountPickup(kind);
+    if (kind <= GrabbableObj::CELL) {
+        cellCollected_ = true;
+    }
+    switch (kind) {
+        case GrabbableObj::SHIELD_CELL:
+            player->StartShield(duration);
+            break;
+        case GrabbableObj::REFIRE_CELL:
+            player->AddPowerUpTime(duration);
+            break;
+        case GrabbableObj::SMART_BOMB_CELL:
+            player->SetSmartBomb();
+            break;
+        default:
+            break;
+    }
+    player->AddScore(amount);
+    return true;
 }
 
 bool Region::ApplyScoreDeduction(std::int32_t partner, std::int32_t amount) {
-    return PartnerPlayer(partner) != nullptr && amount >= 0;
+    PlayerObj* player = PartnerPlayer(partner);
+    if (player == nullptr || amount < 0) {
+        return false;
+    }
+    player->ApplyScoreDeduction(amount);
+    return true;
 }
 
 bool Region::OnNetObjectArrived(HNet::NetObject* object) {

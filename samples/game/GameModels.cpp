@@ -215,9 +215,13 @@ void BuildCrossHair(SgStream& stream, const char* name, const SgRGB& color) {
     MeshBuilder plate;
     // The glow takes the vertex colours.
     plate.SetColor({color.r, color.g, color.b, 1.0f});
-    // Both sides, so that it shows whichever way it is turned.
-    plate.AddQuad({0, -1, -1}, {0, -1, 1}, {0, 1, 1}, {0, 1, -1});
-    plate.AddQuad({0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1});
+    // Across the z axis, which faces the camera once the craft's cross-hair turner has turned the
+    // cross-hair's y axis toward the craft, and across the x axis, which faces a viewer of the bare
+    // model; both sides of each, so that it shows whichever way it is turned.
+    plate.AddQuad({-3, -3, 0}, {3, -3, 0}, {3, 3, 0}, {-3, 3, 0});
+    plate.AddQuad({-3, -3, 0}, {-3, 3, 0}, {3, 3, 0}, {3, -3, 0});
+    plate.AddQuad({0, -3, -3}, {0, -3, 3}, {0, 3, 3}, {0, 3, -3});
+    plate.AddQuad({0, -3, -3}, {0, 3, -3}, {0, 3, 3}, {0, -3, 3});
     SgTriShape* reticle = plate.Build("ReticleMesh");
     Glowing(*reticle, texture::kCrossHair, color);
     root->AttachChild(Holding("Reticle", reticle));

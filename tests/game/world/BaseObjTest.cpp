@@ -113,11 +113,13 @@ TEST_F(BaseObjTest, DamageFollowsDestructibilityAndTheWorldsRule) {
         EXPECT_EQ(object->GetLife(), c.lifeAfter);
         EXPECT_EQ(object->IsDestroyed(), c.destroyed);
     }
-    // A player is destroyed by its own damage even where others wait for the server.
+    // A player is destroyed by its own damage even where others wait for the server; a craft
+    // that is destroyed spins instead of going.
     world_.localSpawnAllowed = false;
     auto player = Make<PlayerObj>();
     player->TakeDamage(100.0f, nullptr, 0);
-    EXPECT_TRUE(player->IsDestroyed());
+    EXPECT_TRUE(player->IsSpinning());
+    EXPECT_FALSE(player->IsDestroyed());
 }
 
 TEST_F(BaseObjTest, DestroyingTwiceScoresCountsAndAnnouncesOnce) {

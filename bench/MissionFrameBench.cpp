@@ -1,0 +1,148 @@
+// A mission frame's update against drawing it: the training mission of the generated
+// installation, flown by the mission flow on a stepped clock at 60 frames a second (the flow's
+// input and libraries, the world with its rig, broad phase, objects and players), against the
+// renderer's CPU work to draw one frame of it (sky box, scene, craft, grapple; the screens draw
+// nothing) on the recording device, where no rasteriser takes part. The game's logic should cost
+// no more than handing its frame to the device.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "audio/voice/VoiceLine.h"
+#include "audio/voice/VoiceManager.h"
+#include "bench/support/BenchRatio.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgObjectNET.h"
+#include "engine/core/properties/SgProperty.h"
+#include "engine/core/sorting/SgAlphaAccumulator.h"
+#include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
+#include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGArchiveManager.h"
+#include "framework/trace/TGTrace.h"
+#include "game/world/GameClasses.h"
+#include "game/world/Globals.h"
+#include "game/world/flow/MissionFlow.h"
+#include "game/world/flow/StandInScreens.h"
+#include "platform/d3d8/D3D8Library.h"
+#include "platform/d3d8/fake/FakeD3D8.h"
+#include "samples/game/GameContent.h"
+#include "tests/support/FakeFlowHost.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+// The mission starts again before its ride ends, so every measured frame is one of a ride.
+constexpr float kRestartAt = 50.0f;
+
+// The generated installation, made once per run in a folder of its own.
+void EnterInstallation() {
+    static const bool made = [] {
+        std::random_device random;
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("halvorn-mission-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(folder);
+        halvorn::samples::WriteGameContent(folder.string());
+        std::filesystem::current_path(folder);
+        TGPlatform::Instance().RefreshBaseDirectory();
+        TGArchiveManager::Instance().MountArchives();
+        return true;
+    }();
+    (void)made;
+}
+
+struct Mission {
+    halvorn::test::FakeFlowHost host;
+    StandInScreens screens;
+    MissionFlow flow{host, screens, Globals::Instance()};
+    SgPointer<SgDX8Renderer> renderer;
+
+    Mission() {
+        TGTrace::Shutdown();
+        RegisterEngineClasses();
+        RegisterWorldClasses();
+        EnterInstallation();
+        VoiceLine::RegisterHandlers();
+        VoiceManager::RegisterHandlers();
+        SgProperty::CreateDefaults();
+        SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
+        SgImageLoader::SetCurrent(new SgStandardImageLoader);
+        platform::d3d8::fake::ResetFake();
+        platform::d3d8::SelectBackend(&platform::d3d8::fake::FakeBackend());
+        renderer = SgDX8Renderer::Create({.width = 1024, .height = 768}).renderer;
+        if (renderer) {
+            renderer->SetAccumulator(new SgAlphaAccumulator);
+        }
+        host.renderer = renderer.Get();
+        host.width = 1024;
+        host.height = 768;
+        screens.SetMissionFlow(&flow);
+        flow.LoadData();
+        Start();
+    }
+    ~Mission() {
+        flow.UnloadData();
+        renderer = nullptr;
+        platform::d3d8::SelectBackend(nullptr);
+        SgImageLoader::SetCurrent(nullptr);
+    }
+    void Start() {
+        flow.Enter();
+        for (int frame = 0; frame < 3 && !flow.IsFlightStarted(); ++frame) {
+            Step();
+        }
+    }
+    void Step() {
+        host.Step(kFrame);
+        flow.Update();
+    }
+    bool Running() const { return flow.GetWorld() != nullptr && flow.IsFlightStarted(); }
+};
+
+void BM_MissionFrameUpdate(benchmark::State& state) {
+    Mission mission;
+    if (!mission.Running()) {
+        state.SkipWithError("the training mission does not load");
+        return;
+    }
+    for (auto _ : state) {
+        mission.Step();
+        if (mission.flow.GetMissionTime() > kRestartAt) {
+            state.PauseTiming();
+            mission.flow.Leave();
+            mission.Start();
+            state.ResumeTiming();
+        }
+    }
+}
+
+void BM_MissionFrameDraw(benchmark::State& state) {
+    Mission mission;
+    if (!mission.Running() || !mission.renderer) {
+        state.SkipWithError("no mission or no renderer on the recording device");
+        return;
+    }
+    // Ten seconds into the ride, with the scene's objects around.
+    while (mission.flow.GetMissionTime() < 10.0f) {
+        mission.Step();
+    }
+    for (auto _ : state) {
+        platform::d3d8::fake::Log().clear();
+        mission.flow.Render();
+    }
+}
+
+BENCHMARK(BM_MissionFrameUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MissionFrameDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const halvorn::bench::RatioPair pairs[] = {
+        {"BM_MissionFrameUpdate", "BM_MissionFrameDraw", 1.0},
+    };
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+}

@@ -1,0 +1,220 @@
+#include "game/app/ClientScreenHost.h"
+
+#include <cstdint>
+
+#include "app/DataHelpers.h"
+#include "app/GameApplication.h"
+#include "audio/sound/TGMusic.h"
+#include "audio/sound/TGSoundManager.h"
+#include "engine/core/scene/SgRenderer.h"
+#include "framework/input/TGInputManager.h"
+#include "game/screens/SceneManager.h"
+#include "platform/Window.h"
+#include "platform/WindowMessages.h"
+
+GameApplication* ClientScreenHost::Application() {
+    return dynamic_cast<GameApplication*>(EngineApplication::GetActive());
+}
+
+// --- ScreenHost -----------------------------------------------------------------------------------
+
+SgRenderer* ClientScreenHost::GetRenderer() {
+    GameApplication* application = Application();
+    return application != nullptr ? application->GetRenderer() : nullptr;
+}
+
+float ClientScreenHost::GetFrameTime() {
+    GameApplication* application = Application();
+    return application != nullptr ? application->GetRealFrameDelta() : 0.0f;
+}
+
+float ClientScreenHost::GetTime() {
+    GameApplication* application = Application();
+    return application != nullptr ? static_cast<float>(application->GetCurrentTime()) : 0.0f;
+}
+
+void ClientScreenHost::ResyncClock() {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->ResyncClock();
+    }
+}
+
+PointerReading ClientScreenHost::ReadPointer() {
+    PointerReading reading;
+    GameApplication* application = Application();
+    if (application == nullptr) {
+        return reading;
+    }
+    AppMouseState& mouse = application->GetMouseState();
+    std::int64_t x = mouse.GetX();
+    std::int64_t y = mouse.GetY();
+    // The window may be larger or smaller than what is drawn into it: positions are the render
+    // target's pixels.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    const SgRenderer* renderer = application->GetRenderer();
+    if (renderer != nullptr && platform::GetClientSize(application->GetMainWindow(), &windowWidth, &windowHeight) &&
+        windowWidth > 0 && windowHeight > 0) {
+        x = x * renderer->GetWidth() / windowWidth;
+        y = y * renderer->GetHeight() / windowHeight;
+    }
+    reading.x = static_cast<std::int32_t>(x);
+    reading.y = static_cast<std::int32_t>(y);
+    // Buttons 0 and 1 of the screens are the left and the right button.
+    reading.down[0] = mouse.IsDown(1);
+    reading.down[1] = mouse.IsDown(3);
+    reading.releases[0] = mouse.TakeReleases(1);
+    reading.releases[1] = mouse.TakeReleases(3);
+    return reading;
+}
+
+void ClientScreenHost::ShowSystemCursor(bool shown) { platform::ShowCursor(shown); }
+
+void ClientScreenHost::PlaySound(const char* name) {
+    TGSoundManager& sounds = TGSoundManager::Instance();
+    if (sounds.IsStarted()) {
+        sounds.PlaySound(name);
+    }
+}
+
+void ClientScreenHost::SetEffectsVolume(float volume) { TGSoundManager::Instance().SetEffectsVolume(volume); }
+
+void ClientScreenHost::SetVoiceVolume(float volume) { TGSoundManager::Instance().SetVoiceVolume(volume); }
+
+void ClientScreenHost::SetMusicVolume(float volume) { TGMusic::Instance().SetVolume(volume); }
+
+void ClientScreenHost::PlayMusic(const char* name) { TGMusic::Instance().PlayTrack(0.0f, name, true); }
+
+void ClientScreenHost::Quit() {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->Quit();
+    }
+}
+
+void ClientScreenHost::QuitForUpdate() {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->QuitForUpdate(true);
+    }
+}
+
+void ClientScreenHost::SetPaused(bool paused) {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->SetPaused(paused);
+    }
+}
+
+bool ClientScreenHost::ResetVideoMode() {
+    GameApplication* application = Application();
+    return application != nullptr && application->ResetVideoMode(false);
+}
+
+bool ClientScreenHost::LaunchBrowser(const char* address) { return ::LaunchBrowser(address); }
+
+// --- FlowHost -------------------------------------------------------------------------------------
+
+void ClientScreenHost::ResetClock() {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->ResetClock();
+    }
+}
+
+void ClientScreenHost::RestartFrameTimer() {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->RestartFrameTimer();
+    }
+}
+
+void ClientScreenHost::DrainPendingInput() {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->DrainPendingInput();
+    }
+}
+
+double ClientScreenHost::GetGameClockNow() const {
+    const GameApplication* application = Application();
+    return application != nullptr ? application->GetGameClockNow() : 0.0;
+}
+
+double ClientScreenHost::GetGameClockStart() const {
+    const GameApplication* application = Application();
+    return application != nullptr ? application->GetGameClockStart() : 0.0;
+}
+
+void ClientScreenHost::RestartGameClock() {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->RestartGameClock();
+    }
+}
+
+void ClientScreenHost::SetGameClockStartBack(double seconds) {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->SetGameClockStartBack(seconds);
+    }
+}
+
+void ClientScreenHost::SetGameClockRate(double rate) {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->SetGameClockRate(rate);
+    }
+}
+
+double ClientScreenHost::GetGameClockRate() const {
+    const GameApplication* application = Application();
+    return application != nullptr ? application->GetGameClockRate() : 1.0;
+}
+
+double ClientScreenHost::GetCurrentTime() const {
+    const GameApplication* application = Application();
+    return application != nullptr ? application->GetCurrentTime() : 0.0;
+}
+
+float ClientScreenHost::GetFrameTime() const {
+    const GameApplication* application = Application();
+    return application != nullptr ? application->GetGameFrameDelta() : 0.0f;
+}
+
+bool ClientScreenHost::IsPaused() const {
+    const GameApplication* application = Application();
+    return application != nullptr && application->IsPaused();
+}
+
+void ClientScreenHost::GetMouseMovement(float& dx, float& dy) {
+    const TGInputManager& input = TGInputManager::Instance();
+    dx = static_cast<float>(input.GetMouseX());
+    dy = static_cast<float>(input.GetMouseY());
+}
+
+std::int32_t ClientScreenHost::GetWindowWidth() const {
+    const GameApplication* application = Application();
+    int width = 0;
+    int height = 0;
+    return application != nullptr && platform::GetClientSize(application->GetMainWindow(), &width, &height) ? width : 0;
+}
+
+std::int32_t ClientScreenHost::GetWindowHeight() const {
+    const GameApplication* application = Application();
+    int width = 0;
+    int height = 0;
+    return application != nullptr && platform::GetClientSize(application->GetMainWindow(), &width, &height) ? height
+                                                                                                            : 0;
+}
+
+bool ClientScreenHost::IsMouseButtonDown(int button) const {
+    GameApplication* application = Application();
+    return application != nullptr && application->GetMouseState().IsDown(button);
+}
+
+bool ClientScreenHost::PopMouseButton(int button, bool& pressed) {
+    GameApplication* application = Application();
+    std::uint8_t state = 0;
+    const bool popped = application != nullptr && application->GetMouseState().PopButtonEvent(button, state);
+    pressed = state != 0;
+    return popped;
+}
+
+SgRenderer* ClientScreenHost::GetRenderer() const {
+    const GameApplication* application = Application();
+    return application != nullptr ? application->GetRenderer() : nullptr;
+}
+
+SgCamera* ClientScreenHost::GetFrontEndCamera() const { return screens_ != nullptr ? screens_->GetCamera() : nullptr; }

@@ -1,0 +1,54 @@
+#include "game/screens/Loading.h"
+
+#include "audio/sound/TGMusic.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/MouseCursor.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/ScreenHost.h"
+#include "game/world/Globals.h"
+#include "game/world/flow/MissionFlow.h"
+
+MissionFlow* Loading::Flow() const {
+    FrontEndModule* frontEnd = GetManager().GetFrontEnd();
+    return frontEnd != nullptr ? dynamic_cast<MissionFlow*>(frontEnd->GetState(FrontEndModule::kMissionState))
+                               : nullptr;
+}
+
+void Loading::Enter(SgCamera* camera) {
+    GameScene::Enter(camera);
+    const MissionFlow* flow = Flow();
+    const bool second = flow != nullptr && flow->SelectMissionKind() == kSecondLayoutKind;
+    LoadScreenLayout(second ? "UI/Loading2.uix" : "UI/Loading.uix");
+    if (MouseCursor* cursor = GetManager().GetCursor(); cursor != nullptr) {
+        cursor->HideSystemCursor();
+    }
+    GetManager().GetHost().PlayMusic(kMusic);
+    firstFrameTime_ = -1.0f;
+    loaded_ = false;
+}
+
+void Loading::Update(float seconds) {
+    GameScene::Update(seconds);
+    ScreenHost& host = GetManager().GetHost();
+    if (firstFrameTime_ < 0.0f) {
+        firstFrameTime_ = host.GetTime();
+    }
+    MissionFlow* flow = Flow();
+    if (!loaded_) {
+        const bool fadedIn =
+            GetManager().GetFadeDirection() == SceneManager::FADE_IN && GetManager().GetFadeTime() <= 0.0f;
+        if (fadedIn && host.GetTime() - firstFrameTime_ > TGMusic::Instance().GetTrackBeat(kMusic)) {
+            loaded_ = flow != nullptr && flow->LoadMission();
+            host.ResyncClock();
+            if (!loaded_) {
+                GetManager().SwitchToScene(SceneManager::TITLE_SCREEN);
+            }
+        }
+        return;
+    }
+    const bool online = Globals::Instance().waitForServerSynchronization;
+    if (!online || (flow != nullptr && flow->IsSynchronizedStart())) {
+        GetManager().SwitchToScene(SceneManager::HUD);
+    }
+    // Without a network front no connection can drop here.
+}

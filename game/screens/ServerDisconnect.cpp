@@ -1,0 +1,37 @@
+#include "game/screens/ServerDisconnect.h"
+
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/MouseCursor.h"
+#include "game/screens/SceneManager.h"
+
+namespace {
+
+void OnBack(TGScene* scene, void*) { static_cast<ServerDisconnect*>(scene)->Back(); }
+
+}  // namespace
+
+void ServerDisconnect::Enter(SgCamera* camera) {
+    if (IsActive()) {
+        return;
+    }
+    GameScene::Enter(camera);
+    LoadScreenLayout("UI/ServerDisconnect.uix");
+    BindButton("BackButton", &OnBack);
+}
+
+void ServerDisconnect::Back() {
+    SceneManager& manager = GetManager();
+    FrontEndModule* frontEnd = manager.GetFrontEnd();
+    if (frontEnd == nullptr || frontEnd->IsCurrentState(FrontEndModule::kFrontEndState)) {
+        manager.SwitchToScene(SceneManager::TITLE_SCREEN);
+        return;
+    }
+    if (manager.GetTopSceneIndex() != SceneManager::HUD) {
+        frontEnd->RequestState(FrontEndModule::kFrontEndState);
+    }
+    RequestClose();
+    manager.SwitchToScene(0);
+    if (MouseCursor* cursor = manager.GetCursor(); cursor != nullptr) {
+        cursor->HideSystemCursor();
+    }
+}

@@ -1,0 +1,6 @@
+#include "game/world/flow/DebriefingRecord.h"
+
+DebriefingRecord& DebriefingRecord::Instance() {
+    static DebriefingRecord record;
+    return record;
+}

@@ -1,0 +1,184 @@
+// The front-end module: the flow-state switch of each frame, the data lists it loads (music,
+// sounds, play groups, version, promotion count) and the volumes it reads from the settings.
+
+#include "game/screens/FrontEndModule.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/config/TGConfig.h"
+#include "framework/data/TGXMLImporter.h"
+#include "framework/files/TGBufferStream.h"
+#include "game/screens/FrontEndData.h"
+#include "tests/support/FakeScreenHost.h"
+
+namespace {
+
+using halvorn::test::FakeScreenHost;
+
+template <typename Read>
+auto ReadXml(std::string xml, Read read) {
+    TGBufferStream stream(static_cast<std::int32_t>(xml.size()), xml.data(), TGBufferStream::DIRECTION_READ, false);
+    stream.SetName("list.xml");
+    TGXMLImporter reader;
+    EXPECT_TRUE(reader.OpenStream(stream, nullptr));
+    auto result = read(reader);
+    reader.Close();
+    return result;
+}
+
+class LoggingState : public GameFlow {
+public:
+    LoggingState(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    void Enter() override { log_.push_back(name_ + " enter"); }
+    bool Leave() override {
+        log_.push_back(name_ + " leave");
+        return ready;
+    }
+    void Update() override { log_.push_back(name_ + " update"); }
+    bool ready = true;
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+};
+
+class FrontEndStates : public ::testing::Test {
+protected:
+    FakeScreenHost host;
+    TGConfig config;
+    FrontEndModule module{host, config};
+    std::vector<std::string> log;
+    LoggingState* mission = nullptr;
+    LoggingState* menus = nullptr;
+
+    void SetUp() override {
+        auto missionState = std::make_unique<LoggingState>("mission", log);
+        auto menuState = std::make_unique<LoggingState>("menus", log);
+        mission = missionState.get();
+        menus = menuState.get();
+        module.SetState(FrontEndModule::kMissionState, std::move(missionState));
+        module.SetState(FrontEndModule::kFrontEndState, std::move(menuState));
+    }
+};
+
+TEST_F(FrontEndStates, TheLastRequestBeforeAFrameStarts) {
+    module.RequestState(FrontEndModule::kMissionState);
+    module.RequestState(FrontEndModule::kFrontEndState);
+    module.OnIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"menus enter", "menus update"}));
+    EXPECT_TRUE(module.IsCurrentState(FrontEndModule::kFrontEndState));
+    EXPECT_FALSE(module.IsCurrentState(FrontEndModule::kMissionState));
+    log.clear();
+    module.OnIdle();
+    EXPECT_EQ(log, std::vector<std::string>{"menus update"});
+}
+
+TEST_F(FrontEndStates, ASwitchWaitsUntilTheCurrentStateMayLeave) {
+    module.RequestState(FrontEndModule::kFrontEndState);
+    module.OnIdle();
+    log.clear();
+    module.RequestState(FrontEndModule::kFrontEndState);  // already current: nothing
+    EXPECT_EQ(module.GetPendingState(), nullptr);
+    module.RequestState(7);  // no such state: nothing
+    EXPECT_EQ(module.GetPendingState(), nullptr);
+
+    menus->ready = false;
+    module.RequestState(FrontEndModule::kMissionState);
+    module.OnIdle();
+    EXPECT_EQ(log, std::vector<std::string>{"menus leave"});
+    menus->ready = true;
+    module.OnIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"menus leave", "menus leave", "mission enter", "mission update"}));
+    EXPECT_TRUE(module.IsCurrentState(FrontEndModule::kMissionState));
+}
+
+TEST(FrontEndLists, MusicNeedsNameAndFileAndDefaultsItsBeat) {
+    const std::vector<MusicEntry> music = ReadXml(
+        "<Musics>"
+        "<Music><Name>FrontMusic</Name><Filename>music/front.wav</Filename></Music>"
+        "<Music><Name>OnlyName</Name></Music>"
+        "<Music><Name>LoadMusic</Name><Filename>music/load.wav</Filename><Beat>2.25</Beat>"
+        "<Streamed>false</Streamed></Music>"
+        "</Musics>",
+        [](TGDataReader& reader) { return ReadMusicList(reader); });
+    ASSERT_EQ(music.size(), 2u);
+    EXPECT_EQ(music[0].name, "FrontMusic");
+    EXPECT_FLOAT_EQ(music[0].beat, 0.5f);
+    EXPECT_TRUE(music[0].streamed);
+    EXPECT_EQ(music[1].fileName, "music/load.wav");
+    EXPECT_FLOAT_EQ(music[1].beat, 2.25f);
+    EXPECT_FALSE(music[1].streamed);
+    EXPECT_TRUE(ReadMusicFile("no/such/music.xml").empty());
+}
+
+TEST(FrontEndLists, SoundsKeepDefaultDistancesAndPlayGroupsNeedNameAndChance) {
+    const std::vector<SoundEntry> sounds = ReadXml(
+        "<Sounds>"
+        "<Sound><Name>ButtonClick</Name><Filename>sounds/click.wav</Filename>"
+        "<InterfaceSound>true</InterfaceSound></Sound>"
+        "<Sound><Name>Boom</Name><Filename>sounds/boom.wav</Filename><MinDistance>5</MinDistance></Sound>"
+        "<Sound><Filename>sounds/nameless.wav</Filename></Sound>"
+        "</Sounds>",
+        [](TGDataReader& reader) { return ReadSoundList(reader); });
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_TRUE(sounds[0].interfaceSound);
+    EXPECT_FALSE(sounds[1].interfaceSound);
+    EXPECT_FLOAT_EQ(sounds[1].minDistance, 5.0f);
+    EXPECT_FLOAT_EQ(sounds[1].maxDistance, -1.0f);
+
+    const std::vector<PlayGroupEntry> groups = ReadXml(
+        "<PlayGroups><PlayGroup><Name>Hits</Name>"
+        "<Sound><Name>Boom</Name><Chance>0.25</Chance></Sound>"
+        "<Sound><Name>NoChance</Name></Sound>"
+        "<Sound><Chance>0.5</Chance></Sound>"
+        "</PlayGroup><PlayGroup><Sound><Name>Orphan</Name><Chance>1</Chance></Sound></PlayGroup></PlayGroups>",
+        [](TGDataReader& reader) { return ReadPlayGroupList(reader); });
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].name, "Hits");
+    ASSERT_EQ(groups[0].sounds.size(), 1u);
+    EXPECT_FLOAT_EQ(groups[0].sounds[0].chance, 0.25f);
+}
+
+TEST(FrontEndLists, VersionAndPromotionCountComeFromTheirRoots) {
+    EXPECT_EQ(ReadXml("<Build><Version>1.2.3</Version></Build>",
+                      [](TGDataReader& reader) { return ReadVersionText(reader); }),
+              "1.2.3");
+    EXPECT_EQ(
+        ReadXml("<Other><Version>1</Version></Other>", [](TGDataReader& reader) { return ReadVersionText(reader); }),
+        "");
+    EXPECT_EQ(ReadXml("<QuitPromo><NumScreens>2</NumScreens></QuitPromo>",
+                      [](TGDataReader& reader) { return ReadPromoCount(reader); }),
+              2);
+    EXPECT_EQ(ReadXml("<QuitPromo><NumScreens>-4</NumScreens></QuitPromo>",
+                      [](TGDataReader& reader) { return ReadPromoCount(reader); }),
+              0);
+    EXPECT_EQ(ReadXml("<QuitPromo><NumScreens>99999</NumScreens></QuitPromo>",
+                      [](TGDataReader& reader) { return ReadPromoCount(reader); }),
+              64);
+}
+
+TEST(FrontEndSettings, VolumesDefaultToFullAndAreHeldToTheirRange) {
+    FakeScreenHost host;
+    TGConfig config;
+    FrontEndModule module(host, config);
+    module.ReadSettings();
+    EXPECT_FLOAT_EQ(host.effectsVolume, 1.0f);
+    EXPECT_FLOAT_EQ(host.voiceVolume, 1.0f);
+    EXPECT_FLOAT_EQ(host.musicVolume, 1.0f);
+
+    config.SetInt("Sound", "SFXVolume", 3);
+    config.SetInt("Sound", "VoiceVolume", 40);
+    config.SetInt("Sound", "MusicVolume", -2);
+    config.SetInt("GameSetting", "Difficulty", 2);
+    module.ReadSettings();
+    EXPECT_NEAR(host.effectsVolume, 0.3f, 1e-6f);
+    EXPECT_FLOAT_EQ(host.voiceVolume, 1.0f);
+    EXPECT_FLOAT_EQ(host.musicVolume, 0.0f);
+    EXPECT_EQ(module.GetDifficulty(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The screen manager: pushes and pops applied once per frame in their order, the fade to black and
+// back with its alphas, switches during a fade, and every screen left harmlessly at shut-down.
+
+#include "game/screens/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/screens/GameScene.h"
+#include "game/screens/KeyEventHandler.h"
+#include "tests/support/FakeScreenHost.h"
+#include "tests/support/UILayoutFixture.h"
+
+namespace {
+
+using halvorn::test::FakeScreenHost;
+
+// A screen that logs its entries, leaves and updates into a shared list.
+class LoggingScene : public GameScene {
+public:
+    LoggingScene(SceneManager& manager, std::int32_t index, std::vector<std::string>& log)
+        : GameScene(manager), index_(index), log_(log) {}
+    std::int32_t GetSceneIndex() const override { return index_; }
+    void Enter(SgCamera* camera) override {
+        GameScene::Enter(camera);
+        log_.push_back("enter " + std::to_string(index_));
+    }
+    void Leave() override {
+        if (IsActive()) {
+            log_.push_back("leave " + std::to_string(index_));
+        }
+        GameScene::Leave();
+    }
+    void Update(float seconds) override {
+        GameScene::Update(seconds);
+        log_.push_back("update " + std::to_string(index_));
+    }
+
+private:
+    std::int32_t index_;
+    std::vector<std::string>& log_;
+};
+
+class SceneManagerFixture : public ::testing::Test {
+protected:
+    halvorn::test::ScopedUIState ui;
+    FakeScreenHost host;
+    // Before the manager, whose screens log into it until they are destroyed.
+    std::vector<std::string> log;
+    SceneManager manager{host};
+
+    void SetUp() override {
+        KeyEventHandler::RegisterHandlers();
+        for (const std::int32_t index : {1, 3, 4, 23}) {
+            manager.SetScene(index, std::make_unique<LoggingScene>(manager, index, log));
+        }
+        host.frameTime = 0.1f;
+        manager.Init();  // shows screen 1 at once, fading in
+        log.clear();
+    }
+    // Steps frames of `seconds` each.
+    void Step(float seconds, int frames = 1) {
+        host.frameTime = seconds;
+        for (int i = 0; i < frames; ++i) {
+            manager.Update();
+        }
+    }
+};
+
+TEST_F(SceneManagerFixture, InitShowsThePendingScreenFadingIn) {
+    EXPECT_EQ(manager.GetTopSceneIndex(), 1);
+    EXPECT_EQ(manager.GetFadeDirection(), SceneManager::FADE_IN);
+    EXPECT_FLOAT_EQ(manager.GetFadeTime(), 0.5f);
+    EXPECT_EQ(manager.GetPendingIndex(), 0);
+}
+
+TEST_F(SceneManagerFixture, FadeAlphasFollowTheTimeLeft) {
+    // Fading in: alpha = 2 x t.
+    Step(0.1f);
+    EXPECT_NEAR(manager.GetFadeAlpha(), 0.8f, 1e-5f);
+    Step(0.15f);
+    EXPECT_NEAR(manager.GetFadeAlpha(), 0.5f, 1e-5f);
+    Step(1.0f);
+    EXPECT_NEAR(manager.GetFadeAlpha(), 0.0f, 1e-5f);
+    // Fading out: alpha = 2 x (0.5 - t).
+    manager.SwitchToScene(4);
+    Step(0.125f);
+    EXPECT_NEAR(manager.GetFadeAlpha(), 0.25f, 1e-5f);
+    Step(0.25f);
+    EXPECT_NEAR(manager.GetFadeAlpha(), 0.75f, 1e-5f);
+}
+
+TEST_F(SceneManagerFixture, SwitchDuringAFadeInDarkensFromWhereItWas) {
+    Step(0.2f);  // t = 0.3
+    manager.SwitchToScene(4);
+    EXPECT_EQ(manager.GetFadeDirection(), SceneManager::FADE_OUT);
+    EXPECT_NEAR(manager.GetFadeTime(), 0.2f, 1e-6f);
+    EXPECT_TRUE(manager.IsFadeDrawn());
+}
+
+TEST_F(SceneManagerFixture, TwoSwitchesInOneFadeOutKeepItAndTheLastWins) {
+    Step(1.0f);
+    manager.SwitchToScene(4);
+    Step(0.2f);
+    manager.SwitchToScene(3);
+    EXPECT_NEAR(manager.GetFadeTime(), 0.3f, 1e-6f) << "the fade-out is not restarted";
+    Step(0.3f);  // reaches black
+    EXPECT_EQ(manager.GetTopSceneIndex(), 1);
+    Step(0.1f);  // the finished fade-out switches the screens
+    EXPECT_EQ(manager.GetTopSceneIndex(), 3);
+    EXPECT_EQ(manager.GetFadeDirection(), SceneManager::FADE_IN);
+    EXPECT_FALSE(manager.GetScene(4)->IsActive());
+    EXPECT_FALSE(manager.GetScene(1)->IsActive());
+}
+
+TEST_F(SceneManagerFixture, ScreensGetNoPointerWhileFadingOutButStillUpdate) {
+    Step(1.0f);
+    manager.SwitchToScene(0);
+    EXPECT_TRUE(manager.IsFadingOut());
+    log.clear();
+    Step(0.1f);
+    EXPECT_EQ(log, std::vector<std::string>{"update 1"});
+}
+
+TEST_F(SceneManagerFixture, PushAndPopOfOneFrameApplyInTheirOrder) {
+    Step(1.0f);
+    log.clear();
+    EXPECT_TRUE(manager.PushScene(23));
+    manager.PopScene();
+    EXPECT_FALSE(manager.PushScene(7)) << "no screen at 7";
+    EXPECT_FALSE(manager.PushScene(0));
+    Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"update 1", "enter 23", "leave 23"}));
+    EXPECT_EQ(manager.GetTopSceneIndex(), 1);
+    EXPECT_TRUE(manager.GetRequests().empty());
+}
+
+TEST_F(SceneManagerFixture, OnlyTheTopScreenUpdatesAndAPopOfNothingDoesNothing) {
+    Step(1.0f);
+    manager.PushScene(23);
+    Step(0.1f);
+    log.clear();
+    Step(0.1f);
+    EXPECT_EQ(log, std::vector<std::string>{"update 23"});
+    manager.PopScene();
+    manager.PopScene();
+    manager.PopScene();
+    Step(0.1f);
+    EXPECT_EQ(manager.GetTopSceneIndex(), 0);
+    EXPECT_FALSE(manager.HandleWindowMessage(0x102, 'a'));
+}
+
+TEST_F(SceneManagerFixture, SwitchToAScreenThatDoesNotExistIsIgnored) {
+    Step(1.0f);
+    manager.SwitchToScene(9);
+    EXPECT_FALSE(manager.IsFadingOut());
+    EXPECT_EQ(manager.GetPendingIndex(), 0);
+}
+
+TEST_F(SceneManagerFixture, EveryLeaveRunsTwiceAfterShutdownHarmlessly) {
+    manager.PushScene(23);
+    Step(0.1f);
+    manager.Shutdown();
+    EXPECT_TRUE(manager.GetShown().empty());
+    for (std::int32_t index = 1; index <= SceneManager::kScreenCount; ++index) {
+        if (GameScene* scene = manager.GetScene(index); scene != nullptr) {
+            EXPECT_FALSE(scene->IsActive());
+            scene->Leave();
+            scene->Leave();
+        }
+    }
+    manager.DestroyScreens();
+    EXPECT_EQ(manager.GetScene(1), nullptr);
+    EXPECT_FLOAT_EQ(manager.GetFadeTime(), -1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The mission flow on a stepped clock over the generated installation: the mission clock against
+// the server's, the mission kind, the screen chosen on leaving, the debriefing record, and a
+// mission that waits for the server's start.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "audio/voice/VoiceLine.h"
+#include "audio/voice/VoiceManager.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "game/world/GameClasses.h"
+#include "game/world/Globals.h"
+#include "game/world/PlayerObj.h"
+#include "game/world/Region.h"
+#include "game/world/SceneCache.h"
+#include "game/world/flow/DebriefingRecord.h"
+#include "game/world/flow/FrontEndFlow.h"
+#include "game/world/flow/MissionFlow.h"
+#include "game/world/flow/StandInScreens.h"
+#include "samples/game/GameContent.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/FakeFlowHost.h"
+#include "tests/support/ScopedState.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+using halvorn::test::FakeFlowHost;
+
+class MissionFlowTest : public halvorn::test::EngineTest {
+protected:
+    static void SetUpTestSuite() {
+        RegisterEngineClasses();
+        RegisterWorldClasses();
+        VoiceLine::RegisterHandlers();
+        VoiceManager::RegisterHandlers();
+        halvorn::samples::WriteGameContent(Installation().Path().string());
+    }
+    static halvorn::test::TempDir& Installation() {
+        static halvorn::test::TempDir folder;
+        return folder;
+    }
+    void SetUp() override {
+        EngineTest::SetUp();
+        flow_.LoadData();
+    }
+    void TearDown() override {
+        flow_.UnloadData();
+        SceneCache::Instance().RemoveAll();
+        EngineTest::TearDown();
+    }
+
+    // Enters the flow and runs frames until the HUD started the flight.
+    void EnterMission() {
+        flow_.Enter();
+        for (int frame = 0; frame < 3 && !flow_.IsFlightStarted(); ++frame) {
+            Frame(kFrame);
+        }
+        ASSERT_TRUE(flow_.IsFlightStarted());
+        ASSERT_NE(flow_.GetWorld(), nullptr);
+    }
+    void Frame(float dt) {
+        host_.Step(dt);
+        flow_.Update();
+    }
+
+    static constexpr float kFrame = 1.0f / 30.0f;
+    halvorn::test::ScopedInstallFolder here_{Installation().Path()};
+    halvorn::test::ScopedGameCloneNaming naming_;
+    Globals& globals_ = Globals::Instance();
+    halvorn::test::ScopeExit restoreGlobals_{
+        [this, wait = globals_.waitForServerSynchronization, practice = globals_.practice] {
+            globals_.waitForServerSynchronization = wait;
+            globals_.practice = practice;
+        }};
+    FakeFlowHost host_;
+    StandInScreens screens_;
+    MissionFlow flow_{host_, screens_, globals_};
+    bool attached_ = [this] {
+        screens_.SetMissionFlow(&flow_);
+        return true;
+    }();
+};
+
+TEST_F(MissionFlowTest, TheClockRateFollowsTheServerWithinItsBounds) {
+    globals_.waitForServerSynchronization = true;
+    // Before the server's start signal nothing is adjusted.
+    flow_.AdjustClockRate(100.0f);
+    EXPECT_EQ(host_.rate, 1.0);
+
+    host_.now = 50.0;
+    flow_.StartSynchronizedClock(20.0f);
+    ASSERT_FLOAT_EQ(flow_.GetMissionTime(), 20.0f);
+    const struct {
+        const char* name;
+        float server;
+        double rate;
+    } cases[] = {
+        {"the server 4 s ahead", 24.0f, 1.5},
+        {"the server 4 s behind", 16.0f, 0.5},
+        {"the server 0.2 s behind", 19.8f, 0.9},
+        {"the server 10 s ahead is held", 30.0f, 1.5},
+        {"not a number keeps the rate", std::numeric_limits<float>::quiet_NaN(), 1.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        flow_.AdjustClockRate(c.server);
+        EXPECT_NEAR(host_.rate, c.rate, 1e-6);
+    }
+    // Without server synchronisation the clock is the game's own.
+    globals_.waitForServerSynchronization = false;
+    flow_.AdjustClockRate(0.0f);
+    EXPECT_NEAR(host_.rate, 1.5, 1e-6);
+}
+
+TEST_F(MissionFlowTest, OnlyTheFirstSynchronisedStartSetsTheMissionTime) {
+    host_.now = 100.0;
+    flow_.StartSynchronizedClock(30.0f);
+    EXPECT_TRUE(flow_.IsSynchronizedStart());
+    EXPECT_FLOAT_EQ(flow_.GetMissionTime(), 30.0f);
+    host_.Step(1.0f);
+    flow_.StartSynchronizedClock(5.0f);
+    EXPECT_FLOAT_EQ(flow_.GetMissionTime(), 31.0f);
+}
+
+TEST_F(MissionFlowTest, TheNextScreenFollowsTheMissionKindConnectionAndEnd) {
+    const struct {
+        std::int32_t kind;
+        bool connected;
+        bool finished;
+        bool practice;
+        std::int32_t screen;
+    } cases[] = {
+        {MissionFlow::TRAINING, false, false, false, 14}, {MissionFlow::TRAINING, true, true, true, 14},
+        {MissionFlow::ONLINE, true, false, false, 9},     {MissionFlow::ONLINE, false, true, false, 9},
+        {MissionFlow::TIMELINE, true, true, false, 17},   {MissionFlow::TIMELINE, true, false, false, 8},
+        {MissionFlow::TIMELINE, false, true, true, 17},   {MissionFlow::TIMELINE, false, true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " connected " << c.connected << " finished "
+                                        << c.finished << " practice " << c.practice);
+        EXPECT_EQ(MissionFlow::NextScreen(c.kind, c.connected, c.finished, c.practice), c.screen);
+    }
+}
+
+TEST_F(MissionFlowTest, TheMissionKindFollowsTheSettings) {
+    EXPECT_EQ(flow_.SelectMissionKind(), MissionFlow::TRAINING);
+    globals_.practice = true;
+    EXPECT_EQ(flow_.SelectMissionKind(), MissionFlow::TIMELINE);
+    globals_.practice = false;
+    globals_.waitForServerSynchronization = true;
+    EXPECT_EQ(flow_.SelectMissionKind(), MissionFlow::TIMELINE);
+}
+
+TEST_F(MissionFlowTest, LeavingWithoutAWorldLeavesTheRecordEmpty) {
+    DebriefingRecord::Instance().score = 1234;
+    DebriefingRecord::Instance().filled = true;
+    flow_.Enter();
+    EXPECT_TRUE(flow_.Leave());
+    EXPECT_FALSE(DebriefingRecord::Instance().filled);
+    EXPECT_EQ(DebriefingRecord::Instance().score, 0);
+    EXPECT_FALSE(flow_.IsEntered());
+}
+
+TEST_F(MissionFlowTest, ATrainingMissionLoadsFromTheStartScreenAndLeavesWithItsResults) {
+    EnterMission();
+    EXPECT_EQ(flow_.GetKind(), MissionFlow::TRAINING);
+    EXPECT_EQ((std::vector<std::int32_t>{6, 16}), screens_.GetShownScreens());
+    // The world runs on the mission clock.
+    for (int frame = 0; frame < 30; ++frame) {
+        Frame(kFrame);
+    }
+    EXPECT_NEAR(flow_.GetWorld()->GetTime(), 1.0f, 1e-3f);
+
+    Region::ResultRecord& result = const_cast<Region::ResultRecord&>(*flow_.GetWorld()->GetResultRecord(0));
+    result[0] = 4200;
+    result[Region::kGrabbedCounts + 0] = 1;
+    result[Region::kGrabbedCounts + 3] = 2;
+    result[Region::kGrabbedCounts + 4] = 3;
+    result[Region::kGrabbedCounts + 5] = 9;  // the villain is not reported
+    result[Region::kReleasedCounts + 1] = 4;
+    result[Region::kReleasedCounts + 3] = 5;
+    result[Region::kReleasedCounts + 4] = 6;
+    flow_.GetWorld()->SetMissionOver();
+    Frame(kFrame);
+    EXPECT_TRUE(flow_.IsMissionFinished());
+    EXPECT_EQ(screens_.GetTopSceneIndex(), 0);
+
+    EXPECT_TRUE(flow_.Leave());
+    const DebriefingRecord& record = DebriefingRecord::Instance();
+    EXPECT_TRUE(record.filled);
+    EXPECT_EQ(record.score, 4200);
+    EXPECT_EQ(record.grabbedCells, 3);
+    EXPECT_EQ(record.grabbedAliens, 3);
+    EXPECT_EQ(record.releasedCells, 9);
+    EXPECT_EQ(record.releasedAliens, 6);
+    EXPECT_FALSE(record.won);
+    EXPECT_EQ(flow_.GetWorld(), nullptr);
+    screens_.Reset();
+    EXPECT_EQ(screens_.GetTopSceneIndex(), 14);
+}
+
+TEST_F(MissionFlowTest, AMissionWaitingForTheServersStartStandsStill) {
+    globals_.waitForServerSynchronization = true;
+    EnterMission();
+    EXPECT_EQ(flow_.GetKind(), MissionFlow::TIMELINE);
+    for (int frame = 0; frame < 20; ++frame) {
+        Frame(kFrame);
+    }
+    EXPECT_EQ(flow_.GetWorld()->GetTime(), 0.0f) << "the world ran before the server started it";
+    flow_.StartSynchronizedClock(2.0f);
+    Frame(kFrame);
+    EXPECT_NEAR(flow_.GetWorld()->GetTime(), 2.0f + kFrame, 1e-3f);
+    // A mission synchronised with the server keeps no local results.
+    DebriefingRecord::Instance().Clear();
+    flow_.Leave();
+    EXPECT_FALSE(DebriefingRecord::Instance().filled);
+    EXPECT_FALSE(flow_.IsSynchronizedStart());
+}
+
+TEST_F(MissionFlowTest, TheMenuFlowFadesOutBeforeItIsDone) {
+    FrontEndFlow menus(host_, screens_);
+    screens_.SetScreenFactors(0.5f);
+    menus.Enter();
+    EXPECT_EQ(screens_.GetScreenFactor(), 1.0f);
+    EXPECT_EQ(host_.clockResets, 1);
+    EXPECT_TRUE(menus.Leave());
+    EXPECT_FALSE(menus.IsEntered());
+    EXPECT_EQ(screens_.GetTopSceneIndex(), 0);
+    // Later calls only run the screens.
+    EXPECT_TRUE(menus.Leave());
+    EXPECT_EQ(host_.clockResets, 2);
+}
+
+}  // namespace
