@@ -41,6 +41,11 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Whether `text` begins with `prefix`, ASCII letters compared without case.
+constexpr bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
 // Lowers the ASCII letters of `text` in place from byte `from` on.
 inline void LowerAsciiInPlace(std::string& text, std::size_t from = 0) {
     for (std::size_t i = from; i < text.size(); ++i) {

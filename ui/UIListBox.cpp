@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr const char* kColorNames[4] = {"DisabledTextColor", "EnabledTextColor", "HighlightedTextColor",
-                                        "PressedTextColor"};
-constexpr const char* kIconNames[4] = {"DisabledIcon", "EnabledIcon", "HighlightedIcon", "PressedIcon"};
+constexpr const char* kEntryColorNames[4] = {"DisabledTextColor", "EnabledTextColor", "HighlightedTextColor",
+                                             "PressedTextColor"};
+constexpr const char* kEntryIconNames[4] = {"DisabledIcon", "EnabledIcon", "HighlightedIcon", "PressedIcon"};
 
 std::int32_t Hold(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
@@ -575,12 +575,12 @@ void UIListBox::Load(TGDataReader& reader) {
     dropShadow_ = dropShadow != 0;
     UIReadColor(reader, "ShadowColor", shadowColor_);
     for (int i = 0; i < 4; ++i) {
-        UIReadColor(reader, kColorNames[i], colors_[i]);
+        UIReadColor(reader, kEntryColorNames[i], colors_[i]);
     }
     const TGScene* scene = GetOwner();
     for (std::size_t i = 0; i < 4; ++i) {
         const char* icon = nullptr;
-        if (reader.ReadString(kIconNames[i], icon) && icon != nullptr && scene != nullptr) {
+        if (reader.ReadString(kEntryIconNames[i], icon) && icon != nullptr && scene != nullptr) {
             icons_[i] = scene->FindIcon(icon);
         }
     }

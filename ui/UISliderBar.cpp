@@ -9,7 +9,7 @@
 
 namespace {
 
-std::int32_t Hold(std::int64_t value) {
+std::int32_t HoldSliderValue(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
@@ -105,7 +105,7 @@ bool UISliderBar::DragTo(float x, float y) {
         return false;
     }
     const std::int32_t before = value_;
-    ChangeValue(Hold(offset * 100 / range));
+    ChangeValue(HoldSliderValue(offset * 100 / range));
     return value_ != before;
 }
 
@@ -117,8 +117,8 @@ void UISliderBar::SetPosition(std::int32_t x, std::int32_t y) {
     base_->SetPosition(x, y);
     const double along = std::trunc((static_cast<double>(horizontalEnd_) - horizontalStart_) *
                                     (static_cast<double>(std::max(value_, 0)) * 0.01));
-    tick_->SetPosition(Hold(std::int64_t{x} + horizontalStart_ + static_cast<std::int64_t>(along)),
-                       Hold(std::int64_t{y} + verticalOffset_));
+    tick_->SetPosition(HoldSliderValue(std::int64_t{x} + horizontalStart_ + static_cast<std::int64_t>(along)),
+                       HoldSliderValue(std::int64_t{y} + verticalOffset_));
 }
 
 void UISliderBar::SetHidden(bool hidden) {

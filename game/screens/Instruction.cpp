@@ -4,7 +4,7 @@
 
 namespace {
 
-void OnBack(TGScene* scene, void*) {
+void OnInstructionBack(TGScene* scene, void*) {
     static_cast<Instruction*>(scene)->GetManager().SwitchToScene(SceneManager::TITLE_SCREEN);
 }
 
@@ -13,6 +13,6 @@ void OnBack(TGScene* scene, void*) {
 void Instruction::Enter(SgCamera* camera) {
     GameScene::Enter(camera);
     LoadScreenLayout("UI/Instruction.uix");
-    BindButton("BackButton", &OnBack);
+    BindButton("BackButton", &OnInstructionBack);
     StartPaging();
 }

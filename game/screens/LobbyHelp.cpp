@@ -6,7 +6,7 @@
 
 namespace {
 
-void OnBack(TGScene* scene, void*) { static_cast<LobbyHelp*>(scene)->Back(); }
+void OnLobbyHelpBack(TGScene* scene, void*) { static_cast<LobbyHelp*>(scene)->Back(); }
 
 }  // namespace
 
@@ -17,7 +17,7 @@ LobbyHelp::~LobbyHelp() = default;
 void LobbyHelp::Enter(SgCamera* camera) {
     GameScene::Enter(camera);
     LoadScreenLayout("UI/LobbyHelp.uix");
-    BindButton("BackButton", &OnBack);
+    BindButton("BackButton", &OnLobbyHelpBack);
     if (UIButton* launch = FindButton("LaunchButton"); launch != nullptr) {
         launch->SetState(UIButton::STATE_DISABLED);
     }

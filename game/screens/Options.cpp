@@ -51,8 +51,8 @@ std::string PipName(const char* format, std::int32_t setting, std::int32_t pip) 
     return name;
 }
 
-void OnOkay(TGScene* scene, void*) { static_cast<Options*>(scene)->Close(true); }
-void OnCancel(TGScene* scene, void*) { static_cast<Options*>(scene)->Close(false); }
+void OnOptionsOkay(TGScene* scene, void*) { static_cast<Options*>(scene)->Close(true); }
+void OnOptionsCancel(TGScene* scene, void*) { static_cast<Options*>(scene)->Close(false); }
 
 void OnOption(TGScene* scene, void* argument) {
     auto* options = static_cast<Options*>(scene);
@@ -86,8 +86,8 @@ TGConfig& Options::Config() const {
 void Options::Enter(SgCamera* camera) {
     GameScene::Enter(camera);
     LoadScreenLayout("UI/Options.uix");
-    BindButton("OkayButton", &OnOkay);
-    BindButton("CancelButton", &OnCancel);
+    BindButton("OkayButton", &OnOptionsOkay);
+    BindButton("CancelButton", &OnOptionsCancel);
     ReadSettings();
     savedWidth_ = settings_[WIDTH];
     savedDepth_ = settings_[COLOR_DEPTH];

@@ -6,7 +6,7 @@
 
 namespace {
 
-void OnBack(TGScene* scene, void*) { static_cast<ServerDisconnect*>(scene)->Back(); }
+void OnDisconnectBack(TGScene* scene, void*) { static_cast<ServerDisconnect*>(scene)->Back(); }
 
 }  // namespace
 
@@ -16,7 +16,7 @@ void ServerDisconnect::Enter(SgCamera* camera) {
     }
     GameScene::Enter(camera);
     LoadScreenLayout("UI/ServerDisconnect.uix");
-    BindButton("BackButton", &OnBack);
+    BindButton("BackButton", &OnDisconnectBack);
 }
 
 void ServerDisconnect::Back() {

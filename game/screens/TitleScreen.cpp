@@ -34,7 +34,7 @@ void OnSelection(TGScene* scene, void*, std::int32_t previous) {
     static_cast<TitleScreen*>(scene)->PlaceLasers(previous);
 }
 
-void OnCancel(TGScene* scene, void*) {
+void OnTitleCancel(TGScene* scene, void*) {
     auto* title = static_cast<TitleScreen*>(scene);
     title->ShowMessage(UpdateMessage::kCancelWarning);
 }
@@ -76,7 +76,7 @@ void TitleScreen::Enter(SgCamera* camera) {
     if (UIString* text = FindString("VersionNumberString"); text != nullptr && !version.empty()) {
         text->SetText(version.c_str());
     }
-    BindButton("CancelButton", &OnCancel);
+    BindButton("CancelButton", &OnTitleCancel);
     MakeProgressBar();
 
     if (!firstEntry_) {

@@ -17,10 +17,6 @@
 
 namespace {
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && platform::EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool IsProjectile(const BaseObj& object) { return object.IsA(Projectile::TYPE_ID); }
 bool IsMoving(const BaseObj& object) { return object.IsA(MovingObj::TYPE_ID); }
 bool IsPlayer(const BaseObj& object) { return object.IsA(PlayerObj::TYPE_ID); }
@@ -33,8 +29,8 @@ bool FiredBy(const BaseObj& shot, const BaseObj& other) {
 // A name whose holder's proxy trees are tested only one level down when both sides carry one.
 bool NamesShallowTest(const BaseObj& object) {
     const char* name = object.GetName().GetNarrow();
-    return name != nullptr && (StartsWithIgnoringCase(name, CollisionPairs::kPlayerPrefix) ||
-                               StartsWithIgnoringCase(name, CollisionPairs::kSwudPrefix));
+    return name != nullptr && (platform::StartsWithIgnoringAsciiCase(name, CollisionPairs::kPlayerPrefix) ||
+                               platform::StartsWithIgnoringAsciiCase(name, CollisionPairs::kSwudPrefix));
 }
 
 }  // namespace

@@ -30,11 +30,7 @@ constexpr KindName kKindNames[] = {
     {"ZThrust", Component::Z_THRUST}, {"Spawn", Component::SPAWN},
 };
 
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view Trim(std::string_view text) {
+std::string_view TrimProperty(std::string_view text) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '"' || c == '\''; };
     while (!text.empty() && isSpace(text.front())) {
         text.remove_prefix(1);
@@ -57,7 +53,7 @@ void ForEachEntry(std::string_view text, Entry&& entry) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         const std::size_t equals = line.find('=');
         if (equals != std::string_view::npos) {
-            entry(Trim(line.substr(0, equals)), Trim(line.substr(equals + 1)));
+            entry(TrimProperty(line.substr(0, equals)), TrimProperty(line.substr(equals + 1)));
         }
     }
 }
@@ -180,8 +176,8 @@ void Component::CollectFirePoints(SgNode& node) {
             continue;
         }
         const std::string_view name = child->GetName() != nullptr ? child->GetName() : "";
-        const bool isDefault = StartsWithIgnoringCase(name, "DefaultPoint");
-        if (!isDefault && !StartsWithIgnoringCase(name, "FirePoint")) {
+        const bool isDefault = platform::StartsWithIgnoringAsciiCase(name, "DefaultPoint");
+        if (!isDefault && !platform::StartsWithIgnoringAsciiCase(name, "FirePoint")) {
             continue;
         }
         auto point = std::make_unique<FirePoint>();

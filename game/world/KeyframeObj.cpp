@@ -61,7 +61,7 @@ constexpr ActionName kActionNames[] = {
     {"SelfDestruct", KeyframeObj::ACTION_SELF_DESTRUCT},
 };
 
-std::string_view Trim(std::string_view text) {
+std::string_view TrimKey(std::string_view text) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && isSpace(text.front())) {
         text.remove_prefix(1);
@@ -70,10 +70,6 @@ std::string_view Trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Splits a list at the commas outside parentheses into trimmed items. False for unbalanced or
@@ -95,7 +91,7 @@ bool SplitList(std::string_view list, std::vector<std::string_view>& items, cons
                 return false;
             }
         } else if (c == ',' && depth == 0) {
-            const std::string_view item = Trim(list.substr(start, i - start));
+            const std::string_view item = TrimKey(list.substr(start, i - start));
             if (item.empty()) {
                 error = "an empty list item";
                 return false;
@@ -121,15 +117,15 @@ bool SplitItem(std::string_view item, std::string_view& name, std::string_view& 
     const std::size_t open = item.find('(');
     hasInner = open != std::string_view::npos;
     if (!hasInner) {
-        name = Trim(item);
+        name = TrimKey(item);
         inner = {};
     } else {
         if (item.back() != ')') {
             error = "text after a closing parenthesis";
             return false;
         }
-        name = Trim(item.substr(0, open));
-        inner = Trim(item.substr(open + 1, item.size() - open - 2));
+        name = TrimKey(item.substr(0, open));
+        inner = TrimKey(item.substr(open + 1, item.size() - open - 2));
     }
     if (name.empty() || name.size() > KeyframeObj::kMaxNameLength) {
         error = "a missing or too long name";
@@ -139,13 +135,13 @@ bool SplitItem(std::string_view item, std::string_view& name, std::string_view& 
 }
 
 bool ReadInt(std::string_view text, std::int32_t& out) {
-    text = Trim(text);
+    text = TrimKey(text);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
     return error == std::errc{} && end == text.data() + text.size() && !text.empty();
 }
 
 bool ReadFloat(std::string_view text, float& out) {
-    text = Trim(text);
+    text = TrimKey(text);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
     return error == std::errc{} && end == text.data() + text.size() && !text.empty() && std::isfinite(out);
 }
@@ -198,13 +194,13 @@ std::unique_ptr<KeyframeObj::CommandInfo> KeyframeObj::ParseCommand(std::string_
         error = "a time that is not a number";
         return nullptr;
     }
-    text = Trim(text);
+    text = TrimKey(text);
     // The longest command name the text begins with.
     std::int32_t kind = -1;
     std::size_t nameLength = 0;
     for (std::int32_t row = 0; row < COMMAND_KINDS; ++row) {
         const std::string_view name = kCommands[row].name;
-        if (name.size() > nameLength && StartsWithIgnoringCase(text, name)) {
+        if (name.size() > nameLength && platform::StartsWithIgnoringAsciiCase(text, name)) {
             kind = row;
             nameLength = name.size();
         }
@@ -220,14 +216,14 @@ std::unique_ptr<KeyframeObj::CommandInfo> KeyframeObj::ParseCommand(std::string_
     command->rearm = spec.rearm;
     command->local = spec.local;
 
-    std::string_view rest = Trim(text.substr(nameLength));
+    std::string_view rest = TrimKey(text.substr(nameLength));
     const bool hasArguments = !rest.empty();
     if (hasArguments) {
         if (rest.front() != '=') {
             error = "no \"=\" after the command name";
             return nullptr;
         }
-        rest = Trim(rest.substr(1));
+        rest = TrimKey(rest.substr(1));
     }
     const bool argumentsOptional = kind == START_FIRE || kind == STOP_FIRE || kind == VISIBLE || kind == INVISIBLE ||
                                    kind == SET_DESTRUCTIBLE || kind == SET_INDESTRUCTIBLE || kind == END_MISSION;
@@ -272,7 +268,7 @@ std::unique_ptr<KeyframeObj::CommandInfo> KeyframeObj::ParseCommand(std::string_
         case SPECIAL_TARGET:
         case MULTIPLIER: {
             const std::size_t open = rest.find('(');
-            std::string_view head = Trim(rest.substr(0, open));
+            std::string_view head = TrimKey(rest.substr(0, open));
             if (open != std::string_view::npos) {
                 if (rest.back() != ')' || rest.find('(', open + 1) != std::string_view::npos) {
                     error = "unbalanced parentheses";
@@ -329,7 +325,8 @@ std::unique_ptr<KeyframeObj::CommandInfo> KeyframeObj::ParseCommand(std::string_
             // Targets, then "Action" "=" and the actions.
             std::size_t at = std::string_view::npos;
             for (std::size_t i = 0; i + 6 <= rest.size(); ++i) {
-                if (StartsWithIgnoringCase(rest.substr(i), "Action") && Trim(rest.substr(i + 6)).starts_with('=') &&
+                if (platform::StartsWithIgnoringAsciiCase(rest.substr(i), "Action") &&
+                    TrimKey(rest.substr(i + 6)).starts_with('=') &&
                     (i == 0 || rest[i - 1] == ' ' || rest[i - 1] == ',' || rest[i - 1] == ';' || rest[i - 1] == ')')) {
                     at = i;
                     break;
@@ -339,12 +336,12 @@ std::unique_ptr<KeyframeObj::CommandInfo> KeyframeObj::ParseCommand(std::string_
                 error = "no \"Action=\"";
                 return nullptr;
             }
-            std::string_view targets = Trim(rest.substr(0, at));
+            std::string_view targets = TrimKey(rest.substr(0, at));
             while (!targets.empty() && (targets.back() == ',' || targets.back() == ';')) {
-                targets = Trim(targets.substr(0, targets.size() - 1));
+                targets = TrimKey(targets.substr(0, targets.size() - 1));
             }
-            std::string_view actions = Trim(rest.substr(at + 6));
-            actions = Trim(actions.substr(1));
+            std::string_view actions = TrimKey(rest.substr(at + 6));
+            actions = TrimKey(actions.substr(1));
             if (actions.empty()) {
                 error = "an empty action list";
                 return nullptr;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kControlPi = 3.1415927f;
 // The fields of view a craft aims within without a camera rig.
 constexpr float kDefaultFov = 60.0f;
 
@@ -87,13 +87,13 @@ float PlayerObj::GetAimDistance() const { return Camera::kAimDistance; }
 float PlayerObj::GetHorizontalFov() const {
     const Camera* rig = GetRig();
     const float half = rig != nullptr ? rig->GetViewWidth() * 0.5f : 0.0f;
-    return half > 0.0f ? 2.0f * std::atan(half) * 180.0f / kPi : kDefaultFov;
+    return half > 0.0f ? 2.0f * std::atan(half) * 180.0f / kControlPi : kDefaultFov;
 }
 
 float PlayerObj::GetVerticalFov() const {
     const Camera* rig = GetRig();
     const float half = rig != nullptr ? rig->GetViewHeight() * 0.5f : 0.0f;
-    return half > 0.0f ? 2.0f * std::atan(half) * 180.0f / kPi : kDefaultFov * 0.75f;
+    return half > 0.0f ? 2.0f * std::atan(half) * 180.0f / kControlPi : kDefaultFov * 0.75f;
 }
 
 // --- Aim -----------------------------------------------------------------------------------------
@@ -103,8 +103,8 @@ void PlayerObj::StepAim(float& h, float& v, float dx, float dy, float distance, 
     const float ratio = verticalFov > 0.0f ? horizontalFov / verticalFov : 1.0f;
     h += 112.5f * dx;
     v += (150.0f / ratio) * dy;
-    const float hLimit = distance * std::tan(kPi * horizontalFov * 0.0027777778f);
-    const float vLimit = distance * std::tan(kPi * verticalFov * 0.0027777778f);
+    const float hLimit = distance * std::tan(kControlPi * horizontalFov * 0.0027777778f);
+    const float vLimit = distance * std::tan(kControlPi * verticalFov * 0.0027777778f);
     h = std::clamp(h, -hLimit, hLimit);
     v = std::clamp(v, -vLimit, vLimit);
 }
@@ -268,11 +268,11 @@ void PlayerObj::UpdateSpin(float dt) {
         }
         return;
     }
-    float a = 2.0f * kPi * spinElapsed_;
-    while (a > kPi) {
-        a -= 2.0f * kPi;
+    float a = 2.0f * kControlPi * spinElapsed_;
+    while (a > kControlPi) {
+        a -= 2.0f * kControlPi;
     }
-    const float wobble = Globals::FastCosine(a - kPi * 0.5f);
+    const float wobble = Globals::FastCosine(a - kControlPi * 0.5f);
     if (SgNode* root = GetRootNode()) {
         root->SetLocalRotation(root->GetLocalRotation() * Roll(wobble));
     }
@@ -280,7 +280,7 @@ void PlayerObj::UpdateSpin(float dt) {
         SgNode* dizzy = dizzy_->GetRoot();
         const float ratio = dizzy_->GetRadius() > 0.0f ? GetRadius() / dizzy_->GetRadius() : 0.0f;
         dizzy->SetLocalScale(DizzyScale(spinElapsed_, SpinTimeSetting(), ratio));
-        dizzy->SetLocalRotation(dizzy->GetLocalRotation() * ZRotation(2.0f * kPi * dt));
+        dizzy->SetLocalRotation(dizzy->GetLocalRotation() * ZRotation(2.0f * kControlPi * dt));
         if (const SgNode* root = GetRootNode()) {
             dizzy->SetLocalTranslation(root->GetWorldTranslation() + GetVelocity() * dt);
         }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kSetUpPi = 3.1415927f;
 
 SgMatrix3x3 AboutAxis(float angle, const SgVector3& axis) {
     SgMatrix3x3 rotation;
@@ -26,7 +26,7 @@ SgMatrix3x3 AboutAxis(float angle, const SgVector3& axis) {
     return rotation;
 }
 
-void Detach(SgAVObject* node) {
+void DetachFromParent(SgAVObject* node) {
     if (node != nullptr && node->GetParent() != nullptr) {
         node->GetParent()->DetachChild(node);
     }
@@ -84,7 +84,7 @@ void PlayerObj::CreateCrossHairs(bool local) {
     SgPointer<SgVertexColorProperty> colours = new SgVertexColorProperty;
     colours->SetSourceMode(SgVertexColorProperty::SOURCE_AMB_DIFF);
     colours->SetLightingMode(SgVertexColorProperty::LIGHTING_E);
-    const SgMatrix3x3 turned = AboutAxis(kPi, {0.0f, 1.0f, 0.0f});
+    const SgMatrix3x3 turned = AboutAxis(kSetUpPi, {0.0f, 1.0f, 0.0f});
     crossHairNode_ = new SgNode;
     crossHairNode_->SetName("CrossHair3");
     for (Model* model : {crossHair_.get(), greenCrossHair_.get()}) {
@@ -118,7 +118,7 @@ void PlayerObj::CreateCrossHairs(bool local) {
 
     cameraAimNode_ = new SgNode;
     cameraAimNode_->SetName("CrossHair2");
-    cameraAimNode_->SetLocalRotation(AboutAxis(kPi * 0.5f, {0.0f, 0.0f, 1.0f}));
+    cameraAimNode_->SetLocalRotation(AboutAxis(kSetUpPi * 0.5f, {0.0f, 0.0f, 1.0f}));
     mount->AttachChild(cameraAimNode_.Get());
     crossHairNode_->Update(0.0f, true);
     crossHairNode_->UpdateProperties();
@@ -200,7 +200,7 @@ void PlayerObj::ReleaseDisplays() {
         if (model == nullptr) {
             return;
         }
-        Detach(model->GetRoot());
+        DetachFromParent(model->GetRoot());
         if (library != nullptr) {
             library->DestroyModel(std::move(model));
         }
@@ -211,12 +211,12 @@ void PlayerObj::ReleaseDisplays() {
         crossHairTurner_->SetTarget(nullptr);
         crossHairTurner_ = nullptr;
     }
-    Detach(crossHairRoot_.Get());
+    DetachFromParent(crossHairRoot_.Get());
     crossHairRoot_ = nullptr;
     giveBack(crossHair_);
     giveBack(greenCrossHair_);
-    Detach(cameraAimNode_.Get());
-    Detach(crossHairNode_.Get());
+    DetachFromParent(cameraAimNode_.Get());
+    DetachFromParent(crossHairNode_.Get());
     cameraAimNode_ = nullptr;
     crossHairNode_ = nullptr;
     ownedNetObject_ = nullptr;

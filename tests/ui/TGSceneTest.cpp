@@ -24,6 +24,8 @@
 #include "ui/UIIconDesc.h"
 #include "ui/UIPage.h"
 
+namespace tg_scene_test {
+
 namespace {
 
 using halvorn::test::LoadLayoutTwin;
@@ -452,3 +454,5 @@ TEST_F(TGSceneTest, ALayoutIsMadeByItsTypeId) {
 }
 
 }  // namespace
+
+}  // namespace tg_scene_test

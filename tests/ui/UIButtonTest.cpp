@@ -20,6 +20,8 @@
 #include "ui/UIString.h"
 #include "ui/UITransitionList.h"
 
+namespace ui_button_test {
+
 namespace {
 
 SgPointer<SgSourceTexture> PixelTexture(std::uint32_t width, std::uint32_t height) {
@@ -312,3 +314,5 @@ TEST_F(UIButtonTest, ALayoutButtonReadsItsLookAndNeighbours) {
 }
 
 }  // namespace
+
+}  // namespace ui_button_test

@@ -14,6 +14,8 @@
 #include "tests/support/UILayoutFixture.h"
 #include "ui/TGScene.h"
 
+namespace ui_control_hit_test {
+
 namespace {
 
 using halvorn::test::QuadControl;
@@ -160,3 +162,5 @@ TEST_F(UIControlHitTest, ALayoutQuadLandsOnTheScaledPixels) {
 }
 
 }  // namespace
+
+}  // namespace ui_control_hit_test

@@ -18,6 +18,8 @@
 #include "ui/UITransitionList.h"
 #include "ui/UIVisibilityTransition.h"
 
+namespace ui_control_test {
+
 namespace {
 
 class UIControlTest : public ::testing::Test {
@@ -176,3 +178,5 @@ TEST_F(UIControlTest, ValuesAtTheEndsOfTheRangeSaturateInsteadOfOverflowing) {
 }
 
 }  // namespace
+
+}  // namespace ui_control_test

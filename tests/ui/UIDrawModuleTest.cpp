@@ -14,6 +14,8 @@
 #include "tests/support/UILayoutFixture.h"
 #include "ui/UIDrawModule.h"
 
+namespace ui_draw_module_test {
+
 namespace {
 
 class UIDrawModuleTest : public halvorn::test::EngineTest {
@@ -69,3 +71,5 @@ TEST_F(UIDrawModuleTest, AQuadWithoutATextureHasNoBaseMapAndTheModuleEndsUIDrawi
 }
 
 }  // namespace
+
+}  // namespace ui_draw_module_test

@@ -12,6 +12,8 @@
 #include "ui/UIDraw.h"
 #include "ui/UIDrawModule.h"
 
+namespace ui_draw_test {
+
 namespace {
 
 using halvorn::test::RecordingRenderer;
@@ -135,3 +137,5 @@ TEST_F(UIDrawTest, AQuadIsPlacedInUnitScreenSpaceThroughTheTop) {
 }
 
 }  // namespace
+
+}  // namespace ui_draw_test

@@ -24,6 +24,8 @@
 #include "ui/UIFontList.h"
 #include "ui/UIFontManager.h"
 
+namespace ui_font_test {
+
 namespace {
 
 // Two textures, glyphs listed out of order, one with TextureIndex 33, no LineSpacing.
@@ -270,3 +272,5 @@ TEST_F(UIFontTest, TheFontListLoadsLocalizedFontsAndFindsCopiesByTheirScale) {
 }
 
 }  // namespace
+
+}  // namespace ui_font_test

@@ -17,6 +17,8 @@
 #include "ui/UIListBox.h"
 #include "ui/UIString.h"
 
+namespace ui_list_box_test {
+
 namespace {
 
 struct Selections {
@@ -418,3 +420,5 @@ TEST_F(UIListBoxTest, ALayoutListReadsItsEntriesLookAndCueButtons) {
 }
 
 }  // namespace
+
+}  // namespace ui_list_box_test

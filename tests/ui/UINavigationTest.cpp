@@ -15,6 +15,8 @@
 #include "ui/UISprite.h"
 #include "ui/UITextEntry.h"
 
+namespace ui_navigation_test {
+
 namespace {
 
 void Count(TGScene*, void* count) { ++*static_cast<int*>(count); }
@@ -93,3 +95,5 @@ TEST_F(UINavigationTest, CodesMoveTheFocusOrGoToTheFocusedControl) {
 }
 
 }  // namespace
+
+}  // namespace ui_navigation_test

@@ -12,6 +12,8 @@
 #include "ui/UIFrame.h"
 #include "ui/UIPage.h"
 
+namespace ui_page_test {
+
 namespace {
 
 using halvorn::test::QuadControl;
@@ -99,3 +101,5 @@ TEST_F(UIPageTest, DeletingChildrenReleasesThemAndTheFactoryMakesPages) {
 }
 
 }  // namespace
+
+}  // namespace ui_page_test

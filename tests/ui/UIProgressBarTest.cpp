@@ -11,6 +11,8 @@
 #include "ui/UIProgressBar.h"
 #include "ui/UISprite.h"
 
+namespace ui_progress_bar_test {
+
 namespace {
 
 SgPointer<SgSourceTexture> PixelTexture(std::uint32_t width, std::uint32_t height) {
@@ -102,3 +104,5 @@ TEST_F(UIProgressBarTest, TheFractionIsHeldAndRepeatsAreIgnoredUnlessForced) {
 }
 
 }  // namespace
+
+}  // namespace ui_progress_bar_test

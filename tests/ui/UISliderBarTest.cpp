@@ -12,6 +12,8 @@
 #include "ui/UISliderBar.h"
 #include "ui/UISprite.h"
 
+namespace ui_slider_bar_test {
+
 namespace {
 
 SgPointer<SgSourceTexture> PixelTexture(std::uint32_t width, std::uint32_t height) {
@@ -144,3 +146,5 @@ TEST_F(UISliderBarTest, ALayoutWithoutAStepGivesStepZero) {
 }
 
 }  // namespace
+
+}  // namespace ui_slider_bar_test

@@ -18,6 +18,8 @@
 #include "ui/UIString.h"
 #include "ui/UITextEntry.h"
 
+namespace ui_text_entry_test {
+
 namespace {
 
 SgPointer<SgSourceTexture> PixelTexture(std::uint32_t width, std::uint32_t height) {
@@ -216,3 +218,5 @@ TEST_F(UITextEntryTest, ALayoutEntryReadsItsLimitColourAndShadow) {
 }
 
 }  // namespace
+
+}  // namespace ui_text_entry_test

@@ -34,6 +34,8 @@
 #include "ui/UIIconDesc.h"
 #include "ui/UIString.h"
 
+namespace ui_text_gl_test {
+
 namespace {
 
 namespace fe = halvorn::samples::frontend;
@@ -231,3 +233,5 @@ TEST_F(UITextGLTest, ATaggedStringAndAnIconLandOnTheScaledScreen) {
 }
 
 }  // namespace
+
+}  // namespace ui_text_gl_test

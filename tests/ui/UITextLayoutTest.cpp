@@ -20,6 +20,8 @@
 #include "ui/UIFont.h"
 #include "ui/UITextLayout.h"
 
+namespace ui_text_layout_test {
+
 namespace {
 
 constexpr char16_t kIdeograph = 0x4E00;    // word script: no
@@ -273,3 +275,5 @@ TEST_F(UITextLayoutTest, APlayerNameIsDrawnWithItsTagsOff) {
 }
 
 }  // namespace
+
+}  // namespace ui_text_layout_test

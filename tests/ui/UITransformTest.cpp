@@ -9,6 +9,8 @@
 
 #include "ui/UITransform.h"
 
+namespace ui_transform_test {
+
 namespace {
 
 struct Case {
@@ -112,3 +114,5 @@ TEST(UITransformTest, ASingularMapHasNoInverse) {
 }
 
 }  // namespace
+
+}  // namespace ui_transform_test

@@ -11,6 +11,8 @@
 #include "ui/UITransition.h"
 #include "ui/UITransitionList.h"
 
+namespace ui_transition_list_test {
+
 namespace {
 
 // A timer that counts its steps and can be told to run something when it finishes.
@@ -168,3 +170,5 @@ TEST_F(UITransitionListTest, ATransitionDestroyedWhileListedLeavesTheListEvenDur
 }
 
 }  // namespace
+
+}  // namespace ui_transition_list_test

@@ -14,6 +14,8 @@
 #include "ui/UITransitionList.h"
 #include "ui/UIVisibilityTransition.h"
 
+namespace ui_transition_test {
+
 namespace {
 
 // A control that remembers the alphas it was given.
@@ -177,3 +179,5 @@ TEST_F(UITransitionTest, ARunOfNoTimeFinishesAtOnceWithItsCallback) {
 }
 
 }  // namespace
+
+}  // namespace ui_transition_test

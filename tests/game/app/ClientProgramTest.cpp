@@ -10,6 +10,8 @@
 #include "tests/support/Sanitizers.h"
 #include "tests/support/TempDir.h"
 
+namespace client_program_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,3 +71,5 @@ TEST_F(ClientProgramTest, MissingOrDamagedSettingsFilesGiveTheDefaults) {
 }
 
 }  // namespace
+
+}  // namespace client_program_test

@@ -43,6 +43,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace client_run_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -488,3 +490,5 @@ TEST_F(ClientRunTest, ALockEntryThatIsNoFileIsNamedNotTakenForARunningClient) {
 }
 
 }  // namespace
+
+}  // namespace client_run_test

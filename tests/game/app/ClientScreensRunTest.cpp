@@ -49,6 +49,8 @@
 #include "ui/UIListBox.h"
 #include "ui/UIString.h"
 
+namespace client_screens_run_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -450,3 +452,5 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ClientScreensRunTest, ::testing::Values(640, 800
                          [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 }  // namespace
+
+}  // namespace client_screens_run_test

@@ -15,6 +15,8 @@
 #include "game/screens/FrontEndData.h"
 #include "tests/support/FakeScreenHost.h"
 
+namespace front_end_module_test {
+
 namespace {
 
 using halvorn::test::FakeScreenHost;
@@ -182,3 +184,5 @@ TEST(FrontEndSettings, VolumesDefaultToFullAndAreHeldToTheirRange) {
 }
 
 }  // namespace
+
+}  // namespace front_end_module_test

@@ -15,6 +15,8 @@
 #include "tests/support/UILayoutFixture.h"
 #include "ui/UIFocusControl.h"
 
+namespace game_scene_test {
+
 namespace {
 
 using halvorn::test::FakeScreenHost;
@@ -185,3 +187,5 @@ TEST_F(GameSceneFixture, LeaveActsOnceAndOnlyWhileActive) {
 }
 
 }  // namespace
+
+}  // namespace game_scene_test

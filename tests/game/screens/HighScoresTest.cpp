@@ -9,6 +9,8 @@
 
 #include "framework/config/TGConfig.h"
 
+namespace high_scores_test {
+
 namespace {
 
 std::string Name(const HighScores::Entry& entry) {
@@ -124,3 +126,5 @@ TEST(HighScoresSettings, EntriesAreKeptUnderTheirKeysAndClearedOnesStayCleared) 
 }
 
 }  // namespace
+
+}  // namespace high_scores_test

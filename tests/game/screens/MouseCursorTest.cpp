@@ -11,6 +11,8 @@
 #include "framework/files/TGBufferStream.h"
 #include "tests/support/FakeScreenHost.h"
 
+namespace mouse_cursor_test {
+
 namespace {
 
 using halvorn::test::FakeScreenHost;
@@ -135,3 +137,5 @@ TEST(MouseCursorSystem, TheSystemCursorChangesOnlyOnAChange) {
 }
 
 }  // namespace
+
+}  // namespace mouse_cursor_test

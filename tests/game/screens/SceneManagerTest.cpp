@@ -14,6 +14,8 @@
 #include "tests/support/FakeScreenHost.h"
 #include "tests/support/UILayoutFixture.h"
 
+namespace scene_manager_test {
+
 namespace {
 
 using halvorn::test::FakeScreenHost;
@@ -178,3 +180,5 @@ TEST_F(SceneManagerFixture, EveryLeaveRunsTwiceAfterShutdownHarmlessly) {
 }
 
 }  // namespace
+
+}  // namespace scene_manager_test

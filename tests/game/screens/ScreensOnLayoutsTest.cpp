@@ -35,6 +35,8 @@
 #include "ui/UIFontManager.h"
 #include "ui/UIString.h"
 
+namespace screens_on_layouts_test {
+
 namespace {
 
 using halvorn::test::FakeScreenHost;
@@ -299,3 +301,5 @@ TEST_F(ScreensOnLayouts, EveryScreenLeavesTwiceAfterTheShutdownHarmlessly) {
 }
 
 }  // namespace
+
+}  // namespace screens_on_layouts_test

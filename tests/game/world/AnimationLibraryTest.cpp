@@ -22,6 +22,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace animation_library_test {
+
 namespace {
 
 using halvorn::samples::AddPath;
@@ -142,3 +144,5 @@ TEST_F(AnimationLibraryTest, ObjectsPlayOnTheirModelRootByTheWorldsClocks) {
 }
 
 }  // namespace
+
+}  // namespace animation_library_test

@@ -35,6 +35,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace base_obj_test {
+
 namespace {
 
 using halvorn::test::TestWorld;
@@ -298,3 +300,5 @@ TEST_F(BaseObjTest, SoundsPlayByTheirSlotAndANewFireSoundStopsTheOneBefore) {
 }
 
 }  // namespace
+
+}  // namespace base_obj_test

@@ -9,6 +9,8 @@
 
 #include "tests/support/ByteBuilder.h"
 
+namespace battery_message_test {
+
 namespace {
 
 using halvorn::test::ByteBuilder;
@@ -68,3 +70,5 @@ TEST(BatteryMessageTest, AtMostSixtyFourEntriesAreRead) {
 }
 
 }  // namespace
+
+}  // namespace battery_message_test

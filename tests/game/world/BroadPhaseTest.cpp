@@ -26,6 +26,8 @@
 #include "game/world/Projectile.h"
 #include "game/world/StaticObj.h"
 
+namespace broad_phase_test {
+
 namespace {
 
 using Box = BroadPhase::Box;
@@ -371,3 +373,5 @@ TEST_F(BroadPhaseTest, TheSphereQuerySeesTheWholeTableAndCanSkipStaticObjects) {
 }
 
 }  // namespace
+
+}  // namespace broad_phase_test

@@ -28,6 +28,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace camera_test {
+
 namespace {
 
 using halvorn::samples::Turn;
@@ -172,3 +174,5 @@ TEST_F(CameraTest, ATurnAFewSecondsAheadForbidsSpawning) {
 }
 
 }  // namespace
+
+}  // namespace camera_test

@@ -22,6 +22,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestWorld.h"
 
+namespace collision_pairs_test {
+
 namespace {
 
 struct Told {
@@ -184,3 +186,5 @@ TEST_F(CollisionPairsTest, OfTwoMovingObjectsThePlayerOrElseTheFirstIsToldKindTw
 }
 
 }  // namespace
+
+}  // namespace collision_pairs_test

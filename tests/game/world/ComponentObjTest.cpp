@@ -24,6 +24,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestWorld.h"
 
+namespace component_obj_test {
+
 namespace {
 
 using halvorn::test::TestWorld;
@@ -396,3 +398,5 @@ TEST_F(ComponentObjTest, AGrabIsToldToTheServerOnlyWhereItDecides) {
 }
 
 }  // namespace
+
+}  // namespace component_obj_test

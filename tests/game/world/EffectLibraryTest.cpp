@@ -18,6 +18,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace effect_library_test {
+
 namespace {
 
 using halvorn::samples::AddPath;
@@ -154,3 +156,5 @@ TEST_F(EffectLibraryTest, PlacedClonesDriftAndEveryCloneEndsOnceItsTimeIsUp) {
 }
 
 }  // namespace
+
+}  // namespace effect_library_test

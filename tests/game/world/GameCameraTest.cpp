@@ -10,6 +10,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace game_camera_test {
+
 namespace {
 
 using GameCameraTest = halvorn::test::EngineTest;
@@ -52,3 +54,5 @@ TEST_F(GameCameraTest, TheFilesValuesSetTheFrustumAndNearIsHeldToFarOverTenThous
 }
 
 }  // namespace
+
+}  // namespace game_camera_test

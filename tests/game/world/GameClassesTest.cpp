@@ -23,6 +23,8 @@
 #include "game/world/SpecialTargetDestroyedEvent.h"
 #include "net/game/GameConnectionEvent.h"
 
+namespace game_classes_test {
+
 namespace {
 
 constexpr std::int32_t kObject = 2;
@@ -178,3 +180,5 @@ TEST_F(GameClassesTest, SharedModuleStartNamesClonesAfterTheirSourcesAndKeepsThe
 }
 
 }  // namespace
+
+}  // namespace game_classes_test

@@ -14,6 +14,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace globals_test {
+
 namespace {
 
 using halvorn::test::ScopedWorkingDir;
@@ -126,3 +128,5 @@ TEST_F(GlobalsTest, AFileThatCannotBeParsedKeepsTheDefaultsWithATraceLine) {
 }
 
 }  // namespace
+
+}  // namespace globals_test

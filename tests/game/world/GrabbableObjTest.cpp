@@ -21,6 +21,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TestWorld.h"
 
+namespace grabbable_obj_test {
+
 namespace {
 
 SgNode* Scene(const char* name) {
@@ -162,3 +164,5 @@ TEST_F(GrabbableObjTest, TheCollectingPlayerScoresTheTypesPoints) {
 }
 
 }  // namespace
+
+}  // namespace grabbable_obj_test

@@ -21,6 +21,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TestWorld.h"
 
+namespace grapple_test {
+
 namespace {
 
 SgNode* Scene(const char* name) {
@@ -233,3 +235,5 @@ TEST_F(GrappleTest, ACellPulledInIsCollectedForItsPoints) {
 }
 
 }  // namespace
+
+}  // namespace grapple_test

@@ -25,6 +25,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestWorld.h"
 
+namespace keyframe_obj_test {
+
 namespace {
 
 using halvorn::test::TestWorld;
@@ -372,3 +374,5 @@ TEST_F(KeyframeObjTest, AnEnemyReleasesItsBatteriesAndVillainOnce) {
 }
 
 }  // namespace
+
+}  // namespace keyframe_obj_test

@@ -44,6 +44,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace mission_firefight_test {
+
 namespace {
 
 using halvorn::test::Rgb;
@@ -276,3 +278,5 @@ TEST_F(MissionFirefightTest, TheFirefightIsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace mission_firefight_test

@@ -37,6 +37,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace mission_gl_test {
+
 namespace {
 
 using halvorn::test::Rgb;
@@ -175,3 +177,5 @@ TEST_F(MissionGLTest, TheTrainingMissionFliesThroughItsSkyScenesAndTargets) {
 }
 
 }  // namespace
+
+}  // namespace mission_gl_test

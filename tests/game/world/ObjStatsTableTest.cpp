@@ -16,6 +16,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace obj_stats_table_test {
+
 namespace {
 
 // Loads the types of an XML text through the table's reader path.
@@ -233,3 +235,5 @@ TEST(ObjStatsTableTest, ReleasingParksAPooledObjectAndDeletesAnyOther) {
 }
 
 }  // namespace
+
+}  // namespace obj_stats_table_test

@@ -31,6 +31,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestWorld.h"
 
+namespace object_factory_test {
+
 namespace {
 
 constexpr const char* kTypes = R"(<TypeStats>
@@ -288,3 +290,5 @@ TEST_F(ObjectFactoryTest, AReleasedPooledObjectIsParkedAndEmptyingThePoolsDelete
 }
 
 }  // namespace
+
+}  // namespace object_factory_test

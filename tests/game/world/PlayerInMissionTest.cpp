@@ -28,6 +28,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace player_in_mission_test {
+
 namespace {
 
 float Distance(const SgVector3& a, const SgVector3& b) { return SgVec3::Length(a - b); }
@@ -190,3 +192,5 @@ TEST_F(PlayerInMissionTest, AThreeSecondShieldIsSteadyForTwoSecondsThenBlinks) {
 }
 
 }  // namespace
+
+}  // namespace player_in_mission_test

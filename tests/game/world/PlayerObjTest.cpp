@@ -32,6 +32,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace player_obj_test {
+
 namespace {
 
 using halvorn::test::TestWorld;
@@ -377,3 +379,5 @@ TEST_F(PlayerObjTest, TheRecordingIsAPlainFileMadeWithoutFollowingALink) {
 }
 
 }  // namespace
+
+}  // namespace player_obj_test

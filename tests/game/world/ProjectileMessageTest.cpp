@@ -9,6 +9,8 @@
 
 #include "tests/support/ByteBuilder.h"
 
+namespace projectile_message_test {
+
 namespace {
 
 using halvorn::test::ByteBuilder;
@@ -55,3 +57,5 @@ TEST(ProjectileMessageTest, AnyOtherContentRefusesIt) {
 }
 
 }  // namespace
+
+}  // namespace projectile_message_test

@@ -20,6 +20,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestWorld.h"
 
+namespace projectile_test {
+
 namespace {
 
 using halvorn::test::TestWorld;
@@ -182,3 +184,5 @@ TEST_F(ProjectileTest, ALifeRunsOutWithTheFrames) {
 }
 
 }  // namespace
+
+}  // namespace projectile_test

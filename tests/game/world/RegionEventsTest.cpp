@@ -41,6 +41,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace region_events_test {
+
 namespace {
 
 using halvorn::test::ByteBuilder;
@@ -407,3 +409,5 @@ TEST_F(RegionEventsTest, TheWorldDecidesLocallyUnlessItWaitsForTheServer) {
 }
 
 }  // namespace
+
+}  // namespace region_events_test

@@ -33,6 +33,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace region_test {
+
 namespace {
 
 using halvorn::test::CameraNode;
@@ -342,3 +344,5 @@ TEST_F(RegionTest, TheGeneratedOnlineMissionsHandlesArePinned) {
 }
 
 }  // namespace
+
+}  // namespace region_test

@@ -15,6 +15,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace scene_cache_test {
+
 namespace {
 
 class SceneCacheTest : public halvorn::test::EngineTest {
@@ -78,3 +80,5 @@ TEST_F(SceneCacheTest, FilesThatGiveNoSceneAreNotKeptAndAreTriedAgain) {
 }
 
 }  // namespace
+
+}  // namespace scene_cache_test

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace score_multiplier_entry_test {
+
 namespace {
 
 TEST(ScoreMultiplierEntryTest, AwardsGrowByTheirMethodAndAreCutToSignificantDigits) {
@@ -77,3 +79,5 @@ TEST(ScoreMultiplierEntryTest, CuttingKeepsOneDigitBelowAHundredAndTwoFromAHundr
 }
 
 }  // namespace
+
+}  // namespace score_multiplier_entry_test

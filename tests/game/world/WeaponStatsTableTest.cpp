@@ -14,6 +14,8 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 
+namespace weapon_stats_table_test {
+
 namespace {
 
 void LoadText(WeaponStatsTable& table, std::string text) {
@@ -92,3 +94,5 @@ TEST(WeaponStatsTableTest, AFileThatDoesNotOpenIsReportedOneWithoutItsRootIsNot)
 }
 
 }  // namespace
+
+}  // namespace weapon_stats_table_test

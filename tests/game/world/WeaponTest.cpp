@@ -28,6 +28,8 @@
 #include "tests/support/EngineTest.h"
 #include "tests/support/TestWorld.h"
 
+namespace weapon_test {
+
 namespace {
 
 using halvorn::test::TestWorld;
@@ -284,3 +286,5 @@ TEST_F(WeaponTest, APlayersShotFliesFromTheRigThroughTheCrossHair) {
 }
 
 }  // namespace
+
+}  // namespace weapon_test

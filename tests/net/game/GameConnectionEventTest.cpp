@@ -15,6 +15,8 @@
 #include "net/game/GameEventIds.h"
 #include "tests/support/StreamBytes.h"
 
+namespace game_connection_event_test {
+
 namespace {
 
 using halvorn::test::Bytes;
@@ -224,3 +226,5 @@ TEST_F(GameConnectionEventTest, SettingTheHeldBlockOrTextAgainKeepsIt) {
 }
 
 }  // namespace
+
+}  // namespace game_connection_event_test

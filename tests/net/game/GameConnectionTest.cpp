@@ -12,6 +12,8 @@
 #include "net/game/GameEventIds.h"
 #include "tests/support/NetLoopback.h"
 
+namespace game_connection_test {
+
 namespace {
 
 using halvorn::test::NetLoopbackPair;
@@ -279,3 +281,5 @@ TEST_F(GameConnectionTest, AFailedAttemptReportsTheLibrarysReason) {
 }
 
 }  // namespace
+
+}  // namespace game_connection_test

@@ -27,6 +27,8 @@
 #include "tests/support/NetFrontRecorder.h"
 #include "tests/support/TempDir.h"
 
+namespace net_handler_game_server_test {
+
 namespace {
 
 using halvorn::test::NetFrontRecorder;
@@ -209,3 +211,5 @@ TEST_F(NetHandlerGameServerTest, ALoginInUseEndsTheConnectionWithItsReason) {
 }
 
 }  // namespace
+
+}  // namespace net_handler_game_server_test

@@ -11,6 +11,8 @@
 #include "net/BitStream.h"
 #include "tests/support/NetLoopback.h"
 
+namespace net_player_object_test {
+
 namespace {
 
 using halvorn::test::BitWriter;
@@ -131,3 +133,5 @@ TEST(PlayerObjectState, ARecordingStreamGetsEachSentStateInItsByteForm) {
 }
 
 }  // namespace
+
+}  // namespace net_player_object_test

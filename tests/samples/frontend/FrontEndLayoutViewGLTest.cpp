@@ -33,6 +33,8 @@
 #include "ui/UIFontManager.h"
 #include "ui/UIListBox.h"
 
+namespace front_end_layout_view_gl_test {
+
 namespace {
 
 namespace fe = halvorn::samples::frontend;
@@ -300,3 +302,5 @@ TEST_F(FrontEndLayoutViewGLTest, ThePointerAndNavigationPickTitleMenuEntriesWher
 }
 
 }  // namespace
+
+}  // namespace front_end_layout_view_gl_test

@@ -27,6 +27,8 @@
 #include "ui/UIIconDesc.h"
 #include "ui/UIPage.h"
 
+namespace front_end_layouts_test {
+
 namespace {
 
 using halvorn::samples::frontend::FileSet;
@@ -550,3 +552,5 @@ TEST_F(FrontEndLayoutLoadTest, AllLayoutsLoadWithOnlyTheClassesStillToComeLeftOu
 }
 
 }  // namespace
+
+}  // namespace front_end_layouts_test

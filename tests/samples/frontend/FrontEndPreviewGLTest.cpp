@@ -28,6 +28,8 @@
 #include "ui/TGScene.h"
 #include "ui/UIFocusControl.h"
 
+namespace front_end_preview_gl_test {
+
 namespace {
 
 using halvorn::samples::frontend::UIAtlas;
@@ -288,3 +290,5 @@ TEST_F(FrontEndPreviewGLTest, LayoutsShowTheirPicturesAndTextsWhereTheLookPutsTh
 }
 
 }  // namespace
+
+}  // namespace front_end_preview_gl_test

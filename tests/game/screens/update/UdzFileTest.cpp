@@ -10,6 +10,8 @@
 
 #include "game/screens/update/UdzFile.h"
 
+namespace udz_file_test {
+
 namespace {
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
@@ -131,3 +133,5 @@ TEST(UdzFile, RefusesDamagedAndOversizedFiles) {
 }
 
 }  // namespace
+
+}  // namespace udz_file_test

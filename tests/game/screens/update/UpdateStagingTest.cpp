@@ -12,6 +12,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateInstallation.h"
 
+namespace update_staging_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -107,3 +109,5 @@ TEST(UpdateStaging, ALinkInPlaceOfUpdateIsRemovedNeverFollowed) {
 }
 
 }  // namespace
+
+}  // namespace update_staging_test

@@ -27,6 +27,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace mission_flow_test {
+
 namespace {
 
 using halvorn::test::FakeFlowHost;
@@ -237,3 +239,5 @@ TEST_F(MissionFlowTest, TheMenuFlowFadesOutBeforeItIsDone) {
 }
 
 }  // namespace
+
+}  // namespace mission_flow_test

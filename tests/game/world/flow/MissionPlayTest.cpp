@@ -49,6 +49,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace mission_play_test {
+
 namespace {
 
 using halvorn::test::FakeFlowHost;
@@ -291,3 +293,5 @@ INSTANTIATE_TEST_SUITE_P(FrameRates, MissionPlayTest, ::testing::Values(30, 60),
                          });
 
 }  // namespace
+
+}  // namespace mission_play_test
