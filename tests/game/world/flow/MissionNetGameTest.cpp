@@ -17,8 +17,8 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "framework/files/TGBufferStream.h"
 #include "game/world/GameClasses.h"
-#include "game/world/GrabbableObj.h"
 #include "game/world/Globals.h"
+#include "game/world/GrabbableObj.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
 #include "game/world/SceneCache.h"
@@ -33,7 +33,8 @@
 namespace {
 
 // A battery message: position and velocity (six floats), then (u16 handle, u8 kind) entries.
-std::vector<std::uint8_t> Batteries(const float (&place)[6], std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> entries) {
+std::vector<std::uint8_t> Batteries(const float (&place)[6],
+                                    std::initializer_list<std::pair<std::uint16_t, std::uint8_t>> entries) {
     std::vector<std::uint8_t> bytes(24);
     std::memcpy(bytes.data(), place, 24);
     for (const auto& [handle, kind] : entries) {
@@ -125,7 +126,8 @@ TEST_F(MissionNetGameTest, WorldMessagesActByTheirHandlesAndBadOnesChangeNothing
     EXPECT_NE(game_.GetLocalPlayerObject(), nullptr);
 
     // Destroying an object of the world by its handle; an unknown handle does nothing.
-    const std::uint16_t target = HandleOf([](BaseObj& object) { return object.IsAlive() && !object.IsA(PlayerObj::TYPE_ID); });
+    const std::uint16_t target =
+        HandleOf([](BaseObj& object) { return object.IsAlive() && !object.IsA(PlayerObj::TYPE_ID); });
     ASSERT_NE(target, 0);
     BaseObj* doomed = world.FindObjectByHandle(target);
     const std::size_t objects = world.GetObjectCount();
