@@ -22,12 +22,12 @@
 #include "game/world/ComponentObj.h"
 #include "game/world/EffectLibrary.h"
 #include "game/world/GameClasses.h"
-#include "game/world/GrabbableObj.h"
 #include "game/world/Globals.h"
+#include "game/world/GrabbableObj.h"
 #include "game/world/Grapple.h"
 #include "game/world/KeyframeObj.h"
-#include "game/world/ModelLibrary.h"
 #include "game/world/Model.h"
+#include "game/world/ModelLibrary.h"
 #include "game/world/ObjStatsTable.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
@@ -166,8 +166,8 @@ protected:
                       "send 0x80001a buffer u16 950 u16 %u u16 %u i32 0 f32 0; "
                       "send 0x80001a buffer u16 951 u16 %u u16 %u i32 7 f32 0; "
                       "send 0x800038 buffer i32 0 i32 25\n",
-                      handles_.destroyed, handles_.armed, handles_.keyframed != 0 ? handles_.keyframed : handles_.destroyed,
-                      handles_.armed, handles_.local,
+                      handles_.destroyed, handles_.armed,
+                      handles_.keyframed != 0 ? handles_.keyframed : handles_.destroyed, handles_.armed, handles_.local,
                       handles_.armed, handles_.local);
         return text;
     }
@@ -191,9 +191,9 @@ protected:
         std::snprintf(globals_.serverIP, sizeof globals_.serverIP, "127.0.0.1:%u", static_cast<unsigned>(port));
         record_ = dir_.File("record.txt");
         const std::string script = dir_.Write("mission.script", Script());
-        const std::vector<std::string> args = {"--key",    keyFile, "--port",   std::to_string(port), "--record",
-                                               record_,    "--puzzle", "0",     "--run-time",          "120",
-                                               "--script", script};
+        const std::vector<std::string> args = {"--key",      keyFile, "--port",   std::to_string(port),
+                                               "--record",   record_, "--puzzle", "0",
+                                               "--run-time", "120",   "--script", script};
         server_ = platform::StartProcess(kServer, args, dir_.Path().c_str());
         return server_ != 0 && WaitFor([&] { return Record().find("listening") != std::string::npos; });
     }
@@ -261,6 +261,7 @@ TEST_F(MissionServerTest, TheServersWorldMessagesActOnTheOnlineWorldAndItsOwnRea
     PlayerObj& player = *world.GetLocalPlayer();
     BaseObj* destroyed = world.FindObjectByHandle(handles_.destroyed);
     ASSERT_NE(destroyed, nullptr);
+    const std::uint32_t destroyedId = destroyed->GetObjectId();
     ASSERT_TRUE(WaitFor([&] { return world.FindObjectByHandle(900) != nullptr && player.GetShieldTimeLeft() > 0.0f; }))
         << Record();
     // The deduction of 25 (the last message) takes 20 and is shown at the craft.
@@ -274,7 +275,10 @@ TEST_F(MissionServerTest, TheServersWorldMessagesActOnTheOnlineWorldAndItsOwnRea
     };
     ASSERT_TRUE(WaitFor(deductionShown)) << Record();
 
-    EXPECT_TRUE(destroyed->IsDestroyed() || !destroyed->IsInWorld());
+    // Destroyed, then taken out of the world (and freed, unless its type pools it).
+    const BaseObj* gone = TGObjectCast<BaseObj>(FindObjectById(destroyedId));
+    EXPECT_TRUE(gone == nullptr || gone->IsDestroyed() || !gone->IsInWorld());
+    EXPECT_EQ(world.FindObjectByHandle(handles_.destroyed), nullptr);
     EXPECT_NE(world.FindObjectByHandle(901), nullptr);
     EXPECT_EQ(world.FindObjectByHandle(902), nullptr) << "a battery at a position that is no number";
     EXPECT_EQ(TGObjectCast<GrabbableObj>(world.FindObjectByHandle(901))->GetGrabberId(), player.GetObjectId());
