@@ -17,6 +17,7 @@
 #include "audio/voice/VoiceManager.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/object/SgObjectNET.h"
+#include "engine/core/scene/SgNode.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGEventModule.h"
 #include "framework/platform/TGPlatform.h"
