@@ -49,6 +49,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
+namespace mission_server_test {
+
 namespace {
 
 using halvorn::test::TempDir;
@@ -306,3 +308,5 @@ TEST_F(MissionServerTest, TheServersWorldMessagesActOnTheOnlineWorldAndItsOwnRea
 }
 
 }  // namespace
+
+}  // namespace mission_server_test
