@@ -1,19 +1,25 @@
 // Feeds arbitrary bytes to the front end's data lists: the first byte picks the reader (music,
-// sounds, play groups, pointer records, version, promotion count, or a localized format filled
-// with numbers), the rest is the file.
+// sounds, play groups, pointer records, version, promotion count, a localized format filled with
+// numbers, or the font list read from "data/fonts.xml" in the target's own folder), the rest is
+// the file.
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "framework/data/TGXMLImporter.h"
 #include "framework/files/TGBufferStream.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/GameDataFuzzSupport.h"
 #include "game/screens/FrontEndData.h"
 #include "game/screens/MouseCursor.h"
 #include "game/screens/ScreenHost.h"
 #include "game/screens/ScreenText.h"
 #include "ui/UIClasses.h"
+#include "ui/UIFontList.h"
+#include "ui/UIFontManager.h"
 
 namespace {
 
@@ -40,7 +46,8 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    TGTrace::Shutdown();
+    halvorn::fuzz::EnterOwnFolder("halvorn-frontend-data-fuzz");
+    std::filesystem::create_directories("data");
     RegisterUIClasses();
     return 0;
 }
@@ -49,8 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const std::uint8_t kind = data[0] % 7;
+    const std::uint8_t kind = data[0] % 8;
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    if (kind == 7) {
+        {
+            std::ofstream out("data/fonts.xml", std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        UILoadFontList("data/fonts.xml");
+        UIFontManager::Instance().RemoveAll();
+        return 0;
+    }
     if (kind == 6) {
         std::u16string format;
         for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
