@@ -1,7 +1,8 @@
 // The self-update end to end: a client run checks against the local HTTP server with a tree
 // packed by updatepack, stages the changed files, and "mdApplyUpdates" ends the run through the
 // application's quit-for-update; the real updater then installs "Update" and starts the client
-// again (the updater tests' stand-in client) with "-UpdateSuccess".
+// again (the updater tests' stand-in client) with "-UpdateSuccess"; a run with that switch shows
+// "mdUpdateCompleted". All through the title screen and its message dialog.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@
 #include "framework/platform/TGUpdateHandOver.h"
 #include "game/app/ClientHooks.h"
 #include "game/app/ClientStartup.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/MessageDialog.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/TitleScreen.h"
 #include "game/screens/update/ClientUpdate.h"
 #include "game/screens/update/UdzFile.h"
 #include "game/world/Globals.h"
@@ -29,6 +34,8 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateInstallation.h"
 #include "tools/updatepack/UpdatePack.cpp"
+
+namespace client_update_run_test {
 
 namespace {
 
@@ -48,48 +55,54 @@ const fs::path kUpdater = fs::current_path().parent_path().parent_path() / "upda
 const fs::path kStubClient = fs::current_path().parent_path() / "bin" / "updater_stub_client";
 #endif
 
-// The title screen's side, as far as the check needs it: every dialog is answered with OK on the
-// frame after it shows, and an accepted update quits the application for the updater.
-class AnsweringView final : public ClientUpdateView {
-public:
-    void ShowMessage(UpdateMessage kind) override { messages.push_back(kind); }
-    void ShowChecking() override {}
-    void ShowDownloading(bool) override {}
-    void ShowFileName(std::string_view) override {}
-    void SetProgress(float) override {}
-    void ReturnToMenu() override { returnedToMenu = true; }
-    void QuitForUpdate() override { application->QuitForUpdate(true); }
-
-    GameApplication* application = nullptr;
-    std::vector<UpdateMessage> messages;
-    bool returnedToMenu = false;
-};
-
-// The client's hooks with the update check run from the frame, as the title screen will run it.
+// The client's own hooks; every message dialog the title screen pushes is recorded and, while
+// `answer` is set, answered with OK on the frame it shows. The run ends when the title screen is
+// back at its menu after a closing message, when a dialog is left unanswered, or after too many
+// frames; an accepted update ends it by itself.
 class UpdatingHooks final : public ClientHooks {
 public:
     void AfterFrame(GameApplication& application) override {
+        ClientHooks::AfterFrame(application);
         ++frames;
-        if (!update) {
-            view.application = &application;
-            update = std::make_unique<ClientUpdate>(view, ClientUpdateSettings::FromGlobals());
-            started = update->Start();
+        SceneManager& screens = ClientHooks::GetFrontEnd().GetScreens();
+        if (const auto* title = dynamic_cast<TitleScreen*>(screens.GetScene(SceneManager::TITLE_SCREEN));
+            title != nullptr && title->GetUpdate() != nullptr) {
+            started = true;
         }
-        update->Update();
-        if (view.messages.size() > answered) {
-            update->Answer(view.messages[answered++], true);
+        auto* dialog = dynamic_cast<MessageDialog*>(screens.GetScene(MessageDialog::kIndex));
+        if (screens.GetTopSceneIndex() == MessageDialog::kIndex && dialog != nullptr && !dialog->IsCloseRequested()) {
+            if (messages.empty() || !waitingForAnswer) {
+                messages.push_back(dialog->GetMessage());
+                waitingForAnswer = true;
+            }
+            if (answer) {
+                dialog->Answer(true);
+                waitingForAnswer = false;
+            }
         }
-        if (frames > 5000 || view.returnedToMenu) {
+        const bool ended = !messages.empty() && messages.back() != UpdateMessage::kBeginDownload &&
+                           messages.back() != UpdateMessage::kApplyUpdates;
+        const bool backAtMenu = ended && screens.GetTopSceneIndex() == SceneManager::TITLE_SCREEN;
+        if (frames > 5000 || backAtMenu || (!answer && waitingForAnswer)) {
             platform::PushWindowClose(application.GetMainWindow());
         }
     }
 
-    AnsweringView view;
-    std::unique_ptr<ClientUpdate> update;
-    std::size_t answered = 0;
+    std::vector<UpdateMessage> messages;
+    bool waitingForAnswer = false;
+    bool answer = true;
     int frames = 0;
     bool started = false;
 };
+
+int RunIn(const fs::path& install, const char* commandLine, UpdatingHooks& hooks) {
+    platform::sound::FakeSoundLibrary sound;
+    platform::sound::ScopedSoundLibrary useSound(sound);
+    ScopedWorkingDir inFolder(install);
+    Globals::Instance().~Globals();
+    new (&Globals::Instance()) Globals;
+    return RunClient(commandLine, hooks);
+}
 
 bool WaitForFile(const fs::path& file, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -130,19 +143,9 @@ TEST(ClientUpdateRun, AnAcceptedUpdateEndsTheRunAndTheUpdaterInstallsItAndStarts
     fs::create_symlink(kStubClient, install / TGUpdateHandOver::kClientProgram);
 
     UpdatingHooks hooks;
-    platform::sound::FakeSoundLibrary sound;
-    {
-        platform::sound::ScopedSoundLibrary useSound(sound);
-        ScopedWorkingDir inFolder(install);
-        Globals::Instance().~Globals();
-        new (&Globals::Instance()) Globals;
-        EXPECT_EQ(RunClient("", hooks), 0);
-        hooks.update.reset();
-    }
-    platform::SetMessageBoxHandler(previousBox);
-    platform::d3d8::SelectBackend(nullptr);
+    EXPECT_EQ(RunIn(install, "", hooks), 0);
     EXPECT_TRUE(hooks.started);
-    EXPECT_EQ(hooks.view.messages,
+    EXPECT_EQ(hooks.messages,
               (std::vector<UpdateMessage>{UpdateMessage::kBeginDownload, UpdateMessage::kApplyUpdates}));
 
     // The updater waits for the client to be gone, installs, and starts the client again.
@@ -156,6 +159,20 @@ TEST(ClientUpdateRun, AnAcceptedUpdateEndsTheRunAndTheUpdaterInstallsItAndStarts
     for (const auto& [name, bytes] : FilesBelow(dir.Path() / "source")) {
         EXPECT_EQ(TempDir::Read(install / name), bytes) << name;
     }
+
+    // The client started by the updater shows the update's success and checks nothing.
+    const std::size_t requests = http.Requests().size();
+    UpdatingHooks relaunched;
+    relaunched.answer = false;
+    EXPECT_EQ(RunIn(install, "-UpdateSuccess", relaunched), 0);
+    EXPECT_FALSE(relaunched.started);
+    EXPECT_EQ(relaunched.messages, std::vector<UpdateMessage>{UpdateMessage::kUpdateCompleted});
+    EXPECT_EQ(http.Requests().size(), requests);
+
+    platform::SetMessageBoxHandler(previousBox);
+    platform::d3d8::SelectBackend(nullptr);
 }
 
 }  // namespace
+
+}  // namespace client_update_run_test
