@@ -16,6 +16,7 @@
 #include "game/screens/SceneManager.h"
 #include "game/screens/TitleScreen.h"
 #include "game/screens/update/ClientUpdate.h"
+#include "game/screens/update/UpdateList.h"
 #include "game/world/Globals.h"
 #include "net/AsymmetricKey.h"
 #include "platform/MessageBox.h"
@@ -26,7 +27,6 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/TempDir.h"
-#include "game/screens/update/UpdateList.h"
 
 namespace title_screen_update_thread_test {
 
@@ -124,10 +124,9 @@ TEST(TitleScreenUpdate, AStalledServerIsLeftWithinASecondByCancelOrByLeaving) {
         SCOPED_TRACE(ending == Ending::kCancelWithYes ? "cancel with Yes" : "leave the title screen");
         TempDir dir;
         const fs::path install = dir.Path() / "install";
-        dir.Write("install/data/globals.xml",
-                  "<Globals><UIWidth>640</UIWidth><UIHeight>480</UIHeight><UpdateURL>" + http.Url("/upd") +
-                      "</UpdateURL><UpdatePublicKey>" + ToHex(key->getPublicKey().bytes()) +
-                      "</UpdatePublicKey></Globals>");
+        dir.Write("install/data/globals.xml", "<Globals><UIWidth>640</UIWidth><UIHeight>480</UIHeight><UpdateURL>" +
+                                                  http.Url("/upd") + "</UpdateURL><UpdatePublicKey>" +
+                                                  ToHex(key->getPublicKey().bytes()) + "</UpdatePublicKey></Globals>");
         StallHooks hooks(ending, http);
         {
             platform::sound::FakeSoundLibrary sound;
