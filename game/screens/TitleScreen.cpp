@@ -1,7 +1,9 @@
 #include "game/screens/TitleScreen.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "framework/platform/TGPlatform.h"
 #include "game/screens/FrontEndData.h"
@@ -34,9 +36,11 @@ void OnSelection(TGScene* scene, void*, std::int32_t previous) {
     static_cast<TitleScreen*>(scene)->PlaceLasers(previous);
 }
 
-void OnTitleCancel(TGScene* scene, void*) {
-    auto* title = static_cast<TitleScreen*>(scene);
-    title->ShowMessage(UpdateMessage::kCancelWarning);
+void OnTitleCancel(TGScene* scene, void*) { static_cast<TitleScreen*>(scene)->RequestCancel(); }
+
+// Seconds of a steady clock: frames are paced in real time, whatever the game's clock does.
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void* EntryArgument(std::int32_t entry) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(entry)); }
@@ -82,8 +86,7 @@ void TitleScreen::Enter(SgCamera* camera) {
     if (!firstEntry_) {
         GetManager().GetHost().PlayMusic(kMusic);
     } else if (!updateSuccess_ && !updateFailed_) {
-        // The self-update check starts here once the client runs it; until then the menu plays.
-        GetManager().GetHost().PlayMusic(kMusic);
+        StartUpdateCheck();
     } else {
         GetManager().GetHost().PlayMusic(kMusic);
         ShowMessage(updateFailed_ ? UpdateMessage::kUpdateError : UpdateMessage::kUpdateCompleted);
@@ -103,9 +106,31 @@ void TitleScreen::Leave() {
 
 void TitleScreen::Update(float seconds) {
     if (update_ != nullptr) {
-        update_->Update();
+        // While the check runs the frames are spaced out, so polling the download costs little.
+        const double sleep = update_->PaceFrame(SteadySeconds());
+        if (sleep > 0.0) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+        }
     }
     GameScene::Update(seconds);
+    if (update_ != nullptr) {
+        update_->Update();
+    }
+}
+
+void TitleScreen::StartUpdateCheck() {
+    update_ = std::make_unique<ClientUpdate>(*this, ClientUpdateSettings::FromGlobals());
+    if (!update_->Start()) {
+        // No address or no pinned key: no check this run, the menu plays at once.
+        update_.reset();
+        GetManager().GetHost().PlayMusic(kMusic);
+    }
+}
+
+void TitleScreen::RequestCancel() {
+    if (update_ != nullptr) {
+        update_->RequestCancel();
+    }
 }
 
 void TitleScreen::ShowTestMissionButton() {
@@ -233,7 +258,9 @@ void TitleScreen::ShowChecking() {
 }
 
 void TitleScreen::ShowDownloading(bool shown) {
-    SetStringFromTable("DownloadingString", "MmDownloadingUpdates");
+    if (shown) {
+        SetStringFromTable("MessageString", "MmDownloadingUpdates");
+    }
     for (const char* name : {"DownloadingString", "FilenameString", "ProgressBarBack"}) {
         if (UIControl* control = FindControl(name); control != nullptr) {
             control->SetHidden(!shown);
@@ -258,6 +285,9 @@ void TitleScreen::SetProgress(float fraction) {
 
 void TitleScreen::ReturnToMenu() {
     StartFrame("BASEFRAME");
+    if (UIString* text = FindString("MessageString"); text != nullptr) {
+        text->SetText("");
+    }
     if (progressBar_ != nullptr) {
         progressBar_->SetHidden(true);
     }

@@ -53,6 +53,11 @@ public:
     // Places the lasers beside the selected entry (fonts 2 and 3 for the old and the new one).
     void PlaceLasers(std::int32_t previous);
 
+    // The cancel button: the cancel warning, while a check runs and none is open.
+    void RequestCancel();
+    // The running (or finished) self-update check of this entry; null when none was started.
+    const ClientUpdate* GetUpdate() const { return update_.get(); }
+
     // Whether the game runs the test mission (set by its button, cleared by every menu choice).
     static bool IsTestMission();
 
@@ -69,6 +74,8 @@ public:
     void OnMessageAnswer(UpdateMessage kind, bool yes) override;
 
 private:
+    // The first entry's check; without an address or a pinned key the menu plays at once.
+    void StartUpdateCheck();
     void MakeProgressBar();
     void ShowTestMissionButton();
 
