@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "app/DataHelpers.h"
+#include "audio/voice/VoiceLine.h"
 #include "engine/core/scene/SgCamera.h"
-#include "engine/core/scene/SgRenderer.h"
 #include "engine/geometry/image/SgSourceTexture.h"
+#include "framework/config/TGConfig.h"
+#include "framework/data/TGStringTable.h"
 #include "framework/trace/TGTrace.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/HUDEventHandler.h"
@@ -21,9 +23,6 @@
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
 #include "game/world/flow/MissionFlow.h"
-#include "audio/voice/VoiceLine.h"
-#include "framework/config/TGConfig.h"
-#include "framework/data/TGStringTable.h"
 #include "ui/UIFrameSequence.h"
 #include "ui/UIProgressBar.h"
 #include "ui/UISprite.h"
@@ -37,6 +36,16 @@ constexpr const char* kGiantIcons[4] = {"GLTBracket", "GRTBracket", "GBLBracket"
 constexpr std::int32_t kGrabVillainKind = 5;
 
 std::u16string Widen(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The last control drawn: the HUD's own drawing over the layout.
+class HudOverlay final : public UIControl {
+public:
+    explicit HudOverlay(HUD& hud) : hud_(hud) {}
+    void Draw() override { hud_.DrawOverlay(); }
+
+private:
+    HUD& hud_;
+};
 
 }  // namespace
 
@@ -53,15 +62,9 @@ MissionFlow* HUD::Flow() const {
                                : nullptr;
 }
 
-float HUD::GetPixelWidth() const {
-    SgRenderer* renderer = GetManager().GetHost().GetRenderer();
-    return renderer != nullptr ? static_cast<float>(renderer->GetWidth()) : static_cast<float>(GetScreenWidth());
-}
+float HUD::GetPixelWidth() const { return static_cast<float>(GetScreenWidth()); }
 
-float HUD::GetPixelHeight() const {
-    SgRenderer* renderer = GetManager().GetHost().GetRenderer();
-    return renderer != nullptr ? static_cast<float>(renderer->GetHeight()) : static_cast<float>(GetScreenHeight());
-}
+float HUD::GetPixelHeight() const { return static_cast<float>(GetScreenHeight()); }
 
 // --- Show and hide -------------------------------------------------------------------------------
 
@@ -70,6 +73,7 @@ void HUD::Enter(SgCamera* camera) {
     LoadScreenLayout("UI/HUD.uix");
     BindControls();
     BuildLifeBar();
+    AddControl("HudOverlay", new HudOverlay(*this), true);
     for (const char* name : {"Player1BatteryScore", "Player2BatteryScore", "Player1MoteScore", "Player2MoteScore"}) {
         if (UIString* text = FindString(name)) {
             text->SetText(u"0 \\ 0");
@@ -103,8 +107,8 @@ void HUD::Enter(SgCamera* camera) {
     endCountdown_ = -1.0f;
     line_ = nullptr;
     headVisible_ = false;
-    const TGConfig& config = GetManager().GetFrontEnd() != nullptr ? GetManager().GetFrontEnd()->GetConfig()
-                                                                   : TGConfig::Instance();
+    const TGConfig& config =
+        GetManager().GetFrontEnd() != nullptr ? GetManager().GetFrontEnd()->GetConfig() : TGConfig::Instance();
     subtitles_ = !config.HasKey("GameSetting", "ShowSubtitle") || config.GetInt("GameSetting", "ShowSubtitle") != 0;
     // The talking heads of the mission; a mission without the file talks without heads.
     popups_.Clear();
@@ -402,7 +406,8 @@ void HUD::AddTargetBrackets(const Region& world, const BaseObj& object, const Sg
     }
     const ObjStats* stats = object.GetStats();
     const bool giant = stats != nullptr && stats->gigantoBracket;
-    const bool special = object.GetSpecialTargetNumber() > 0 && world.GetSpecialTarget(object.GetSpecialTargetNumber()) > 0;
+    const bool special =
+        object.GetSpecialTargetNumber() > 0 && world.GetSpecialTarget(object.GetSpecialTargetNumber()) > 0;
     brackets_.AddBracket(cx, cy, half, half, giant || special, giant, sizes, pulse_);
 }
 
@@ -424,7 +429,8 @@ void HUD::UpdateScoreTexts(const Region& world) {
         char text[3][48];
         std::snprintf(text[0], sizeof text[0], "%d", static_cast<int>(r[0]));
         std::snprintf(text[1], sizeof text[1], "%d \\ %d", static_cast<int>(batteries), static_cast<int>(batteryTotal));
-        std::snprintf(text[2], sizeof text[2], "%d \\ %d", static_cast<int>(r[Region::kGrabbedCounts + Region::BATTERY_ALIEN]),
+        std::snprintf(text[2], sizeof text[2], "%d \\ %d",
+                      static_cast<int>(r[Region::kGrabbedCounts + Region::BATTERY_ALIEN]),
                       static_cast<int>(r[Region::kReleasedCounts + Region::BATTERY_ALIEN]));
         const std::string prefix = "Player" + std::to_string(p + 1);
         const char* names[3] = {"Score", "BatteryScore", "MoteScore"};
@@ -709,11 +715,6 @@ void HUD::ShowPicture(std::span<const std::uint8_t> jpeg) {
 
 // --- Drawing -------------------------------------------------------------------------------------
 
-void HUD::Draw() {
-    GameScene::Draw();
-    DrawOverlay();
-}
-
 void HUD::DrawSpriteAt(UISprite* sprite, std::int32_t x, std::int32_t y) {
     if (sprite != nullptr) {
         sprite->SetPosition(x, y);
@@ -729,8 +730,6 @@ void HUD::DrawLabelAt(UIString* label, std::int32_t x, std::int32_t y) {
 }
 
 void HUD::DrawOverlay() {
-    // Positions are screen pixels: drawn without the layout's scale.
-    PushTransform();
     for (const HudBracket& entry : brackets_.GetEntries()) {
         switch (entry.kind) {
             case HudBracket::TARGET:
@@ -772,5 +771,4 @@ void HUD::DrawOverlay() {
             DrawLabelAt(floatingLabel_, static_cast<std::int32_t>(score.x), static_cast<std::int32_t>(score.y));
         }
     }
-    PopTransform();
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "audio/voice/VoiceManager.h"
 #include "engine/core/object/SgPointer.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/hud/AnnouncementQueue.h"
@@ -20,7 +21,6 @@
 #include "game/screens/hud/PopupManager.h"
 #include "game/screens/hud/QuickChatLines.h"
 #include "game/screens/webcam/WebCamPanel.h"
-#include "audio/voice/VoiceManager.h"
 
 class BaseObj;
 class HUDEventHandler;
@@ -53,8 +53,9 @@ public:
     void Enter(SgCamera* camera) override;
     void Leave() override;
     void Update(float seconds) override;
-    // The layout, then what the HUD draws at places of its own (brackets, flights, scores).
-    void Draw() override;
+    // What the HUD draws at places of its own (brackets, flights, scores), over the layout's
+    // controls and at the layout's scale; a control at the top of the draw list calls it.
+    void DrawOverlay();
     // "Q", "q" and line feed open the quit dialog; "1" to "4" send a quick-chat message.
     bool HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) override;
 
@@ -109,7 +110,8 @@ public:
     // The text of a quick-chat line at a screen place (0 top), empty when not bound.
     std::u16string GetQuickChatText(std::size_t place) const;
 
-    // Screen pixels of the renderer, the layout's when there is none.
+    // The size the HUD places things in: the layout's pixels, which the layout scale carries to
+    // the screen.
     float GetPixelWidth() const;
     float GetPixelHeight() const;
 
@@ -137,7 +139,6 @@ private:
     static void PanelOpened(UIFrameSequence* sequence, void* hud);
     static void PanelClosed(UIFrameSequence* sequence, void* hud);
 
-    void DrawOverlay();
     void DrawSpriteAt(UISprite* sprite, std::int32_t x, std::int32_t y);
     void DrawLabelAt(UIString* label, std::int32_t x, std::int32_t y);
 

@@ -59,8 +59,8 @@ void HUDEventHandler::Attach(Region* world) {
 void HUDEventHandler::HandleSpecialDestroyed(TGEvent* event) {
     const auto* destroyed = dynamic_cast<const SpecialTargetDestroyedEvent*>(event);
     if (hud_ != nullptr && destroyed != nullptr) {
-        hud_->StartScoreFlight(destroyed->position.x, destroyed->position.y, destroyed->position.z,
-                               destroyed->radius, destroyed->remaining);
+        hud_->StartScoreFlight(destroyed->position.x, destroyed->position.y, destroyed->position.z, destroyed->radius,
+                               destroyed->remaining);
     }
 }
 

@@ -42,7 +42,8 @@ std::optional<FloatingScores::Payload> FloatingScores::ReadPayload(std::span<con
 
 bool FloatingScores::Add(std::int32_t value, float screenX, float screenY, float boxWidth, float boxHeight,
                          float screenWidth, float screenHeight) {
-    const auto free = std::find_if(slots_.begin(), slots_.end(), [](const FloatingScore& s) { return s.timeLeft <= 0.0f; });
+    const auto free =
+        std::find_if(slots_.begin(), slots_.end(), [](const FloatingScore& s) { return s.timeLeft <= 0.0f; });
     if (free == slots_.end()) {
         return false;
     }

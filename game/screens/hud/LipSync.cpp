@@ -35,8 +35,9 @@ void LipSync::SetMappings(const std::vector<std::int32_t>& shapes) {
     for (const std::int32_t shape : shapes) {
         PhonemeMapping mapping;
         mapping.mouthShape = shape;
-        mapping.chinAngle =
-            shape >= 0 && static_cast<std::size_t>(shape) < shapeAngles_.size() ? shapeAngles_[static_cast<std::size_t>(shape)] : 0.0f;
+        mapping.chinAngle = shape >= 0 && static_cast<std::size_t>(shape) < shapeAngles_.size()
+                                ? shapeAngles_[static_cast<std::size_t>(shape)]
+                                : 0.0f;
         mappings_.push_back(mapping);
     }
 }

@@ -32,7 +32,8 @@ void ReadPopupShapes(TGDataReader& reader, PopupDesc& set) {
 
 void ReadPopupMappings(TGDataReader& reader, PopupDesc& set) {
     while (set.mappings.size() < PopupFile::kMaxMappings && reader.EnterElement("PhonemeMapping")) {
-        set.mappings.push_back(static_cast<std::int32_t>(std::strtol(AttributeText(reader, "MouthShape").c_str(), nullptr, 10)));
+        set.mappings.push_back(
+            static_cast<std::int32_t>(std::strtol(AttributeText(reader, "MouthShape").c_str(), nullptr, 10)));
         reader.LeaveElement();
     }
 }

@@ -14,8 +14,7 @@ namespace {
 
 std::vector<PopupDesc> ReadText(const std::string& text, bool* ok = nullptr) {
     std::vector<PopupDesc> sets;
-    const bool read =
-        PopupFile::ReadBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, sets);
+    const bool read = PopupFile::ReadBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, sets);
     if (ok != nullptr) {
         *ok = read;
     }
