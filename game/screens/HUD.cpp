@@ -24,6 +24,7 @@
 #include "game/world/Region.h"
 #include "game/world/flow/MissionFlow.h"
 #include "ui/UIFrameSequence.h"
+#include "ui/UIIcon.h"
 #include "ui/UIProgressBar.h"
 #include "ui/UISprite.h"
 #include "ui/UIString.h"
@@ -694,7 +695,8 @@ void HUD::ShowPicture(std::span<const std::uint8_t> jpeg) {
         TGTRACE(TGTRACE_GAME_GENERAL, "HUD: web-camera picture not shown: %s\n", picture.GetError().c_str());
     }
     if (UIControl* control = FindControl("WebCam")) {
-        auto* sprite = dynamic_cast<UISprite*>(control);
+        auto* icon = dynamic_cast<UIIcon*>(control);
+        UISprite* sprite = icon != nullptr ? icon->GetSprite() : dynamic_cast<UISprite*>(control);
         if (picture.HasPixels()) {
             SgSourceTexture::FormatPreferences preferences;
             webCamTexture_ = SgSourceTexture::CreateFromPixelData(picture.GetPixels().Get(), preferences);

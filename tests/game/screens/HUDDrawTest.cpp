@@ -1,16 +1,19 @@
 // The HUD over the generated station mission on OpenGL (the offscreen driver) at 640 x 480,
 // 800 x 600 and 1024 x 768: target brackets on the raiders, rising scores, a score flight, a
 // quick-chat line and the scores, read back at chosen points and kept as
-// <build>/screenshots/hud-<width>.png; and a camera picture fetched from the local HTTP server in
-// the HUD's panel, kept as <build>/screenshots/hud-webcam.png.
+// <build>/screenshots/hud-<width>.png; a camera picture fetched from the local HTTP server in the
+// HUD's panel, kept as <build>/screenshots/hud-webcam.png; and the end of the mission two seconds
+// after the camera snaps to its viewpoint.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/object/SgEngineClasses.h"
@@ -132,8 +135,7 @@ public:
         }
         renderer_ = made.renderer;
         renderer_->SetAccumulator(new SgAlphaAccumulator);
-        renderer_->SetBackgroundColor(kHudBackground.r / 255.0f, kHudBackground.g / 255.0f,
-                                      kHudBackground.b / 255.0f);
+        renderer_->SetBackgroundColor(kHudBackground.r / 255.0f, kHudBackground.g / 255.0f, kHudBackground.b / 255.0f);
         models_.Load("data/kelltimelineassets.xml");
         effects_.Load("data/effects.xml");
         types_.Load("data/types.xml");
@@ -283,14 +285,97 @@ TEST_P(HudDrawTest, TheHudIsDrawnOverTheMission) {
             bracket.y[0] > 460) {
             continue;
         }
-        EXPECT_TRUE(DrawnNear(picture, scene.ScreenX(bracket.x[0]), scene.ScreenY(bracket.y[0]),
-                              scene.ScreenX(8) + 1, kHudBackground))
+        EXPECT_TRUE(DrawnNear(picture, scene.ScreenX(bracket.x[0]), scene.ScreenY(bracket.y[0]), scene.ScreenX(8) + 1,
+                              kHudBackground))
             << bracket.x[0] << "," << bracket.y[0];
     }
     // The score panel top left, the chat line at its place, the life bar bottom middle.
     EXPECT_TRUE(DrawnNear(picture, scene.ScreenX(20), scene.ScreenY(14), scene.ScreenX(40), kHudBackground));
     EXPECT_TRUE(DrawnNear(picture, scene.ScreenX(20), scene.ScreenY(342), scene.ScreenX(60), kHudBackground));
     EXPECT_TRUE(DrawnNear(picture, scene.ScreenX(300), scene.ScreenY(450), scene.ScreenX(8), kHudBackground));
+}
+
+TEST_P(HudDrawTest, AFetchedCameraPictureShowsInThePanel) {
+    if (halvorn::test::kSanitized || GetParam() != 640) {
+        GTEST_SKIP() << "drawn once, in the unsanitised build";
+    }
+    HudScene scene(640, 480);
+    ASSERT_TRUE(scene.Ready());
+    scene.FlyTo(1.0f);
+    // A bright picture of stripes: red, green, blue, white.
+    halvorn::samples::RgbaImage image(128, 96);
+    for (std::uint32_t y = 0; y < 96; ++y) {
+        for (std::uint32_t x = 0; x < 128; ++x) {
+            const std::uint32_t band = x / 32;
+            const std::uint8_t r = band == 0 || band == 3 ? 240 : 20;
+            const std::uint8_t g = band == 1 || band == 3 ? 240 : 20;
+            const std::uint8_t b = band == 2 || band == 3 ? 240 : 20;
+            std::uint8_t* p = image.At(x, y);
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = 255;
+        }
+    }
+    const std::vector<std::uint8_t> jpeg = halvorn::samples::EncodeJpeg(image, 95);
+    halvorn::test::LocalHttpServer http;
+    http.AddFile("/cam/Cam1_2.jpg", std::string(jpeg.begin(), jpeg.end()));
+    WebCamSettings settings;
+    settings.url = http.Url("/cam");
+    settings.frequency = 10.0f;
+    settings.direct = true;
+    WebCamManager feed;
+    feed.SetPanel(&scene.Hud());
+    feed.Init(settings, true, nullptr);
+    // The fetch runs on its worker; the picture is handed over on a frame once it is in.
+    for (int i = 0; i < 2000 && !scene.Hud().IsWebCamShown(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        feed.Update(kHudFrameTime, 1.0);
+    }
+    feed.StopDownload();
+    ASSERT_TRUE(scene.Hud().IsWebCamShown());
+    // The panel slides in.
+    scene.FlyTo(2.0f);
+    const UIControl* panel = scene.Hud().FindControl("WebCam");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetWidth(), 128);
+    EXPECT_EQ(panel->GetHeight(), 96);
+    halvorn::test::SurfacePicture picture;
+    ASSERT_TRUE(scene.Draw(picture));
+    {
+        halvorn::test::ScopedWorkingDir back(testFolder_);
+        EXPECT_TRUE(picture.SavePng("hud-webcam"));
+    }
+    // The four stripes at the panel's place, in their colours.
+    const auto px = static_cast<std::uint32_t>(panel->GetX());
+    const auto py = static_cast<std::uint32_t>(panel->GetY() + 48);
+    const Rgb red = picture.At(px + 16, py);
+    const Rgb green = picture.At(px + 48, py);
+    const Rgb blue = picture.At(px + 80, py);
+    const Rgb white = picture.At(px + 112, py);
+    EXPECT_GT(red.r, 180);
+    EXPECT_LT(red.g, 80);
+    EXPECT_GT(green.g, 180);
+    EXPECT_LT(green.b, 80);
+    EXPECT_GT(blue.b, 180);
+    EXPECT_LT(blue.r, 80);
+    EXPECT_GT(white.r + white.g + white.b, 600);
+}
+
+TEST_P(HudDrawTest, TheEndOfTheMissionEndsItTwoSecondsAfterTheCameraSnaps) {
+    if (halvorn::test::kSanitized || GetParam() != 640) {
+        GTEST_SKIP() << "run once, in the unsanitised build";
+    }
+    HudScene scene(640, 480);
+    ASSERT_TRUE(scene.Ready());
+    scene.FlyTo(1.0f);
+    scene.Hud().HandleEndMission();
+    ASSERT_TRUE(scene.World().IsSecondCameraActive()) << "the mission has a viewpoint to snap to";
+    EXPECT_FLOAT_EQ(scene.Hud().GetEndCountdown(), HUD::kEndDelay);
+    scene.FlyTo(2.9f);
+    EXPECT_FALSE(scene.World().IsMissionOver());
+    scene.FlyTo(3.1f);
+    EXPECT_TRUE(scene.World().IsMissionOver());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HudDrawTest, ::testing::Values(640, 800, 1024),
