@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/voice/VoiceLine.h"
+#include "audio/voice/VoiceManager.h"
 #include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/config/TGConfig.h"
+#include "framework/data/TGStringTable.h"
+#include "framework/data/TGStringTableWriter.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "game/screens/FrontEndModule.h"
@@ -203,6 +207,55 @@ TEST_F(HudOnLayout, APictureShowsAtItsSizeAndOneWithoutPixelsAt160By120) {
     hud_->ShowPicture(cut);
     EXPECT_EQ(panel->GetWidth(), 160);
     EXPECT_EQ(panel->GetHeight(), 120);
+}
+
+// A voice line of a talking head through the HUD's panel: it plays and its head talks; the
+// subtitle shows only while subtitles are on, and closing the panel stops the head.
+TEST_F(HudOnLayout, SubtitlesOffHideTheTextWhileTheLinePlaysAndTheHeadTalks) {
+    TGConfig::Instance().SetInt("Sound", "VoiceVolume", 0);
+    VoiceLine::RegisterHandlers();
+    VoiceManager::RegisterHandlers();
+    TGStringTableWriter writer(0);
+    writer.AddEntry("PilotHello", u"Stay on my wing.", "", 0);
+    TGStringTable table;
+    ASSERT_TRUE(table.LoadBytes(writer.Build(), "voice.tgl"));
+    PopupDesc head;
+    head.name = "Pilot";
+    head.cellWidth = 32.0f;
+    head.cellHeight = 32.0f;
+    head.chinDegrees = {0.0f, 4.0f, 8.0f};
+    head.mappings = {0, 1, 2};
+    hud_->GetPopups().AddSets({head});
+    for (const bool subtitles : {true, false}) {
+        VoiceManager voices;
+        voices.SetStringTable(&table);
+        voices.SetHooks(hud_);
+        hud_->SetVoiceManager(&voices);
+        hud_->SetSubtitlesShown(subtitles);
+        auto* line = new VoiceLine();
+        line->Set("PilotHello", 0.0f, 3.0f, 1, "Pilot", true);
+        voices.AddVoiceSet("Hello", 0.0f, {line});
+        voices.TriggerVoiceSet("Hello", 0.0f, nullptr, false);
+        voices.Update(0.0f);
+        voices.Update(0.1f);
+        // The panel slides in, then the line starts and the head talks.
+        Frames(10);
+        EXPECT_EQ(voices.GetCurrentLine(), line) << subtitles;
+        EXPECT_TRUE(hud_->IsTalkingHeadVisible()) << subtitles;
+        ASSERT_NE(hud_->GetPopups().GetCurrent(), nullptr) << subtitles;
+        EXPECT_EQ(hud_->GetPopups().GetCurrent()->desc.name, "Pilot");
+        const UIControl* para = hud_->FindControl("SubtitlePara");
+        ASSERT_NE(para, nullptr);
+        EXPECT_EQ(para->IsHidden(), !subtitles) << subtitles;
+        hud_->CloseVoicePanel(true);
+        Frames(10);
+        EXPECT_FALSE(hud_->IsTalkingHeadVisible());
+        EXPECT_EQ(hud_->GetPopups().GetCurrent(), nullptr);
+        EXPECT_FALSE(voices.IsPanelOpen());
+        voices.Clear();
+        hud_->SetVoiceManager(nullptr);
+    }
+    TGConfig::Instance().RemoveKey("Sound", "VoiceVolume");
 }
 
 }  // namespace
