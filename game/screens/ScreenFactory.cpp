@@ -2,6 +2,7 @@
 
 #include "game/screens/BrowserDialog.h"
 #include "game/screens/GameScene.h"
+#include "game/screens/HUD.h"
 #include "game/screens/Instruction.h"
 #include "game/screens/Loading.h"
 #include "game/screens/LobbyHelp.h"
@@ -36,6 +37,8 @@ std::unique_ptr<GameScene> CreateScreen(std::int32_t index, SceneManager& manage
             return std::make_unique<BrowserDialog>(manager);
         case SceneManager::LOBBY_HELP:
             return std::make_unique<LobbyHelp>(manager);
+        case SceneManager::HUD:
+            return std::make_unique<HUD>(manager);
         case SceneManager::MESSAGE_DIALOG:
             return std::make_unique<MessageDialog>(manager);
         default:

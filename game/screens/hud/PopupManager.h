@@ -1,0 +1,47 @@
+#pragma once
+// PopupManager: the talking-head sets of a mission by name and the one that talks now. Each set
+// keeps its description and its mouth (LipSync); showing a set starts its mouth with the voice
+// line's phonemes, or an idle mouth without them. Main thread only.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/screens/hud/LipSync.h"
+#include "game/screens/hud/PopupFile.h"
+#include "game/world/flow/FlowPopups.h"
+
+class PopupManager : public FlowPopups {
+public:
+    // The size of the mouth texture the grid is cut from, when the head's own is not known.
+    static constexpr std::uint32_t kDefaultMouthTexture = 128;
+
+    struct PopupSet {
+        PopupDesc desc;
+        LipSync mouth;
+    };
+
+    PopupManager() = default;
+    ~PopupManager() { Clear(); }
+
+    // --- FlowPopups ---
+    bool Load(const char* fileName) override;
+    void UpdateCurrent(float time) override;
+    void Clear() override;
+
+    // Enters the sets (a name already there is replaced).
+    void AddSets(std::vector<PopupDesc> sets);
+    // Stops the current set and starts the named one at `time` with the phonemes (null: idle);
+    // an unknown name leaves no set current. The phonemes must live until StopCurrent.
+    void Show(float time, const std::string& name, const std::vector<Phoneme>* phonemes);
+    void StopCurrent();
+
+    PopupSet* GetCurrent() const { return current_; }
+    PopupSet* Find(const std::string& name) const;
+    std::size_t GetSetCount() const { return sets_.size(); }
+
+private:
+    std::map<std::string, std::unique_ptr<PopupSet>> sets_;
+    PopupSet* current_ = nullptr;
+};

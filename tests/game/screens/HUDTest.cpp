@@ -1,0 +1,263 @@
+// The HUD on the sample layout, without a world: the life bar and the labels it takes over, quick
+// chat (the cooldown, scrolling, the partner's line), the announcements' order, a disconnect with
+// the quit dialog open, the quit key, and camera pictures shown in the panel.
+
+#include "game/screens/HUD.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/voice/VoiceLine.h"
+#include "audio/voice/VoiceManager.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
+#include "framework/config/TGConfig.h"
+#include "framework/data/TGStringTable.h"
+#include "framework/data/TGStringTableWriter.h"
+#include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGArchiveManager.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/KeyEventHandler.h"
+#include "game/screens/QuitMissionDialog.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/ServerDisconnect.h"
+#include "game/screens/hud/HudChatLink.h"
+#include "samples/ImageEncoders.h"
+#include "samples/ImageSamples.h"
+#include "samples/frontend/FrontEndData.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/FakeScreenHost.h"
+#include "tests/support/ScopedState.h"
+#include "tests/support/TempDir.h"
+#include "ui/UIFontList.h"
+#include "ui/UIFontManager.h"
+#include "ui/UIProgressBar.h"
+#include "ui/UIString.h"
+
+namespace hud_test {
+
+namespace {
+
+using halvorn::test::FakeScreenHost;
+
+class RecordingChatLink final : public HudChatLink {
+public:
+    bool IsConnected() const override { return connected; }
+    std::u16string GetLocalName() const override { return u"Ace"; }
+    std::u16string GetPartnerName() const override { return u"Wing"; }
+    void SendQuickChat(std::int32_t number) override { sent.push_back(number); }
+
+    bool connected = true;
+    std::vector<std::int32_t> sent;
+};
+
+class HudOnLayout : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new halvorn::test::TempDir;
+        std::string error;
+        ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(folder_->Path().string(),
+                                                             halvorn::samples::frontend::BuildFrontEndData({}), &error))
+            << error;
+        KeyEventHandler::RegisterHandlers();
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    void SetUp() override {
+        TGArchiveManager::Instance().MountArchives();
+        region_ = TGPlatform::Instance().GetRegionFolder();
+        TGPlatform::Instance().SetRegionFolder("USA");
+        UIFontManager::Instance().RemoveAll();
+        UILoadFontList();
+        auto hud = std::make_unique<HUD>(screens());
+        hud_ = hud.get();
+        hud_->SetChatLink(&chat);
+        screens().SetScene(HUD::kIndex, std::move(hud));
+        screens().SetScene(QuitMissionDialog::kIndex, std::make_unique<QuitMissionDialog>(screens()));
+        screens().SetScene(ServerDisconnect::kIndex, std::make_unique<ServerDisconnect>(screens()));
+        host.frameTime = 0.1f;
+        screens().SetNextScene(HUD::kIndex);
+        screens().Init();
+        Frames(10);
+    }
+    void TearDown() override {
+        module.GetScreens().DestroyScreens();
+        UIFontManager::Instance().RemoveAll();
+        TGPlatform::Instance().SetRegionFolder(region_.c_str());
+    }
+
+    SceneManager& screens() { return module.GetScreens(); }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            screens().Update();
+        }
+    }
+    std::u16string Text(const char* name) const {
+        const auto* text = dynamic_cast<const UIString*>(hud_->FindControl(name));
+        return text != nullptr ? text->GetText() : u"<none>";
+    }
+
+    static halvorn::test::TempDir* folder_;
+    halvorn::test::ScopedWorkingDir inFolder{folder_->Path()};
+    halvorn::test::ScopedUIState ui;
+    // The layout's pictures are read, so that the HUD's sprites exist.
+    halvorn::test::ScopedCurrentImageLoader images{new SgStandardImageLoader};
+    std::string region_;
+    FakeScreenHost host;
+    TGConfig config;
+    FrontEndModule module{host, config};
+    RecordingChatLink chat;
+    HUD* hud_ = nullptr;
+};
+
+halvorn::test::TempDir* HudOnLayout::folder_ = nullptr;
+
+TEST_F(HudOnLayout, ShownWithAFullLifeBarItsLabelsTakenAndNames) {
+    ASSERT_TRUE(hud_->IsActive());
+    ASSERT_NE(hud_->GetLifeBar(), nullptr);
+    EXPECT_FLOAT_EQ(hud_->GetLifeBar()->GetFraction(), 1.0f);
+    EXPECT_EQ(hud_->FindControl("LifeBar"), hud_->GetLifeBar());
+    for (const char* label : {"SaveUsString", "GrabMorvString", "FloatingScoreString"}) {
+        EXPECT_EQ(hud_->FindControl(label), nullptr) << label;
+    }
+    EXPECT_EQ(Text("Player1Name"), u"Ace:");
+    EXPECT_EQ(Text("Player2Name"), u"Wing:");
+    EXPECT_EQ(Text("Player1BatteryScore"), u"0 \\ 0");
+    EXPECT_FALSE(hud_->FindControl("Player2Score")->IsHidden());
+    // The score sits 15 pixels right of its caption.
+    const auto* name = dynamic_cast<const UIString*>(hud_->FindControl("Player1Name"));
+    EXPECT_EQ(hud_->FindControl("Player1Score")->GetX(), name->GetX() + name->GetTextWidth() + 15);
+}
+
+TEST_F(HudOnLayout, QuickChatKeySendsOnceASecondAndAFourthLineScrolls) {
+    EXPECT_TRUE(hud_->HandleWindowMessage('1', 0));
+    EXPECT_TRUE(hud_->HandleWindowMessage('1', 0));
+    EXPECT_EQ(chat.sent, std::vector<std::int32_t>{1});
+    EXPECT_EQ(hud_->GetQuickChatText(0), u"Ace: Cover me!");
+    Frames(10);
+    hud_->HandleWindowMessage('2', 0);
+    Frames(10);
+    hud_->HandleWindowMessage('3', 0);
+    EXPECT_EQ(chat.sent, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(hud_->GetQuickChatText(2), u"Ace: Thanks, partner!");
+    // The partner's fourth line: the top one scrolls away and the bottom takes it.
+    hud_->ShowQuickChatMessage(4, false);
+    EXPECT_EQ(hud_->GetQuickChatText(0), u"Ace: Going after the big one.");
+    EXPECT_EQ(hud_->GetQuickChatText(1), u"Ace: Thanks, partner!");
+    EXPECT_EQ(hud_->GetQuickChatText(2), u"Wing: Watch out!");
+    // Without a connection nothing shows and nothing is sent.
+    chat.connected = false;
+    Frames(20);
+    hud_->HandleWindowMessage('4', 0);
+    EXPECT_EQ(chat.sent.size(), 4u);
+    EXPECT_EQ(hud_->GetQuickChatText(2), u"Wing: Watch out!");
+}
+
+TEST_F(HudOnLayout, AliensReleasedShowBeforeQueuedCountsAndMissingCountsDoNotStall) {
+    hud_->QueueAnnouncement(3);
+    EXPECT_EQ(Text("SpecialTargetPara"), u"Three special targets left");
+    hud_->QueueAnnouncement(2);
+    hud_->QueueAnnouncement(-1);
+    // No text for 40 targets left: it is passed over.
+    hud_->QueueAnnouncement(40);
+    hud_->QueueAnnouncement(1);
+    std::vector<std::u16string> shown{Text("SpecialTargetPara")};
+    for (int i = 0; i < 200 && hud_->GetAnnouncements().IsShowing(); ++i) {
+        Frames(1);
+        if (Text("SpecialTargetPara") != shown.back()) {
+            shown.push_back(Text("SpecialTargetPara"));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::u16string>{u"Three special targets left", u"Aliens sighted!",
+                                                  u"Two special targets left", u"One special target left"}));
+}
+
+TEST_F(HudOnLayout, DisconnectWithTheQuitDialogOpenClosesItAndShowsTheDisconnectOnce) {
+    EXPECT_TRUE(hud_->HandleWindowMessage('q', 0));
+    Frames(2);
+    ASSERT_TRUE(screens().IsShown(QuitMissionDialog::kIndex));
+    hud_->HandleDisconnect();
+    Frames(2);
+    hud_->HandleDisconnect();
+    Frames(2);
+    EXPECT_FALSE(screens().IsShown(QuitMissionDialog::kIndex));
+    EXPECT_TRUE(screens().IsShown(ServerDisconnect::kIndex));
+    int disconnects = 0;
+    for (const GameScene* scene : screens().GetShown()) {
+        disconnects += scene->GetSceneIndex() == ServerDisconnect::kIndex ? 1 : 0;
+    }
+    EXPECT_EQ(disconnects, 1);
+}
+
+TEST_F(HudOnLayout, APictureShowsAtItsSizeAndOneWithoutPixelsAt160By120) {
+    const std::vector<std::uint8_t> jpeg =
+        halvorn::samples::EncodeJpeg(halvorn::samples::MakeSmoothPattern(128, 96), 90);
+    hud_->ShowPicture(jpeg);
+    EXPECT_TRUE(hud_->IsWebCamShown());
+    const UIControl* panel = hud_->FindControl("WebCam");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetWidth(), 128);
+    EXPECT_EQ(panel->GetHeight(), 96);
+    const std::vector<std::uint8_t> cut(jpeg.begin(), jpeg.begin() + 30);
+    hud_->ShowPicture(cut);
+    EXPECT_EQ(panel->GetWidth(), 160);
+    EXPECT_EQ(panel->GetHeight(), 120);
+}
+
+// A voice line of a talking head through the HUD's panel: it plays and its head talks; the
+// subtitle shows only while subtitles are on, and closing the panel stops the head.
+TEST_F(HudOnLayout, SubtitlesOffHideTheTextWhileTheLinePlaysAndTheHeadTalks) {
+    TGConfig::Instance().SetInt("Sound", "VoiceVolume", 0);
+    VoiceLine::RegisterHandlers();
+    VoiceManager::RegisterHandlers();
+    TGStringTableWriter writer(0);
+    writer.AddEntry("PilotHello", u"Stay on my wing.", "", 0);
+    TGStringTable table;
+    ASSERT_TRUE(table.LoadBytes(writer.Build(), "voice.tgl"));
+    PopupDesc head;
+    head.name = "Pilot";
+    head.cellWidth = 32.0f;
+    head.cellHeight = 32.0f;
+    head.chinDegrees = {0.0f, 4.0f, 8.0f};
+    head.mappings = {0, 1, 2};
+    hud_->GetPopups().AddSets({head});
+    for (const bool subtitles : {true, false}) {
+        VoiceManager voices;
+        voices.SetStringTable(&table);
+        voices.SetHooks(hud_);
+        hud_->SetVoiceManager(&voices);
+        hud_->SetSubtitlesShown(subtitles);
+        auto* line = new VoiceLine();
+        line->Set("PilotHello", 0.0f, 3.0f, 1, "Pilot", true);
+        voices.AddVoiceSet("Hello", 0.0f, {line});
+        voices.TriggerVoiceSet("Hello", 0.0f, nullptr, false);
+        voices.Update(0.0f);
+        voices.Update(0.1f);
+        // The panel slides in, then the line starts and the head talks.
+        Frames(10);
+        EXPECT_EQ(voices.GetCurrentLine(), line) << subtitles;
+        EXPECT_TRUE(hud_->IsTalkingHeadVisible()) << subtitles;
+        ASSERT_NE(hud_->GetPopups().GetCurrent(), nullptr) << subtitles;
+        EXPECT_EQ(hud_->GetPopups().GetCurrent()->desc.name, "Pilot");
+        const UIControl* para = hud_->FindControl("SubtitlePara");
+        ASSERT_NE(para, nullptr);
+        EXPECT_EQ(para->IsHidden(), !subtitles) << subtitles;
+        hud_->CloseVoicePanel(true);
+        Frames(10);
+        EXPECT_FALSE(hud_->IsTalkingHeadVisible());
+        EXPECT_EQ(hud_->GetPopups().GetCurrent(), nullptr);
+        EXPECT_FALSE(voices.IsPanelOpen());
+        voices.Clear();
+        hud_->SetVoiceManager(nullptr);
+    }
+    TGConfig::Instance().RemoveKey("Sound", "VoiceVolume");
+}
+
+}  // namespace
+
+}  // namespace hud_test
