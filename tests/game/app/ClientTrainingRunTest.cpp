@@ -216,7 +216,8 @@ protected:
             return result;
         });
         RegisterAllClasses();
-        for (const char* generator : {HALVORN_INSTALLGEN_PROGRAM, HALVORN_GAMEGEN_PROGRAM, HALVORN_FRONTENDGEN_PROGRAM}) {
+        for (const char* generator :
+             {HALVORN_INSTALLGEN_PROGRAM, HALVORN_GAMEGEN_PROGRAM, HALVORN_FRONTENDGEN_PROGRAM}) {
             ASSERT_EQ(RunGenerator(generator, install_.Path()), 0) << generator;
         }
         const fs::path globalsPath = install_.Path() / "data" / "globals.xml";
