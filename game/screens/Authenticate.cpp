@@ -37,9 +37,7 @@ std::u16string StoredText(const TGConfig& config, const char* section, const cha
 }
 
 // The section of the typed user name.
-std::string UserSection(const std::u16string& userName) {
-    return SettingsSectionName(TGString(userName.c_str()));
-}
+std::string UserSection(const std::u16string& userName) { return SettingsSectionName(TGString(userName.c_str())); }
 
 // A button is enabled when it may be used and was disabled; an enabled or highlighted one keeps
 // its state, and one that may not be used is disabled.
@@ -85,7 +83,8 @@ void Authenticate::Enter(SgCamera* camera) {
 
     const TGConfig& config = AuthConfig(GetManager());
     storeAnswers_ = PasswordStoreAnswers();
-    savePassword_ = storeAnswers_ && config.HasKey(kSection, "SavePassword") && config.GetInt(kSection, "SavePassword") != 0;
+    savePassword_ =
+        storeAnswers_ && config.HasKey(kSection, "SavePassword") && config.GetInt(kSection, "SavePassword") != 0;
     const std::u16string userName = StoredText(config, kSection, "UserName");
     if (userName_ != nullptr) {
         userName_->SetText(userName);

@@ -12,8 +12,7 @@ namespace {
 // and the Unicode spaces and separators.
 bool IsWideSpace(char16_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 TGString TrimWide(const TGString& name) {
@@ -49,10 +48,9 @@ BuddyList::Icon BuddyList::IconForState(std::int32_t state) {
 }
 
 std::vector<std::unique_ptr<BuddyList::Entry>>::iterator BuddyList::LowerBound(const TGString& name) {
-    return std::lower_bound(entries_.begin(), entries_.end(), name,
-                            [](const std::unique_ptr<Entry>& entry, const TGString& key) {
-                                return entry->name.Compare(key, false) < 0;
-                            });
+    return std::lower_bound(
+        entries_.begin(), entries_.end(), name,
+        [](const std::unique_ptr<Entry>& entry, const TGString& key) { return entry->name.Compare(key, false) < 0; });
 }
 
 BuddyList::Entry* BuddyList::Find(const TGString& name) {

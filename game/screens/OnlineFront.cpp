@@ -7,9 +7,9 @@
 #include "game/screens/Invite.h"
 #include "game/screens/Lobby.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/ScreenEventHandler.h"
 #include "game/screens/WaitInvite.h"
 #include "game/screens/Waiting.h"
-#include "game/screens/ScreenEventHandler.h"
 #include "net/game/NetHandler.h"
 
 namespace {
@@ -41,7 +41,9 @@ OnlineFront::OnlineFront(SceneManager& screens, TGConfig& config)
 
 OnlineFront::~OnlineFront() = default;
 
-Authenticate* OnlineFront::GetAuthenticate() const { return ScreenAt<Authenticate>(screens_, SceneManager::AUTHENTICATE); }
+Authenticate* OnlineFront::GetAuthenticate() const {
+    return ScreenAt<Authenticate>(screens_, SceneManager::AUTHENTICATE);
+}
 
 bool OnlineFront::IsConnected() const {
     return net_ != nullptr && net_->GetConnectionStatus() == NetHandler::StatusConnected;
@@ -65,7 +67,9 @@ void OnlineFront::Disconnect() {
 
 void OnlineFront::ShowServerDisconnect() { ScreenEventHandler::ShowServerDisconnect(screens_); }
 
-bool OnlineFront::GetLoginName(TGString& name) { return TypedText(&Authenticate::GetUserNameText, GetAuthenticate(), name); }
+bool OnlineFront::GetLoginName(TGString& name) {
+    return TypedText(&Authenticate::GetUserNameText, GetAuthenticate(), name);
+}
 
 bool OnlineFront::GetLoginPassword(TGString& password) {
     return TypedText(&Authenticate::GetPasswordText, GetAuthenticate(), password);

@@ -28,8 +28,8 @@ ScreenEventHandler::~ScreenEventHandler() {
 bool ScreenEventHandler::Bind(std::int32_t eventId, const char* handlerName, Action action) {
     RegisterHandlerFunction(&DispatchScreenEvent, handlerName);
     actions_[eventId] = std::move(action);
-    const bool added =
-        TGEventManager::Instance().GetHandlerMap().AddHandler(eventId, this, handlerName, true, TGHandlerEntry::AnyObject());
+    const bool added = TGEventManager::Instance().GetHandlerMap().AddHandler(eventId, this, handlerName, true,
+                                                                             TGHandlerEntry::AnyObject());
     bound_ = bound_ || added;
     return added;
 }

@@ -55,9 +55,9 @@ bool LoadSecretPassword(const std::string& userName, std::string& password) {
 
 bool StoreSecretPassword(const std::string& userName, const std::string& password) {
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(PasswordSchema(), SECRET_COLLECTION_DEFAULT, "Halvorn password",
-                                                       password.c_str(), nullptr, &error, "user", userName.c_str(),
-                                                       nullptr);
+    const gboolean stored =
+        secret_password_store_sync(PasswordSchema(), SECRET_COLLECTION_DEFAULT, "Halvorn password", password.c_str(),
+                                   nullptr, &error, "user", userName.c_str(), nullptr);
     if (error != nullptr) {
         g_error_free(error);
         return false;

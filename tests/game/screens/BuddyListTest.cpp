@@ -124,7 +124,7 @@ TEST(BuddyListIcons, EachStateShowsItsIconAndAnUnknownOneShowsOffline) {
         int state;
         BuddyList::Icon icon;
     } cases[] = {
-        {0, BuddyList::ICON_OFFLINE}, {1, BuddyList::ICON_BUSY},    {2, BuddyList::ICON_BUSY},
+        {0, BuddyList::ICON_OFFLINE}, {1, BuddyList::ICON_BUSY},      {2, BuddyList::ICON_BUSY},
         {3, BuddyList::ICON_ONLINE},  {200, BuddyList::ICON_OFFLINE}, {-1, BuddyList::ICON_OFFLINE},
     };
     for (const auto& c : cases) {
