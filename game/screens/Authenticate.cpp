@@ -3,11 +3,11 @@
 #include <string>
 
 #include "framework/config/TGConfig.h"
-#include "framework/platform/TGPlatform.h"
 #include "game/screens/BrowserDialog.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/PasswordStore.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/SettingsFile.h"
 #include "game/screens/SettingsSection.h"
 #include "ui/UIButton.h"
 #include "ui/UIString.h"
@@ -139,10 +139,7 @@ void Authenticate::Leave() {
     if (!userName.empty() && GetCallsignText(callsign)) {
         config.SetString(UserSection(userName).c_str(), "Callsign", callsign.c_str());
     }
-    char path[TGPlatform::kMaxPath + 1] = {};
-    if (TGPlatform::Instance().BuildPath(path, "config.cfg")) {
-        config.Save(path);
-    }
+    SaveSettingsFile(config);
     GameScene::Leave();
     userName_ = password_ = callsign_ = initials_ = nullptr;
     loginButton_ = verifyButton_ = nullptr;

@@ -4,7 +4,6 @@
 
 #include "framework/config/TGConfig.h"
 #include "framework/core/TGEvent.h"
-#include "framework/platform/TGPlatform.h"
 #include "game/screens/BuddyList.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/HighScores.h"
@@ -13,6 +12,7 @@
 #include "game/screens/SceneManager.h"
 #include "game/screens/ScreenEventHandler.h"
 #include "game/screens/ScreenHost.h"
+#include "game/screens/SettingsFile.h"
 #include "game/screens/UIBuddyButton.h"
 #include "game/screens/WaitInvite.h"
 #include "game/screens/Waiting.h"
@@ -148,10 +148,7 @@ void Lobby::Leave() {
     }
     OnlineFront* online = GetOnline();
     TGConfig& config = online != nullptr ? online->GetConfig() : TGConfig::Instance();
-    char path[TGPlatform::kMaxPath + 1] = {};
-    if (TGPlatform::Instance().BuildPath(path, "config.cfg")) {
-        config.Save(path);
-    }
+    SaveSettingsFile(config);
     GameScene::Leave();
     events_.reset();
     buddyEntry_ = nullptr;

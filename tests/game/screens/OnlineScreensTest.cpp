@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -188,6 +189,15 @@ TEST_F(OnlineScreens, WithoutASecretStoreThePasswordIsNeverKept) {
     ASSERT_NE(config.GetString(Authenticate::kSection, "UserName"), nullptr);
     EXPECT_EQ(std::u16string(config.GetString(Authenticate::kSection, "UserName")->GetBuffer()), u"pilot");
     EXPECT_FALSE(login.GetUserNameText(name));  // not shown: no entry
+
+    // The file written holds no password and only its owner may read it.
+    char path[TGPlatform::kMaxPath + 1] = {};
+    ASSERT_TRUE(TGPlatform::Instance().BuildPath(path, "config.cfg"));
+    const std::string saved = halvorn::test::TempDir::Read(path);
+    EXPECT_NE(saved.find("UserName"), std::string::npos);
+    EXPECT_EQ(saved.find("Password="), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(OnlineScreens, WithASecretStoreThePasswordComesBackOnTheNextShowing) {
