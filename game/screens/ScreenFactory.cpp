@@ -17,8 +17,10 @@
 #include "game/screens/SceneManager.h"
 #include "game/screens/ServerDisconnect.h"
 #include "game/screens/TitleScreen.h"
+#include "game/screens/WaitForScore.h"
 #include "game/screens/WaitInvite.h"
 #include "game/screens/Waiting.h"
+#include "game/screens/WinLoss.h"
 
 std::unique_ptr<GameScene> CreateScreen(std::int32_t index, SceneManager& manager) {
     switch (index) {
@@ -32,6 +34,10 @@ std::unique_ptr<GameScene> CreateScreen(std::int32_t index, SceneManager& manage
             return std::make_unique<Lobby>(manager);
         case SceneManager::WAITING:
             return std::make_unique<Waiting>(manager);
+        case SceneManager::WAIT_FOR_SCORE:
+            return std::make_unique<WaitForScore>(manager);
+        case SceneManager::WIN_LOSS:
+            return std::make_unique<WinLoss>(manager);
         case SceneManager::INVITE:
             return std::make_unique<Invite>(manager);
         case SceneManager::WAIT_INVITE:

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/config/TGConfig.h"
 #include "framework/data/TGStringTable.h"
@@ -27,8 +28,10 @@
 #include "game/screens/ServerDisconnect.h"
 #include "game/screens/TitleScreen.h"
 #include "game/screens/UIBuddyButton.h"
+#include "game/screens/WaitForScore.h"
 #include "game/screens/WaitInvite.h"
 #include "game/screens/Waiting.h"
+#include "game/screens/WinLoss.h"
 #include "samples/frontend/FrontEndData.h"
 #include "tests/support/FakeScreenHost.h"
 #include "tests/support/TempDir.h"
@@ -125,6 +128,8 @@ protected:
         screens().SetScene(Invite::kIndex, std::make_unique<Invite>(screens()));
         screens().SetScene(WaitInvite::kIndex, std::make_unique<WaitInvite>(screens()));
         screens().SetScene(ServerDisconnect::kIndex, std::make_unique<ServerDisconnect>(screens()));
+        screens().SetScene(WinLoss::kIndex, std::make_unique<WinLoss>(screens()));
+        screens().SetScene(WaitForScore::kIndex, std::make_unique<WaitForScore>(screens()));
         screens().SetOnline(&online);
         host.frameTime = 0.1f;
     }
@@ -402,6 +407,32 @@ TEST_F(OnlineScreens, InvitationsAndTheSharedDisconnect) {
     const std::size_t queued = screens().GetRequests().size();
     ScreenEventHandler::ShowServerDisconnect(screens());
     EXPECT_EQ(screens().GetRequests().size(), queued);
+}
+
+TEST_F(OnlineScreens, ATestMissionPlaysItsResultAtOnceAndTrainingReturnsToTheTitle) {
+    auto& title = Show<TitleScreen>(TitleScreen::kIndex);
+    title.Choose(TitleScreen::TEST_MISSION);
+    auto& result = Show<WinLoss>(WinLoss::kIndex);
+    EXPECT_TRUE(result.IsResultPlaying());
+    EXPECT_FALSE(screens().IsShown(WaitForScore::kIndex));
+    EXPECT_TRUE(screens().GetRequests().empty());
+
+    title.Choose(TitleScreen::INSTRUCTION);  // not a test mission any more
+    result.Leave();
+    result.Enter(screens().GetCamera());
+    EXPECT_FALSE(result.IsResultPlaying());
+    EXPECT_EQ(screens().GetPendingIndex(), TitleScreen::kIndex);
+}
+
+TEST_F(OnlineScreens, OnlyTheEndOfTheWinOrLossMusicBringsTheFrontEndMusicBack) {
+    auto& result = Show<WinLoss>(WinLoss::kIndex);
+    host.music.clear();
+    result.HandleMusicDone(TGString("FrontMusic"));
+    result.HandleMusicDone(TGString("WaitForScoreMusic"));
+    EXPECT_TRUE(host.music.empty());
+    result.HandleMusicDone(TGString("winmusic"));
+    result.HandleMusicDone(TGString("LossMusic"));
+    EXPECT_EQ(host.music, (std::vector<std::string>{"FrontEndMusic", "FrontEndMusic"}));
 }
 
 }  // namespace
