@@ -132,6 +132,10 @@ void Lobby::Enter(SgCamera* camera) {
     UpdateAddButton();
     GetManager().GetHost().PlayMusic(kLobbyMusic);
 
+    BindServerEvents();
+}
+
+void Lobby::BindServerEvents() {
     SceneManager& manager = GetManager();
     events_ = std::make_unique<ScreenEventHandler>(kLobbyHandlerType, "LobbyEventHandler");
     events_->Bind(kEnterQueueEventId, "LobbyEventHandler::HandleEnterQueue", [this](TGEvent*) { HandleEnterQueue(); });

@@ -64,6 +64,8 @@ public:
     void SetBuddyState(const std::u16string& name, std::int32_t state);
 
     // --- Server events ---
+    // The lobby's handler object hears the server's messages from now until the screen is left.
+    void BindServerEvents();
     void HandleEnterQueue();
     void HandleSetCraftType(TGEvent* event);
     void HandleGameSynchronized(TGEvent* event);

@@ -61,6 +61,10 @@ void Waiting::Enter(SgCamera* camera) {
             HandleQuery();
         }
     }
+    BindServerEvents();
+}
+
+void Waiting::BindServerEvents() {
     SceneManager& manager = GetManager();
     events_ = std::make_unique<ScreenEventHandler>(kWaitingHandlerType, "WaitingEventHandler");
     events_->BindDisconnect("WaitingEventHandler::HandleDisconnect", manager);

@@ -40,6 +40,8 @@ public:
     bool IsBeginGameSet() const { return beginGame_; }
 
     // --- Actions and server events ---
+    // The screen's handler object hears the server's messages from now until the screen is left.
+    void BindServerEvents();
     void Back();
     void PlayPractice();
     void HandleBuddyDisconnect();

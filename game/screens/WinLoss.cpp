@@ -35,13 +35,7 @@ void WinLoss::Enter(SgCamera* camera) {
     LoadScreenLayout("UI/WinLoss.uix");
     BindButton("BackButton", &OnWinLossBack);
     resultPlaying_ = false;
-    events_ = std::make_unique<ScreenEventHandler>(kWinLossHandlerType, "WinLossEventHandler");
-    events_->BindDisconnect("WinLossEventHandler::HandleDisconnect", GetManager());
-    events_->Bind(TGMusic::EVENT_MUSIC_DONE, "WinLossEventHandler::HandleMusicDone", [this](TGEvent* event) {
-        if (auto* done = dynamic_cast<TGStringEvent*>(event); done != nullptr) {
-            HandleMusicDone(done->GetString());
-        }
-    });
+    BindServerEvents();
 
     SceneManager& manager = GetManager();
     OnlineFront* online = manager.GetOnline();
@@ -58,6 +52,16 @@ void WinLoss::Enter(SgCamera* camera) {
         return;
     }
     PlayResult();
+}
+
+void WinLoss::BindServerEvents() {
+    events_ = std::make_unique<ScreenEventHandler>(kWinLossHandlerType, "WinLossEventHandler");
+    events_->BindDisconnect("WinLossEventHandler::HandleDisconnect", GetManager());
+    events_->Bind(TGMusic::EVENT_MUSIC_DONE, "WinLossEventHandler::HandleMusicDone", [this](TGEvent* event) {
+        if (auto* done = dynamic_cast<TGStringEvent*>(event); done != nullptr) {
+            HandleMusicDone(done->GetString());
+        }
+    });
 }
 
 void WinLoss::Leave() {

@@ -33,6 +33,8 @@ public:
     // The win or loss sequence and music; the sequence's end goes to the debriefing.
     void PlayResult();
     bool IsResultPlaying() const { return resultPlaying_; }
+    // The screen's handler object hears the server's and the music's events until it is left.
+    void BindServerEvents();
     // A finished track: the end of the win or loss music brings the front end's music back.
     void HandleMusicDone(const TGString& track);
 
