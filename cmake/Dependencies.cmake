@@ -19,11 +19,12 @@ pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
+pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
-# Only the platform layer sees SDL2, SDL2_ttf, OpenGL, OpenAL, curl, sndfile and libpng; it also
+# Only the platform layer sees SDL2, SDL2_ttf, OpenGL, OpenAL, curl, sndfile, libpng and libsecret; it also
 # wraps libtomcrypt's message digests, the one digest code of the programs.
 set(HALVORN_PLATFORM_DEPS Threads::Threads PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::GL PkgConfig::OPENAL
-    PkgConfig::SNDFILE PkgConfig::CURL PkgConfig::PNG PkgConfig::TOMCRYPT)
+    PkgConfig::SNDFILE PkgConfig::CURL PkgConfig::PNG PkgConfig::TOMCRYPT PkgConfig::SECRET)
 set(HALVORN_FRAMEWORK_DEPS PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2)
 set(HALVORN_ENGINE_DEPS PkgConfig::JPEG)
 set(HALVORN_NET_DEPS PkgConfig::TOMCRYPT PkgConfig::TOMMATH)

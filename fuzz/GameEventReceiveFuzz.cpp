@@ -1,8 +1,9 @@
 // Feeds arbitrary RPC byte buffers to the game connection's event decoding, the remote body of
 // its three event RPCs. The first byte picks the receiving end: even, the connection of the network
 // front (its message table, then every handler of the front with its payload reads); odd, a
-// connection whose receiver passes every event on to the screens' bindings as it is. The rest is
-// the buffer.
+// connection whose receiver passes every event on to the screens' bindings as it is: the lobby's,
+// the waiting screen's and the result screen's handlers, which read the craft-type buffer, the
+// synchronisation value and the finished track's name themselves. The rest is the buffer.
 
 #include <cmath>
 #include <cstddef>
@@ -10,10 +11,17 @@
 #include <span>
 #include <string_view>
 
+#include "framework/config/TGConfig.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGEventModule.h"
 #include "framework/files/TGStream.h"
 #include "framework/text/TGString.h"
+#include "game/screens/Lobby.h"
+#include "game/screens/OnlineFront.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/ScreenHost.h"
+#include "game/screens/Waiting.h"
+#include "game/screens/WinLoss.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/GameEventReceiver.h"
@@ -115,6 +123,48 @@ private:
     }
 };
 
+// The screens' application: nothing to draw, play or open.
+class QuietHost : public ScreenHost {
+public:
+    SgRenderer* GetRenderer() override { return nullptr; }
+    float GetFrameTime() override { return 0.0f; }
+    float GetTime() override { return 0.0f; }
+    void ResyncClock() override {}
+    PointerReading ReadPointer() override { return {}; }
+    void ShowSystemCursor(bool) override {}
+    void PlaySound(const char*) override {}
+    void SetEffectsVolume(float) override {}
+    void SetVoiceVolume(float) override {}
+    void SetMusicVolume(float) override {}
+    void PlayMusic(const char*) override {}
+    void Quit() override {}
+    void QuitForUpdate() override {}
+    void SetPaused(bool) override {}
+    bool ResetVideoMode() override { return false; }
+    bool LaunchBrowser(const char*) override { return false; }
+};
+
+// The screens that listen to server messages, with their handlers bound (no layouts: they change
+// no controls, but read every payload they take).
+struct Screens {
+    QuietHost host;
+    TGConfig config;
+    SceneManager manager{host};
+    OnlineFront online{manager, config};
+    Lobby lobby{manager};
+    Waiting waiting{manager};
+    WinLoss result{manager};
+
+    Screens() {
+        manager.SetOnline(&online);
+        online.GetBuddies().Load(TGString("Ace"));
+        online.GetBuddies().Add(TGString("Bo"));
+        lobby.BindServerEvents();
+        waiting.BindServerEvents();
+        result.BindServerEvents();
+    }
+};
+
 // A receiver that passes every event on to the handlers bound to its id.
 class Sink : public GameEventReceiver {
 public:
@@ -126,6 +176,7 @@ public:
 
 struct Fixture {
     Game game;
+    Screens screens;
     NetHandler* front = nullptr;
     Sink sink;
     HNet::RefPtr<GameConnection> plain;

@@ -64,8 +64,12 @@ UIButton* UIListBox::AddEntry(std::int32_t position, std::string_view name, std:
     if (entries_.size() >= kMaxEntries) {
         return nullptr;
     }
-    std::unique_ptr<UIButton> button(new (std::nothrow) UIButton);
-    if (button == nullptr) {
+    return AddEntry(position, name, label, std::unique_ptr<UIButton>(new (std::nothrow) UIButton));
+}
+
+UIButton* UIListBox::AddEntry(std::int32_t position, std::string_view name, std::u16string_view label,
+                              std::unique_ptr<UIButton> button) {
+    if (entries_.size() >= kMaxEntries || button == nullptr) {
         return nullptr;
     }
     button->SetOwner(GetOwner());

@@ -37,6 +37,10 @@ public:
     // A new entry button at the position (clamped to the list; past the end appends) under the
     // name (cut to 31 characters), with the label and the list's look. Null when the list is full.
     UIButton* AddEntry(std::int32_t position, std::string_view name, std::u16string_view label);
+    // The same with a button made by the caller (a kind of button of its own); it takes the
+    // list's look as a new one would. Null (the button freed) when the list is full.
+    UIButton* AddEntry(std::int32_t position, std::string_view name, std::u16string_view label,
+                       std::unique_ptr<UIButton> button);
     // Appends an entry.
     UIButton* AddEntry(std::string_view name, std::u16string_view label);
     UIButton* FindEntry(std::string_view name) const;

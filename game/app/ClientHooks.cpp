@@ -14,6 +14,7 @@
 #include "framework/module/TGDebugModule.h"
 #include "framework/resources/TGResourceModule.h"
 #include "game/app/ClientScreenHost.h"
+#include "game/app/DesktopPasswordStore.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/KeyEventHandler.h"
 #include "game/screens/LobbyHelpEventHandler.h"
@@ -40,10 +41,12 @@ struct ClientModules {
     TGSoundModule sound;
     // The network and shared modules are their libraries' own.
     ClientScreenHost screenHost;
+    DesktopPasswordStore passwords;
     FrontEndModule frontEnd{screenHost, TGConfig::Instance()};
 
     ClientModules() {
         screenHost.SetScreens(&frontEnd.GetScreens());
+        frontEnd.SetPasswordStore(&passwords);
         frontEnd.SetStateFactory([this](std::int32_t key, FrontEndModule& module) -> std::unique_ptr<GameFlow> {
             if (key == FrontEndModule::kFrontEndState) {
                 return std::make_unique<FrontEndFlow>(screenHost, module.GetScreens());

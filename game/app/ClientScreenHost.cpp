@@ -8,6 +8,7 @@
 #include "audio/sound/TGSoundManager.h"
 #include "engine/core/scene/SgRenderer.h"
 #include "framework/input/TGInputManager.h"
+#include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
@@ -218,3 +219,8 @@ SgRenderer* ClientScreenHost::GetRenderer() const {
 }
 
 SgCamera* ClientScreenHost::GetFrontEndCamera() const { return screens_ != nullptr ? screens_->GetCamera() : nullptr; }
+
+NetHandler* ClientScreenHost::GetNetHandler() const {
+    OnlineFront* online = screens_ != nullptr ? screens_->GetOnline() : nullptr;
+    return online != nullptr ? online->GetNetHandler() : nullptr;
+}

@@ -58,7 +58,8 @@ public:
     bool PopMouseButton(int button, bool& pressed) override;
     SgRenderer* GetRenderer() const override;
     SgCamera* GetFrontEndCamera() const override;
-    NetHandler* GetNetHandler() const override { return nullptr; }
+    // The network front of the screens' online side; null without one.
+    NetHandler* GetNetHandler() const override;
 
 private:
     static GameApplication* Application();

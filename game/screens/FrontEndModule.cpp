@@ -15,8 +15,12 @@
 #include "framework/core/TGTimerManager.h"
 #include "framework/platform/TGPlatform.h"
 #include "game/screens/FrontEndData.h"
+#include "game/screens/OnlineFront.h"
 #include "game/screens/ScreenHost.h"
 #include "game/world/Globals.h"
+#include "game/world/flow/MissionFlow.h"
+#include "game/world/flow/MissionNetGame.h"
+#include "net/game/NetHandler.h"
 #include "ui/UIFontList.h"
 #include "ui/UIFontManager.h"
 
@@ -30,7 +34,32 @@ FrontEndModule::FrontEndModule(ScreenHost& host, TGConfig& config) : host_(host)
     screens_.SetFrontEnd(this);
 }
 
-FrontEndModule::~FrontEndModule() = default;
+FrontEndModule::~FrontEndModule() { StopNetworkFront(); }
+
+void FrontEndModule::StartNetworkFront() {
+    StopNetworkFront();
+    online_ = std::make_unique<OnlineFront>(screens_, config_);
+    online_->SetPasswordStore(passwordStore_);
+    if (auto* mission = dynamic_cast<MissionFlow*>(GetState(kMissionState)); mission != nullptr) {
+        netGame_ = std::make_unique<MissionNetGame>(Globals::Instance(), *mission);
+    }
+    NetHandler::Hooks hooks;
+    hooks.screens = online_.get();
+    hooks.buddies = &online_->GetBuddies();
+    hooks.highScores = &highScores_;
+    hooks.game = netGame_.get();
+    net_ = std::make_unique<NetHandler>(hooks);
+    online_->SetNetHandler(net_.get());
+    screens_.SetOnline(online_.get());
+}
+
+void FrontEndModule::StopNetworkFront() {
+    // Dropping the front ends its connection, which writes the buddy list while it still exists.
+    net_.reset();
+    screens_.SetOnline(nullptr);
+    online_.reset();
+    netGame_.reset();
+}
 
 // --- Module ---------------------------------------------------------------------------------------
 
@@ -46,6 +75,7 @@ void FrontEndModule::Start() {
         }
     }
     screens_.CreateScreens();
+    StartNetworkFront();
     UIFontManager::Instance().SetScale(1.0f);
     UILoadFontList("data/fonts.xml");
     RequestState(kFrontEndState);
@@ -62,6 +92,9 @@ void FrontEndModule::OnIdle() {
     const double now = static_cast<double>(time.seconds) + static_cast<double>(time.microseconds) * 1e-6;
     TGTimerManager::Instance(0).ProcessTimers(static_cast<float>(now));
     TGEventManager::Instance().ProcessEvents();
+    if (net_ != nullptr) {
+        net_->Service();
+    }
     if (pending_ != nullptr) {
         // A flow that is leaving does its frame's work in Leave, asked each frame until done.
         if (current_ == nullptr || current_->Leave()) {
@@ -82,6 +115,7 @@ void FrontEndModule::Render() {
 }
 
 void FrontEndModule::Shutdown() {
+    StopNetworkFront();
     for (auto& [key, state] : states_) {
         if (state != nullptr) {
             state->Leave();

@@ -15,6 +15,10 @@
 #include "game/screens/SceneManager.h"
 #include "game/world/flow/GameFlow.h"
 
+class MissionNetGame;
+class NetHandler;
+class OnlineFront;
+class PasswordStore;
 class ScreenHost;
 class TGConfig;
 
@@ -42,7 +46,10 @@ public:
     // flow, sets the sound's unit scale and duck level, loads music, sounds, play groups, high
     // scores and settings.
     void Start() override;
-    // Timers, events, the state switch (while a flow is pending, the current one's Leave is asked
+    // The network front is made here, once for the run: it reports to the online screens, keeps
+    // the buddy list and the high scores, and reaches the mission flow's game side. It connects
+    // only when the player logs in.
+    // Timers, events, the network front's packets, the state switch (while a flow is pending, the current one's Leave is asked
     // each frame; once it answers done the pending flow is entered), the current flow's Update.
     void OnIdle() override;
     // Every state leaves and is deleted, fonts released, screens destroyed, music tracks, sounds,
@@ -69,6 +76,13 @@ public:
     void LoadSoundData();
     std::int32_t GetDifficulty() const { return difficulty_; }
 
+    // The saved-password store the login screen uses (null: passwords are not saved); set before
+    // Start, it outlives the module.
+    void SetPasswordStore(PasswordStore* store) { passwordStore_ = store; }
+    // The network front and the screens' side of it; null before Start and after Shutdown.
+    NetHandler* GetNetHandler() const { return net_.get(); }
+    OnlineFront* GetOnline() const { return online_.get(); }
+
     SceneManager& GetScreens() { return screens_; }
     HighScores& GetHighScores() { return highScores_; }
     TGConfig& GetConfig() { return config_; }
@@ -78,6 +92,10 @@ public:
     static std::int32_t ReadVolume(const TGConfig& config, const char* key);
 
 private:
+    // Makes the network front and its screens' side, handing it the mission flow's game side.
+    void StartNetworkFront();
+    void StopNetworkFront();
+
     ScreenHost& host_;
     TGConfig& config_;
     StateFactory stateFactory_;
@@ -87,4 +105,8 @@ private:
     GameFlow* current_ = nullptr;
     GameFlow* pending_ = nullptr;
     std::int32_t difficulty_ = 0;
+    PasswordStore* passwordStore_ = nullptr;
+    std::unique_ptr<MissionNetGame> netGame_;
+    std::unique_ptr<OnlineFront> online_;
+    std::unique_ptr<NetHandler> net_;
 };

@@ -17,6 +17,7 @@ class FrontEndModule;
 class GameScene;
 class KeyEventHandler;
 class MouseCursor;
+class OnlineFront;
 class ScreenHost;
 class SgCamera;
 class Region;
@@ -142,6 +143,9 @@ public:
     // need none.
     FrontEndModule* GetFrontEnd() const { return frontEnd_; }
     void SetFrontEnd(FrontEndModule* frontEnd) { frontEnd_ = frontEnd; }
+    // The online screens' side of the network front; null when the game has none (offline tests).
+    OnlineFront* GetOnline() const { return online_; }
+    void SetOnline(OnlineFront* online) { online_ = online; }
     // A fade-out is running (screens take no pointer input).
     bool IsFadingOut() const { return fadeDirection_ == FADE_OUT && fadeTime_ > 0.0f; }
     std::uint8_t GetFadeDirection() const { return fadeDirection_; }
@@ -163,6 +167,7 @@ private:
 
     ScreenHost& host_;
     FrontEndModule* frontEnd_ = nullptr;
+    OnlineFront* online_ = nullptr;
     Region* world_ = nullptr;
     float screenFactor_ = 1.0f;
     SgPointer<SgScreenPolygon> fadeQuad_;

@@ -1,0 +1,510 @@
+#include "game/screens/Lobby.h"
+
+#include <string>
+
+#include "framework/config/TGConfig.h"
+#include "framework/core/TGEvent.h"
+#include "game/screens/BuddyList.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/HighScores.h"
+#include "game/screens/Invite.h"
+#include "game/screens/OnlineFront.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/ScreenEventHandler.h"
+#include "game/screens/ScreenHost.h"
+#include "game/screens/SettingsFile.h"
+#include "game/screens/UIBuddyButton.h"
+#include "game/screens/WaitInvite.h"
+#include "game/screens/Waiting.h"
+#include "net/game/NetHandler.h"
+#include "net/game/ServerPayloads.h"
+#include "ui/UIButton.h"
+#include "ui/UIIcon.h"
+#include "ui/UIListBox.h"
+#include "ui/UIString.h"
+#include "ui/UITextEntry.h"
+
+namespace {
+
+constexpr std::int32_t kLobbyHandlerType = 33799;
+constexpr std::int32_t kEnterQueueEventId = 0x800025;
+constexpr std::int32_t kSetCraftTypeEventId = 0x80002b;
+constexpr std::int32_t kLobbySynchronizedEventId = 0x800035;
+// The buddy state the player reports while away from the lobby.
+constexpr std::int32_t kAwayState = 2;
+constexpr const char* kLobbyMusic = "FrontMusic";
+constexpr const char* kStateIconNames[3] = {"OfflineIcon", "BusyIcon", "OnlineIcon"};
+constexpr float kMarkColor[3] = {1.0f, 1.0f, 0.5f};
+
+Lobby* AsLobby(TGScene* scene) { return static_cast<Lobby*>(scene); }
+void OnLobbyBack(TGScene* scene, void*) { AsLobby(scene)->Back(); }
+void OnLobbyHelp(TGScene* scene, void*) { AsLobby(scene)->Help(); }
+void OnLobbyLeft(TGScene* scene, void*) { AsLobby(scene)->TurnPage(-1); }
+void OnLobbyRight(TGScene* scene, void*) { AsLobby(scene)->TurnPage(1); }
+void OnLobbyAdd(TGScene* scene, void*) { AsLobby(scene)->AddBuddy(); }
+void OnLobbyDelete(TGScene* scene, void*) { AsLobby(scene)->DeleteBuddy(); }
+void OnLobbyLaunch(TGScene* scene, void*) { AsLobby(scene)->Launch(); }
+void OnLaunchBuddy(TGScene* scene, void*) { AsLobby(scene)->SetLaunchMode(Lobby::LAUNCH_BUDDY); }
+void OnLaunchRandom(TGScene* scene, void*) { AsLobby(scene)->SetLaunchMode(Lobby::LAUNCH_RANDOM); }
+void OnLaunchOptional(TGScene* scene, void*) { AsLobby(scene)->SetLaunchMode(Lobby::LAUNCH_OPTIONAL); }
+void OnBuddySelected(TGScene* scene, void* argument) {
+    auto* lobby = AsLobby(scene);
+    lobby->SelectRow(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(argument)));
+}
+void OnBuddyRowSelection(TGScene* scene, void*, std::int32_t) {
+    auto* lobby = AsLobby(scene);
+    auto* list = dynamic_cast<UIListBox*>(lobby->FindControl("BuddyList"));
+    if (list != nullptr) {
+        lobby->SelectRow(list->GetSelectedIndex());
+    }
+}
+
+std::u16string WideOf(const TGString& text) {
+    return text.GetBuffer() != nullptr ? std::u16string(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()))
+                                       : std::u16string();
+}
+
+void SetEnabled(UIButton* button, bool enabled) {
+    if (button == nullptr) {
+        return;
+    }
+    if (!enabled) {
+        button->SetState(UIButton::STATE_DISABLED);
+    } else if (button->GetState() == UIButton::STATE_DISABLED) {
+        button->SetState(UIButton::STATE_ENABLED);
+    }
+}
+
+std::string RowName(const char* prefix, std::int32_t row) { return prefix + std::to_string(row); }
+
+}  // namespace
+
+Lobby::Lobby(SceneManager& manager) : GameScene(manager) {}
+
+Lobby::~Lobby() = default;
+
+OnlineFront* Lobby::GetOnline() const { return GetManager().GetOnline(); }
+
+NetHandler* Lobby::GetNet() const {
+    OnlineFront* online = GetOnline();
+    return online != nullptr ? online->GetNetHandler() : nullptr;
+}
+
+UIBuddyButton* Lobby::GetRow(std::int32_t row) const {
+    return list_ != nullptr ? dynamic_cast<UIBuddyButton*>(list_->GetEntry(row)) : nullptr;
+}
+
+void Lobby::Enter(SgCamera* camera) {
+    GameScene::Enter(camera);
+    LoadScreenLayout("UI/Lobby.uix");
+    BindButton("BackButton", &OnLobbyBack);
+    BindButton("LobbyHelpButton", &OnLobbyHelp);
+    BindButton("LeftButton", &OnLobbyLeft);
+    BindButton("RightButton", &OnLobbyRight);
+    BindButton("AddButton", &OnLobbyAdd);
+    BindButton("DeleteButton", &OnLobbyDelete);
+    BindButton("LaunchButton", &OnLobbyLaunch);
+    BindButton("LaunchBuddyButton", &OnLaunchBuddy);
+    BindButton("LaunchRandomButton", &OnLaunchRandom);
+    BindButton("LaunchOptionalButton", &OnLaunchOptional);
+    buddyEntry_ = dynamic_cast<UITextEntry*>(FindControl("BuddyEntry"));
+    list_ = dynamic_cast<UIListBox*>(FindControl("BuddyList"));
+    if (list_ != nullptr) {
+        list_->SetSelectionCallback(&OnBuddyRowSelection, nullptr);
+    }
+    for (std::int32_t parity = 0; parity < 2; ++parity) {
+        if (UIString* text = FindString(RowName("HSNameString", parity)); text != nullptr) {
+            float color[4];
+            text->GetColor(color);
+            rowColors_[static_cast<std::size_t>(parity)] = {color[0], color[1], color[2], color[3]};
+        }
+    }
+    selected_ = -1;
+    BuildRows();
+    FillPage();
+    if (UIString* name = FindString("DisplayNameString"); name != nullptr && GetOnline() != nullptr) {
+        name->SetText(WideOf(GetOnline()->GetOwnCallsign()));
+    }
+    SetLaunchMode(randomFlag_ ? LAUNCH_RANDOM : LAUNCH_OPTIONAL);
+    if (buddyEntry_ != nullptr) {
+        SetFocus(buddyEntry_, true);
+    }
+    UpdateAddButton();
+    GetManager().GetHost().PlayMusic(kLobbyMusic);
+
+    BindServerEvents();
+}
+
+void Lobby::BindServerEvents() {
+    SceneManager& manager = GetManager();
+    events_ = std::make_unique<ScreenEventHandler>(kLobbyHandlerType, "LobbyEventHandler");
+    events_->Bind(kEnterQueueEventId, "LobbyEventHandler::HandleEnterQueue", [this](TGEvent*) { HandleEnterQueue(); });
+    events_->BindDisconnect("LobbyEventHandler::HandleDisconnect", manager);
+    events_->Bind(kSetCraftTypeEventId, "LobbyEventHandler::HandleSetCraftType",
+                  [this](TGEvent* event) { HandleSetCraftType(event); });
+    events_->Bind(kLobbySynchronizedEventId, "LobbyEventHandler::HandleGameSynchronized",
+                  [this](TGEvent* event) { HandleGameSynchronized(event); });
+}
+
+void Lobby::Leave() {
+    if (!IsActive()) {
+        return;
+    }
+    OnlineFront* online = GetOnline();
+    TGConfig& config = online != nullptr ? online->GetConfig() : TGConfig::Instance();
+    SaveSettingsFile(config);
+    GameScene::Leave();
+    events_.reset();
+    buddyEntry_ = nullptr;
+    list_ = nullptr;
+    selected_ = -1;
+}
+
+void Lobby::BuildRows() {
+    if (list_ == nullptr) {
+        return;
+    }
+    list_->RemoveAllEntries(true);
+    OnlineFront* online = GetOnline();
+    if (online == nullptr) {
+        return;
+    }
+    BuddyList& buddies = online->GetBuddies();
+    for (std::int32_t i = 0; i < buddies.GetCount(); ++i) {
+        const BuddyList::Entry* entry = buddies.GetEntry(i);
+        auto row = std::make_unique<UIBuddyButton>();
+        UIBuddyButton* raw = row.get();
+        if (list_->AddEntry(i, RowName("BuddyListButton", i), WideOf(entry->name), std::move(row)) == nullptr) {
+            break;
+        }
+        std::array<UISprite*, UIBuddyButton::kIconCount> icons{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            icons[k] = CreateIconSprite(kStateIconNames[k]);
+        }
+        raw->SetStateIcons(icons);
+        raw->SetCurrentIcon(BuddyList::IconForState(entry->state));
+        raw->SetClickCallback(&OnBuddySelected, reinterpret_cast<void*>(static_cast<std::intptr_t>(i)));
+    }
+    selected_ = -1;
+    if (UIControl* bar = FindControl("SelectionBar"); bar != nullptr) {
+        bar->SetHidden(true);
+    }
+    RefreshShips();
+}
+
+void Lobby::FillPage() {
+    pageTimer_ = 0.0f;
+    blinkTimer_ = 0.0f;
+    revealTimer_ = 0.0f;
+    revealed_ = 0;
+    SetStringFromTable("HSTitle", ("LbHighScoreTitle" + std::to_string(page_ + 1)).c_str());
+    FrontEndModule* frontEnd = GetManager().GetFrontEnd();
+    const HighScores::Table* table = frontEnd != nullptr ? frontEnd->GetHighScores().GetTable(page_) : nullptr;
+    for (std::int32_t r = 0; r < kRowCount; ++r) {
+        UIString* name = FindString(RowName("HSNameString", r));
+        UIString* score = FindString(RowName("HSScoreString", r));
+        const HighScores::Entry* entry = table != nullptr ? &(*table)[static_cast<std::size_t>(r)] : nullptr;
+        const bool valid = entry != nullptr && entry->valid != 0;
+        if (name != nullptr) {
+            name->SetText(valid ? WideOf(entry->name) : std::u16string());
+            name->SetHidden(true);
+        }
+        if (score != nullptr) {
+            score->SetText(valid ? std::to_string(entry->score).c_str() : "");
+            score->SetHidden(true);
+        }
+    }
+}
+
+void Lobby::RevealRow(std::int32_t row) {
+    FrontEndModule* frontEnd = GetManager().GetFrontEnd();
+    const HighScores::Table* table = frontEnd != nullptr ? frontEnd->GetHighScores().GetTable(page_) : nullptr;
+    if (table == nullptr || (*table)[static_cast<std::size_t>(row)].valid == 0) {
+        return;
+    }
+    for (const char* prefix : {"HSNameString", "HSScoreString"}) {
+        if (UIString* text = FindString(RowName(prefix, row)); text != nullptr) {
+            text->SetHidden(false);
+        }
+    }
+}
+
+void Lobby::BlendRowColor(const float (&normal)[4], float blink, bool marked, float (&out)[4]) {
+    for (int i = 0; i < 4; ++i) {
+        out[i] = normal[i];
+    }
+    if (!marked) {
+        return;
+    }
+    float f = blink <= kBlinkSeconds / 2.0f ? blink : kBlinkSeconds - blink;
+    f *= 1.3333334f;
+    for (int i = 0; i < 3; ++i) {
+        out[i] = (1.0f - f) * normal[i] + f * kMarkColor[i];
+    }
+}
+
+void Lobby::ColorRows() {
+    FrontEndModule* frontEnd = GetManager().GetFrontEnd();
+    const HighScores::Table* table = frontEnd != nullptr ? frontEnd->GetHighScores().GetTable(page_) : nullptr;
+    for (std::int32_t r = 0; r < revealed_; ++r) {
+        const bool marked = table != nullptr && (*table)[static_cast<std::size_t>(r)].flag != 0;
+        const auto& normal = rowColors_[static_cast<std::size_t>(r % 2)];
+        const float base[4] = {normal[0], normal[1], normal[2], normal[3]};
+        float color[4];
+        BlendRowColor(base, blinkTimer_, marked, color);
+        for (const char* prefix : {"HSNameString", "HSScoreString"}) {
+            if (UIString* text = FindString(RowName(prefix, r)); text != nullptr) {
+                text->SetColor(color);
+            }
+        }
+    }
+}
+
+void Lobby::Update(float seconds) {
+    GameScene::Update(seconds);
+    if (NetHandler* net = GetNet(); net != nullptr) {
+        FormatTimeLeft(net->GetWaitTime(0), FindString("TimeString"));
+    }
+    pageTimer_ += seconds;
+    if (pageTimer_ > kPageSeconds) {
+        page_ = (page_ + 1) % kPageCount;
+        FillPage();
+        return;
+    }
+    blinkTimer_ += seconds;
+    while (blinkTimer_ > kBlinkSeconds) {
+        blinkTimer_ -= kBlinkSeconds;
+    }
+    if (revealed_ < kRowCount) {
+        revealTimer_ += seconds;
+        if (revealTimer_ > kRevealSeconds) {
+            revealTimer_ = 0.0f;
+            RevealRow(revealed_);
+            ++revealed_;
+        }
+    }
+    ColorRows();
+}
+
+bool Lobby::HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) {
+    if (buddyEntry_ == nullptr || parameter > 0xFFFF) {
+        return false;
+    }
+    if (buddyEntry_->HandleChar(static_cast<char16_t>(parameter))) {
+        UpdateAddButton();
+        return true;
+    }
+    if (parameter == 13 || parameter == 10 || parameter == 9) {
+        AddBuddy();
+        return true;
+    }
+    return false;
+}
+
+void Lobby::UpdateAddButton() {
+    OnlineFront* online = GetOnline();
+    const bool room = online != nullptr && online->GetBuddies().GetCount() < BuddyList::kMaxBuddies;
+    SetEnabled(FindButton("AddButton"), buddyEntry_ != nullptr && !buddyEntry_->GetText().empty() && room);
+}
+
+void Lobby::Back() {
+    if (NetHandler* net = GetNet(); net != nullptr) {
+        net->SendBuddyState(kAwayState);
+    }
+    GetManager().SwitchToScene(SceneManager::SELECT_CRAFT);
+}
+
+void Lobby::Help() {
+    if (NetHandler* net = GetNet(); net != nullptr) {
+        net->SendBuddyState(kAwayState);
+    }
+    GetManager().SwitchToScene(SceneManager::LOBBY_HELP);
+}
+
+void Lobby::TurnPage(std::int32_t step) {
+    page_ = (page_ + step + kPageCount) % kPageCount;
+    FillPage();
+}
+
+void Lobby::AddBuddy() {
+    OnlineFront* online = GetOnline();
+    if (buddyEntry_ == nullptr || buddyEntry_->GetText().empty() || online == nullptr) {
+        return;
+    }
+    online->GetBuddies().Add(TGString(buddyEntry_->GetText().c_str()));
+    buddyEntry_->Clear();
+    BuildRows();
+    UpdateAddButton();
+}
+
+void Lobby::DeleteBuddy() {
+    OnlineFront* online = GetOnline();
+    UIBuddyButton* row = GetRow(selected_);
+    if (row != nullptr && online != nullptr) {
+        const BuddyList::Entry* entry = online->GetBuddies().GetEntry(selected_);
+        if (entry != nullptr) {
+            online->GetBuddies().Remove(entry->name);
+        }
+        BuildRows();
+    }
+    UpdateAddButton();
+}
+
+void Lobby::SetLaunchMode(std::int32_t mode) {
+    launchMode_ = mode;
+    if (mode == LAUNCH_RANDOM) {
+        randomFlag_ = true;
+    } else if (mode == LAUNCH_OPTIONAL) {
+        randomFlag_ = false;
+    }
+    const char* checks[3] = {"LaunchRandomCheck", "LaunchBuddyCheck", "LaunchOptionalCheck"};
+    for (std::int32_t i = 0; i < 3; ++i) {
+        if (UIControl* check = FindControl(checks[i]); check != nullptr) {
+            check->SetHidden(i != mode);
+        }
+    }
+    if (mode != LAUNCH_BUDDY) {
+        selected_ = -1;
+        if (list_ != nullptr) {
+            list_->Select(nullptr, false);
+        }
+        if (UIControl* bar = FindControl("SelectionBar"); bar != nullptr) {
+            bar->SetHidden(true);
+        }
+        SetEnabled(FindButton("DeleteButton"), false);
+        SetEnabled(FindButton("LaunchBuddyButton"), false);
+        SetEnabled(FindButton("LaunchButton"), true);
+    } else {
+        const BuddyList::Entry* entry =
+            GetOnline() != nullptr && selected_ >= 0 ? GetOnline()->GetBuddies().GetEntry(selected_) : nullptr;
+        SetEnabled(FindButton("LaunchButton"), entry != nullptr && entry->state == BuddyList::STATE_AVAILABLE);
+    }
+    RefreshShips();
+}
+
+void Lobby::SelectRow(std::int32_t row) {
+    UIBuddyButton* button = GetRow(row);
+    if (button == nullptr) {
+        return;
+    }
+    selected_ = row;
+    if (UIControl* bar = FindControl("SelectionBar"); bar != nullptr) {
+        bar->SetPosition(bar->GetX(), button->GetY());
+        bar->SetHidden(false);
+    }
+    SetEnabled(FindButton("DeleteButton"), true);
+    SetEnabled(FindButton("LaunchBuddyButton"), true);
+    if (launchMode_ == LAUNCH_BUDDY) {
+        const BuddyList::Entry* entry = GetOnline() != nullptr ? GetOnline()->GetBuddies().GetEntry(row) : nullptr;
+        SetEnabled(FindButton("LaunchButton"), entry != nullptr && entry->state == BuddyList::STATE_AVAILABLE);
+    }
+    RefreshShips();
+}
+
+void Lobby::SetShipIcon(const char* control, std::int32_t craft) {
+    auto* icon = dynamic_cast<UIIcon*>(FindControl(control));
+    if (icon == nullptr || craft < 0 || craft >= 6) {
+        return;
+    }
+    if (UISprite* sprite = CreateIconSprite(kShipIcons[craft]); sprite != nullptr) {
+        icon->SetIcon(sprite);
+    }
+}
+
+void Lobby::RefreshShips() {
+    OnlineFront* online = GetOnline();
+    SetShipIcon("LaunchBuddyYourShip", online != nullptr ? online->GetOwnCraft() : 0);
+    UIControl* his = FindControl("LaunchBuddyHisShip");
+    if (his == nullptr) {
+        return;
+    }
+    const BuddyList::Entry* entry =
+        online != nullptr && selected_ >= 0 ? online->GetBuddies().GetEntry(selected_) : nullptr;
+    const bool shown = entry != nullptr && entry->state == BuddyList::STATE_AVAILABLE;
+    if (shown) {
+        SetShipIcon("LaunchBuddyHisShip", entry->craft);
+    }
+    his->SetHidden(!shown);
+}
+
+void Lobby::Launch() {
+    NetHandler* net = GetNet();
+    if (launchMode_ == LAUNCH_BUDDY) {
+        OnlineFront* online = GetOnline();
+        const BuddyList::Entry* entry = online != nullptr ? online->GetBuddies().GetEntry(selected_) : nullptr;
+        if (entry == nullptr) {
+            return;
+        }
+        if (net != nullptr) {
+            net->SendInvite(entry->name);
+        }
+        if (auto* wait = dynamic_cast<WaitInvite*>(GetManager().GetScene(SceneManager::WAIT_INVITE)); wait != nullptr) {
+            wait->SetBuddyName(WideOf(entry->name));
+        }
+        GetManager().PushScene(SceneManager::WAIT_INVITE);
+        return;
+    }
+    if (net != nullptr) {
+        net->SendEnterQueue(launchMode_ == LAUNCH_RANDOM ? 1 : 0);
+    }
+}
+
+void Lobby::ShowInvite(const std::u16string& inviter) {
+    if (auto* invite = dynamic_cast<Invite*>(GetManager().GetScene(SceneManager::INVITE)); invite != nullptr) {
+        invite->SetInviter(inviter);
+        GetManager().PushScene(SceneManager::INVITE);
+    }
+}
+
+void Lobby::SetBuddyState(const std::u16string& name, std::int32_t state) {
+    if (list_ == nullptr) {
+        return;
+    }
+    const TGString wanted(name.c_str());
+    for (std::int32_t r = 0; r < list_->GetEntryCount(); ++r) {
+        UIBuddyButton* row = GetRow(r);
+        if (row == nullptr || row->GetTextChild() == nullptr) {
+            continue;
+        }
+        const TGString rowName(row->GetTextChild()->GetText().c_str());
+        if (rowName.Compare(wanted, false) != 0) {
+            continue;
+        }
+        row->SetCurrentIcon(BuddyList::IconForState(state));
+        if (r == selected_) {
+            const bool available = state == BuddyList::STATE_AVAILABLE;
+            SetEnabled(FindButton("LaunchButton"), available);
+            if (!available) {
+                SetLaunchMode(randomFlag_ ? LAUNCH_RANDOM : LAUNCH_OPTIONAL);
+            }
+        }
+    }
+    RefreshShips();
+}
+
+void Lobby::HandleEnterQueue() {
+    if (auto* waiting = dynamic_cast<Waiting*>(GetManager().GetScene(SceneManager::WAITING)); waiting != nullptr) {
+        waiting->SetQueueMode(true);
+        waiting->SetPartnerOptional(launchMode_ == LAUNCH_OPTIONAL);
+    }
+    GetManager().SwitchToScene(SceneManager::WAITING);
+}
+
+void Lobby::HandleSetCraftType(TGEvent* event) {
+    BuddyCraft buddy;
+    OnlineFront* online = GetOnline();
+    if (event != nullptr && online != nullptr && BuddyCraft::Read(*event, buddy) &&
+        online->GetBuddies().Find(buddy.name) != nullptr) {
+        RefreshShips();
+    }
+}
+
+void Lobby::HandleGameSynchronized(TGEvent* event) {
+    IntValue value;
+    if (event == nullptr || !IntValue::Read(*event, value)) {
+        return;
+    }
+    if (UIString* ride = FindString("RideDownString"); ride != nullptr) {
+        ride->SetHidden(value.value == 1);
+    }
+}

@@ -1,0 +1,440 @@
+// The online screens on the sample front end's layouts, without a server: the login screen's
+// settings and saved password with and without a secret store, the connecting screen's failure
+// and cancel, the callsign suggestions, the lobby's buddy rows and high-score animation, the
+// waiting screen's texts and game start, the invitation dialogs and the shared disconnect.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/config/TGConfig.h"
+#include "framework/data/TGStringTable.h"
+#include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGArchiveManager.h"
+#include "game/screens/Authenticate.h"
+#include "game/screens/Connecting.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/Invite.h"
+#include "game/screens/KeyEventHandler.h"
+#include "game/screens/Lobby.h"
+#include "game/screens/OnlineFront.h"
+#include "game/screens/PasswordStore.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/ScreenEventHandler.h"
+#include "game/screens/ServerDisconnect.h"
+#include "game/screens/TitleScreen.h"
+#include "game/screens/UIBuddyButton.h"
+#include "game/screens/WaitForScore.h"
+#include "game/screens/WaitInvite.h"
+#include "game/screens/Waiting.h"
+#include "game/screens/WinLoss.h"
+#include "samples/frontend/FrontEndData.h"
+#include "tests/support/FakeScreenHost.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/UILayoutFixture.h"
+#include "ui/UIButton.h"
+#include "ui/UIFontList.h"
+#include "ui/UIFontManager.h"
+#include "ui/UIString.h"
+#include "ui/UITextEntry.h"
+
+namespace online_screens_test {
+
+namespace {
+
+using halvorn::test::FakeScreenHost;
+
+std::u16string KeyText(const GameScene& scene, const char* key) {
+    const TGStringTable* table = scene.GetStringTable();
+    if (table == nullptr) {
+        return {};
+    }
+    const TGString& text = table->Lookup(key).text;
+    return text.GetBuffer() != nullptr ? std::u16string(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()))
+                                       : std::u16string();
+}
+
+std::u16string StringOf(const GameScene& scene, const char* name) {
+    const auto* text = dynamic_cast<const UIString*>(scene.FindControl(name));
+    return text != nullptr ? text->GetText() : u"<none>";
+}
+
+bool IsHiddenControl(const GameScene& scene, const char* name) {
+    const UIControl* control = scene.FindControl(name);
+    return control == nullptr || control->IsHidden();
+}
+
+std::uint32_t ButtonState(const GameScene& scene, const char* name) {
+    const auto* button = dynamic_cast<const UIButton*>(scene.FindControl(name));
+    return button != nullptr ? button->GetState() : 99u;
+}
+
+void Type(GameScene& scene, const std::u16string& text) {
+    for (const char16_t c : text) {
+        scene.HandleWindowMessage(0, c);
+    }
+}
+
+// A secret store held in memory.
+class MemoryPasswordStore : public PasswordStore {
+public:
+    bool IsAvailable() override { return true; }
+    bool Load(const std::u16string& user, std::u16string& password) override {
+        const auto it = saved.find(user);
+        if (it == saved.end()) {
+            return false;
+        }
+        password = it->second;
+        return true;
+    }
+    bool Store(const std::u16string& user, const std::u16string& password) override {
+        saved[user] = password;
+        return true;
+    }
+    void Forget(const std::u16string& user) override { saved.erase(user); }
+    std::map<std::u16string, std::u16string> saved;
+};
+
+class OnlineScreens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new halvorn::test::TempDir;
+        std::string error;
+        ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(folder_->Path().string(),
+                                                             halvorn::samples::frontend::BuildFrontEndData({}), &error))
+            << error;
+        KeyEventHandler::RegisterHandlers();
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    void SetUp() override {
+        TGArchiveManager::Instance().MountArchives();
+        region_ = TGPlatform::Instance().GetRegionFolder();
+        TGPlatform::Instance().SetRegionFolder("USA");
+        UIFontManager::Instance().RemoveAll();
+        UILoadFontList();
+        screens().SetScene(TitleScreen::kIndex, std::make_unique<TitleScreen>(screens()));
+        screens().SetScene(Authenticate::kIndex, std::make_unique<Authenticate>(screens()));
+        screens().SetScene(Connecting::kIndex, std::make_unique<Connecting>(screens()));
+        screens().SetScene(Lobby::kIndex, std::make_unique<Lobby>(screens()));
+        screens().SetScene(Waiting::kIndex, std::make_unique<Waiting>(screens()));
+        screens().SetScene(Invite::kIndex, std::make_unique<Invite>(screens()));
+        screens().SetScene(WaitInvite::kIndex, std::make_unique<WaitInvite>(screens()));
+        screens().SetScene(ServerDisconnect::kIndex, std::make_unique<ServerDisconnect>(screens()));
+        screens().SetScene(WinLoss::kIndex, std::make_unique<WinLoss>(screens()));
+        screens().SetScene(WaitForScore::kIndex, std::make_unique<WaitForScore>(screens()));
+        screens().SetOnline(&online);
+        host.frameTime = 0.1f;
+    }
+    void TearDown() override {
+        module.GetScreens().DestroyScreens();
+        screens().SetOnline(nullptr);
+        UIFontManager::Instance().RemoveAll();
+        TGPlatform::Instance().SetRegionFolder(region_.c_str());
+    }
+
+    SceneManager& screens() { return module.GetScreens(); }
+    // Shows the screen at once and steps frames until no fade runs.
+    template <typename Screen>
+    Screen& Show(std::int32_t index) {
+        screens().SetNextScene(index);
+        screens().Init();
+        for (int i = 0; i < 10; ++i) {
+            screens().Update();
+        }
+        return *static_cast<Screen*>(screens().GetScene(index));
+    }
+    template <typename Screen>
+    Screen& Push(std::int32_t index) {
+        EXPECT_TRUE(screens().PushScene(index));
+        screens().Update();
+        return *static_cast<Screen*>(screens().GetScene(index));
+    }
+
+    static halvorn::test::TempDir* folder_;
+    halvorn::test::ScopedWorkingDir inFolder{folder_->Path()};
+    halvorn::test::ScopedUIState ui;
+    std::string region_;
+    FakeScreenHost host;
+    TGConfig config;
+    FrontEndModule module{host, config};
+    OnlineFront online{module.GetScreens(), config};
+};
+
+halvorn::test::TempDir* OnlineScreens::folder_ = nullptr;
+
+TEST_F(OnlineScreens, WithoutASecretStoreThePasswordIsNeverKept) {
+    config.SetString(Authenticate::kSection, "Password", u"old-secret");
+    config.SetInt(Authenticate::kSection, "SavePassword", 1);
+    auto& login = Show<Authenticate>(Authenticate::kIndex);
+    EXPECT_TRUE(IsHiddenControl(login, "SavePasswordButton"));
+    EXPECT_TRUE(IsHiddenControl(login, "CheckIcon"));
+    EXPECT_EQ(ButtonState(login, "LoginButton"), UIButton::STATE_DISABLED);
+
+    Type(login, u"pilot\t");
+    Type(login, u"secret");
+    std::u16string name;
+    std::u16string password;
+    ASSERT_TRUE(login.GetUserNameText(name));
+    ASSERT_TRUE(login.GetPasswordText(password));
+    EXPECT_EQ(name, u"pilot");
+    EXPECT_EQ(password, u"secret");
+    EXPECT_NE(ButtonState(login, "LoginButton"), UIButton::STATE_DISABLED);
+
+    login.ToggleSavePassword();  // nothing to save to: no effect
+    login.Leave();
+    EXPECT_FALSE(config.HasKey(Authenticate::kSection, "Password"));
+    ASSERT_NE(config.GetString(Authenticate::kSection, "UserName"), nullptr);
+    EXPECT_EQ(std::u16string(config.GetString(Authenticate::kSection, "UserName")->GetBuffer()), u"pilot");
+    EXPECT_FALSE(login.GetUserNameText(name));  // not shown: no entry
+
+    // The file written holds no password and only its owner may read it.
+    char path[TGPlatform::kMaxPath + 1] = {};
+    ASSERT_TRUE(TGPlatform::Instance().BuildPath(path, "config.cfg"));
+    const std::string saved = halvorn::test::TempDir::Read(path);
+    EXPECT_NE(saved.find("UserName"), std::string::npos);
+    EXPECT_EQ(saved.find("Password="), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(OnlineScreens, WithASecretStoreThePasswordComesBackOnTheNextShowing) {
+    MemoryPasswordStore store;
+    online.SetPasswordStore(&store);
+    auto& login = Show<Authenticate>(Authenticate::kIndex);
+    EXPECT_FALSE(IsHiddenControl(login, "SavePasswordButton"));
+    EXPECT_TRUE(IsHiddenControl(login, "CheckIcon"));
+    Type(login, u"pilot\tsecret");
+    login.ToggleSavePassword();
+    EXPECT_FALSE(IsHiddenControl(login, "CheckIcon"));
+    login.Leave();
+    EXPECT_EQ(store.saved[u"pilot"], u"secret");
+    EXPECT_FALSE(config.HasKey(Authenticate::kSection, "Password"));
+    EXPECT_EQ(config.GetInt(Authenticate::kSection, "SavePassword"), 1);
+
+    login.Enter(screens().GetCamera());
+    std::u16string password;
+    ASSERT_TRUE(login.GetPasswordText(password));
+    EXPECT_EQ(password, u"secret");
+    // Saving turned off forgets it.
+    login.ToggleSavePassword();
+    login.Leave();
+    EXPECT_TRUE(store.saved.empty());
+}
+
+TEST_F(OnlineScreens, EachUserNameKeepsItsOwnCallsign) {
+    config.SetString("ace", "Callsign", u"Maverick-Callsign-Too-Long");
+    config.SetString("deuce", "Callsign", u"Goose");
+    auto& login = Show<Authenticate>(Authenticate::kIndex);
+    Type(login, u"ace\tpw");
+    login.Login();
+    std::u16string callsign;
+    ASSERT_TRUE(login.GetCallsignText(callsign));
+    EXPECT_EQ(callsign, u"Maverick-Callsig");  // cut to 16
+    login.Leave();
+
+    login.Enter(screens().GetCamera());
+    auto* user = dynamic_cast<UITextEntry*>(login.FindControl("UserNameEntry"));
+    user->SetText(u"deuce");
+    login.Login();
+    ASSERT_TRUE(login.GetCallsignText(callsign));
+    EXPECT_EQ(callsign, u"Goose");
+}
+
+TEST_F(OnlineScreens, AFailedConnectionShowsItsTextAndCancelReportsTheAbort) {
+    auto& login = Show<Authenticate>(Authenticate::kIndex);
+    auto& connecting = Push<Connecting>(Connecting::kIndex);
+    EXPECT_EQ(StringOf(connecting, "ConnectString"), KeyText(connecting, "Connecting"));
+    screens().Update();  // no network front: the connection counts as ended
+    EXPECT_EQ(StringOf(connecting, "ConnectString"), KeyText(connecting, "ConnectionFailed"));
+    connecting.Cancel();
+    screens().Update();
+    EXPECT_FALSE(screens().IsShown(Connecting::kIndex));
+    EXPECT_EQ(StringOf(login, "ErrorString"), KeyText(login, "ConnectionAborted"));
+}
+
+TEST_F(OnlineScreens, ARefusedCallsignShowsTheSuggestions) {
+    auto& login = Show<Authenticate>(Authenticate::kIndex);
+    login.ShowSuggestions(nullptr);
+    EXPECT_TRUE(IsHiddenControl(login, "Alt1String"));
+    Push<Connecting>(Connecting::kIndex);
+    ASSERT_TRUE(online.IsConnectingShown());
+    online.ReportCallsignError(TGString("taken"), TGString("taken1"), TGString("taken2"));
+    screens().Update();
+    EXPECT_FALSE(screens().IsShown(Connecting::kIndex));
+    EXPECT_EQ(StringOf(login, "ErrorString"), KeyText(login, "CallsignError"));
+    EXPECT_EQ(StringOf(login, "Alt1String"), u"taken");
+    EXPECT_EQ(StringOf(login, "Alt3String"), u"taken2");
+    EXPECT_FALSE(IsHiddenControl(login, "SuggestString"));
+}
+
+TEST_F(OnlineScreens, TheLobbyRowsShowEachBuddysStateIcon) {
+    online.GetBuddies().Load(TGString("me"));
+    online.GetBuddies().Add(TGString("Bolt"));
+    online.GetBuddies().Add(TGString("Ace"));
+    online.GetBuddies().SetState(TGString("Bolt"), 3);
+    auto& lobby = Show<Lobby>(Lobby::kIndex);
+    ASSERT_NE(lobby.GetRow(1), nullptr);
+    EXPECT_EQ(lobby.GetRow(0)->GetCurrentIcon(), BuddyList::ICON_OFFLINE);  // Ace
+    EXPECT_EQ(lobby.GetRow(1)->GetCurrentIcon(), BuddyList::ICON_ONLINE);   // Bolt
+
+    online.ShowBuddyState(TGString("ace"), 200);
+    EXPECT_EQ(lobby.GetRow(0)->GetCurrentIcon(), BuddyList::ICON_OFFLINE);
+    online.ShowBuddyState(TGString("ace"), 1);
+    EXPECT_EQ(lobby.GetRow(0)->GetCurrentIcon(), BuddyList::ICON_BUSY);
+
+    // Typing a name and a return adds a row.
+    Type(lobby, u" Zed \r");
+    ASSERT_EQ(online.GetBuddies().GetCount(), 3);
+    EXPECT_EQ(lobby.GetRow(2)->GetTextChild()->GetText(), u"Zed");
+}
+
+TEST_F(OnlineScreens, TheLobbyRevealsARowEveryHalfSecondAndTurnsThePageAfterTenSeconds) {
+    for (int i = 0; i < 10; ++i) {
+        module.GetHighScores().Insert(0, TGString(("p" + std::to_string(i)).c_str()), 1000 - i, false);
+    }
+    auto& lobby = Show<Lobby>(Lobby::kIndex);
+    lobby.TurnPage(0);  // the page again, timers reset
+    EXPECT_EQ(lobby.GetRevealedRows(), 0);
+    EXPECT_TRUE(IsHiddenControl(lobby, "HSNameString0"));
+    lobby.Update(0.26f);
+    EXPECT_EQ(lobby.GetRevealedRows(), 0);
+    lobby.Update(0.26f);  // 0.52 s
+    EXPECT_EQ(lobby.GetRevealedRows(), 1);
+    EXPECT_FALSE(IsHiddenControl(lobby, "HSNameString0"));
+    EXPECT_EQ(StringOf(lobby, "HSNameString0"), u"p0");
+    EXPECT_EQ(StringOf(lobby, "HSScoreString0"), u"1000");
+    lobby.Update(0.26f);
+    lobby.Update(0.26f);  // 1.04 s
+    EXPECT_EQ(lobby.GetRevealedRows(), 2);
+    for (int i = 4; i < 38; ++i) {
+        lobby.Update(0.26f);  // 9.88 s
+    }
+    EXPECT_EQ(lobby.GetPage(), 0);
+    lobby.Update(0.26f);  // 10.14 s
+    EXPECT_EQ(lobby.GetPage(), 1);
+    EXPECT_EQ(lobby.GetRevealedRows(), 0);
+    EXPECT_EQ(StringOf(lobby, "HSTitle"), KeyText(lobby, "LbHighScoreTitle2"));
+    lobby.TurnPage(-1);
+    lobby.TurnPage(-1);
+    EXPECT_EQ(lobby.GetPage(), 5);
+}
+
+TEST_F(OnlineScreens, AMarkedRowPulsesHalfwayToLightYellowAtBlinkTimeThreeEighths) {
+    const float normal[4] = {0.2f, 0.4f, 0.6f, 0.8f};
+    float out[4];
+    Lobby::BlendRowColor(normal, 0.375f, true, out);
+    EXPECT_FLOAT_EQ(out[0], 0.6f);
+    EXPECT_FLOAT_EQ(out[1], 0.7f);
+    EXPECT_FLOAT_EQ(out[2], 0.55f);
+    EXPECT_FLOAT_EQ(out[3], 0.8f);
+    Lobby::BlendRowColor(normal, 1.125f, true, out);  // falling edge: the same point
+    EXPECT_FLOAT_EQ(out[0], 0.6f);
+    Lobby::BlendRowColor(normal, 0.375f, false, out);
+    EXPECT_FLOAT_EQ(out[0], 0.2f);
+
+    // On the lobby: a marked row 0, revealed, at blink time 1.875 - 1.5 = 0.375.
+    module.GetHighScores().Insert(0, TGString("new"), 500, true);
+    auto& lobby = Show<Lobby>(Lobby::kIndex);
+    lobby.TurnPage(0);
+    // Row 2 has row 0's colour and is not marked, so it keeps the normal colour.
+    float before[4];
+    lobby.FindControl("HSNameString2")->GetColor(before);
+    for (int i = 0; i < 15; ++i) {
+        lobby.Update(0.125f);
+    }
+    EXPECT_FLOAT_EQ(lobby.GetBlinkTimer(), 0.375f);
+    float color[4];
+    lobby.FindControl("HSNameString0")->GetColor(color);
+    EXPECT_FLOAT_EQ(color[0], 0.5f * before[0] + 0.5f);
+    EXPECT_FLOAT_EQ(color[2], 0.5f * before[2] + 0.25f);
+}
+
+TEST_F(OnlineScreens, TheWaitingScreenShowsTheTimeFromFifteenSecondsAndStartsTheGame) {
+    auto& waiting = Show<Waiting>(Waiting::kIndex);
+    waiting.SetQueueMode(true);
+    waiting.SetPartnerOptional(true);
+    waiting.Update(0.1f);  // no front: a wait of 0 s
+    EXPECT_EQ(StringOf(waiting, "TimeString"), KeyText(waiting, "wtWaitForPartner"));
+    waiting.SetPartnerOptional(false);
+    waiting.Update(0.1f);
+    EXPECT_NE(StringOf(waiting, "TimeString"), KeyText(waiting, "wtWaitForPartner"));
+
+    waiting.HandleGameSynchronized(0);
+    EXPECT_FALSE(IsHiddenControl(waiting, "RideDownString"));
+    EXPECT_EQ(StringOf(waiting, "RideDownString"), KeyText(waiting, "wtRideDownStartSimulated"));
+    waiting.HandleGameSynchronized(1);
+    EXPECT_TRUE(IsHiddenControl(waiting, "RideDownString"));
+
+    online.BeginGame();
+    EXPECT_TRUE(waiting.IsBeginGameSet());
+    waiting.Update(0.1f);
+    EXPECT_FALSE(waiting.IsBeginGameSet());
+}
+
+TEST_F(OnlineScreens, InvitationsAndTheSharedDisconnect) {
+    Show<Lobby>(Lobby::kIndex);
+    online.ShowInvite(TGString("Bolt"));
+    screens().Update();
+    auto& invite = *static_cast<Invite*>(screens().GetScene(Invite::kIndex));
+    ASSERT_TRUE(screens().IsShown(Invite::kIndex));
+    EXPECT_EQ(StringOf(invite, "InviteFromString"), u"Bolt");
+    invite.Accept();
+    EXPECT_EQ(StringOf(invite, "ConnectString"), KeyText(invite, "inAccepted"));
+    EXPECT_EQ(ButtonState(invite, "AcceptButton"), UIButton::STATE_DISABLED);
+    invite.Decline();
+    screens().Update();
+    EXPECT_FALSE(screens().IsShown(Invite::kIndex));
+
+    auto& wait = *static_cast<WaitInvite*>(screens().GetScene(WaitInvite::kIndex));
+    wait.SetBuddyName(u"Ace");
+    Push<WaitInvite>(WaitInvite::kIndex);
+    EXPECT_TRUE(online.IsWaitInviteShown());
+    EXPECT_EQ(StringOf(wait, "BuddyNameString"), u"Ace");
+    online.ShowInviteRejected();
+    EXPECT_EQ(StringOf(wait, "ConnectString"), KeyText(wait, "iwInviteRejected"));
+
+    ScreenEventHandler::ShowServerDisconnect(screens());
+    screens().Update();
+    ASSERT_TRUE(screens().IsShown(ServerDisconnect::kIndex));
+    const std::size_t queued = screens().GetRequests().size();
+    ScreenEventHandler::ShowServerDisconnect(screens());
+    EXPECT_EQ(screens().GetRequests().size(), queued);
+}
+
+TEST_F(OnlineScreens, ATestMissionPlaysItsResultAtOnceAndTrainingReturnsToTheTitle) {
+    auto& title = Show<TitleScreen>(TitleScreen::kIndex);
+    title.Choose(TitleScreen::TEST_MISSION);
+    auto& result = Show<WinLoss>(WinLoss::kIndex);
+    EXPECT_TRUE(result.IsResultPlaying());
+    EXPECT_FALSE(screens().IsShown(WaitForScore::kIndex));
+    EXPECT_TRUE(screens().GetRequests().empty());
+
+    title.Choose(TitleScreen::INSTRUCTION);  // not a test mission any more
+    result.Leave();
+    result.Enter(screens().GetCamera());
+    EXPECT_FALSE(result.IsResultPlaying());
+    EXPECT_EQ(screens().GetPendingIndex(), TitleScreen::kIndex);
+}
+
+TEST_F(OnlineScreens, OnlyTheEndOfTheWinOrLossMusicBringsTheFrontEndMusicBack) {
+    auto& result = Show<WinLoss>(WinLoss::kIndex);
+    host.music.clear();
+    result.HandleMusicDone(TGString("FrontMusic"));
+    result.HandleMusicDone(TGString("WaitForScoreMusic"));
+    EXPECT_TRUE(host.music.empty());
+    result.HandleMusicDone(TGString("winmusic"));
+    result.HandleMusicDone(TGString("LossMusic"));
+    EXPECT_EQ(host.music, (std::vector<std::string>{"FrontEndMusic", "FrontEndMusic"}));
+}
+
+}  // namespace
+
+}  // namespace online_screens_test
