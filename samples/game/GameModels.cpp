@@ -95,7 +95,6 @@ void BuildCraft(SgStream& stream, const CraftLook& look) {
     root->AttachChild(hull);
 
     MeshBuilder wings;
-    wings.SetColor(MeshBuilder::kWhite);
     if (look.sweptWings) {
         for (const float side : {1.0f, -1.0f}) {
             wings.AddFin({noseStart * 0.6f, 0.0f, side * look.radius * 0.8f}, {tail * 0.7f, 0.0f, side * look.span},

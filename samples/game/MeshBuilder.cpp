@@ -181,12 +181,14 @@ SgTriShape* MeshBuilder::Build(const char* name) const {
     const std::uint16_t count = GetVertexCount();
     auto positions = std::make_unique<SgVector3[]>(count);
     auto normals = std::make_unique<SgVector3[]>(count);
-    auto colors = std::make_unique<SgRGBA[]>(count);
+    auto colors = colored_ ? std::make_unique<SgRGBA[]>(count) : nullptr;
     auto uvs = std::make_unique<SgTexCoord[]>(count);
     for (std::uint16_t i = 0; i < count; ++i) {
         positions[i] = positions_[i];
         normals[i] = normals_[i];
-        colors[i] = colors_[i];
+        if (colors != nullptr) {
+            colors[i] = colors_[i];
+        }
         uvs[i] = uvs_[i];
     }
     auto list = std::make_unique<std::uint16_t[]>(triangles_.size());

@@ -1,7 +1,8 @@
 #pragma once
 // MeshBuilder: builds the lit, textured, coloured triangle meshes of the sample game content in
-// code: vertices with normals, texture coordinates and colours, and a few solids made of faces
-// (boxes, prisms, cones, spheres, fins, plates), each wound with its outward side in front.
+// code: vertices with normals, texture coordinates and (once a colour is set) colours, and a few
+// solids made of faces (boxes, prisms, cones, spheres, fins, plates), each wound with its outward
+// side in front.
 
 #include <cstdint>
 #include <vector>
@@ -16,11 +17,16 @@ namespace halvorn::samples {
 
 class MeshBuilder {
 public:
-    // Vertex colour of the solids until SetColor.
+    // Vertex colour of the vertices added before the first SetColor.
     static constexpr SgRGBA kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-    // The colour given to the vertices added from now on.
-    void SetColor(const SgRGBA& color) { color_ = color; }
+    // The colour given to the vertices added from now on. A mesh built without it carries no
+    // vertex colours, so that its material colours it even where an inherited vertex-colour
+    // property takes a colour from the vertices (a mission's scene root takes the emission).
+    void SetColor(const SgRGBA& color) {
+        color_ = color;
+        colored_ = true;
+    }
     // Adds one vertex; its index.
     std::uint16_t AddVertex(const SgVector3& position, const SgVector3& normal, const SgTexCoord& uv);
     // Adds a triangle whose front is the side (b - a) x (c - b) points to.
@@ -58,6 +64,7 @@ private:
     std::vector<SgRGBA> colors_;
     std::vector<std::uint16_t> triangles_;
     SgRGBA color_ = kWhite;
+    bool colored_ = false;
 };
 
 }  // namespace halvorn::samples

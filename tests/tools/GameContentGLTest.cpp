@@ -16,6 +16,8 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/properties/SgAmbientLight.h"
 #include "engine/core/properties/SgDirectionalLight.h"
+#include "engine/core/properties/SgMaterialProperty.h"
+#include "engine/core/properties/SgVertexColorProperty.h"
 #include "engine/core/properties/SgZBufferProperty.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgNode.h"
@@ -164,6 +166,19 @@ protected:
         return drawn;
     }
 
+    // The mean colour of the rectangle.
+    Rgb Mean(std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1) const {
+        long r = 0, g = 0, b = 0;
+        for (std::uint32_t y = y0; y < y1; ++y) {
+            for (std::uint32_t x = x0; x < x1; ++x) {
+                const Rgb p = picture_.At(x, y);
+                r += p.r, g += p.g, b += p.b;
+            }
+        }
+        const long n = static_cast<long>((x1 - x0) * (y1 - y0));
+        return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+    }
+
     const std::filesystem::path testFolder_ = std::filesystem::current_path();
     halvorn::test::TempDir folder_;
     halvorn::test::ScopedInstallFolder here_{folder_.Path()};
@@ -241,6 +256,7 @@ TEST_F(GameContentGLTest, TheTrainingMissionOpensOnASpaceSceneWithCraftAndTarget
     // As the mission builds it: each named node of a known type shows that type's model.
     std::vector<std::unique_ptr<Model>> placed;
     std::vector<SgNode*> targets;
+    SgNode* raider = nullptr;
     for (std::uint32_t i = 0; i < scene->GetArrayCount(); ++i) {
         auto* node = SgDynamicCast<SgNode>(scene->GetAt(i));
         const std::string name = node != nullptr && node->GetName() != nullptr ? node->GetName() : "";
@@ -252,6 +268,9 @@ TEST_F(GameContentGLTest, TheTrainingMissionOpensOnASpaceSceneWithCraftAndTarget
         ASSERT_NE(model, nullptr) << name;
         node->AttachChild(model->GetRoot());
         placed.push_back(std::move(model));
+        if (name == "Raider_1") {
+            raider = node;
+        }
         if (name == "Beacon_1" || name == "Raider_1" || name == "Asteroid_2") {
             targets.push_back(node);
         }
@@ -259,6 +278,17 @@ TEST_F(GameContentGLTest, TheTrainingMissionOpensOnASpaceSceneWithCraftAndTarget
     ASSERT_EQ(targets.size(), 3u);
     SgPointer<SgNode> root(new SgNode);
     AddLights(*root);
+    // The mission's scene root: a white material, and emission taken from the vertex colours of
+    // whatever carries them.
+    auto* white = new SgMaterialProperty;
+    white->SetAmbientColor({1, 1, 1});
+    white->SetDiffuseColor({1, 1, 1});
+    white->SetEmittance({0, 0, 0});
+    root->AttachProperty(white);
+    auto* emission = new SgVertexColorProperty;
+    emission->SetSourceMode(SgVertexColorProperty::SOURCE_EMISSIVE);
+    emission->SetLightingMode(SgVertexColorProperty::LIGHTING_E_A_D);
+    root->AttachProperty(emission);
     // The sky first, drawn behind everything around the eye.
     std::unique_ptr<Model> sky = models.CreateModel("StarSphere");
     auto* noDepth = new SgZBufferProperty;
@@ -295,6 +325,22 @@ TEST_F(GameContentGLTest, TheTrainingMissionOpensOnASpaceSceneWithCraftAndTarget
             << target->GetName();
     }
     EXPECT_GT(DrawnPixels(0, 0, kWidth, kHeight / 6), 50) << "no stars above";
+    // The lit models keep their materials' colours: the planet in the lower left is purple, and
+    // the raider red.
+    const Rgb planet = Mean(20, 380, 120, 470);
+    EXPECT_GT(planet.b, planet.g + 15) << planet.r << " " << planet.g << " " << planet.b;
+    float rx = 0.0f, ry = 0.0f;
+    ASSERT_NE(raider, nullptr);
+    ASSERT_TRUE(camera->WorldToViewport(raider->GetWorldTranslation(), rx, ry));
+    int red = 0;
+    const auto x = static_cast<std::uint32_t>(rx * kWidth), y = static_cast<std::uint32_t>((1.0f - ry) * kHeight);
+    for (std::uint32_t py = y - 6; py < y + 6; ++py) {
+        for (std::uint32_t px = x - 6; px < x + 6; ++px) {
+            const Rgb p = picture_.At(px, py);
+            red += p.r > 2 * p.g + 20 && p.r > 2 * p.b + 20 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 10) << "the raider is not red";
     root->DetachChild(scene.Get());
 }
 
