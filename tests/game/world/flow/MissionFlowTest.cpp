@@ -7,10 +7,13 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "audio/voice/VoiceLine.h"
 #include "audio/voice/VoiceManager.h"
 #include "engine/core/object/SgEngineClasses.h"
+#include "framework/core/TGEventManager.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/PlayerObj.h"
@@ -204,6 +207,39 @@ TEST_F(MissionFlowTest, ATrainingMissionLoadsFromTheStartScreenAndLeavesWithItsR
     EXPECT_EQ(flow_.GetWorld(), nullptr);
     screens_.Reset();
     EXPECT_EQ(screens_.GetTopSceneIndex(), 14);
+}
+
+TEST_F(MissionFlowTest, TheWorldsMissionEventsReachTheHud) {
+    EnterMission();
+    Region& world = *flow_.GetWorld();
+    PlayerObj* player = world.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    // A lone special target numbered 41 shot down by the player: its own event, then its group's
+    // (the number of the group) once no member of it is left.
+    BaseObj* target = nullptr;
+    world.ForEachObject([&](BaseObj& object) {
+        if (target == nullptr && &object != player && !object.IsA(PlayerObj::TYPE_ID)) {
+            target = &object;
+        }
+    });
+    ASSERT_NE(target, nullptr);
+    target->SetSpecialTargetNumber(41);
+    world.RegisterSpecialTarget(41);
+    target->Destroy(player, 0);
+    TGEventManager::Instance().ProcessEvents();
+    // The win's voice set carries the end of the mission: it arrives once its line has played.
+    world.WinMission();
+    for (int frame = 0; frame < 30 * 20; ++frame) {
+        Frame(kFrame);
+        TGEventManager::Instance().ProcessEvents();
+    }
+    std::vector<std::string> missionEvents;
+    for (const std::string& line : screens_.GetHudTrace()) {
+        if (line.rfind("0x800015", 0) == 0 || line.rfind("0x800019", 0) == 0 || line.rfind("0x800037", 0) == 0) {
+            missionEvents.push_back(line);
+        }
+    }
+    EXPECT_EQ(missionEvents, (std::vector<std::string>{"0x800019", "0x800015 41", "0x800037"}));
 }
 
 TEST_F(MissionFlowTest, AMissionWaitingForTheServersStartStandsStill) {
