@@ -602,6 +602,11 @@ bool HUD::HandleWindowMessage(std::uint32_t message, std::uint32_t) {
         return false;
     }
     if (message == 10 || message == 'Q' || message == 'q') {
+        // Offline the game stops while the dialog asks; its continue resumes it. Online the
+        // partner's game cannot wait, so the mission runs on behind the dialog.
+        if (!Globals::Instance().waitForServerSynchronization) {
+            GetManager().GetHost().SetPaused(true);
+        }
         GetManager().PushScene(SceneManager::QUIT_MISSION_DIALOG);
         return true;
     }

@@ -56,7 +56,8 @@ public:
     // What the HUD draws at places of its own (brackets, flights, scores), over the layout's
     // controls and at the layout's scale; a control at the top of the draw list calls it.
     void DrawOverlay();
-    // "Q", "q" and line feed open the quit dialog; "1" to "4" send a quick-chat message.
+    // "Q", "q" and line feed open the quit dialog (pausing the game in an offline mission, which
+    // the dialog resumes); "1" to "4" send a quick-chat message.
     bool HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) override;
 
     // --- The HUD's events ---

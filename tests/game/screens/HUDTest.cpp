@@ -24,6 +24,7 @@
 #include "game/screens/SceneManager.h"
 #include "game/screens/ServerDisconnect.h"
 #include "game/screens/hud/HudChatLink.h"
+#include "game/world/Globals.h"
 #include "samples/ImageEncoders.h"
 #include "samples/ImageSamples.h"
 #include "samples/frontend/FrontEndData.h"
@@ -51,6 +52,18 @@ public:
 
     bool connected = true;
     std::vector<std::int32_t> sent;
+};
+
+// Puts the mission's online flag back as it was.
+class RestoredOnlineFlag {
+public:
+    RestoredOnlineFlag() = default;
+    RestoredOnlineFlag(const RestoredOnlineFlag&) = delete;
+    RestoredOnlineFlag& operator=(const RestoredOnlineFlag&) = delete;
+    ~RestoredOnlineFlag() { Globals::Instance().waitForServerSynchronization = online_; }
+
+private:
+    bool online_ = Globals::Instance().waitForServerSynchronization;
 };
 
 class HudOnLayout : public ::testing::Test {
@@ -192,6 +205,26 @@ TEST_F(HudOnLayout, DisconnectWithTheQuitDialogOpenClosesItAndShowsTheDisconnect
         disconnects += scene->GetSceneIndex() == ServerDisconnect::kIndex ? 1 : 0;
     }
     EXPECT_EQ(disconnects, 1);
+}
+
+TEST_F(HudOnLayout, QuitKeyPausesAnOfflineMissionUntilTheDialogContinuesAndLeavesAnOnlineOneRunning) {
+    const RestoredOnlineFlag restored;
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        Globals::Instance().waitForServerSynchronization = online;
+        host.pauses = 0;
+        EXPECT_TRUE(hud_->HandleWindowMessage('Q', 0));
+        Frames(2);
+        ASSERT_TRUE(screens().IsShown(QuitMissionDialog::kIndex));
+        EXPECT_EQ(host.pauses, online ? 0 : 1);
+        // Any key continues: the dialog resumes the game and closes.
+        EXPECT_TRUE(screens().GetScene(QuitMissionDialog::kIndex)->HandleWindowMessage(' ', 0));
+        Frames(2);
+        EXPECT_FALSE(screens().IsShown(QuitMissionDialog::kIndex));
+        if (!online) {
+            EXPECT_EQ(host.pauses, 0);
+        }
+    }
 }
 
 TEST_F(HudOnLayout, APictureShowsAtItsSizeAndOneWithoutPixelsAt160By120) {

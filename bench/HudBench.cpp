@@ -1,0 +1,290 @@
+// A HUD frame over the generated station mission (the HUD's update and its draw: gauges, target
+// brackets, rising scores, quick-chat lines and the layout's controls) against the renderer
+// drawing the same number of quads already placed, both on the recording device so that CPU work
+// is compared. The HUD's clock stands still, so its scores and lines stay up for every frame.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/support/BenchRatio.h"
+#include "engine/core/object/SgEngineClasses.h"
+#include "engine/core/object/SgObjectNET.h"
+#include "engine/core/properties/SgProperty.h"
+#include "engine/core/scene/SgCamera.h"
+#include "engine/core/sorting/SgAlphaAccumulator.h"
+#include "engine/dx8/SgDX8Renderer.h"
+#include "engine/geometry/image/SgPixelData.h"
+#include "engine/geometry/image/SgPixelLayout.h"
+#include "engine/geometry/image/SgSourceTexture.h"
+#include "engine/geometry/image/SgStandardImageLoader.h"
+#include "framework/config/TGConfig.h"
+#include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGArchiveManager.h"
+#include "framework/trace/TGTrace.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/HUD.h"
+#include "game/screens/KeyEventHandler.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/hud/HudChatLink.h"
+#include "game/world/BaseObj.h"
+#include "game/world/Camera.h"
+#include "game/world/EffectLibrary.h"
+#include "game/world/GameClasses.h"
+#include "game/world/Globals.h"
+#include "game/world/KeyframeObj.h"
+#include "game/world/ModelLibrary.h"
+#include "game/world/ObjStatsTable.h"
+#include "game/world/Region.h"
+#include "game/world/SceneCache.h"
+#include "game/world/WeaponStatsTable.h"
+#include "platform/d3d8/D3D8Library.h"
+#include "platform/d3d8/fake/FakeD3D8.h"
+#include "samples/frontend/FrontEndData.h"
+#include "samples/game/GameContent.h"
+#include "tests/support/FakeScreenHost.h"
+#include "ui/UIClasses.h"
+#include "ui/UIDraw.h"
+#include "ui/UIDrawModule.h"
+#include "ui/UIFontList.h"
+#include "ui/UIFontManager.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 30.0f;
+constexpr std::size_t kScores = 32;
+constexpr int kChatLines = 3;
+
+class BenchChatLink final : public HudChatLink {
+public:
+    bool IsConnected() const override { return true; }
+    std::u16string GetLocalName() const override { return u"Ace"; }
+    std::u16string GetPartnerName() const override { return u"Wing"; }
+    void SendQuickChat(std::int32_t) override {}
+};
+
+// The generated installation and front end, made once per run in a folder of their own.
+void EnterHudInstallation() {
+    static const bool made = [] {
+        std::random_device random;
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("halvorn-hud-bench-" + std::to_string(random()));
+        std::filesystem::create_directories(folder);
+        halvorn::samples::WriteGameContent(folder.string());
+        std::string error;
+        halvorn::samples::frontend::WriteFileSet(folder.string(), halvorn::samples::frontend::BuildFrontEndData({}),
+                                                 &error);
+        std::filesystem::current_path(folder);
+        TGPlatform::Instance().RefreshBaseDirectory();
+        TGArchiveManager::Instance().MountArchives();
+        TGPlatform::Instance().SetRegionFolder("USA");
+        return true;
+    }();
+    (void)made;
+}
+
+std::size_t HudDrawsInLog() {
+    std::size_t draws = 0;
+    for (const std::string& line : platform::d3d8::fake::Log()) {
+        draws += line.rfind("Draw", 0) == 0 ? 1 : 0;
+    }
+    return draws;
+}
+
+std::vector<std::uint8_t> ScoreAt(const SgVector3& at, std::int32_t score) {
+    std::vector<std::uint8_t> bytes(16);
+    std::memcpy(bytes.data(), &at.x, 4);
+    std::memcpy(bytes.data() + 4, &at.y, 4);
+    std::memcpy(bytes.data() + 8, &at.z, 4);
+    std::memcpy(bytes.data() + 12, &score, 4);
+    return bytes;
+}
+
+// The recording device at 1024 x 768, the mission flown a few seconds with every object in range
+// a target, and the screens showing the HUD over it.
+struct HudSetting {
+    SgPointer<SgDX8Renderer> renderer;
+    Globals globals;
+    ModelLibrary models;
+    EffectLibrary effects;
+    ObjStatsTable types;
+    WeaponStatsTable weapons;
+    std::unique_ptr<Region> world;
+    halvorn::test::FakeScreenHost host;
+    TGConfig config;
+    std::unique_ptr<FrontEndModule> module;
+    BenchChatLink link;
+    HUD* hud = nullptr;
+    bool loaded = false;
+
+    HudSetting() {
+        TGTrace::Shutdown();
+        RegisterEngineClasses();
+        RegisterWorldClasses();
+        RegisterUIClasses();
+        KeyframeObj::RegisterHandlers();
+        KeyEventHandler::RegisterHandlers();
+        SgProperty::CreateDefaults();
+        SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
+        EnterHudInstallation();
+        SgImageLoader::SetCurrent(new SgStandardImageLoader);
+        platform::d3d8::fake::ResetFake();
+        platform::d3d8::SelectBackend(&platform::d3d8::fake::FakeBackend());
+        renderer = SgDX8Renderer::Create({.width = 1024, .height = 768}).renderer;
+        if (!renderer) {
+            return;
+        }
+        renderer->SetAccumulator(new SgAlphaAccumulator);
+        models.Load("data/kelltimelineassets.xml");
+        effects.Load("data/effects.xml");
+        types.Load("data/types.xml");
+        weapons.Load("data/weapons.xml");
+        world = std::make_unique<Region>(globals, &models, &effects, &types, &weapons, nullptr);
+        loaded = world->LoadMission("data/kelltimeline.xml", renderer.Get(), 1, 2);
+        UIFontManager::Instance().RemoveAll();
+        UILoadFontList();
+        host.renderer = renderer.Get();
+        host.frameTime = kStep;
+        module = std::make_unique<FrontEndModule>(host, config);
+        SceneManager& screens = module->GetScreens();
+        auto made = std::make_unique<HUD>(screens);
+        hud = made.get();
+        hud->SetChatLink(&link);
+        screens.SetScene(HUD::kIndex, std::move(made));
+        screens.SetMissionWorld(world.get());
+        screens.SetNextScene(HUD::kIndex);
+        screens.Init();
+    }
+    ~HudSetting() {
+        if (module != nullptr) {
+            module->GetScreens().DestroyScreens();
+            module.reset();
+        }
+        UIFontManager::Instance().RemoveAll();
+        UIDraw::Reset();
+        if (world != nullptr && world->GetMainCamera() != nullptr) {
+            world->GetMainCamera()->SetRenderer(nullptr);
+        }
+        world.reset();
+        effects.RemoveAll();
+        SceneCache::Instance().RemoveAll();
+        renderer = nullptr;
+        platform::d3d8::SelectBackend(nullptr);
+        SgImageLoader::SetCurrent(nullptr);
+    }
+
+    bool Ready() const { return renderer && loaded && hud != nullptr && hud->IsActive(); }
+
+    // Flies the world and the screens to `seconds`, then marks every object in range a target and
+    // fills the HUD: rising scores ahead of the camera and the chat lines.
+    void Prepare(float seconds) {
+        int frame = 0;
+        for (; static_cast<float>(frame) * kStep <= seconds; ++frame) {
+            world->Update(static_cast<float>(frame) * kStep, frame == 0 ? 0.0f : kStep);
+            module->GetScreens().Update();
+        }
+        for (BaseObj* object : world->GetObjectsInRange()) {
+            if (object != nullptr) {
+                object->SetHasEffect(true);
+            }
+        }
+        world->Update(static_cast<float>(frame) * kStep, kStep);
+        const Camera* rig = world->GetCameraRig();
+        for (std::size_t i = 0; i < kScores && rig != nullptr; ++i) {
+            const float side = static_cast<float>(i % 8) * 12.0f - 42.0f;
+            const float up = static_cast<float>(i / 8) * 10.0f - 15.0f;
+            const SgVector3 at = rig->GetWorldPosition() + rig->GetViewDirection() * 120.0f +
+                                 world->GetActiveCamera()->GetWorldUp() * up + SgVector3(side, 0.0f, 0.0f);
+            hud->AddFloatingScore(ScoreAt(at, static_cast<std::int32_t>(i % 2 == 0 ? 100 * (i + 1) : -50)));
+        }
+        for (int line = 0; line < kChatLines; ++line) {
+            hud->ShowQuickChatMessage(line + 1, line % 2 == 0);
+        }
+        // The HUD's clock stands still from here: nothing it shows expires during the run.
+        host.frameTime = 0.0f;
+        module->GetScreens().Update();
+    }
+};
+
+// The draws of one HUD frame, measured once and shared by the baseline.
+std::size_t hudDraws = 0;
+
+void BM_HudFrame(benchmark::State& state) {
+    HudSetting setting;
+    if (!setting.Ready()) {
+        state.SkipWithError("no renderer or no mission on the recording device");
+        return;
+    }
+    setting.Prepare(8.0f);
+    SceneManager& screens = setting.module->GetScreens();
+    for (auto _ : state) {
+        platform::d3d8::fake::Log().clear();
+        screens.Update();
+        screens.GetCamera()->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        screens.Render();
+    }
+    hudDraws = HudDrawsInLog();
+    state.counters["draws"] = static_cast<double>(hudDraws);
+    state.counters["brackets"] = static_cast<double>(setting.hud->GetBrackets().GetEntries().size());
+    std::size_t rising = 0;
+    for (const FloatingScore& score : setting.hud->GetFloatingScores().GetSlots()) {
+        rising += score.timeLeft > 0.0f ? 1 : 0;
+    }
+    state.counters["scores"] = static_cast<double>(rising);
+}
+
+void BM_HudPrebuiltQuads(benchmark::State& state) {
+    HudSetting setting;
+    if (!setting.renderer || hudDraws == 0) {
+        state.SkipWithError("the HUD frame did not run first");
+        return;
+    }
+    SgPointer<SgCamera> camera(new SgCamera);
+    camera->SetRenderer(setting.renderer.Get());
+    camera->SetFrustum(SgViewFrustum{-0.5f, 0.5f, 0.375f, -0.375f, 1.0f, 1000.0f});
+    SgPointer<SgPixelData> pixels = SgPixelData::Create(256, 256, SgPixelLayout::RGBA32, 1);
+    SgPointer<SgSourceTexture> texture =
+        SgSourceTexture::CreateFromPixelData(pixels.Get(), SgTexture::FormatPreferences{2, 0, 3});
+    std::vector<SgPointer<SgScreenPolygon>> quads;
+    for (std::size_t i = 0; i < hudDraws; ++i) {
+        SgPointer<SgScreenPolygon> quad = UIDrawModule::CreateScreenQuad(texture.Get());
+        SgVector3* p = quad->GetVerticesForWrite();
+        const float x = static_cast<float>(i % 50) / 50.0f;
+        const float y = static_cast<float>(i / 50) / 40.0f;
+        p[0] = SgVector3(x, y, 0);
+        p[1] = SgVector3(x + 0.01f, y, 0);
+        p[2] = SgVector3(x + 0.01f, y + 0.02f, 0);
+        p[3] = SgVector3(x, y + 0.02f, 0);
+        quads.push_back(quad);
+    }
+    for (auto _ : state) {
+        platform::d3d8::fake::Log().clear();
+        camera->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        camera->BeginFrame();
+        setting.renderer->BeginScreenSpace();
+        for (const auto& quad : quads) {
+            quad->Draw(*setting.renderer);
+        }
+        setting.renderer->EndScreenSpace();
+        camera->EndFrame();
+    }
+    state.counters["draws"] = static_cast<double>(HudDrawsInLog());
+    camera->SetRenderer(nullptr);
+}
+
+BENCHMARK(BM_HudFrame);
+BENCHMARK(BM_HudPrebuiltQuads);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const halvorn::bench::RatioPair pairs[] = {
+        {"BM_HudFrame", "BM_HudPrebuiltQuads", 2.0},
+    };
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+}
