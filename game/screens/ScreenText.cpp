@@ -7,7 +7,7 @@ namespace {
 
 constexpr int kMaxField = 64;
 
-struct Spec {
+struct FormatField {
     bool left = false;
     bool zero = false;
     bool plus = false;
@@ -38,20 +38,20 @@ std::u16string Digits(std::uint32_t value, std::uint32_t base, bool upper) {
     return out;
 }
 
-void Emit(std::u16string& out, const Spec& spec, std::u16string prefix, std::u16string body, bool numeric) {
-    if (numeric && spec.precision >= 0) {
-        if (spec.precision == 0 && body == u"0") {
+void Emit(std::u16string& out, const FormatField& field, std::u16string prefix, std::u16string body, bool numeric) {
+    if (numeric && field.precision >= 0) {
+        if (field.precision == 0 && body == u"0") {
             body.clear();
         }
-        while (static_cast<int>(body.size()) < spec.precision) {
+        while (static_cast<int>(body.size()) < field.precision) {
             body.insert(body.begin(), u'0');
         }
     }
     const int length = static_cast<int>(prefix.size() + body.size());
-    const int pad = std::max(0, spec.width - length);
-    if (spec.left) {
+    const int pad = std::max(0, field.width - length);
+    if (field.left) {
         out += prefix + body + std::u16string(static_cast<std::size_t>(pad), u' ');
-    } else if (spec.zero && numeric && spec.precision < 0) {
+    } else if (field.zero && numeric && field.precision < 0) {
         out += prefix + std::u16string(static_cast<std::size_t>(pad), u'0') + body;
     } else {
         out += std::u16string(static_cast<std::size_t>(pad), u' ') + prefix + body;
@@ -73,27 +73,27 @@ std::u16string FormatIntegers(std::u16string_view format, std::initializer_list<
             continue;
         }
         const std::size_t start = at++;
-        Spec spec;
+        FormatField field;
         for (; at < format.size(); ++at) {
             const char16_t flag = format[at];
             if (flag == u'-') {
-                spec.left = true;
+                field.left = true;
             } else if (flag == u'0') {
-                spec.zero = true;
+                field.zero = true;
             } else if (flag == u'+') {
-                spec.plus = true;
+                field.plus = true;
             } else if (flag == u' ') {
-                spec.space = true;
+                field.space = true;
             } else if (flag == u'#') {
-                spec.alternate = true;
+                field.alternate = true;
             } else {
                 break;
             }
         }
-        spec.width = ReadNumber(format, at);
+        field.width = ReadNumber(format, at);
         if (at < format.size() && format[at] == u'.') {
             ++at;
-            spec.precision = ReadNumber(format, at);
+            field.precision = ReadNumber(format, at);
         }
         while (at < format.size() &&
                (format[at] == u'h' || format[at] == u'l' || format[at] == u'L' || format[at] == u'I' ||
@@ -115,27 +115,27 @@ std::u16string FormatIntegers(std::u16string_view format, std::initializer_list<
                 const bool negative = value < 0;
                 const std::uint32_t magnitude =
                     negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-                const std::u16string sign = negative ? u"-" : spec.plus ? u"+" : spec.space ? u" " : u"";
-                Emit(out, spec, sign, Digits(magnitude, 10, false), true);
+                const std::u16string sign = negative ? u"-" : field.plus ? u"+" : field.space ? u" " : u"";
+                Emit(out, field, sign, Digits(magnitude, 10, false), true);
                 break;
             }
             case u'u':
-                Emit(out, spec, u"", Digits(static_cast<std::uint32_t>(take()), 10, false), true);
+                Emit(out, field, u"", Digits(static_cast<std::uint32_t>(take()), 10, false), true);
                 break;
             case u'x':
             case u'X': {
                 const std::uint32_t value = static_cast<std::uint32_t>(take());
                 const bool upper = conversion == u'X';
-                const std::u16string prefix = spec.alternate && value != 0 ? (upper ? u"0X" : u"0x") : u"";
-                Emit(out, spec, prefix, Digits(value, 16, upper), true);
+                const std::u16string prefix = field.alternate && value != 0 ? (upper ? u"0X" : u"0x") : u"";
+                Emit(out, field, prefix, Digits(value, 16, upper), true);
                 break;
             }
             case u'o':
-                Emit(out, spec, spec.alternate ? u"0" : u"", Digits(static_cast<std::uint32_t>(take()), 8, false),
+                Emit(out, field, field.alternate ? u"0" : u"", Digits(static_cast<std::uint32_t>(take()), 8, false),
                      true);
                 break;
             case u'c':
-                Emit(out, spec, u"", std::u16string(1, static_cast<char16_t>(take() & 0xFFFF)), false);
+                Emit(out, field, u"", std::u16string(1, static_cast<char16_t>(take() & 0xFFFF)), false);
                 break;
             default:
                 out.append(format.substr(start, at - start));

@@ -20,7 +20,7 @@
 using platform::EqualsIgnoringAsciiCase;
 using platform::LowerAsciiInPlace;
 
-const KeyframeObj::CommandSpec KeyframeObj::kCommands[COMMAND_KINDS] = {
+const KeyframeObj::CommandRow KeyframeObj::kCommands[COMMAND_KINDS] = {
     {"StartFire", ACTION_START_FIRE, CONDITION_NONE, false, false},
     {"StopFire", ACTION_STOP_FIRE, CONDITION_NONE, false, false},
     {"Visible", ACTION_VISIBLE, CONDITION_NONE, false, false},
@@ -208,13 +208,13 @@ std::unique_ptr<KeyframeObj::CommandInfo> KeyframeObj::ParseCommand(std::string_
     if (kind < 0) {
         return nullptr;  // not a command: other text keys are the animation's own
     }
-    const CommandSpec& spec = kCommands[kind];
+    const CommandRow& row = kCommands[kind];
     auto command = std::make_unique<CommandInfo>();
     command->kind = kind;
-    command->mode = spec.mode;
+    command->mode = row.mode;
     command->time = time;
-    command->rearm = spec.rearm;
-    command->local = spec.local;
+    command->rearm = row.rearm;
+    command->local = row.local;
 
     std::string_view rest = TrimKey(text.substr(nameLength));
     const bool hasArguments = !rest.empty();
@@ -355,8 +355,8 @@ std::unique_ptr<KeyframeObj::CommandInfo> KeyframeObj::ParseCommand(std::string_
         default:
             break;
     }
-    if (spec.action >= 0) {
-        command->actions.push_back({spec.action, {}});
+    if (row.action >= 0) {
+        command->actions.push_back({row.action, {}});
     }
     return command;
 }

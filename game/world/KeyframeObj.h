@@ -80,14 +80,14 @@ public:
     };
 
     // One row of the command table.
-    struct CommandSpec {
+    struct CommandRow {
         const char* name;
         std::int32_t action;  // -1 for none
         std::int32_t mode;
         bool rearm;
         bool local;
     };
-    static const CommandSpec kCommands[COMMAND_KINDS];
+    static const CommandRow kCommands[COMMAND_KINDS];
 
     // A target of a command: an object (by id; 0 for a part of this object), a part of it, and the
     // hit points a "SetComponentHitPoints" entry gives.

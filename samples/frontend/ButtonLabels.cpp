@@ -51,14 +51,14 @@ private:
 
 }  // namespace
 
-void CentreButtonLabels(std::vector<LayoutSpec>& layouts, const UIAtlas& atlas, const FrontEndFonts& faces) {
+void CentreButtonLabels(std::vector<LayoutRecipe>& layouts, const UIAtlas& atlas, const FrontEndFonts& faces) {
     const LabelMeasure measure(faces);
     std::map<std::string, std::string> texts;
     for (const auto& [key, text] : FrontEndTexts()) {
         texts[key] = text;
     }
-    for (LayoutSpec& layout : layouts) {
-        for (ControlSpec& c : layout.controls) {
+    for (LayoutRecipe& layout : layouts) {
+        for (ControlRecipe& c : layout.controls) {
             if (c.kind != ControlKind::BUTTON || c.textKey.empty()) {
                 continue;
             }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "samples/frontend/UILayoutSpec.h"
+#include "samples/frontend/UILayoutRecipe.h"
 
 namespace halvorn::samples::frontend {
 
@@ -14,6 +14,6 @@ struct FrontEndFonts;
 
 // Every BUTTON with a label whose widest state picture is as wide as the button becomes
 // left-justified with the offset that centres the label's English text on it.
-void CentreButtonLabels(std::vector<LayoutSpec>& layouts, const UIAtlas& atlas, const FrontEndFonts& faces);
+void CentreButtonLabels(std::vector<LayoutRecipe>& layouts, const UIAtlas& atlas, const FrontEndFonts& faces);
 
 }  // namespace halvorn::samples::frontend

@@ -146,9 +146,9 @@ FileSet BuildFrontEndData(const FrontEndFonts& fonts) {
     FileSet files;
     const UIAtlas atlas(fonts.bold);
     files["textures/ui.tga"] = Tga32(atlas.Image());
-    std::vector<LayoutSpec> layouts = BuildFrontEndLayouts(atlas);
+    std::vector<LayoutRecipe> layouts = BuildFrontEndLayouts(atlas);
     CentreButtonLabels(layouts, atlas, fonts);
-    for (const LayoutSpec& layout : layouts) {
+    for (const LayoutRecipe& layout : layouts) {
         files[layout.fileName] = Bytes(WriteLayoutXml(layout));
     }
     files[kFrontEndTable] = BuildFrontEndTable();

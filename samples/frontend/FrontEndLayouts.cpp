@@ -12,16 +12,16 @@ namespace {
 
 using namespace style;
 
-TransitionSpec Visible(const std::string& object, bool visible) {
-    TransitionSpec t;
+TransitionRecipe Visible(const std::string& object, bool visible) {
+    TransitionRecipe t;
     t.object = object;
     t.flags = 0x2;
     t.visible = visible;
     return t;
 }
 
-TransitionSpec MoveTo(const std::string& object, std::int32_t x, std::int32_t y, std::optional<bool> visible = {}) {
-    TransitionSpec t;
+TransitionRecipe MoveTo(const std::string& object, std::int32_t x, std::int32_t y, std::optional<bool> visible = {}) {
+    TransitionRecipe t;
     t.object = object;
     t.flags = 0x1;
     t.x = x;
@@ -34,8 +34,8 @@ TransitionSpec MoveTo(const std::string& object, std::int32_t x, std::int32_t y,
 }
 
 // A frame that changes only what it names (no fall-back on BASEFRAME).
-FrameSpec Own(const std::string& name, std::vector<TransitionSpec> transitions) {
-    FrameSpec frame;
+FrameRecipe Own(const std::string& name, std::vector<TransitionRecipe> transitions) {
+    FrameRecipe frame;
     frame.name = name;
     frame.useBaseAnimations = false;
     frame.transitions = std::move(transitions);
@@ -43,15 +43,15 @@ FrameSpec Own(const std::string& name, std::vector<TransitionSpec> transitions) 
 }
 
 // A frame that falls back on BASEFRAME for every control it does not name.
-FrameSpec Based(const std::string& name, std::vector<TransitionSpec> transitions) {
-    FrameSpec frame;
+FrameRecipe Based(const std::string& name, std::vector<TransitionRecipe> transitions) {
+    FrameRecipe frame;
     frame.name = name;
     frame.transitions = std::move(transitions);
     return frame;
 }
 
-LayoutSpec Begin(const std::string& name) {
-    LayoutSpec layout;
+LayoutRecipe Begin(const std::string& name) {
+    LayoutRecipe layout;
     layout.name = name;
     layout.fileName = "ui/";
     for (const char c : name) {
@@ -62,20 +62,20 @@ LayoutSpec Begin(const std::string& name) {
     return layout;
 }
 
-void Finish(LayoutSpec& layout, const UIAtlas& atlas, const std::vector<std::string>& extraIcons = {}) {
+void Finish(LayoutRecipe& layout, const UIAtlas& atlas, const std::vector<std::string>& extraIcons = {}) {
     WireTabs(layout);
     AddIcons(layout, atlas, extraIcons);
 }
 
-ControlSpec BackButton(const std::string& key = "gnBack") { return Button("BackButton", key, kLeftX, kBottomY); }
+ControlRecipe BackButton(const std::string& key = "gnBack") { return Button("BackButton", key, kLeftX, kBottomY); }
 
 // --- 1 TitleScreen ------------------------------------------------------------------------------
 
-LayoutSpec TitleScreen(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("TitleScreen");
+LayoutRecipe TitleScreen(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("TitleScreen");
     AddScreenFrame(l, "", false);
     l.controls.push_back(Icon("Logo", "Logo", 160, 48, 320, 64));
-    ControlSpec menu;
+    ControlRecipe menu;
     menu.kind = ControlKind::LISTBOX;
     menu.name = "MainMenu";
     menu.x = 192;
@@ -113,7 +113,7 @@ LayoutSpec TitleScreen(const UIAtlas& atlas) {
     const std::vector<std::string> menuView = {"MainMenu", "LaserLeft", "LaserRight", "Logo"};
     const std::vector<std::string> updateView = {"DownloadingString", "FilenameString", "ProgressBarBack",
                                                  "ProgressBarFront", "CancelButton"};
-    std::vector<TransitionSpec> toUpdate;
+    std::vector<TransitionRecipe> toUpdate;
     for (const std::string& name : menuView) {
         toUpdate.push_back(Visible(name, false));
     }
@@ -127,8 +127,8 @@ LayoutSpec TitleScreen(const UIAtlas& atlas) {
 
 // --- 2 Connecting -------------------------------------------------------------------------------
 
-LayoutSpec Connecting(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("Connecting");
+LayoutRecipe Connecting(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("Connecting");
     AddDialogFrame(l, "ctTitle");
     l.controls.push_back(Text("ConnectString", "Connecting", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96));
     l.controls.push_back(Button("BackButton", "gnBack", kDialogLeftX, kDialogButtonY));
@@ -138,7 +138,7 @@ LayoutSpec Connecting(const UIAtlas& atlas) {
 
 // --- 3 Instruction and 22 LobbyHelp: pages of text, one shown at a time --------------------------
 
-void AddPages(LayoutSpec& l, const std::string& prefix, int pages) {
+void AddPages(LayoutRecipe& l, const std::string& prefix, int pages) {
     for (int p = 0; p < pages; ++p) {
         const std::string n = std::to_string(p);
         l.controls.push_back(
@@ -146,7 +146,7 @@ void AddPages(LayoutSpec& l, const std::string& prefix, int pages) {
         l.controls.push_back(Text("Page" + n + "Text", prefix + "Text" + n, 32, 112, 576, 288, BODY, kText, 0, p == 0));
     }
     for (int p = 0; p < pages; ++p) {
-        std::vector<TransitionSpec> show;
+        std::vector<TransitionRecipe> show;
         for (int q = 0; q < pages; ++q) {
             const std::string m = std::to_string(q);
             show.push_back(Visible("Page" + m + "Heading", q == p));
@@ -156,8 +156,8 @@ void AddPages(LayoutSpec& l, const std::string& prefix, int pages) {
     }
 }
 
-LayoutSpec Instruction(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("Instruction");
+LayoutRecipe Instruction(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("Instruction");
     AddScreenFrame(l, "ihTitle");
     AddPages(l, "ih", 4);
     l.controls.push_back(Text("PageNumberString", "lhPageNumber", 248, 440, 144, 20, BODY, kTextDim, 1));
@@ -167,8 +167,8 @@ LayoutSpec Instruction(const UIAtlas& atlas) {
     return l;
 }
 
-LayoutSpec LobbyHelp(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("LobbyHelp");
+LayoutRecipe LobbyHelp(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("LobbyHelp");
     AddScreenFrame(l, "lhTitle");
     AddPages(l, "lh", 3);
     l.controls.push_back(Text("DisplayNameString", "", 336, 20, 288, 24, BODY, kAccent, 2));
@@ -182,8 +182,8 @@ LayoutSpec LobbyHelp(const UIAtlas& atlas) {
 
 // --- 4 Options ----------------------------------------------------------------------------------
 
-LayoutSpec Options(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("Options");
+LayoutRecipe Options(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("Options");
     AddScreenFrame(l, "opTitle");
     struct Row {
         const char* label;
@@ -225,14 +225,14 @@ LayoutSpec Options(const UIAtlas& atlas) {
 
 // --- 5 SelectCraft ------------------------------------------------------------------------------
 
-LayoutSpec SelectCraft(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("SelectCraft");
+LayoutRecipe SelectCraft(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("SelectCraft");
     AddScreenFrame(l, "scTitle");
     const char* crafts[6] = {"LightShip",      "MediumShip",      "HeavyShip",
                              "HyperLightShip", "HyperMediumShip", "HyperHeavyShip"};
     l.controls.push_back(Button("UpButton", "scUp", 24, 72));
     for (int r = 0; r < 6; ++r) {
-        ControlSpec button = Button(std::string(crafts[r]) + "Button", "", 24, 112 + 40 * r, r < 3);
+        ControlRecipe button = Button(std::string(crafts[r]) + "Button", "", 24, 112 + 40 * r, r < 3);
         l.controls.push_back(button);
     }
     l.controls.push_back(Button("DownButton", "scDown", 24, 352));
@@ -268,8 +268,8 @@ LayoutSpec SelectCraft(const UIAtlas& atlas) {
 
 // --- 6 Loading, Loading2 ------------------------------------------------------------------------
 
-LayoutSpec Loading(const UIAtlas& atlas, const std::string& name, const std::string& key) {
-    LayoutSpec l = Begin(name);
+LayoutRecipe Loading(const UIAtlas& atlas, const std::string& name, const std::string& key) {
+    LayoutRecipe l = Begin(name);
     l.controls.push_back(Icon("Backdrop", "Backdrop", 0, 0, kWidth, kHeight));
     l.controls.push_back(Icon("Logo", "Logo", 160, 144, 320, 64));
     l.controls.push_back(Text("LoadingString", key, 96, 248, 448, 32, MENU, kTitle, 1));
@@ -280,14 +280,14 @@ LayoutSpec Loading(const UIAtlas& atlas, const std::string& name, const std::str
 
 // --- 7 Authenticate -----------------------------------------------------------------------------
 
-LayoutSpec Authenticate(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("Authenticate");
+LayoutRecipe Authenticate(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("Authenticate");
     AddScreenFrame(l, "atTitle");
     const auto field = [&l](const std::string& label, const std::string& key, const std::string& entry, std::int32_t y,
                             std::int32_t width, std::int32_t maxCharacters, bool visible) {
         l.controls.push_back(Text(label, key, 48, y + 2, 144, 20, BODY, kText, 0, visible));
         l.controls.push_back(Icon(entry + "Field", "EntryField", 200, y - 4, width + 16, 32, visible));
-        ControlSpec e = Entry(entry, 208, y, width, maxCharacters);
+        ControlRecipe e = Entry(entry, 208, y, width, maxCharacters);
         e.visible = visible;
         l.controls.push_back(e);
     };
@@ -307,7 +307,7 @@ LayoutSpec Authenticate(const UIAtlas& atlas) {
     l.controls.push_back(BackButton());
     l.controls.push_back(Button("RegisterButton", "atRegister", 248, kBottomY));
     l.controls.push_back(Button("LoginButton", "atLogin", kRightX, kBottomY));
-    std::vector<TransitionSpec> callsign;
+    std::vector<TransitionRecipe> callsign;
     for (const char* name : {"CallsignLabel", "CallsignEntryField", "CallsignEntry", "InitialsLabel",
                              "InitialsEntryField", "InitialsEntry", "VerifyCallsignButton"}) {
         callsign.push_back(Visible(name, true));
@@ -319,8 +319,8 @@ LayoutSpec Authenticate(const UIAtlas& atlas) {
 
 // --- 8 Lobby ------------------------------------------------------------------------------------
 
-LayoutSpec Lobby(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("Lobby");
+LayoutRecipe Lobby(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("Lobby");
     l.controls.push_back(Icon("Backdrop", "Backdrop", 0, 0, kWidth, kHeight));
     l.controls.push_back(Text("ScreenTitle", "lbTitle", kMargin, kMargin, 300, 32, MENU, kTitle));
     l.controls.push_back(Icon("TitleRule", "Rule", kMargin, 52, kWidth - 2 * kMargin, 2));
@@ -328,7 +328,7 @@ LayoutSpec Lobby(const UIAtlas& atlas) {
     // Left: buddies and the ways to launch.
     l.controls.push_back(Icon("BuddyPanel", "Panel", 16, 64, 304, 360));
     l.controls.push_back(Text("BuddyHeading", "lbBuddies", 24, 70, 288, 20, BODY, kAccent));
-    ControlSpec list;
+    ControlRecipe list;
     list.kind = ControlKind::LISTBOX;
     list.name = "BuddyList";
     list.x = 24;
@@ -344,7 +344,7 @@ LayoutSpec Lobby(const UIAtlas& atlas) {
     l.controls.push_back(list);
     l.controls.push_back(Icon("SelectionBar", "SelectionBar", 24, 96, 288, 28, false));
     l.controls.push_back(Icon("BuddyEntryField", "EntryField", 24, 240, 288, 32));
-    ControlSpec entry = Entry("BuddyEntry", 32, 244, 272, 16);
+    ControlRecipe entry = Entry("BuddyEntry", 32, 244, 272, 16);
     l.controls.push_back(entry);
     l.controls.push_back(Button("AddButton", "lbAdd", 24, 280));
     l.controls.push_back(Button("DeleteButton", "lbDelete", 168, 280));
@@ -380,8 +380,8 @@ LayoutSpec Lobby(const UIAtlas& atlas) {
 
 // --- 9 Waiting ----------------------------------------------------------------------------------
 
-LayoutSpec Waiting(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("Waiting");
+LayoutRecipe Waiting(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("Waiting");
     AddScreenFrame(l, "wtTitle");
     l.controls.push_back(Text("PartnerString", "wtRandomPartner", 32, 88, 576, 24, BODY, kText));
     l.controls.push_back(Text("BuddyNameString", "", 32, 120, 576, 32, MENU, kAccent));
@@ -396,8 +396,8 @@ LayoutSpec Waiting(const UIAtlas& atlas) {
 
 // --- Dialogs ------------------------------------------------------------------------------------
 
-LayoutSpec Invite(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("Invite");
+LayoutRecipe Invite(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("Invite");
     AddDialogFrame(l, "inTitle");
     l.controls.push_back(Text("InviteFromString", "", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 40));
     l.controls.push_back(Text("ConnectString", "inAccepted", kDialogInnerX, kDialogY + 112, kDialogInnerWidth, 40, BODY,
@@ -408,8 +408,8 @@ LayoutSpec Invite(const UIAtlas& atlas) {
     return l;
 }
 
-LayoutSpec WaitInvite(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("WaitInvite");
+LayoutRecipe WaitInvite(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("WaitInvite");
     AddDialogFrame(l, "iwTitle");
     l.controls.push_back(
         Text("BuddyNameString", "", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 28, BODY, kAccent));
@@ -419,8 +419,8 @@ LayoutSpec WaitInvite(const UIAtlas& atlas) {
     return l;
 }
 
-LayoutSpec ServerDisconnect(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("ServerDisconnect");
+LayoutRecipe ServerDisconnect(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("ServerDisconnect");
     AddDialogFrame(l, "sdTitle");
     l.controls.push_back(Text("ConnectString", "sdText", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96));
     l.controls.push_back(Button("BackButton", "gnOk", kDialogLeftX, kDialogButtonY));
@@ -428,8 +428,8 @@ LayoutSpec ServerDisconnect(const UIAtlas& atlas) {
     return l;
 }
 
-LayoutSpec AwardDialog(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("AwardDialog");
+LayoutRecipe AwardDialog(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("AwardDialog");
     AddDialogFrame(l, "adTitle");
     l.controls.push_back(Page("MedalPage", kDialogInnerX, kDialogY + 64, 96, 96));
     l.controls.push_back(Icon("MedalIcon", "Medal1", kDialogInnerX + 24, kDialogY + 88, 48, 48));
@@ -440,8 +440,8 @@ LayoutSpec AwardDialog(const UIAtlas& atlas) {
     return l;
 }
 
-LayoutSpec WaitForScore(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("WaitForScore");
+LayoutRecipe WaitForScore(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("WaitForScore");
     AddDialogFrame(l, "wsTitle");
     l.controls.push_back(Text("WaitString", "wsText", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96));
     l.controls.push_back(Button("BackButton", "gnBack", kDialogLeftX, kDialogButtonY));
@@ -449,8 +449,8 @@ LayoutSpec WaitForScore(const UIAtlas& atlas) {
     return l;
 }
 
-LayoutSpec QuitMissionDialog(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("QuitMissionDialog");
+LayoutRecipe QuitMissionDialog(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("QuitMissionDialog");
     AddDialogFrame(l, "qmTitle");
     l.controls.push_back(Text("QuitString", "qmText", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96));
     l.controls.push_back(Button("ContinueButton", "qmContinue", kDialogLeftX, kDialogButtonY));
@@ -459,8 +459,8 @@ LayoutSpec QuitMissionDialog(const UIAtlas& atlas) {
     return l;
 }
 
-LayoutSpec QueryStartSimulated(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("QueryStartSimulated");
+LayoutRecipe QueryStartSimulated(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("QueryStartSimulated");
     AddDialogFrame(l, "qsTitle");
     l.controls.push_back(Text("QueryString", "qsText", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96));
     l.controls.push_back(Button("WaitForRideButton", "qsWait", kDialogLeftX, kDialogButtonY));
@@ -469,8 +469,8 @@ LayoutSpec QueryStartSimulated(const UIAtlas& atlas) {
     return l;
 }
 
-LayoutSpec BrowserDialog(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("BrowserDialog");
+LayoutRecipe BrowserDialog(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("BrowserDialog");
     AddDialogFrame(l, "bdTitle");
     l.controls.push_back(Text("RegisterString", "bdRegister", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96));
     l.controls.push_back(Text("CertificateString", "bdCertificate", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96,
@@ -483,8 +483,8 @@ LayoutSpec BrowserDialog(const UIAtlas& atlas) {
     return l;
 }
 
-LayoutSpec MessageDialog(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("MessageDialog");
+LayoutRecipe MessageDialog(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("MessageDialog");
     AddDialogFrame(l, "mdTitle");
     l.controls.push_back(Text("MessageString", "mdUpToDate", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 96));
     l.controls.push_back(Button("NoButton", "gnNo", kDialogLeftX, kDialogButtonY, false));
@@ -498,8 +498,8 @@ LayoutSpec MessageDialog(const UIAtlas& atlas) {
 
 // --- 14 Debriefing ------------------------------------------------------------------------------
 
-LayoutSpec Debriefing(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("Debriefing");
+LayoutRecipe Debriefing(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("Debriefing");
     AddScreenFrame(l, "dbTitle");
     l.controls.push_back(Text("YourNameString", "dbYou", 208, 80, 192, 24, BODY, kAccent, 2));
     l.controls.push_back(Text("BuddyNameString", "dbBuddy", 416, 80, 192, 24, BODY, kAccent, 2));
@@ -526,7 +526,7 @@ LayoutSpec Debriefing(const UIAtlas& atlas) {
     l.controls.push_back(BackButton("dbToLobby"));
     l.controls.push_back(Button("BackSinglePlayerButton", "dbToTitle", 176, kBottomY, false));
     l.controls.push_back(Button("PrintButton", "dbCertificate", kRightX, kBottomY, false));
-    std::vector<TransitionSpec> single;
+    std::vector<TransitionRecipe> single;
     for (const char* name : {"BuddyNameString", "BuddyScoreString", "BuddyBatteriesString", "BuddyMoteString",
                              "TeamLabel", "TeamScoreString", "Rider1String", "Rider1ScoreString", "Rider2String",
                              "Rider2ScoreString", "BackButton", "dbAliensLabel", "YourMoteString"}) {
@@ -552,8 +552,8 @@ LayoutSpec Debriefing(const UIAtlas& atlas) {
 
 // --- 16 HUD -------------------------------------------------------------------------------------
 
-LayoutSpec Hud(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("HUD");
+LayoutRecipe Hud(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("HUD");
     // Scores, top left (player 1) and top right (player 2).
     l.controls.push_back(Icon("LeftPanel", "Panel", 8, 8, 200, 56));
     l.controls.push_back(Icon("RightPanel", "Panel", 432, 8, 200, 56, false));
@@ -591,7 +591,7 @@ LayoutSpec Hud(const UIAtlas& atlas) {
     l.controls.push_back(Text("GrabMorvString", "hdGrabMorv", 260, 224, 120, 18, SMALL, kError, 1));
     l.controls.push_back(Text("FloatingScoreString", "", 280, 248, 80, 20, BODY, kTitle, 1));
     // The talking head and the web-camera picture slide in from the sides.
-    ControlSpec popup = Page("PopupPort", 8, 256, 160, 120);
+    ControlRecipe popup = Page("PopupPort", 8, 256, 160, 120);
     popup.visible = false;
     l.controls.push_back(popup);
     l.controls.push_back(Icon("WebCam", "Panel", 472, 104, 160, 120, false));
@@ -626,7 +626,7 @@ LayoutSpec Hud(const UIAtlas& atlas) {
         l.sequences.push_back(
             {"ShowQuickChat" + n, {{"Chat" + n + "On", 0.2f}, {"Hold", 3.0f}, {"Chat" + n + "Off", 0.5f}}});
     }
-    const std::vector<SequenceSpec> sequences = {
+    const std::vector<SequenceRecipe> sequences = {
         {"ShowShield", {{"ShieldOn", 0.25f}}},
         {"HideShield", {{"ShieldOff", 0.25f}}},
         {"ShowRefire", {{"RefireOn", 0.25f}}},
@@ -654,8 +654,8 @@ LayoutSpec Hud(const UIAtlas& atlas) {
 
 // --- 17 WinLoss ---------------------------------------------------------------------------------
 
-LayoutSpec WinLoss(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("WinLoss");
+LayoutRecipe WinLoss(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("WinLoss");
     l.controls.push_back(Icon("Backdrop", "Backdrop", 0, 0, kWidth, kHeight));
     l.controls.push_back(Icon("ResultBanner", "Banner", 0, 144, 640, 96, false));
     l.controls.push_back(Text("WinString", "wlWin", 0, 216, 640, 40, MENU, kTitle, 1, false));
@@ -679,8 +679,8 @@ LayoutSpec WinLoss(const UIAtlas& atlas) {
 
 // --- 19 QuitPromo -------------------------------------------------------------------------------
 
-LayoutSpec QuitPromo(const UIAtlas& atlas) {
-    LayoutSpec l = Begin("QuitPromo");
+LayoutRecipe QuitPromo(const UIAtlas& atlas) {
+    LayoutRecipe l = Begin("QuitPromo");
     l.controls.push_back(Icon("background", "Dim", 0, 0, kWidth, kHeight, false));
     l.frames = {
         Own("ShowBack", {Visible("background", true)}),
@@ -692,7 +692,7 @@ LayoutSpec QuitPromo(const UIAtlas& atlas) {
 
 }  // namespace
 
-std::vector<LayoutSpec> BuildFrontEndLayouts(const UIAtlas& atlas) {
+std::vector<LayoutRecipe> BuildFrontEndLayouts(const UIAtlas& atlas) {
     return {
         TitleScreen(atlas),
         Connecting(atlas),

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "samples/frontend/UILayoutSpec.h"
+#include "samples/frontend/UILayoutRecipe.h"
 
 namespace halvorn::samples::frontend {
 
@@ -14,6 +14,6 @@ class UIAtlas;
 inline constexpr const char* kFrontEndTable = "ui/frontend.tgl";
 
 // The layouts in the screen manager's order of indices, "Loading2" after "Loading".
-std::vector<LayoutSpec> BuildFrontEndLayouts(const UIAtlas& atlas);
+std::vector<LayoutRecipe> BuildFrontEndLayouts(const UIAtlas& atlas);
 
 }  // namespace halvorn::samples::frontend

@@ -25,9 +25,9 @@ StateLook MenuLook() {
     return look;
 }
 
-ControlSpec Icon(const std::string& name, const std::string& icon, std::int32_t x, std::int32_t y, std::int32_t width,
-                 std::int32_t height, bool visible) {
-    ControlSpec c;
+ControlRecipe Icon(const std::string& name, const std::string& icon, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t height, bool visible) {
+    ControlRecipe c;
     c.kind = ControlKind::ICON;
     c.name = name;
     c.iconName = icon;
@@ -40,9 +40,9 @@ ControlSpec Icon(const std::string& name, const std::string& icon, std::int32_t 
     return c;
 }
 
-ControlSpec Text(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y, std::int32_t width,
-                 std::int32_t height, std::int32_t font, Rgba color, std::int32_t justification, bool visible) {
-    ControlSpec c;
+ControlRecipe Text(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t height, std::int32_t font, Rgba color, std::int32_t justification, bool visible) {
+    ControlRecipe c;
     c.kind = ControlKind::STRING;
     c.name = name;
     c.textKey = key;
@@ -59,8 +59,8 @@ ControlSpec Text(const std::string& name, const std::string& key, std::int32_t x
     return c;
 }
 
-ControlSpec Button(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y, bool visible) {
-    ControlSpec c;
+ControlRecipe Button(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y, bool visible) {
+    ControlRecipe c;
     c.kind = ControlKind::BUTTON;
     c.name = name;
     c.textKey = key;
@@ -77,9 +77,9 @@ ControlSpec Button(const std::string& name, const std::string& key, std::int32_t
     return c;
 }
 
-ControlSpec Entry(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width,
-                  std::int32_t maxCharacters) {
-    ControlSpec c;
+ControlRecipe Entry(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t maxCharacters) {
+    ControlRecipe c;
     c.kind = ControlKind::TEXTENTRY;
     c.name = name;
     c.x = x;
@@ -93,8 +93,8 @@ ControlSpec Entry(const std::string& name, std::int32_t x, std::int32_t y, std::
     return c;
 }
 
-ControlSpec Page(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    ControlSpec c;
+ControlRecipe Page(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    ControlRecipe c;
     c.kind = ControlKind::PAGE;
     c.name = name;
     c.x = x;
@@ -104,7 +104,7 @@ ControlSpec Page(const std::string& name, std::int32_t x, std::int32_t y, std::i
     return c;
 }
 
-void AddScreenFrame(LayoutSpec& layout, const std::string& titleKey, bool withPanel) {
+void AddScreenFrame(LayoutRecipe& layout, const std::string& titleKey, bool withPanel) {
     layout.controls.push_back(Icon("Backdrop", "Backdrop", 0, 0, kWidth, kHeight));
     if (withPanel) {
         layout.controls.push_back(Icon("ContentPanel", "Panel", kMargin, kPanelY, kWidth - 2 * kMargin, kPanelHeight));
@@ -115,8 +115,8 @@ void AddScreenFrame(LayoutSpec& layout, const std::string& titleKey, bool withPa
     }
 }
 
-void AddDialogFrame(LayoutSpec& layout, const std::string& titleKey) {
-    ControlSpec dim = Icon("DialogDim", "Dim", 0, 0, kWidth, kHeight);
+void AddDialogFrame(LayoutRecipe& layout, const std::string& titleKey) {
+    ControlRecipe dim = Icon("DialogDim", "Dim", 0, 0, kWidth, kHeight);
     dim.color = Rgba{0, 0, 0, 150};
     layout.controls.push_back(dim);
     layout.controls.push_back(Icon("DialogPanel", "DialogPanel", kDialogX, kDialogY, kDialogWidth, kDialogHeight));
@@ -131,9 +131,9 @@ void AddDialogFrame(LayoutSpec& layout, const std::string& titleKey) {
         Text("DialogTitle", titleKey, kDialogInnerX, kDialogY + kMargin, kDialogInnerWidth, 28, MENU, kTitle));
 }
 
-void AddIcons(LayoutSpec& layout, const UIAtlas& atlas, const std::vector<std::string>& extra) {
+void AddIcons(LayoutRecipe& layout, const UIAtlas& atlas, const std::vector<std::string>& extra) {
     std::set<std::string> names(extra.begin(), extra.end());
-    for (const ControlSpec& c : layout.controls) {
+    for (const ControlRecipe& c : layout.controls) {
         for (const std::string* name :
              {&c.iconName, &c.cursorIcon, &c.fillIcon, &c.emptyIcon, &c.baseIcon, &c.tickIcon}) {
             if (!name->empty()) {
@@ -153,11 +153,11 @@ void AddIcons(LayoutSpec& layout, const UIAtlas& atlas, const std::vector<std::s
     }
 }
 
-void WireTabs(LayoutSpec& layout) {
+void WireTabs(LayoutRecipe& layout) {
     // Direction steps: left, right, up, down.
     const int dx[4] = {-1, 1, 0, 0};
     const int dy[4] = {0, 0, -1, 1};
-    for (ControlSpec& from : layout.controls) {
+    for (ControlRecipe& from : layout.controls) {
         if (!IsNavigable(from.kind)) {
             continue;
         }
@@ -168,7 +168,7 @@ void WireTabs(LayoutSpec& layout) {
                 continue;
             }
             float best = std::numeric_limits<float>::max();
-            for (const ControlSpec& to : layout.controls) {
+            for (const ControlRecipe& to : layout.controls) {
                 if (&to == &from || !IsNavigable(to.kind)) {
                     continue;
                 }

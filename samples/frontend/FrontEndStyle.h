@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "samples/frontend/UILayoutSpec.h"
+#include "samples/frontend/UILayoutRecipe.h"
 
 namespace halvorn::samples::frontend {
 
@@ -56,25 +56,25 @@ StateLook ButtonLook();
 StateLook MenuLook();
 
 // Controls in the style; names and string-table keys as given.
-ControlSpec Icon(const std::string& name, const std::string& icon, std::int32_t x, std::int32_t y, std::int32_t width,
-                 std::int32_t height, bool visible = true);
-ControlSpec Text(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y, std::int32_t width,
-                 std::int32_t height, std::int32_t font = BODY, Rgba color = kText, std::int32_t justification = 0,
-                 bool visible = true);
-ControlSpec Button(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y,
+ControlRecipe Icon(const std::string& name, const std::string& icon, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t height, bool visible = true);
+ControlRecipe Text(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t height, std::int32_t font = BODY, Rgba color = kText, std::int32_t justification = 0,
                    bool visible = true);
-ControlSpec Entry(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width,
-                  std::int32_t maxCharacters);
-ControlSpec Page(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+ControlRecipe Button(const std::string& name, const std::string& key, std::int32_t x, std::int32_t y,
+                     bool visible = true);
+ControlRecipe Entry(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width,
+                    std::int32_t maxCharacters);
+ControlRecipe Page(const std::string& name, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
 // The parts every full screen and every dialog starts with.
-void AddScreenFrame(LayoutSpec& layout, const std::string& titleKey, bool withPanel = true);
-void AddDialogFrame(LayoutSpec& layout, const std::string& titleKey);
+void AddScreenFrame(LayoutRecipe& layout, const std::string& titleKey, bool withPanel = true);
+void AddDialogFrame(LayoutRecipe& layout, const std::string& titleKey);
 // Every icon the layout's controls, lists and buttons name, taken from the atlas, plus `extra`.
-void AddIcons(LayoutSpec& layout, const UIAtlas& atlas, const std::vector<std::string>& extra = {});
+void AddIcons(LayoutRecipe& layout, const UIAtlas& atlas, const std::vector<std::string>& extra = {});
 // Sets each navigable control's empty tab neighbours to the nearest navigable control in that
 // direction (centres compared, the direction's axis weighing less than the other).
-void WireTabs(LayoutSpec& layout);
+void WireTabs(LayoutRecipe& layout);
 
 }  // namespace style
 

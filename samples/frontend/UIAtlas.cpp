@@ -398,12 +398,12 @@ const AtlasIcon* UIAtlas::Find(std::string_view name) const {
     return nullptr;
 }
 
-IconSpec UIAtlas::Descriptor(std::string_view name) const {
+IconRecipe UIAtlas::Descriptor(std::string_view name) const {
     const AtlasIcon* icon = Find(name);
     if (icon == nullptr) {
         throw std::out_of_range("no interface icon " + std::string(name));
     }
-    return IconSpec{icon->name, kTextureName, icon->x, icon->y, icon->width, icon->height};
+    return IconRecipe{icon->name, kTextureName, icon->x, icon->y, icon->width, icon->height};
 }
 
 }  // namespace halvorn::samples::frontend

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "samples/ImageEncoders.h"
-#include "samples/frontend/UILayoutSpec.h"
+#include "samples/frontend/UILayoutRecipe.h"
 
 namespace halvorn::samples::frontend {
 
@@ -34,7 +34,7 @@ public:
     const AtlasIcon* Find(std::string_view name) const;
     // The icon as a layout's icon descriptor on "ui.tga"; throws std::out_of_range for an unknown
     // name.
-    IconSpec Descriptor(std::string_view name) const;
+    IconRecipe Descriptor(std::string_view name) const;
 
 private:
     RgbaImage image_;

@@ -54,7 +54,7 @@ struct Player {
     float bankMaxVelDegrees = 3.6f;
 };
 
-struct TypeSpec {
+struct TypeRecipe {
     const char* name;
     const char* type;
     const char* model;
@@ -75,7 +75,7 @@ struct TypeSpec {
 constexpr const char* kSoundSlots[] = {"Fire",  "Spin",           "GrappleExtend", "GrappleFail",
                                        "Death", "ComponentDeath", "Grabbed",       "WeaponHit"};
 
-void WriteType(XmlWriter& xml, const TypeSpec& t) {
+void WriteType(XmlWriter& xml, const TypeRecipe& t) {
     xml.Open("Type").Value("Name", t.name).Value("Type", t.type).Value("Model", t.model);
     for (std::size_t i = 0; i < t.weapons.size(); ++i) {
         xml.Value(("Weapon" + std::to_string(i + 1)).c_str(), t.weapons[i]);
@@ -311,7 +311,7 @@ std::string TypesXml() {
 }
 
 std::string WeaponsXml() {
-    struct Spec {
+    struct WeaponRecipe {
         const char* name;
         const char* projectile;
         int rounds;
@@ -319,14 +319,14 @@ std::string WeaponsXml() {
         float delayBursts;
         float speed;
     };
-    static const Spec weapons[] = {{"PlayerLaser", "PlayerBolt", 0, 0.12f, 0.0f, 600.0f},
-                                   {"PlayerMissile", "Missile", 1, 1.5f, 0.0f, 250.0f},
-                                   {"RaiderGun", "EnemyBolt", 3, 0.2f, 2.0f, 300.0f},
-                                   {"SentryGun", "EnemyBolt", 2, 0.25f, 1.5f, 280.0f},
-                                   {"EnemyMissile", "Missile", 1, 4.0f, 6.0f, 150.0f}};
+    static const WeaponRecipe weapons[] = {{"PlayerLaser", "PlayerBolt", 0, 0.12f, 0.0f, 600.0f},
+                                           {"PlayerMissile", "Missile", 1, 1.5f, 0.0f, 250.0f},
+                                           {"RaiderGun", "EnemyBolt", 3, 0.2f, 2.0f, 300.0f},
+                                           {"SentryGun", "EnemyBolt", 2, 0.25f, 1.5f, 280.0f},
+                                           {"EnemyMissile", "Missile", 1, 4.0f, 6.0f, 150.0f}};
     XmlWriter xml;
     xml.Open("WeaponStats");
-    for (const Spec& w : weapons) {
+    for (const WeaponRecipe& w : weapons) {
         xml.Open("Weapon").Value("Name", w.name).Value("Projectile", w.projectile).Value("MuzzleFlash", "MuzzleFlash");
         xml.Value("RoundsInBurst", w.rounds).Value("DelayBetweenRounds", w.delayRounds);
         xml.Value("DelayBetweenBursts", w.delayBursts).Value("LaunchSpeed", w.speed).Close();

@@ -22,7 +22,7 @@
 #include "platform/d3d8/D3D8Library.h"
 #include "samples/frontend/FrontEndData.h"
 #include "samples/frontend/UIAtlas.h"
-#include "samples/frontend/UILayoutSpec.h"
+#include "samples/frontend/UILayoutRecipe.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/SurfacePicture.h"
@@ -45,12 +45,12 @@ constexpr Rgb kBackground{0, 0, 96};
 constexpr const char16_t* kText = u"Score <c=FF6000FF>42</c> <i S=\"Pip\">";
 constexpr int kTextX = 40, kTextY = 40, kIconX = 500, kIconY = 300;
 
-fe::LayoutSpec CheckLayout(const fe::UIAtlas& atlas) {
-    fe::LayoutSpec layout;
+fe::LayoutRecipe CheckLayout(const fe::UIAtlas& atlas) {
+    fe::LayoutRecipe layout;
     layout.name = "TextCheck";
     layout.fileName = "ui/textcheck.uix";
     layout.icons = {atlas.Descriptor("Pip"), atlas.Descriptor("OnlineIcon")};
-    fe::ControlSpec text;
+    fe::ControlRecipe text;
     text.kind = fe::ControlKind::STRING;
     text.name = "Message";
     text.x = kTextX;
@@ -59,7 +59,7 @@ fe::LayoutSpec CheckLayout(const fe::UIAtlas& atlas) {
     text.height = 60;
     text.color = fe::Rgba{255, 255, 255, 255};
     text.shadowOffset = 2;
-    fe::ControlSpec icon;
+    fe::ControlRecipe icon;
     icon.kind = fe::ControlKind::ICON;
     icon.name = "Badge";
     icon.x = kIconX;

@@ -167,13 +167,13 @@ protected:
 
 TEST_F(FrontEndLayoutViewGLTest, EveryLayoutIsDrawnAtThreeSizes) {
     const fe::UIAtlas atlas(faces_.bold);
-    const std::vector<fe::LayoutSpec> layouts = fe::BuildFrontEndLayouts(atlas);
+    const std::vector<fe::LayoutRecipe> layouts = fe::BuildFrontEndLayouts(atlas);
     InInstallation([&](std::vector<std::pair<std::string, SurfacePicture>>& pictures) {
         for (const Screen& screen : kScreens) {
             SCOPED_TRACE(screen.width);
             Display display(screen);
             ASSERT_TRUE(display.IsOpen());
-            for (const fe::LayoutSpec& layout : layouts) {
+            for (const fe::LayoutRecipe& layout : layouts) {
                 SCOPED_TRACE(layout.name);
                 TGScene scene;
                 ASSERT_TRUE(scene.LoadLayout(("UI/" + layout.name + ".uix").c_str(), false));

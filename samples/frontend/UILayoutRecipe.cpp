@@ -1,4 +1,4 @@
-#include "samples/frontend/UILayoutSpec.h"
+#include "samples/frontend/UILayoutRecipe.h"
 
 #include "samples/frontend/XmlWriter.h"
 
@@ -19,7 +19,7 @@ void WritePosition(XmlWriter& xml, std::int32_t x, std::int32_t y) {
     xml.Open("Position").Value("LanguageSpecific", false).Value("x", x).Value("y", y).Close();
 }
 
-void WriteCommon(XmlWriter& xml, const ControlSpec& c) {
+void WriteCommon(XmlWriter& xml, const ControlRecipe& c) {
     xml.Value("Name", c.name);
     if (c.font != 0) {
         xml.Value("Font", c.font);
@@ -33,7 +33,7 @@ void WriteCommon(XmlWriter& xml, const ControlSpec& c) {
     }
 }
 
-void WriteTabs(XmlWriter& xml, const ControlSpec& c) {
+void WriteTabs(XmlWriter& xml, const ControlRecipe& c) {
     for (int i = 0; i < 4; ++i) {
         if (!c.tabs[i].empty()) {
             xml.Value(kTabNames[i], c.tabs[i]);
@@ -53,7 +53,7 @@ void WriteStateLook(XmlWriter& xml, const StateLook& look) {
 }
 
 // A BUTTON's own attributes after the common ones.
-void WriteButtonBody(XmlWriter& xml, const ControlSpec& c) {
+void WriteButtonBody(XmlWriter& xml, const ControlRecipe& c) {
     if (!c.textKey.empty()) {
         xml.Value("ButtonText", c.textKey);
     }
@@ -64,7 +64,7 @@ void WriteButtonBody(XmlWriter& xml, const ControlSpec& c) {
     WriteStateLook(xml, c.look);
 }
 
-void WriteControl(XmlWriter& xml, const ControlSpec& c) {
+void WriteControl(XmlWriter& xml, const ControlRecipe& c) {
     xml.Open("Control").Value("Type", KeywordOf(c.kind));
     WriteCommon(xml, c);
     if (IsNavigable(c.kind)) {
@@ -140,7 +140,7 @@ void WriteControl(XmlWriter& xml, const ControlSpec& c) {
     xml.Close();
 }
 
-void WriteTransition(XmlWriter& xml, const TransitionSpec& t) {
+void WriteTransition(XmlWriter& xml, const TransitionRecipe& t) {
     xml.Open("Transition").Value("ObjectName", t.object).Value("ObjectChangeFlags", static_cast<std::int32_t>(t.flags));
     if ((t.flags & 0x1) != 0) {
         WritePosition(xml, t.x, t.y);
@@ -190,8 +190,8 @@ bool IsNavigable(ControlKind kind) {
            kind == ControlKind::SLIDERBAR;
 }
 
-const ControlSpec* LayoutSpec::FindControl(const std::string& control) const {
-    for (const ControlSpec& c : controls) {
+const ControlRecipe* LayoutRecipe::FindControl(const std::string& control) const {
+    for (const ControlRecipe& c : controls) {
         if (c.name == control) {
             return &c;
         }
@@ -199,7 +199,7 @@ const ControlSpec* LayoutSpec::FindControl(const std::string& control) const {
     return nullptr;
 }
 
-std::string WriteLayoutXml(const LayoutSpec& layout) {
+std::string WriteLayoutXml(const LayoutRecipe& layout) {
     XmlWriter xml;
     xml.Open("UILayout");
     xml.Value("MajorVersion", 2).Value("MinorVersion", 0);
@@ -208,7 +208,7 @@ std::string WriteLayoutXml(const LayoutSpec& layout) {
     }
     xml.Value("ScreenWidth", layout.screenWidth).Value("ScreenHeight", layout.screenHeight);
     xml.Open("Icons");
-    for (const IconSpec& icon : layout.icons) {
+    for (const IconRecipe& icon : layout.icons) {
         xml.Open("Icon").Value("Type", icon.frameCount > 0 ? 2 : 1);
         xml.Value("Name", icon.name).Value("TextureName", icon.texture);
         xml.Value("Left", icon.left).Value("Top", icon.top).Value("Width", icon.width).Value("Height", icon.height);
@@ -219,22 +219,22 @@ std::string WriteLayoutXml(const LayoutSpec& layout) {
     }
     xml.Close();
     xml.Open("Controls");
-    for (const ControlSpec& control : layout.controls) {
+    for (const ControlRecipe& control : layout.controls) {
         WriteControl(xml, control);
     }
     xml.Close();
     xml.Open("Frames");
-    for (const FrameSpec& frame : layout.frames) {
+    for (const FrameRecipe& frame : layout.frames) {
         xml.Open("Frame").Value("FrameName", frame.name).Value("BaseFrameName", frame.baseFrame);
         xml.Value("UseBaseAnimations", frame.useBaseAnimations);
-        for (const TransitionSpec& t : frame.transitions) {
+        for (const TransitionRecipe& t : frame.transitions) {
             WriteTransition(xml, t);
         }
         xml.Close();
     }
     xml.Close();
     xml.Open("FrameSequences");
-    for (const SequenceSpec& sequence : layout.sequences) {
+    for (const SequenceRecipe& sequence : layout.sequences) {
         xml.Open("FrameSequence").Value("FrameSequenceName", sequence.name);
         for (const auto& [frame, seconds] : sequence.frames) {
             xml.Open("Frame").Value("FrameName", frame).Value("Time", seconds).Close();

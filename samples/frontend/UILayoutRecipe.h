@@ -23,7 +23,7 @@ struct Rgba {
 };
 
 // A picture of a texture: static, or animated with FrameCount frames of its size to the right.
-struct IconSpec {
+struct IconRecipe {
     std::string name;
     std::string texture;
     std::int32_t left = 0, top = 0, width = 0, height = 0;
@@ -37,7 +37,7 @@ struct StateLook {
     std::array<std::string, 4> icons;
 };
 
-struct ControlSpec {
+struct ControlRecipe {
     ControlKind kind = ControlKind::PAGE;
     std::string name;
     std::int32_t x = 0, y = 0, width = 0, height = 0;
@@ -83,7 +83,7 @@ struct ControlSpec {
 
 // One control's entry in a frame: the fields named by `flags` (1 position, 2 visibility, 4 ZOrder,
 // 8 size, 0x2000 rotations and depth).
-struct TransitionSpec {
+struct TransitionRecipe {
     std::string object;
     std::uint32_t flags = 0;
     std::int32_t x = 0, y = 0;
@@ -94,34 +94,34 @@ struct TransitionSpec {
     float zDepth = 0.0f;
 };
 
-struct FrameSpec {
+struct FrameRecipe {
     std::string name;
     std::string baseFrame = "BASEFRAME";
     bool useBaseAnimations = true;
-    std::vector<TransitionSpec> transitions;
+    std::vector<TransitionRecipe> transitions;
 };
 
-struct SequenceSpec {
+struct SequenceRecipe {
     std::string name;
     std::vector<std::pair<std::string, float>> frames;  // frame name, seconds
 };
 
-struct LayoutSpec {
+struct LayoutRecipe {
     std::string name;       // "TitleScreen": the file is UI/<name>.uix
     std::string fileName;   // the data name written, lower case ("ui/titlescreen.uix")
     std::string tableName;  // "L10NFileName"
     std::int32_t screenWidth = 640;
     std::int32_t screenHeight = 480;
-    std::vector<IconSpec> icons;
-    std::vector<ControlSpec> controls;
-    std::vector<FrameSpec> frames;
-    std::vector<SequenceSpec> sequences;
+    std::vector<IconRecipe> icons;
+    std::vector<ControlRecipe> controls;
+    std::vector<FrameRecipe> frames;
+    std::vector<SequenceRecipe> sequences;
 
-    const ControlSpec* FindControl(const std::string& control) const;
+    const ControlRecipe* FindControl(const std::string& control) const;
 };
 
 // The .uix document (format version 2): every value in the order the layout loader and the
 // controls' loaders read it.
-std::string WriteLayoutXml(const LayoutSpec& layout);
+std::string WriteLayoutXml(const LayoutRecipe& layout);
 
 }  // namespace halvorn::samples::frontend
