@@ -88,7 +88,8 @@ public:
     // The HUD tells the manager that its panel has closed.
     void OnPanelClosed() { panelOpen_ = false; }
     std::size_t GetSetCount() const { return sets_.size(); }
-    TGStringTable* GetStringTable() const { return table_; }
+    // The table the lines' texts come from: the one given, else the one the voice file named.
+    TGStringTable* GetStringTable() const { return table_ != nullptr ? table_ : givenTable_; }
 
     // For sets built in code: adds a set of these lines (owned from now on). An interval of 0 or
     // below fires once.

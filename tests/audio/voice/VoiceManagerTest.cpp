@@ -171,6 +171,15 @@ TEST_F(VoiceManagerTest, ASetTriggeredThroughItsEventQueuesItsLinesInTimeOrder) 
     EXPECT_TRUE(voices.GetQueue().empty());
 }
 
+TEST_F(VoiceManagerTest, AGivenStringTableIsTheSubtitlesSourceBeforeLoadingAndAfterClearing) {
+    EXPECT_EQ(voices.GetStringTable(), &table) << "before any voice file";
+    ASSERT_TRUE(Load(R"(<VoiceLines><TGL>other.tgl</TGL><VoiceSet><Trigger>Attack</Trigger>
+          <VoiceLine><Time>0</Time><TGLRef>L1</TGLRef></VoiceLine></VoiceSet></VoiceLines>)"));
+    EXPECT_EQ(voices.GetStringTable(), &table) << "the given table wins over the file's";
+    voices.Clear();
+    EXPECT_EQ(voices.GetStringTable(), &table) << "and is still given after clearing";
+}
+
 TEST_F(VoiceManagerTest, AnIntervalSetFiresOncePerIntervalGroupByGroup) {
     voices.AddVoiceSet("Nag", 10.0f, {Line("G1", 0.0f, 1), Line("G2", 0.0f, 2)});
     struct Step {
