@@ -490,23 +490,20 @@ std::string VoiceXml(const GameWorld& world) {
 }
 
 std::string PopupXml() {
-    XmlWriter xml;
-    xml.Open("Popups");
-    xml.Open("Popup").Value("Name", kPilotPopup).Value("Filename", kPilotHeadFile).Value("MouthName", kHeadMouth);
-    xml.Value("UOffset", 32.0f).Value("VOffset", 32.0f);
+    // The popup file keeps its values in attributes.
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Popups>\n";
+    xml += std::string("  <Popup Name=\"") + kPilotPopup + "\" Filename=\"" + kPilotHeadFile + "\" MouthName=\"" +
+           kHeadMouth + "\" UOffset=\"32\" VOffset=\"32\">\n    <MouthShapes>\n";
     // Sixteen mouths, the chin dropping further the wider the mouth opens (the grid's columns).
-    xml.Open("MouthShapes");
     for (int shape = 0; shape < 16; ++shape) {
-        xml.Open("MouthShape")
-            .Value("ChinRot", static_cast<float>(shape % 4) * 4.0f + static_cast<float>(shape / 4))
-            .Close();
+        xml += "      <MouthShape ChinRot=\"" + std::to_string((shape % 4) * 4 + shape / 4) + "\"/>\n";
     }
-    xml.Close();
+    xml += "    </MouthShapes>\n";
     for (int phoneme = 0; phoneme < 16; ++phoneme) {
-        xml.Open("PhonemeMapping").Value("MouthShape", phoneme).Close();
+        xml += "    <PhonemeMapping MouthShape=\"" + std::to_string(phoneme) + "\"/>\n";
     }
-    xml.Close();
-    return xml.Text();
+    xml += "  </Popup>\n</Popups>\n";
+    return xml;
 }
 
 std::vector<std::uint8_t> VoiceTable(const GameWorld& world) {

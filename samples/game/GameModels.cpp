@@ -556,19 +556,19 @@ void PilotHead(SgStream& stream) {
     head->AttachChild(Part("Face", face, nullptr, skin, glowSkin));
 
     MeshBuilder helmet;
-    helmet.AddSphere({0.15f, 0.35f, 0}, 1.08f, 10, 16);
+    helmet.AddSphere({0.4f, 0.45f, 0}, 1.05f, 10, 16);
     helmet.AddBox({-0.2f, -0.9f, -1.12f}, {0.5f, 0.1f, -0.92f});
     helmet.AddBox({-0.2f, -0.9f, 0.92f}, {0.5f, 0.1f, 1.12f});
     head->AttachChild(Part("Helmet", helmet, texture::kHull, {0.3f, 0.42f, 0.6f}, {0.2f, 0.3f, 0.45f}));
     MeshBuilder visor;
-    visor.AddBox({-1.0f, 0.55f, -0.75f}, {-0.6f, 0.72f, 0.75f});
+    visor.AddBox({-0.85f, 0.62f, -0.7f}, {-0.5f, 0.74f, 0.7f});
     head->AttachChild(Part("Visor", visor, nullptr, {0.1f, 0.7f, 0.9f}, {0.1f, 0.6f, 0.8f}));
 
     MeshBuilder eyes;
     MeshBuilder pupils;
     for (const float side : {-0.34f, 0.34f}) {
-        eyes.AddSphere({-0.86f, 0.25f, side}, 0.14f, 6, 8);
-        pupils.AddSphere({-0.97f, 0.25f, side}, 0.065f, 4, 6);
+        eyes.AddSphere({-0.9f, 0.25f, side}, 0.16f, 6, 8);
+        pupils.AddSphere({-1.04f, 0.25f, side}, 0.075f, 4, 6);
     }
     head->AttachChild(Part("Eyes", eyes, nullptr, {1, 1, 1}, {0.9f, 0.9f, 0.9f}));
     head->AttachChild(Part("Pupils", pupils, nullptr, {0.05f, 0.1f, 0.2f}, {0.05f, 0.08f, 0.15f}));
@@ -583,14 +583,20 @@ void PilotHead(SgStream& stream) {
 
     // The chin turns about its hinge at the back of the jaw (the z axis).
     MeshBuilder jaw;
-    jaw.AddBox({-1.2f, -0.32f, -0.42f}, {0.1f, 0.0f, 0.42f});
-    SgNode* chin = Part("Box01", jaw, nullptr, skin, glowSkin, {0.2f, -0.62f, 0.0f});
+    jaw.AddSphere({-0.5f, -0.12f, 0.0f}, 0.42f, 6, 10);
+    SgNode* chin = Part("Box01", jaw, nullptr, skin, glowSkin, {0.2f, -0.6f, 0.0f});
     head->AttachChild(chin);
     MeshBuilder microphone;
     microphone.AddBox({-0.9f, -0.6f, 0.55f}, {0.3f, -0.52f, 0.62f});
     microphone.AddSphere({-0.95f, -0.56f, 0.5f}, 0.09f, 4, 6);
     head->AttachChild(Part("Microphone", microphone, texture::kHull, {0.2f, 0.2f, 0.22f}, {0.15f, 0.15f, 0.17f}));
     root->AttachChild(head);
+    // A dark plate behind the head fills the panel.
+    MeshBuilder plate;
+    plate.AddQuad({7.0f, -3.2f, -4.3f}, {7.0f, -3.2f, 4.3f}, {7.0f, 3.2f, 4.3f}, {7.0f, 3.2f, -4.3f});
+    SgTriShape* backdrop = plate.Build("BackdropMesh");
+    Dress(*backdrop, texture::kHull, {0.05f, 0.1f, 0.2f}, {0.06f, 0.12f, 0.22f});
+    root->AttachChild(Holding("Backdrop", backdrop));
     root->Update(0.0f, false);
     stream.InsertTopObject(root);
 }

@@ -5,8 +5,10 @@
 #include "engine/core/object/SgStream.h"
 #include "engine/core/properties/SgProperty.h"
 #include "engine/core/properties/SgTexturingProperty.h"
+#include "engine/core/properties/SgZBufferProperty.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgNode.h"
+#include "engine/geometry/image/SgSourceTexture.h"
 #include "engine/geometry/image/SgTexture.h"
 #include "engine/geometry/shape/SgGeometry.h"
 #include "engine/geometry/shape/SgGeometryData.h"
@@ -47,6 +49,21 @@ void PopupHead::Take(SgNode* root, const char* mouthName) {
     textureWidth_ = textureHeight_ = 0;
     appliedRevision_ = 0;
     if (root_ != nullptr) {
+        // The head is drawn as a scene of its own, so its looks are gathered from its own root,
+        // which tests and writes depth as the world's root does.
+        bool hasDepth = false;
+        for (SgProperty* property : root_->GetProperties()) {
+            hasDepth = hasDepth || property->GetType() == SgZBufferProperty::kType;
+        }
+        if (!hasDepth) {
+            auto* depth = new SgZBufferProperty;
+            depth->SetZBufferTest(true);
+            depth->SetZBufferWrite(true);
+            depth->SetTestFunction(SgZBufferProperty::TEST_LESSEQUAL);
+            root_->AttachProperty(depth);
+        }
+        root_->UpdateProperties();
+        root_->UpdateEffects();
         root_->Update(0.0f, false);
         FindParts(mouthName);
     }
@@ -70,7 +87,12 @@ void PopupHead::FindParts(const char* mouthName) {
     for (SgProperty* property : mesh->GetProperties()) {
         auto* texturing = SgDynamicCast<SgTexturingProperty>(property);
         const SgTexturingProperty::Map* map = texturing != nullptr ? texturing->GetBaseMap() : nullptr;
-        if (const SgTexture* texture = map != nullptr ? map->GetTexture() : nullptr) {
+        if (SgTexture* texture = map != nullptr ? map->GetTexture() : nullptr) {
+            // A texture not yet drawn has its size only once its picture is read.
+            auto* source = SgDynamicCast<SgSourceTexture>(texture);
+            if (source != nullptr && source->GetWidth() == 0 && source->GetFileName() != nullptr) {
+                source->LoadPixelDataFromFile();
+            }
             textureWidth_ = texture->GetWidth();
             textureHeight_ = texture->GetHeight();
             break;
