@@ -477,7 +477,9 @@ std::string VoiceXml(const GameWorld& world) {
                 }
                 opened = true;
             }
-            xml.Open("VoiceLine").Value("Time", time).Value("TGLRef", line.key).Close();
+            // Every line is spoken by the pilot's talking head, nodding as it talks.
+            xml.Open("VoiceLine").Value("Time", time).Value("TGLRef", line.key);
+            xml.Value("Popup", kPilotPopup).Value("Animation", "HeadTalk").Close();
             time += 4.0f;
         }
         if (opened) {
@@ -485,6 +487,23 @@ std::string VoiceXml(const GameWorld& world) {
         }
     }
     return xml.Text();
+}
+
+std::string PopupXml() {
+    // The popup file keeps its values in attributes.
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Popups>\n";
+    xml += std::string("  <Popup Name=\"") + kPilotPopup + "\" Filename=\"" + kPilotHeadFile + "\" MouthName=\"" +
+           kHeadMouth + "\" UOffset=\"32\" VOffset=\"32\">\n    <MouthShapes>\n";
+    // Sixteen mouths, the chin dropping further the wider the mouth opens (the grid's columns).
+    for (int shape = 0; shape < 16; ++shape) {
+        xml += "      <MouthShape ChinRot=\"" + std::to_string((shape % 4) * 4 + shape / 4) + "\"/>\n";
+    }
+    xml += "    </MouthShapes>\n";
+    for (int phoneme = 0; phoneme < 16; ++phoneme) {
+        xml += "    <PhonemeMapping MouthShape=\"" + std::to_string(phoneme) + "\"/>\n";
+    }
+    xml += "  </Popup>\n</Popups>\n";
+    return xml;
 }
 
 std::vector<std::uint8_t> VoiceTable(const GameWorld& world) {

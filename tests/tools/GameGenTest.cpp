@@ -23,6 +23,8 @@
 #include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/data/TGImporter.h"
 #include "framework/data/TGStringTableRegistry.h"
+#include "engine/geometry/shape/SgGeometryData.h"
+#include "game/screens/hud/PopupManager.h"
 #include "game/world/Animation.h"
 #include "game/world/AnimationLibrary.h"
 #include "game/world/Effect.h"
@@ -214,7 +216,7 @@ TEST_F(GameGenTest, ModelsCarryTheirComponentsWrecksFirePointsAndProxies) {
         EXPECT_GT(model->GetRadius(), 0.0f);
         const std::string name = entry.name;
         const bool sceneryOnly = name == "SpaceDust" || name == "StarSphere" || name == "Shield" || name == "Dizzy" ||
-                                 name.rfind("CrossHair", 0) == 0;
+                                 name == "PilotHead" || name.rfind("CrossHair", 0) == 0;
         EXPECT_EQ(model->GetProxyCount() > 0, !sceneryOnly);
     }
     struct Armed {
@@ -335,6 +337,38 @@ TEST_F(GameGenTest, EachMissionHasItsWorldFileCamerasObjectsScriptTargetsAndVoic
         voices.Clear();
     }
     TGStringTableRegistry::ReleaseAll();
+}
+
+TEST_F(GameGenTest, ThePilotsTalkingHeadLoadsWithItsCameraChinMouthGridAndEveryLineNamesIt) {
+    PopupManager popups;
+    ASSERT_TRUE(popups.Load("data/Popup.xml"));
+    PopupManager::PopupSet* pilot = popups.Find(samples::kPilotPopup);
+    ASSERT_NE(pilot, nullptr);
+    const PopupHead& head = pilot->head;
+    ASSERT_NE(head.GetRoot(), nullptr);
+    EXPECT_NE(head.GetCamera(), nullptr);
+    EXPECT_NE(head.GetChin(), nullptr);
+    ASSERT_NE(head.GetMouth(), nullptr);
+    // 128 x 128 texels cut into 32 x 32 cells.
+    EXPECT_EQ(head.GetTextureWidth(), 128u);
+    EXPECT_EQ(pilot->mouth.GetColumns(), 4);
+    EXPECT_EQ(pilot->mouth.GetRows(), 4);
+    EXPECT_EQ(pilot->mouth.GetShapeCount(), 16u);
+    // The closed mouth is the first cell.
+    const SgTexCoord* coords = head.GetMouth()->TexCoordsOfSet(0);
+    ASSERT_NE(coords, nullptr);
+    for (std::uint16_t i = 0; i < head.GetMouth()->GetVertexCount(); ++i) {
+        EXPECT_LE(coords[i].u, 0.25f);
+        EXPECT_LE(coords[i].v, 0.25f);
+    }
+    AnimationLibrary animations;
+    ASSERT_TRUE(animations.Load("Data/Animations.xml"));
+    EXPECT_NE(animations.Find("HeadTalk"), nullptr);
+    for (const samples::GameWorld& world : samples::GameWorlds()) {
+        EXPECT_EQ(CountElements(folder_.Path() / world.voiceFile, "Popup"),
+                  CountElements(folder_.Path() / world.voiceFile, "VoiceLine"))
+            << world.voiceFile;
+    }
 }
 
 TEST_F(GameGenTest, TwoRunsWriteTheSameBytes) {
