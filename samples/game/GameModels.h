@@ -23,6 +23,8 @@ struct GameModel {
 
 // Every model, in a fixed order.
 const std::vector<GameModel>& GameModels();
+// The six crafts as the craft selection shows them (the front end's models file lists these).
+const std::vector<GameModel>& StageCraftModels();
 
 // The player crafts in the order of the craft table (ship types 0 to 5).
 inline constexpr const char* kCraftModels[6] = {"PlayerLight",   "PlayerMed",   "PlayerHeavy",
