@@ -87,8 +87,7 @@ void SelectCraft::Enter(SgCamera* camera) {
         BindButton(FindShipType(row)->button, &OnCraftButton, reinterpret_cast<void*>(static_cast<std::intptr_t>(row)));
     }
     if (!IsOnline()) {
-        if (UIButton* confirm = FindButton("ToLobbyButton");
-            confirm != nullptr && confirm->GetTextChild() != nullptr) {
+        if (UIButton* confirm = FindButton("ToLobbyButton"); confirm != nullptr && confirm->GetTextChild() != nullptr) {
             confirm->GetTextChild()->SetText(GetText("scBeginMission"));
         }
     }
@@ -99,6 +98,10 @@ void SelectCraft::Enter(SgCamera* camera) {
         }
     }
 
+    for (std::int32_t i = 0; i < kVisibleRows; ++i) {
+        const UIControl* button = FindControl(FindShipType(i)->button);
+        slots_[static_cast<std::size_t>(i)] = button != nullptr ? Slot{button->GetX(), button->GetY(), true} : Slot{};
+    }
     Scroll(0);
     ComputeStats();
     BuildPips();
@@ -186,7 +189,11 @@ void SelectCraft::RedrawColumn() {
     for (std::int32_t i = 0; i < kVisibleRows; ++i) {
         const std::int32_t row = first_ + i;
         UIString* name = FindString("Ship" + std::to_string(i + 1) + "String");
-        const UIControl* button = FindControl(FindShipType(row)->button);
+        UIControl* button = FindControl(FindShipType(row)->button);
+        // The visible rows fill the column's three places, where the first three crafts stand.
+        if (button != nullptr && slots_[static_cast<std::size_t>(i)].valid) {
+            button->SetPosition(slots_[static_cast<std::size_t>(i)].x, slots_[static_cast<std::size_t>(i)].y);
+        }
         if (name == nullptr) {
             continue;
         }

@@ -89,6 +89,13 @@ private:
     void ReleaseModel();
     void PlaceIconAt(const UIControl* beside);
 
+    // The column's three places: the layout's places of the first three crafts' buttons.
+    struct Slot {
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        bool valid = false;
+    };
+    std::array<Slot, kVisibleRows> slots_{};
     std::int32_t first_ = 0;
     std::int32_t selected_ = -1;
     std::array<CraftPips, kShipTypeCount> pips_{};

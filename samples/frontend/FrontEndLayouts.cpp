@@ -230,12 +230,15 @@ LayoutRecipe SelectCraft(const UIAtlas& atlas) {
     AddScreenFrame(l, "scTitle");
     const char* crafts[6] = {"LightShip",      "MediumShip",      "HeavyShip",
                              "HyperLightShip", "HyperMediumShip", "HyperHeavyShip"};
+    // A column of three places between the arrows, where the screen puts the three crafts in
+    // view; the other three wait hidden below it.
     l.controls.push_back(Button("UpButton", "scUp", 24, 72));
     for (int r = 0; r < 6; ++r) {
-        ControlRecipe button = Button(std::string(crafts[r]) + "Button", "", 24, 112 + 40 * r, r < 3);
+        ControlRecipe button =
+            Button(std::string(crafts[r]) + "Button", "", 24, 112 + 40 * r + (r < 3 ? 0 : 40), r < 3);
         l.controls.push_back(button);
     }
-    l.controls.push_back(Button("DownButton", "scDown", 24, 352));
+    l.controls.push_back(Button("DownButton", "scDown", 24, 232));
     for (int i = 1; i <= 3; ++i) {
         l.controls.push_back(Text("Ship" + std::to_string(i) + "String", std::string("sc") + crafts[i - 1], 24,
                                   118 + 40 * (i - 1), kButtonWidth, 20, BODY, kText, 1));

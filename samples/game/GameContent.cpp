@@ -61,6 +61,9 @@ std::vector<std::string> WriteGameContent(const std::string& folder) {
     for (const GameModel& model : GameModels()) {
         out.Scene(model.file, model.build);
     }
+    for (const GameModel& model : StageCraftModels()) {
+        out.Scene(model.file, model.build);
+    }
     for (const GameEffect& effect : GameEffects()) {
         out.Scene(effect.file, effect.build);
     }

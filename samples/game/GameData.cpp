@@ -337,12 +337,8 @@ std::string WeaponsXml() {
 std::string ModelsXml(bool frontEnd) {
     XmlWriter xml;
     xml.Open("Models");
-    for (const GameModel& model : GameModels()) {
-        bool craft = false;
-        for (const char* name : kCraftModels) {
-            craft = craft || std::string(name) == model.name;
-        }
-        if (model.listed && (!frontEnd || craft)) {
+    for (const GameModel& model : frontEnd ? StageCraftModels() : GameModels()) {
+        if (model.listed) {
             xml.Open("Model").Value("Name", model.name).Value("File", model.file).Close();
         }
     }

@@ -24,7 +24,8 @@ inline constexpr const char* kPopups = "data/popup.xml";
 
 std::string TypesXml();
 std::string WeaponsXml();
-// The front end's models file (the crafts), or a mission's (every listed model).
+// The front end's models file (the crafts as the craft selection shows them), or a mission's
+// (every listed model).
 std::string ModelsXml(bool frontEnd);
 std::string CameraXml();
 std::string AnimationsXml();

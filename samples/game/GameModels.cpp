@@ -69,6 +69,9 @@ void Finish(SgStream& stream, SgNode* root) {
 
 // --- Player crafts --------------------------------------------------------------------------------
 
+// The crafts on the craft selection's stage stand about 145 units from its camera.
+constexpr float kStageCraftScale = 4.0f;
+
 struct CraftLook {
     const char* name;
     SgRGB hull;
@@ -81,7 +84,9 @@ struct CraftLook {
     SgRGBA flame;
 };
 
-void BuildCraft(SgStream& stream, const CraftLook& look) {
+// A craft for a mission (z up, flying size) or for the craft selection's stage (y up, as the stage's
+// turntable turns about y, and large enough for the stage's distance).
+void BuildCraft(SgStream& stream, const CraftLook& look, bool forStage) {
     SgNode* root = Root(look.name);
     const float tail = -look.length * 0.45f;
     const float noseStart = look.length * 0.25f;
@@ -138,75 +143,51 @@ void BuildCraft(SgStream& stream, const CraftLook& look) {
         root->AttachChild(FirePoint("FirePoint_3", {nose, 0.0f, 0.0f}, 2));
     }
     root->AttachChild(Proxy("Body", {tail, -look.radius, -look.span}, {nose, look.radius * 2.0f, look.span}));
+    if (forStage) {
+        root->SetLocalScale(kStageCraftScale);
+        root->Update(0.0f, false);
+        stream.InsertTopObject(root);
+        return;
+    }
     Finish(stream, root);
 }
 
-void PlayerLight(SgStream& s) {
-    BuildCraft(s, {"PlayerLight",
-                   {0.85f, 0.88f, 0.95f},
-                   {0.2f, 0.45f, 0.95f},
-                   4.2f,
-                   2.0f,
-                   0.38f,
-                   false,
-                   false,
-                   {0.4f, 0.7f, 1.0f, 1.0f}});
+CraftLook PlayerLightLook() {
+    return {"PlayerLight", {0.85f, 0.88f, 0.95f},   {0.2f, 0.45f, 0.95f}, 4.2f, 2.0f, 0.38f, false,
+            false,         {0.4f, 0.7f, 1.0f, 1.0f}};
 }
-void PlayerMed(SgStream& s) {
-    BuildCraft(s, {"PlayerMed",
-                   {0.55f, 0.62f, 0.5f},
-                   {0.9f, 0.85f, 0.3f},
-                   4.8f,
-                   2.4f,
-                   0.45f,
-                   false,
-                   false,
-                   {1.0f, 0.8f, 0.4f, 1.0f}});
+void PlayerLight(SgStream& s) { BuildCraft(s, PlayerLightLook(), false); }
+void StagePlayerLight(SgStream& s) { BuildCraft(s, PlayerLightLook(), true); }
+CraftLook PlayerMedLook() {
+    return {"PlayerMed", {0.55f, 0.62f, 0.5f},    {0.9f, 0.85f, 0.3f}, 4.8f, 2.4f, 0.45f, false,
+            false,       {1.0f, 0.8f, 0.4f, 1.0f}};
 }
-void PlayerHeavy(SgStream& s) {
-    BuildCraft(s, {"PlayerHeavy",
-                   {0.75f, 0.45f, 0.25f},
-                   {0.35f, 0.35f, 0.38f},
-                   5.6f,
-                   2.8f,
-                   0.55f,
-                   false,
-                   true,
-                   {1.0f, 0.55f, 0.2f, 1.0f}});
+void PlayerMed(SgStream& s) { BuildCraft(s, PlayerMedLook(), false); }
+void StagePlayerMed(SgStream& s) { BuildCraft(s, PlayerMedLook(), true); }
+CraftLook PlayerHeavyLook() {
+    return {"PlayerHeavy", {0.75f, 0.45f, 0.25f},    {0.35f, 0.35f, 0.38f}, 5.6f, 2.8f, 0.55f, false,
+            true,          {1.0f, 0.55f, 0.2f, 1.0f}};
 }
-void PlayerLight02(SgStream& s) {
-    BuildCraft(s, {"PlayerLight02",
-                   {0.95f, 0.95f, 0.98f},
-                   {0.85f, 0.15f, 0.2f},
-                   4.4f,
-                   2.3f,
-                   0.36f,
-                   true,
-                   false,
-                   {1.0f, 0.4f, 0.5f, 1.0f}});
+void PlayerHeavy(SgStream& s) { BuildCraft(s, PlayerHeavyLook(), false); }
+void StagePlayerHeavy(SgStream& s) { BuildCraft(s, PlayerHeavyLook(), true); }
+CraftLook PlayerLight02Look() {
+    return {"PlayerLight02", {0.95f, 0.95f, 0.98f},   {0.85f, 0.15f, 0.2f}, 4.4f, 2.3f, 0.36f, true,
+            false,           {1.0f, 0.4f, 0.5f, 1.0f}};
 }
-void PlayerMed02(SgStream& s) {
-    BuildCraft(s, {"PlayerMed02",
-                   {0.3f, 0.35f, 0.55f},
-                   {0.3f, 0.85f, 0.8f},
-                   5.0f,
-                   2.6f,
-                   0.44f,
-                   true,
-                   false,
-                   {0.3f, 1.0f, 0.9f, 1.0f}});
+void PlayerLight02(SgStream& s) { BuildCraft(s, PlayerLight02Look(), false); }
+void StagePlayerLight02(SgStream& s) { BuildCraft(s, PlayerLight02Look(), true); }
+CraftLook PlayerMed02Look() {
+    return {"PlayerMed02", {0.3f, 0.35f, 0.55f},    {0.3f, 0.85f, 0.8f}, 5.0f, 2.6f, 0.44f, true,
+            false,         {0.3f, 1.0f, 0.9f, 1.0f}};
 }
-void PlayerHeavy02(SgStream& s) {
-    BuildCraft(s, {"PlayerHeavy02",
-                   {0.25f, 0.25f, 0.28f},
-                   {0.95f, 0.6f, 0.1f},
-                   5.8f,
-                   3.0f,
-                   0.55f,
-                   true,
-                   true,
-                   {0.7f, 0.5f, 1.0f, 1.0f}});
+void PlayerMed02(SgStream& s) { BuildCraft(s, PlayerMed02Look(), false); }
+void StagePlayerMed02(SgStream& s) { BuildCraft(s, PlayerMed02Look(), true); }
+CraftLook PlayerHeavy02Look() {
+    return {"PlayerHeavy02",         {0.25f, 0.25f, 0.28f}, {0.95f, 0.6f, 0.1f}, 5.8f, 3.0f, 0.55f, true, true,
+            {0.7f, 0.5f, 1.0f, 1.0f}};
 }
+void PlayerHeavy02(SgStream& s) { BuildCraft(s, PlayerHeavy02Look(), false); }
+void StagePlayerHeavy02(SgStream& s) { BuildCraft(s, PlayerHeavy02Look(), true); }
 
 // --- Cross-hairs -----------------------------------------------------------------------------------
 
@@ -633,6 +614,18 @@ const std::vector<GameModel>& GameModels() {
         {"Shield", "models/shield.scn", &Shield, false},
         {"Dizzy", "models/dizzy.scn", &Dizzy, false},
         {"PilotHead", kPilotHeadFile, &PilotHead, false},
+    };
+    return models;
+}
+
+const std::vector<GameModel>& StageCraftModels() {
+    static const std::vector<GameModel> models = {
+        {"PlayerLight", "models/stage/playerlight.scn", &StagePlayerLight, true},
+        {"PlayerMed", "models/stage/playermed.scn", &StagePlayerMed, true},
+        {"PlayerHeavy", "models/stage/playerheavy.scn", &StagePlayerHeavy, true},
+        {"PlayerLight02", "models/stage/playerlight02.scn", &StagePlayerLight02, true},
+        {"PlayerMed02", "models/stage/playermed02.scn", &StagePlayerMed02, true},
+        {"PlayerHeavy02", "models/stage/playerheavy02.scn", &StagePlayerHeavy02, true},
     };
     return models;
 }

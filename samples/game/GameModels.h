@@ -23,6 +23,8 @@ struct GameModel {
 
 // Every model, in a fixed order.
 const std::vector<GameModel>& GameModels();
+// The six crafts as the craft selection shows them (the front end's models file lists these).
+const std::vector<GameModel>& StageCraftModels();
 
 // The talking head of the voice panel: its scene, its camera and its mouth mesh.
 inline constexpr const char* kPilotHeadFile = "models/pilothead.scn";

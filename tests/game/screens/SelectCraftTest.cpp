@@ -61,6 +61,8 @@ using halvorn::test::SurfacePicture;
 constexpr float kCraftPi = 3.14159265358979f;
 constexpr std::uint32_t kShotWidth = 640;
 constexpr std::uint32_t kShotHeight = 480;
+// The craft seen from its side and a little from the front.
+constexpr float kShotAngle = 2.2f;
 
 bool IsShown(const GameScene& scene, const std::string& name) {
     const UIControl* control = scene.FindControl(name);
@@ -174,6 +176,12 @@ TEST_F(SelectCraftTest, TheColumnScrollsWithinTheSixCraftsAndHidesTheArrowAtEach
         std::int32_t delta;
         std::int32_t first;
     };
+    std::array<std::int32_t, 3> places{};
+    for (std::int32_t i = 0; i < 3; ++i) {
+        places[static_cast<std::size_t>(i)] = screen.FindControl(FindShipType(i)->button)->GetY();
+    }
+    EXPECT_LT(places[0], places[1]);
+    EXPECT_LT(places[1], places[2]);
     const Step steps[] = {{0, 0}, {-1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 3}, {-1, 2}, {-1, 1}, {-1, 0}, {-1, 0}};
     for (const Step& step : steps) {
         screen.Scroll(step.delta);
@@ -184,7 +192,14 @@ TEST_F(SelectCraftTest, TheColumnScrollsWithinTheSixCraftsAndHidesTheArrowAtEach
             EXPECT_EQ(IsShown(screen, FindShipType(row)->button), row >= step.first && row < step.first + 3)
                 << "row " << row << " at " << step.first;
         }
+        // The three in view fill the column's places from the top, each with its name on it.
         for (std::int32_t i = 0; i < 3; ++i) {
+            const UIControl* button = screen.FindControl(FindShipType(step.first + i)->button);
+            const UIControl* label = screen.FindControl("Ship" + std::to_string(i + 1) + "String");
+            ASSERT_TRUE(button != nullptr && label != nullptr);
+            EXPECT_EQ(button->GetY(), places[static_cast<std::size_t>(i)]) << i << " at " << step.first;
+            EXPECT_GE(label->GetY(), button->GetY());
+            EXPECT_LE(label->GetBottom(), button->GetBottom());
             const std::u16string name = KeyTextOf(screen, FindShipType(step.first + i)->sceneNode);
             EXPECT_FALSE(name.empty());
             EXPECT_EQ(TextOf(screen, "Ship" + std::to_string(i + 1) + "String"), name);
@@ -393,7 +408,8 @@ TEST_F(SelectCraftTest, TheScreenIsDrawnWithItsPipsAndTheTurningModel) {
     platform::d3d8::SelectBackend(nullptr);
     platform::UniqueWindow window = platform::CreateWindow("Halvorn", kShotWidth, kShotHeight, true);
     ASSERT_NE(window, nullptr);
-    SgDX8Renderer::CreateResult made = SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()});
+    SgDX8Renderer::CreateResult made =
+        SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()});
     ASSERT_TRUE(made);
     SgPointer<SgDX8Renderer> renderer = made.renderer;
     renderer->SetAccumulator(new SgAlphaAccumulator);
@@ -407,8 +423,8 @@ TEST_F(SelectCraftTest, TheScreenIsDrawnWithItsPipsAndTheTurningModel) {
         renderer->DisplayFrame();
         return read;
     };
-    // A quarter turn on, so the craft shows its side.
-    for (int i = 0; i < 30; ++i) {
+    // Turned on until the craft shows its side and a little of its nose.
+    while (screen.GetTurnAngle() < kShotAngle) {
         Screens().Update();
     }
     SurfacePicture first;
