@@ -20,6 +20,8 @@
 #include "game/screens/hud/WebCamPicture.h"
 #include "game/screens/webcam/WebCamManager.h"
 #include "game/world/BaseObj.h"
+#include "game/world/Component.h"
+#include "game/world/ComponentObj.h"
 #include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
 #include "game/world/ObjStats.h"
@@ -399,37 +401,25 @@ void HUD::UpdateBrackets(const Region& world, float seconds) {
     }
 }
 
-void HUD::AddTargetBrackets(const Region& world, const BaseObj& object, const SgCamera& camera) {
-    const SgNode* root = object.GetRootNode();
-    if (root == nullptr) {
-        return;
-    }
-    const float width = GetPixelWidth();
-    const float height = GetPixelHeight();
-    const SgVector3 centre = root->GetWorldTranslation();
-    const float radius = object.GetRadius();
+bool HUD::ProjectBound(const SgCamera& camera, const SgVector3& centre, float radius, float& cx, float& cy,
+                       float& half) const {
     float fx = 0.0f;
     float fy = 0.0f;
     if (!ProjectToScreen(camera, centre, fx, fy)) {
-        return;
+        return false;
     }
-    const float cx = fx * width;
-    const float cy = fy * height;
+    const float height = GetPixelHeight();
+    cx = fx * GetPixelWidth();
+    cy = fy * height;
     // The projected half-extent: half the radius along the camera's up axis.
-    const SgVector3 up = camera.GetWorldUp();
     float ux = fx;
     float uy = fy;
-    ProjectToScreen(camera, centre + up * (radius * 0.5f), ux, uy);
-    const float half = std::max(1.0f, std::abs(uy - fy) * height);
-    if (object.IsA(GrabbableObj::TYPE_ID)) {
-        const auto& grabbable = static_cast<const GrabbableObj&>(object);
-        const bool villain = grabbable.GetKind() == kGrabVillainKind;
-        const UIString* label = villain ? grabMorv_ : saveUs_;
-        const float lw = label != nullptr ? static_cast<float>(label->GetWidth()) : 0.0f;
-        const float lh = label != nullptr ? static_cast<float>(label->GetHeight()) : 0.0f;
-        brackets_.AddLabel(villain ? HudBracket::GRAB : HudBracket::SAVE_US, cx - lw * 0.5f, cy - half - lh);
-        return;
-    }
+    ProjectToScreen(camera, centre + camera.GetWorldUp() * (radius * 0.5f), ux, uy);
+    half = std::max(1.0f, std::abs(uy - fy) * height);
+    return true;
+}
+
+HudBrackets::Sizes HUD::BracketSizes() const {
     HudBrackets::Sizes sizes;
     if (const UISprite* corner = bracketSprites_[0]) {
         sizes.cornerWidth = static_cast<float>(corner->GetWidth());
@@ -439,11 +429,65 @@ void HUD::AddTargetBrackets(const Region& world, const BaseObj& object, const Sg
         sizes.labelWidth = static_cast<float>(label->GetWidth());
         sizes.labelHeight = static_cast<float>(label->GetHeight());
     }
+    return sizes;
+}
+
+void HUD::AddTargetBrackets(const Region& world, const BaseObj& object, const SgCamera& camera) {
+    const SgNode* root = object.GetRootNode();
+    if (root == nullptr) {
+        return;
+    }
+    float cx = 0.0f;
+    float cy = 0.0f;
+    float half = 0.0f;
+    if (object.IsA(GrabbableObj::TYPE_ID)) {
+        if (!ProjectBound(camera, root->GetWorldTranslation(), object.GetRadius(), cx, cy, half)) {
+            return;
+        }
+        const auto& grabbable = static_cast<const GrabbableObj&>(object);
+        const bool villain = grabbable.GetKind() == kGrabVillainKind;
+        const UIString* label = villain ? grabMorv_ : saveUs_;
+        const float lw = label != nullptr ? static_cast<float>(label->GetWidth()) : 0.0f;
+        const float lh = label != nullptr ? static_cast<float>(label->GetHeight()) : 0.0f;
+        brackets_.AddLabel(villain ? HudBracket::GRAB : HudBracket::SAVE_US, cx - lw * 0.5f, cy - half - lh);
+        return;
+    }
+    const HudBrackets::Sizes sizes = BracketSizes();
     const ObjStats* stats = object.GetStats();
     const bool giant = stats != nullptr && stats->gigantoBracket;
-    const bool special =
-        object.GetSpecialTargetNumber() > 0 && world.GetSpecialTarget(object.GetSpecialTargetNumber()) > 0;
-    brackets_.AddBracket(cx, cy, half, half, giant || special, giant, sizes, pulse_);
+    const auto* parts = object.IsA(ComponentObj::TYPE_ID) ? static_cast<const ComponentObj*>(&object) : nullptr;
+    // A giant gets a bracket on each of its standing parts; an object that is no marked target
+    // itself, on each standing part that is a live marked target.
+    const auto bracketParts = [&](bool marked) {
+        bool any = false;
+        for (std::int32_t i = 0; parts != nullptr && i < parts->GetComponentCount() && !brackets_.IsFull(); ++i) {
+            const Component* part = parts->GetComponent(i);
+            const SgNode* node = part != nullptr ? part->GetNode() : nullptr;
+            if (node == nullptr || part->IsDestroyed() || part->GetHitPoints() <= 0.0f) {
+                continue;
+            }
+            if (marked && (part->GetSpecialTarget() <= 0 ||
+                           world.GetSpecialTargetCount(world.GetSpecialTarget(part->GetSpecialTarget())) <= 0)) {
+                continue;
+            }
+            const float radius = node->GetWorldBound().radius > 0.0f ? node->GetWorldBound().radius : part->GetRadius();
+            if (ProjectBound(camera, node->GetWorldBound().center, radius, cx, cy, half)) {
+                brackets_.AddBracket(cx, cy, half, half, true, giant, sizes, pulse_);
+                any = true;
+            }
+        }
+        return any;
+    };
+    if (giant) {
+        bracketParts(false);
+        return;
+    }
+    if (object.GetSpecialTargetNumber() <= 0 && bracketParts(true)) {
+        return;
+    }
+    if (ProjectBound(camera, root->GetWorldTranslation(), object.GetRadius(), cx, cy, half)) {
+        brackets_.AddBracket(cx, cy, half, half, false, false, sizes, pulse_);
+    }
 }
 
 void HUD::UpdateTimeText() {

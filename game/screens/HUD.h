@@ -32,6 +32,7 @@ class MissionFlow;
 class PlayerObj;
 class Region;
 class SgSourceTexture;
+class SgVector3;
 class UIControl;
 class UIProgressBar;
 class UISprite;
@@ -117,6 +118,8 @@ public:
 
     // --- State ---
     const HudBrackets& GetBrackets() const { return brackets_; }
+    // The corner and label sizes brackets are laid out with.
+    HudBrackets::Sizes BracketSizes() const;
     const FloatingScores& GetFloatingScores() const { return scores_; }
     const LifeBarAlert& GetLifeBarAlert() const { return lifeAlert_; }
     const QuickChatLines& GetQuickChat() const { return chatLines_; }
@@ -145,6 +148,10 @@ private:
     void UpdateLifeBar(const PlayerObj& player);
     void UpdateBrackets(const Region& world, float seconds);
     void AddTargetBrackets(const Region& world, const BaseObj& object, const SgCamera& camera);
+    // A world sphere on the screen: its centre and half its radius projected, in the HUD's pixels.
+    bool ProjectBound(const SgCamera& camera, const SgVector3& centre, float radius, float& cx, float& cy,
+                      float& half) const;
+
     void UpdateScoreTexts(const Region& world);
     void UpdateTimeText();
     bool HandleDeveloperKey(std::uint32_t key);

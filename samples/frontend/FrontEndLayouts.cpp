@@ -571,8 +571,9 @@ LayoutRecipe Hud(const UIAtlas& atlas) {
         l.controls.push_back(Icon("Player" + n + "BatteryIcon", "Battery", x + 96, 38, 16, 16, shown));
         l.controls.push_back(Text("Player" + n + "BatteryScore", "", x + 116, 38, 68, 16, SMALL, kText, 0, shown));
     }
-    l.controls.push_back(Text("TimeLeftString", "hdTimeLeft", 232, 12, 96, 20, SMALL, kTextDim, 2, false));
-    l.controls.push_back(Text("TimeString", "", 336, 12, 72, 20, BODY, kTitle, 0, false));
+    // The time sits right of its caption's text, so the caption is left-justified.
+    l.controls.push_back(Text("TimeLeftString", "hdTimeLeft", 232, 12, 96, 20, SMALL, kTextDim, 0, false));
+    l.controls.push_back(Text("TimeString", "", 336, 12, 150, 20, BODY, kTitle, 0, false));
     // Gauges, bottom left; the life bar, bottom middle.
     l.controls.push_back(Icon("SmartBomb", "SmartBombGauge", 16, 432, 32, 32, false));
     l.controls.push_back(Icon("RefireRate", "RefireGauge", 56, 432, 32, 32, false));
@@ -593,8 +594,9 @@ LayoutRecipe Hud(const UIAtlas& atlas) {
     l.controls.push_back(Text("SaveUsString", "hdSaveUs", 260, 200, 120, 18, SMALL, kAccent, 1));
     l.controls.push_back(Text("GrabMorvString", "hdGrabMorv", 260, 224, 120, 18, SMALL, kError, 1));
     l.controls.push_back(Text("FloatingScoreString", "", 280, 248, 80, 20, BODY, kTitle, 1));
-    // The talking head and the web-camera picture slide in from the sides.
-    ControlRecipe popup = Page("PopupPort", 8, 256, 160, 120);
+    // The talking head (above the quick-chat lines) and the web-camera picture slide in from the
+    // sides.
+    ControlRecipe popup = Page("PopupPort", 8, 216, 160, 120);
     popup.visible = false;
     l.controls.push_back(popup);
     l.controls.push_back(Icon("WebCam", "Panel", 472, 104, 160, 120, false));
@@ -608,7 +610,7 @@ LayoutRecipe Hud(const UIAtlas& atlas) {
         Own("WebCamStart", {MoveTo("WebCam", 472, 104)}),
         Own("WebCamIn", {MoveTo("WebCam", 472, 72, true)}),
         Own("WebCamOut", {MoveTo("WebCam", 472, 104, false)}),
-        Own("PopupIn", {MoveTo("PopupPort", 8, 256, true)}),
+        Own("PopupIn", {MoveTo("PopupPort", 8, 216, true)}),
         Own("PopupOut", {Visible("PopupPort", false)}),
         Own("MorvIn", {MoveTo("PopupPort", 8, 136, true)}),
         Own("MorvOut", {Visible("PopupPort", false)}),

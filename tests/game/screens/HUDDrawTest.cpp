@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/DataHelpers.h"
+#include "audio/voice/VoiceLine.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/sorting/SgAlphaAccumulator.h"
@@ -31,12 +33,15 @@
 #include "game/screens/hud/HudChatLink.h"
 #include "game/screens/webcam/WebCamManager.h"
 #include "game/world/Camera.h"
+#include "game/world/Component.h"
+#include "game/world/ComponentObj.h"
 #include "game/world/EffectLibrary.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/KeyframeObj.h"
 #include "game/world/Model.h"
 #include "game/world/ModelLibrary.h"
+#include "game/world/ObjStats.h"
 #include "game/world/ObjStatsTable.h"
 #include "game/world/Region.h"
 #include "game/world/SceneCache.h"
@@ -266,6 +271,11 @@ TEST_P(HudDrawTest, TheHudIsDrawnOverTheMission) {
     scene.Hud().AddFloatingScore(ScorePayload(at + scene.World().GetActiveCamera()->GetWorldUp() * -25.0f, -100));
     scene.Hud().StartScoreFlight(at.x, at.y, at.z, 5.0f, 3);
     scene.Hud().ShowQuickChatMessage(1, false);
+    // The pilot's head talks in its panel.
+    VoiceLine line;
+    line.Set("KellWelcome", 5.0f, 4.0f, 0, "Pilot", true);
+    scene.Hud().OpenVoicePanel(line, false);
+    ASSERT_NE(scene.Hud().GetPopups().GetCurrent(), nullptr);
     scene.FlyTo(5.2f);
     int rising = 0;
     for (const FloatingScore& score : scene.Hud().GetFloatingScores().GetSlots()) {
@@ -294,6 +304,25 @@ TEST_P(HudDrawTest, TheHudIsDrawnOverTheMission) {
     EXPECT_TRUE(DrawnNear(picture, scene.ScreenX(20), scene.ScreenY(14), scene.ScreenX(40), kHudBackground));
     EXPECT_TRUE(DrawnNear(picture, scene.ScreenX(20), scene.ScreenY(342), scene.ScreenX(60), kHudBackground));
     EXPECT_TRUE(DrawnNear(picture, scene.ScreenX(300), scene.ScreenY(450), scene.ScreenX(8), kHudBackground));
+    // The head fills the middle of "PopupPort" with skin, on its dark plate at the panel's corner.
+    SgRenderer::Rect port;
+    ASSERT_TRUE(scene.Hud().GetHeadViewPort(port));
+    const auto left = static_cast<std::uint32_t>(port.left * static_cast<float>(width));
+    const auto right = static_cast<std::uint32_t>(port.right * static_cast<float>(width));
+    const auto top = static_cast<std::uint32_t>((1.0f - port.top) * static_cast<float>(height));
+    const auto bottom = static_cast<std::uint32_t>((1.0f - port.bottom) * static_cast<float>(height));
+    std::uint32_t skin = 0;
+    for (std::uint32_t y = top + (bottom - top) / 4; y < bottom - (bottom - top) / 4; ++y) {
+        for (std::uint32_t x = left + (right - left) / 4; x < right - (right - left) / 4; ++x) {
+            const Rgb p = picture.At(x, y);
+            skin += p.r > 120 && p.r > p.g && p.g > p.b ? 1 : 0;
+        }
+    }
+    EXPECT_GT(skin, (right - left) * (bottom - top) / 16) << "skin pixels in the middle of the head's panel";
+    const Rgb corner = picture.At(left + 2, top + 2);
+    EXPECT_LT(corner.r, 60);
+    EXPECT_GT(corner.b, corner.r);
+    scene.Hud().CloseVoicePanel(false);
 }
 
 TEST_P(HudDrawTest, AFetchedCameraPictureShowsInThePanel) {
@@ -377,6 +406,90 @@ TEST_P(HudDrawTest, TheEndOfTheMissionEndsItTwoSecondsAfterTheCameraSnaps) {
     EXPECT_FALSE(scene.World().IsMissionOver());
     scene.FlyTo(3.1f);
     EXPECT_TRUE(scene.World().IsMissionOver());
+}
+
+// A convoy that is no marked target itself but whose turret is: the bracket sits on the turret,
+// not round the whole convoy; made a giant, each standing part gets a giant bracket instead.
+TEST_P(HudDrawTest, MarkedPartsAndGiantsGetABracketOnEachPart) {
+    if (halvorn::test::kSanitized || GetParam() != 640) {
+        GTEST_SKIP() << "run once, in the unsanitised build";
+    }
+    HudScene scene(640, 480);
+    ASSERT_TRUE(scene.Ready());
+    auto* convoy = dynamic_cast<ComponentObj*>(scene.World().FindObject("Convoy_02"));
+    ASSERT_NE(convoy, nullptr);
+    convoy->SetHasEffect(true);
+    scene.FlyTo(3.0f);
+    ASSERT_EQ(convoy->GetSpecialTargetNumber(), 0);
+    const Component* turret = convoy->FindComponent("Turret_1");
+    ASSERT_NE(turret, nullptr);
+    ASSERT_EQ(turret->GetSpecialTarget(), 1);
+    ASSERT_NE(turret->GetNode(), nullptr);
+    ASSERT_NE(scene.World().GetActiveCamera(), nullptr);
+    const SgCamera& camera = *scene.World().GetActiveCamera();
+    const auto centreOf = [&](const SgVector3& at, float& x, float& y) {
+        if (!ProjectToScreen(camera, at, x, y)) {
+            return false;
+        }
+        x *= 640.0f;
+        y *= 480.0f;
+        return true;
+    };
+    float tx = 0.0f;
+    float ty = 0.0f;
+    ASSERT_TRUE(centreOf(turret->GetNode()->GetWorldBound().center, tx, ty)) << "the turret is in view";
+    float ox = 0.0f;
+    float oy = 0.0f;
+    ASSERT_TRUE(centreOf(convoy->GetRootNode()->GetWorldTranslation(), ox, oy));
+    // A bracket's label sits on its centre.
+    const HudBrackets::Sizes sizes = scene.Hud().BracketSizes();
+    const auto centredAt = [&](float x, float y, std::int32_t kind) {
+        int found = 0;
+        for (const HudBracket& b : scene.Hud().GetBrackets().GetEntries()) {
+            const float cx = static_cast<float>(b.x[HudBracket::LABEL]) + sizes.labelWidth * 0.5f;
+            const float cy = static_cast<float>(b.y[HudBracket::LABEL]) + sizes.labelHeight * 0.5f;
+            found += b.kind == kind && std::abs(cx - x) <= 2.0f && std::abs(cy - y) <= 2.0f ? 1 : 0;
+        }
+        return found;
+    };
+    EXPECT_EQ(centredAt(tx, ty, HudBracket::TARGET), 1);
+    EXPECT_EQ(centredAt(ox, oy, HudBracket::TARGET), 0);
+    // The raiders made giants: every giant bracket sits on a standing part of a raider.
+    std::vector<const ComponentObj*> raiders;
+    for (const char* name : {"Raider_1", "Raider_2", "Raider_3"}) {
+        auto* raider = dynamic_cast<ComponentObj*>(scene.World().FindObject(name));
+        ASSERT_NE(raider, nullptr);
+        ASSERT_NE(raider->GetStats(), nullptr);
+        raider->SetHasEffect(true);
+        raider->GetStats()->gigantoBracket = true;
+        raiders.push_back(raider);
+    }
+    scene.FlyTo(5.0f);
+    int giants = 0;
+    for (const HudBracket& b : scene.Hud().GetBrackets().GetEntries()) {
+        if (b.kind != HudBracket::GIANT) {
+            continue;
+        }
+        ++giants;
+        const float cx = static_cast<float>(b.x[HudBracket::LABEL]) + sizes.labelWidth * 0.5f;
+        const float cy = static_cast<float>(b.y[HudBracket::LABEL]) + sizes.labelHeight * 0.5f;
+        bool onPart = false;
+        for (const ComponentObj* raider : raiders) {
+            for (std::int32_t i = 0; i < raider->GetComponentCount(); ++i) {
+                const Component* part = raider->GetComponent(i);
+                float px = 0.0f;
+                float py = 0.0f;
+                onPart = onPart || (part != nullptr && part->GetNode() != nullptr && !part->IsDestroyed() &&
+                                    centreOf(part->GetNode()->GetWorldBound().center, px, py) &&
+                                    std::abs(px - cx) <= 2.0f && std::abs(py - cy) <= 2.0f);
+            }
+        }
+        EXPECT_TRUE(onPart) << cx << "," << cy;
+    }
+    EXPECT_GE(giants, 2) << "a raider's hull and turret";
+    for (const ComponentObj* raider : raiders) {
+        raider->GetStats()->gigantoBracket = false;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HudDrawTest, ::testing::Values(640, 800, 1024),

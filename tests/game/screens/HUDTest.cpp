@@ -229,6 +229,62 @@ TEST_F(HudOnLayout, QuitKeyPausesAnOfflineMissionUntilTheDialogContinuesAndLeave
     }
 }
 
+// The developer keys act only with the developer switch; pause and time scale only offline.
+TEST_F(HudOnLayout, DeveloperKeysPauseAndScaleTimeOfflineOnlyWithTheSwitch) {
+    const RestoredOnlineFlag restored;
+    const bool debugBefore = Globals::Instance().debug;
+    struct Case {
+        bool debug;
+        bool online;
+        std::uint32_t key;
+        float scaleBefore;
+        bool taken;
+        int pauses;
+        float scaleAfter;
+    };
+    const Case cases[] = {
+        {false, false, 'p', 1.0f, false, 0, 1.0f}, {false, false, 's', 1.0f, false, 0, 1.0f},
+        {true, false, 'p', 1.0f, true, 1, 1.0f},   {true, false, 's', 1.0f, true, 0, 0.01f},
+        {true, false, 's', 0.01f, true, 0, 1.0f},  {true, false, 't', 1.0f, true, 0, 2.0f},
+        {true, false, 't', 2.0f, true, 0, 10.0f},  {true, false, 't', 10.0f, true, 0, 1.0f},
+        {true, false, 't', 0.01f, true, 0, 1.0f},  {true, true, 'p', 1.0f, true, 0, 1.0f},
+        {true, true, 's', 1.0f, true, 0, 1.0f},    {true, true, 't', 2.0f, true, 0, 2.0f},
+        {true, false, 'f', 1.0f, true, 0, 1.0f},   {true, false, 'x', 1.0f, false, 0, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(c.key)) + (c.debug ? " debug" : "") +
+                     (c.online ? " online" : ""));
+        Globals::Instance().debug = c.debug;
+        Globals::Instance().waitForServerSynchronization = c.online;
+        host.pauses = 0;
+        host.timeScale = c.scaleBefore;
+        EXPECT_EQ(hud_->HandleWindowMessage(c.key, 0), c.taken);
+        EXPECT_EQ(host.pauses, c.pauses);
+        EXPECT_FLOAT_EQ(host.timeScale, c.scaleAfter);
+    }
+    // "p" again resumes.
+    Globals::Instance().debug = true;
+    Globals::Instance().waitForServerSynchronization = false;
+    host.pauses = 0;
+    hud_->HandleWindowMessage('p', 0);
+    hud_->HandleWindowMessage('p', 0);
+    EXPECT_EQ(host.pauses, 0);
+    Globals::Instance().debug = debugBefore;
+}
+
+// Connected while playing a training mission: the time left in the queue shows beside its caption,
+// 100 s as "1 minute 45 seconds" (the seconds rounded up to a quarter minute after adding 15).
+TEST_F(HudOnLayout, TheTimeLeftShowsBesideItsCaptionWhileConnected) {
+    const UIControl* caption = hud_->FindControl("TimeLeftString");
+    const auto* time = dynamic_cast<const UIString*>(hud_->FindControl("TimeString"));
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(time, nullptr);
+    EXPECT_FALSE(caption->IsHidden());
+    EXPECT_FALSE(time->IsHidden());
+    EXPECT_EQ(time->GetText(), u"1 minute 45 seconds");
+    EXPECT_GT(time->GetX(), caption->GetX());
+}
+
 TEST_F(HudOnLayout, APictureShowsAtItsSizeAndOneWithoutPixelsAt160By120) {
     const std::vector<std::uint8_t> jpeg =
         halvorn::samples::EncodeJpeg(halvorn::samples::MakeSmoothPattern(128, 96), 90);
