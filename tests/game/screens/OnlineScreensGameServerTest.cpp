@@ -333,7 +333,7 @@ TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCallsign), "\"taken\""}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCallsign), "\"Maverick\""}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kBuddyListStart)}));
-    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCraftType)}));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCraftType), "int 3"}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kAddBuddy), "\"Bolt\""}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kEnterQueue)}));
 }
