@@ -16,6 +16,7 @@
 #include "game/screens/QuitMissionDialog.h"
 #include "game/screens/QuitPromo.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/SelectCraft.h"
 #include "game/screens/ServerDisconnect.h"
 #include "game/screens/TitleScreen.h"
 #include "game/screens/WaitForScore.h"
@@ -45,6 +46,8 @@ std::unique_ptr<GameScene> CreateScreen(std::int32_t index, SceneManager& manage
             return std::make_unique<WaitInvite>(manager);
         case SceneManager::INSTRUCTION:
             return std::make_unique<Instruction>(manager);
+        case SceneManager::SELECT_CRAFT:
+            return std::make_unique<SelectCraft>(manager);
         case SceneManager::LOADING:
             return std::make_unique<Loading>(manager);
         case SceneManager::OPTIONS:
