@@ -1,8 +1,10 @@
 #include "game/screens/ScreenFactory.h"
 
 #include "game/screens/Authenticate.h"
+#include "game/screens/AwardDialog.h"
 #include "game/screens/BrowserDialog.h"
 #include "game/screens/Connecting.h"
+#include "game/screens/Debriefing.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/HUD.h"
 #include "game/screens/Instruction.h"
@@ -38,6 +40,10 @@ std::unique_ptr<GameScene> CreateScreen(std::int32_t index, SceneManager& manage
             return std::make_unique<Waiting>(manager);
         case SceneManager::WAIT_FOR_SCORE:
             return std::make_unique<WaitForScore>(manager);
+        case SceneManager::DEBRIEFING:
+            return std::make_unique<Debriefing>(manager);
+        case SceneManager::AWARD_DIALOG:
+            return std::make_unique<AwardDialog>(manager);
         case SceneManager::WIN_LOSS:
             return std::make_unique<WinLoss>(manager);
         case SceneManager::INVITE:
