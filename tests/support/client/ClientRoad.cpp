@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 #include "app/GameApplication.h"
 #include "engine/core/scene/SgCamera.h"
@@ -173,8 +174,7 @@ void ClientRoad::ClickAt(const std::string& what, std::function<bool()> ready,
     Then(
         what + ": press", [] { return true; }, [](GameApplication&) { platform::dinput::PushMouseButton(0, true); });
     Then(
-        what + ": release", [] { return true; },
-        [](GameApplication&) { platform::dinput::PushMouseButton(0, false); });
+        what + ": release", [] { return true; }, [](GameApplication&) { platform::dinput::PushMouseButton(0, false); });
     // An event pushed after a frame becomes a window message in the next frame's pump and is
     // handled after that frame: the release has been seen two frames on.
     for (int i = 0; i < 2; ++i) {
@@ -195,7 +195,8 @@ void ClientRoad::PressKey(const std::string& what, std::function<bool()> ready, 
     Then(what + ": key down", std::move(ready),
          [keyCode](GameApplication&) { platform::dinput::PushKey(keyCode, true); });
     Then(
-        what + ": key up", [] { return true; }, [keyCode](GameApplication&) { platform::dinput::PushKey(keyCode, false); });
+        what + ": key up", [] { return true; },
+        [keyCode](GameApplication&) { platform::dinput::PushKey(keyCode, false); });
     for (int i = 0; i < 2; ++i) {
         WaitFor(what + ": handled", [] { return true; });
     }
@@ -218,8 +219,23 @@ void ClientRoad::CloseWindow(const std::string& what, std::function<bool()> read
 }
 
 int ClientRoad::Run(const char* commandLine) {
-    platform::sound::FakeSoundLibrary sound;
-    platform::sound::ScopedSoundLibrary useSound(sound);
+    const int exitCode = RunInFolder(commandLine);
+    // Written from the tests' own folder, below which the screenshots lie.
+    if (options_.glDevice) {
+        for (const auto& [name, picture] : pictures_) {
+            EXPECT_TRUE(picture.SavePng(name)) << name;
+        }
+    }
+    return exitCode;
+}
+
+int ClientRoad::RunInFolder(const char* commandLine) {
+    sound_ = std::make_unique<platform::sound::FakeSoundLibrary>();
+    // Room enough from the start, so that a long run's own notes do not move the program's
+    // allocation figures.
+    trace_.reserve(4096);
+    screensSeen_.reserve(1024);
+    platform::sound::ScopedSoundLibrary useSound(*sound_);
     ScopedWorkingDir inFolder(install_.Path());
     ScopedTraceState traceState;
     ScopedDebugOutput capture([this](std::string_view text) {
@@ -241,11 +257,6 @@ int ClientRoad::Run(const char* commandLine) {
     if (!partialLine_.empty()) {
         trace_.push_back(partialLine_);
         partialLine_.clear();
-    }
-    if (options_.glDevice) {
-        for (const auto& [name, picture] : pictures_) {
-            EXPECT_TRUE(picture.SavePng(name)) << name;
-        }
     }
     return exitCode;
 }
@@ -272,13 +283,15 @@ void ClientRoad::AfterFrame(GameApplication& application) {
     }
     if (next_ < steps_.size() && steps_[next_].ready()) {
         RoadStep& step = steps_[next_++];
+        // The road so far, for reading a failed run.
+        std::printf("road: frame %d: %s\n", frames_, step.what.c_str());
         acting_ = true;
         step.act(application);
         acting_ = false;
     } else if (frames_ > options_.maxFrames && !closing_) {
         failedAt_ = next_ < steps_.size() ? steps_[next_].what : "the end";
-        failedAt_ += " (top screen " + std::to_string(top) + ", fade " +
-                     std::to_string(RoadScreens().GetFadeTime()) + ")";
+        failedAt_ +=
+            " (top screen " + std::to_string(top) + ", fade " + std::to_string(RoadScreens().GetFadeTime()) + ")";
         closing_ = true;
         platform::PushWindowClose(application.GetMainWindow());
     }
@@ -332,6 +345,15 @@ bool ClientRoad::Draw(GameApplication& application, SurfacePicture& picture) con
     auto* renderer = static_cast<SgDX8Renderer*>(application.GetRenderer());
     return picture.Read(renderer->GetBackBuffer().color, static_cast<std::uint32_t>(options_.width),
                         static_cast<std::uint32_t>(options_.height));
+}
+
+void ClientRoad::ForgetRecordings() {
+    if (sound_ != nullptr) {
+        std::vector<std::string>().swap(sound_->calls);
+    }
+    if (!options_.glDevice) {
+        std::vector<std::string>().swap(platform::d3d8::fake::Log());
+    }
 }
 
 void ClientRoad::Keep(const std::string& name, const SurfacePicture& picture) { pictures_.emplace_back(name, picture); }

@@ -25,6 +25,10 @@ class MissionFlow;
 class SceneManager;
 class UIControl;
 
+namespace platform::sound {
+class FakeSoundLibrary;
+}
+
 namespace halvorn::test {
 
 enum class RoadClock {
@@ -82,8 +86,7 @@ public:
     // pass, after which the click has been handled.
     void ClickAt(const std::string& what, std::function<bool()> ready, std::function<std::pair<int, int>()> where);
     // A click on the centre of a control of the layout (null: the step fails).
-    void ClickControl(const std::string& what, std::function<bool()> ready,
-                      std::function<const UIControl*()> control);
+    void ClickControl(const std::string& what, std::function<bool()> ready, std::function<const UIControl*()> control);
     // A key pressed and released (a key code of platform/dinput/ScanCodes.h).
     void PressKey(const std::string& what, std::function<bool()> ready, std::uint8_t keyCode);
     // A picture of the window as the current frame draws it, kept under `name`.
@@ -119,6 +122,9 @@ public:
     // Draws the current frame again without showing it and reads it back (false on the
     // recording device).
     bool Draw(GameApplication& application, SurfacePicture& picture) const;
+    // Empties what the recording sound library and device have noted so far (their notes grow
+    // with every frame of a long run; memory checks read the program's own allocations).
+    void ForgetRecordings();
     // Keeps a picture to be written under `name` at the end of the run.
     void Keep(const std::string& name, const SurfacePicture& picture);
     const ClientRoadOptions& Options() const { return options_; }
@@ -127,6 +133,7 @@ private:
     class Hooks;
     friend class Hooks;
     void AfterFrame(GameApplication& application);
+    int RunInFolder(const char* commandLine);
 
     ClientRoadOptions options_;
     TempDir install_;
@@ -144,6 +151,7 @@ private:
     std::unique_ptr<Saved> saved_;
     struct SteppedCounter;
     std::unique_ptr<SteppedCounter> counter_;
+    std::unique_ptr<platform::sound::FakeSoundLibrary> sound_;
 };
 
 // --- What the steps look at ---
