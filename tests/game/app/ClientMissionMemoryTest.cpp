@@ -22,8 +22,8 @@
 #include "game/world/flow/MissionFlow.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/client/ClientRoad.h"
-#include "ui/UIControl.h"
 #include "ui/UIButton.h"
+#include "ui/UIControl.h"
 #include "ui/UIListBox.h"
 
 namespace client_mission_memory_test {
@@ -92,8 +92,9 @@ TEST(ClientMissionMemory, FiveTrainingMissionsEndWhereTheFirstEnded) {
         road.ClickControl(
             "begin mission", [] { return RoadSettled(SceneManager::SELECT_CRAFT); },
             [] { return TopControl("ToLobbyButton"); });
-        road.Then("mission flown", [] { return RoadMission() != nullptr && RoadMission()->IsFlightStarted(); },
-                  [&](GameApplication&) { ++missionsFlown; });
+        road.Then(
+            "mission flown", [] { return RoadMission() != nullptr && RoadMission()->IsFlightStarted(); },
+            [&](GameApplication&) { ++missionsFlown; });
         road.WaitFor("mission over", [] {
             return RoadMission() == nullptr || RoadMission()->GetWorld() == nullptr ||
                    RoadMission()->GetWorld()->IsMissionOver();
@@ -101,8 +102,9 @@ TEST(ClientMissionMemory, FiveTrainingMissionsEndWhereTheFirstEnded) {
         road.ClickControl(
             "debriefing back", [] { return RoadSettled(SceneManager::DEBRIEFING); },
             [] { return TopControl("BackSinglePlayerButton"); });
-        road.Then("title again", [] { return RoadSettled(SceneManager::TITLE_SCREEN); },
-                  [&](GameApplication&) { readings.push_back(Read(road)); });
+        road.Then(
+            "title again", [] { return RoadSettled(SceneManager::TITLE_SCREEN); },
+            [&](GameApplication&) { readings.push_back(Read(road)); });
     }
     road.CloseWindow("done", [] { return true; });
 
@@ -119,8 +121,8 @@ TEST(ClientMissionMemory, FiveTrainingMissionsEndWhereTheFirstEnded) {
                  std::to_string(reading.frameworkObjects - first.frameworkObjects) + "/" +
                  std::to_string(reading.engineObjects - first.engineObjects);
     }
-    std::printf("after missions 1..%d, against the first (bytes / framework objects / engine objects):%s\n",
-                kMissions, moves.c_str());
+    std::printf("after missions 1..%d, against the first (bytes / framework objects / engine objects):%s\n", kMissions,
+                moves.c_str());
     // A mission's world left behind holds thousands of objects and hundreds of kilobytes; what
     // the second mission adds once (a few kilobytes, sixteen engine objects kept for later runs)
     // and a kilobyte or two a mission are allowed, and printed above.

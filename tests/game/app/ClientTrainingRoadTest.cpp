@@ -33,16 +33,16 @@
 #include "game/world/Grapple.h"
 #include "game/world/MovingObj.h"
 #include "game/world/PlayerObj.h"
+#include "game/world/Region.h"
 #include "game/world/Weapon.h"
 #include "game/world/WeaponStats.h"
-#include "game/world/Region.h"
 #include "game/world/flow/MissionFlow.h"
 #include "platform/dinput/SyntheticInput.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/SurfacePicture.h"
 #include "tests/support/client/ClientRoad.h"
-#include "ui/UIControl.h"
 #include "ui/UIButton.h"
+#include "ui/UIControl.h"
 #include "ui/UIListBox.h"
 #include "ui/UIString.h"
 
@@ -53,13 +53,13 @@ namespace {
 using halvorn::test::ClientRoad;
 using halvorn::test::ClientRoadOptions;
 using halvorn::test::kSanitized;
+using halvorn::test::Rgb;
 using halvorn::test::RoadClock;
 using halvorn::test::RoadMission;
 using halvorn::test::RoadNarrow;
 using halvorn::test::RoadScreens;
 using halvorn::test::RoadSettled;
 using halvorn::test::RoadTop;
-using halvorn::test::Rgb;
 using halvorn::test::SurfacePicture;
 
 // Pixels the scripted hand moves the mouse at most in one frame.
@@ -248,8 +248,7 @@ void FlyOneFrame(GameApplication& application, Flight& flight, int width, int he
             }
             SgVector3 toCrossHair = local->GetCrossHairNode()->GetWorldTranslation() - from;
             const float reach = SgVec3::Normalize(toCrossHair);
-            if (SgVec3::Normalize(toMark) <= 0.0f ||
-                !OnScreen(*camera, from + toMark * reach, width, height, x, y)) {
+            if (SgVec3::Normalize(toMark) <= 0.0f || !OnScreen(*camera, from + toMark * reach, width, height, x, y)) {
                 continue;
             }
         }
@@ -325,19 +324,21 @@ std::vector<std::int32_t> ScreensInOrder(const std::vector<std::int32_t>& seen) 
 // The title screen's road into the mission: title, "Training", the craft selection and its
 // confirmation. Pictures are named <prefix>-<nn>-<what>.
 void RideToTheMission(ClientRoad& road, const std::string& prefix) {
-    road.Shoot("title shown", [] { return RoadSettled(SceneManager::TITLE_SCREEN); }, prefix + "-01-title");
+    road.Shoot(
+        "title shown", [] { return RoadSettled(SceneManager::TITLE_SCREEN); }, prefix + "-01-title");
     road.ClickControl(
         "menu Training", [] { return true; }, [] { return MenuEntry("Training"); });
-    road.Shoot("craft selection shown", [] { return RoadSettled(SceneManager::SELECT_CRAFT); },
-               prefix + "-02-selectcraft");
+    road.Shoot(
+        "craft selection shown", [] { return RoadSettled(SceneManager::SELECT_CRAFT); }, prefix + "-02-selectcraft");
     road.ClickControl(
         "medium craft", [] { return true; }, [] { return TopControl("MediumShipButton"); });
-    road.Shoot("craft chosen", [] { return RoadSettled(SceneManager::SELECT_CRAFT); },
-               prefix + "-03-craftchosen");
+    road.Shoot(
+        "craft chosen", [] { return RoadSettled(SceneManager::SELECT_CRAFT); }, prefix + "-03-craftchosen");
     road.ClickControl(
         "begin mission", [] { return true; }, [] { return TopControl("ToLobbyButton"); });
-    road.Shoot("loading shown", [] { return RoadScreens().GetTopSceneIndex() == SceneManager::LOADING; },
-               prefix + "-04-loading");
+    road.Shoot(
+        "loading shown", [] { return RoadScreens().GetTopSceneIndex() == SceneManager::LOADING; },
+        prefix + "-04-loading");
 }
 
 TEST(ClientTrainingRoad, TitleTrainingCraftMissionDebriefingTitleQuit) {
@@ -362,54 +363,62 @@ TEST(ClientTrainingRoad, TitleTrainingCraftMissionDebriefingTitleQuit) {
         }
     };
     RideToTheMission(road, "road-training");
-    for (const auto& [second, name] : std::vector<std::pair<float, std::string>>{
-             {5.0f, "road-training-05-mission-start"}, {30.0f, "road-training-06-mission-middle"},
-             {50.0f, "road-training-07-mission-late"}}) {
+    for (const auto& [second, name] :
+         std::vector<std::pair<float, std::string>>{{5.0f, "road-training-05-mission-start"},
+                                                    {30.0f, "road-training-06-mission-middle"},
+                                                    {50.0f, "road-training-07-mission-late"}}) {
         road.Shoot(
             name, [second = second] { return InFlight() && MissionTime() >= second; }, name);
     }
     struct {
         std::string score, batteries, best;
     } shown;
-    road.Then("debriefing shown", [] { return RoadSettled(SceneManager::DEBRIEFING); },
-              [&](GameApplication& application) {
-                  shown.score = TopText("YourScoreString");
-                  shown.batteries = TopText("YourBatteriesString");
-                  shown.best = TopText("HighScoreString");
-                  SurfacePicture picture;
-                  if (road.Draw(application, picture)) {
-                      road.Keep("road-training-08-debriefing", picture);
-                  }
-              });
+    road.Then(
+        "debriefing shown", [] { return RoadSettled(SceneManager::DEBRIEFING); },
+        [&](GameApplication& application) {
+            shown.score = TopText("YourScoreString");
+            shown.batteries = TopText("YourBatteriesString");
+            shown.best = TopText("HighScoreString");
+            SurfacePicture picture;
+            if (road.Draw(application, picture)) {
+                road.Keep("road-training-08-debriefing", picture);
+            }
+        });
     road.ClickControl(
         "debriefing back", [] { return true; }, [] { return TopControl("BackSinglePlayerButton"); });
-    road.Shoot("title again", [] { return RoadSettled(SceneManager::TITLE_SCREEN); }, "road-training-09-title-again");
+    road.Shoot(
+        "title again", [] { return RoadSettled(SceneManager::TITLE_SCREEN); }, "road-training-09-title-again");
     // The list shows four entries at a time: the last one is reached with the list's own key.
-    road.PressKey("menu down to Quit", [] { return true; }, 0xD0);
+    road.PressKey(
+        "menu down to Quit", [] { return true; }, 0xD0);
     road.ClickControl(
         "menu Quit", [] { return RoadSettled(SceneManager::TITLE_SCREEN); }, [] { return MenuEntry("Quit"); });
     for (int picture = 1; picture <= 2; ++picture) {
-        road.Shoot("promotion picture",
-                   [] { return RoadSettled(SceneManager::QUIT_PROMO) && !RoadTop()->IsPointerBlocked(); },
-                   "road-training-1" + std::to_string(picture - 1) + "-quitpromo");
-        road.ClickAt("promotion click", [] { return true; }, [&] { return std::pair<int, int>{width / 2, height / 2}; });
+        road.Shoot(
+            "promotion picture", [] { return RoadSettled(SceneManager::QUIT_PROMO) && !RoadTop()->IsPointerBlocked(); },
+            "road-training-1" + std::to_string(picture - 1) + "-quitpromo");
+        road.ClickAt(
+            "promotion click", [] { return true; },
+            [&] {
+                return std::pair<int, int>{width / 2, height / 2};
+            });
     }
 
     EXPECT_EQ(road.Run(), 0);
-    std::printf("flight: %d frames to %.1f s, %d hand moves, aim %.0f px off on average, %d grapple tries, %d grabs, "
-                "score %d, cells %d, aliens %d, %s\n",
-                flight.frames, flight.lastTime, flight.handMoves,
-                flight.errorFrames > 0 ? flight.errorSum / flight.errorFrames : 0.0, flight.grappleTries, flight.grabs,
-                flight.score, flight.grabbedCells, flight.grabbedAliens,
-                flight.won ? "won" : (flight.lost ? "lost" : "neither won nor lost"));
+    std::printf(
+        "flight: %d frames to %.1f s, %d hand moves, aim %.0f px off on average, %d grapple tries, %d grabs, "
+        "score %d, cells %d, aliens %d, %s\n",
+        flight.frames, flight.lastTime, flight.handMoves,
+        flight.errorFrames > 0 ? flight.errorSum / flight.errorFrames : 0.0, flight.grappleTries, flight.grabs,
+        flight.score, flight.grabbedCells, flight.grabbedAliens,
+        flight.won ? "won" : (flight.lost ? "lost" : "neither won nor lost"));
     EXPECT_EQ(road.FailedAt(), "") << "the road stopped waiting";
     EXPECT_TRUE(road.AllStepsRan());
     EXPECT_EQ(road.ErrorLines(), std::vector<std::string>{});
 
-    const std::vector<std::int32_t> expectedOrder{SceneManager::TITLE_SCREEN, SceneManager::SELECT_CRAFT,
-                                                  SceneManager::LOADING,      SceneManager::HUD,
-                                                  SceneManager::DEBRIEFING,   SceneManager::TITLE_SCREEN,
-                                                  SceneManager::QUIT_PROMO};
+    const std::vector<std::int32_t> expectedOrder{
+        SceneManager::TITLE_SCREEN, SceneManager::SELECT_CRAFT, SceneManager::LOADING,   SceneManager::HUD,
+        SceneManager::DEBRIEFING,   SceneManager::TITLE_SCREEN, SceneManager::QUIT_PROMO};
     EXPECT_EQ(ScreensInOrder(road.ScreensSeen()), expectedOrder);
 
     // The whole mission was flown: its ride is 60 seconds, unless it was lost before.

@@ -271,11 +271,12 @@ void ClientRoad::AfterFrame(GameApplication& application) {
     if (screensSeen_.empty() || screensSeen_.back() != top) {
         screensSeen_.push_back(top);
     }
+    // The next frame's time has come (also for frames a step's own action runs).
+    if (counter_ != nullptr) {
+        counter_->NextFrame();
+    }
     if (acting_) {
-        // A frame run by a step's own action (a benchmark's loop): only the clock moves.
-        if (counter_ != nullptr) {
-            counter_->NextFrame();
-        }
+        // A frame run by a step's own action (a benchmark's loop): nothing more.
         return;
     }
     if (everyFrame) {
@@ -294,9 +295,6 @@ void ClientRoad::AfterFrame(GameApplication& application) {
             " (top screen " + std::to_string(top) + ", fade " + std::to_string(RoadScreens().GetFadeTime()) + ")";
         closing_ = true;
         platform::PushWindowClose(application.GetMainWindow());
-    }
-    if (counter_ != nullptr) {
-        counter_->NextFrame();
     }
 }
 
