@@ -105,6 +105,16 @@ void FrontEndModule::OnIdle() {
         }
     } else if (current_ != nullptr) {
         current_->Update();
+        LeaveEndedMission();
+    }
+}
+
+void FrontEndModule::LeaveEndedMission() {
+    // A mission ends by fading its screens out to none (its ride over, or quit from the dialog):
+    // the menus then take over, and the mission flow's Leave picks the screen they start on.
+    if (IsCurrentState(kMissionState) && pending_ == nullptr && screens_.GetTopSceneIndex() == 0 &&
+        screens_.IsTransitionDone()) {
+        RequestState(kFrontEndState);
     }
 }
 

@@ -50,7 +50,8 @@ public:
     // the buddy list and the high scores, and reaches the mission flow's game side. It connects
     // only when the player logs in.
     // Timers, events, the network front's packets, the state switch (while a flow is pending, the current one's Leave is asked
-    // each frame; once it answers done the pending flow is entered), the current flow's Update.
+    // each frame; once it answers done the pending flow is entered), the current flow's Update;
+    // a running mission whose screens have faded out to none asks for the front-end flow.
     void OnIdle() override;
     // Every state leaves and is deleted, fonts released, screens destroyed, music tracks, sounds,
     // regions and play groups deleted, high scores written to the settings.
@@ -92,6 +93,7 @@ public:
     static std::int32_t ReadVolume(const TGConfig& config, const char* key);
 
 private:
+    void LeaveEndedMission();
     // Makes the network front and its screens' side, handing it the mission flow's game side.
     void StartNetworkFront();
     void StopNetworkFront();

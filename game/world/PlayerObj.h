@@ -66,6 +66,8 @@ public:
     SgVector3 GetVelocity() const override;
     // The craft is placed by its update, never moved by velocity.
     void Move() override {}
+    // The ComponentObj model set-up, then every part of the craft may fire.
+    void SetModel(std::unique_ptr<Model> model, std::int32_t proxyMode) override;
     // The per-frame control: aim, chase, bank, spin, power-up, shield, dust, cross-hair display.
     void Update(float time) override;
 

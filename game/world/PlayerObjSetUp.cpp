@@ -6,6 +6,7 @@
 #include "engine/core/properties/SgZBufferProperty.h"
 #include "engine/core/scene/SgCamera.h"
 #include "game/world/Camera.h"
+#include "game/world/Component.h"
 #include "game/world/Grapple.h"
 #include "game/world/Model.h"
 #include "game/world/ModelLibrary.h"
@@ -33,6 +34,13 @@ void DetachFromParent(SgAVObject* node) {
 }
 
 }  // namespace
+
+void PlayerObj::SetModel(std::unique_ptr<Model> model, std::int32_t proxyMode) {
+    ComponentObj::SetModel(std::move(model), proxyMode);
+    for (std::int32_t i = 0; i < GetComponentCount(); ++i) {
+        GetComponent(i)->SetFlag(Component::FLAG_FIRING, true);
+    }
+}
 
 bool PlayerObj::CreateGrapple() {
     if (grapple_ != nullptr) {

@@ -97,7 +97,8 @@ void BuildCraft(SgStream& stream, const CraftLook& look, bool forStage) {
     body.AddTube(noseStart, nose, look.radius, 0.0f, 8);
     body.AddFin({tail + 0.2f, look.radius * 0.6f, 0.0f}, {tail + 1.2f, look.radius * 0.6f, 0.0f},
                 {tail - 0.1f, look.radius * 2.8f, 0.0f});
-    SgNode* hull = Part("Body", body, texture::kHull, look.hull);
+    // The hull is the craft's one part: the guns' fire points are found in it.
+    SgNode* hull = Part("Hull_Body", body, texture::kHull, look.hull);
     root->AttachChild(hull);
 
     MeshBuilder wings;
@@ -137,10 +138,10 @@ void BuildCraft(SgStream& stream, const CraftLook& look, bool forStage) {
     }
     hull->AttachChild(Sprites("EngineGlow", flames, look.radius * 1.3f, look.flame));
 
-    root->AttachChild(FirePoint("FirePoint_1", {noseStart * 0.3f, 0.0f, look.span}, 1));
-    root->AttachChild(FirePoint("FirePoint_2", {noseStart * 0.3f, 0.0f, -look.span}, 1));
+    hull->AttachChild(FirePoint("FirePoint_1", {noseStart * 0.3f, 0.0f, look.span}, 1));
+    hull->AttachChild(FirePoint("FirePoint_2", {noseStart * 0.3f, 0.0f, -look.span}, 1));
     if (look.twinEngines) {
-        root->AttachChild(FirePoint("FirePoint_3", {nose, 0.0f, 0.0f}, 2));
+        hull->AttachChild(FirePoint("FirePoint_3", {nose, 0.0f, 0.0f}, 2));
     }
     root->AttachChild(Proxy("Body", {tail, -look.radius, -look.span}, {nose, look.radius * 2.0f, look.span}));
     if (forStage) {

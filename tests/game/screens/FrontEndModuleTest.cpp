@@ -98,6 +98,28 @@ TEST_F(FrontEndStates, ASwitchWaitsUntilTheCurrentStateMayLeave) {
     EXPECT_TRUE(module.IsCurrentState(FrontEndModule::kMissionState));
 }
 
+TEST_F(FrontEndStates, AMissionWhoseScreensFadedOutToNoneGivesWayToTheMenus) {
+    module.RequestState(FrontEndModule::kMissionState);
+    module.OnIdle();
+    // The screen the mission starts on is still to come: the mission stays.
+    module.OnIdle();
+    EXPECT_EQ(module.GetPendingState(), nullptr);
+    module.GetScreens().SwitchToScene(0);
+    for (int frame = 0; frame < 100 && !module.GetScreens().IsTransitionDone(); ++frame) {
+        module.GetScreens().Update(0.1f);
+    }
+    ASSERT_TRUE(module.GetScreens().IsTransitionDone());
+    log.clear();
+    module.OnIdle();
+    module.OnIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"mission update", "mission leave", "menus enter", "menus update"}));
+    EXPECT_TRUE(module.IsCurrentState(FrontEndModule::kFrontEndState));
+    // The menus with no screen shown ask for nothing.
+    log.clear();
+    module.OnIdle();
+    EXPECT_EQ(module.GetPendingState(), nullptr);
+}
+
 TEST(FrontEndLists, MusicNeedsNameAndFileAndDefaultsItsBeat) {
     const std::vector<MusicEntry> music = ReadXml(
         "<Musics>"
