@@ -305,11 +305,11 @@ TEST_F(GameServerTest, TheMissionHalfFliesThePartnerSendsTheWorldMessagesAndEnds
     ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kStartingGame, "int -1")));
     const std::size_t startedAt = client_.received.size();
 
-    // 50 s of game on 20 ms passes: the partner's steps as its ghost shows them once ghosting has
+    // 35 s of game on 20 ms passes: the partner's steps as its ghost shows them once ghosting has
     // settled (from 4 s on), and how far the game time each step brings is from the client's clock.
     std::vector<PartnerStep> steps;
     float largestClockGap = 0.0f;
-    for (std::uint32_t elapsedMs = 0; elapsedMs < 50000; elapsedMs += 20) {
+    for (std::uint32_t elapsedMs = 0; elapsedMs < 35000; elapsedMs += 20) {
         Pump(20);
         if (client_.partner == nullptr || elapsedMs < 4000) {
             continue;
@@ -329,7 +329,7 @@ TEST_F(GameServerTest, TheMissionHalfFliesThePartnerSendsTheWorldMessagesAndEnds
     ASSERT_EQ(client_.ghosts, 1);
     // The path: right, up firing, left, down firing, a step a second, round and round.
     const std::vector<PartnerStep> path = {{60, 20, false}, {0, 60, true}, {-60, -20, false}, {0, -50, true}};
-    ASSERT_GE(steps.size(), 40u) << "a step a second from 4 s to 45 s";
+    ASSERT_GE(steps.size(), 25u) << "a step a second from 4 s to 30 s";
     const auto first = std::find(path.begin(), path.end(), steps[0]);
     ASSERT_NE(first, path.end());
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -346,6 +346,8 @@ TEST_F(GameServerTest, TheMissionHalfFliesThePartnerSendsTheWorldMessagesAndEnds
         WorldLine(GameEventId::kScoreDeduction, ByteBuilder().I32(1).I32(25)),
         WorldLine(GameEventId::kFireProjectile, ByteBuilder().U16(950).U16(kShooter).U16(kLocalCraft).I32(0).F32(0.0f)),
         Printed(GameEventId::kDelayedCommand, "tgint 0"),
+        WorldLine(GameEventId::kCreateBatteries, ByteBuilder().Zeros(24).U16(902).U8(5)),
+        WorldLine(GameEventId::kObjectGrappled, ByteBuilder().U8(1).U16(902)),
         Printed(GameEventId::kHighScore, "buffer hex \"00"),
         Printed(GameEventId::kHighScore, "buffer hex \"01"),
         Printed(GameEventId::kHighScore, "buffer hex \"02"),

@@ -49,27 +49,32 @@ on EnterQueue: send EnterQueue buffer u8 echo; send WaitTime buffer f32 30 f32 4
 on ExitQueue: stop; send ExitQueue bare
 
 # Mission loaded: the game is synchronised, the clock starts at 0, ghosting starts both ways and
-# the clock is sent every second.
+# the clock is sent every second. The partner flies a path of four steps, firing on two, and the
+# world messages of a game follow (handles of the sample multiplayer world: 1 and 6 armed
+# objects, 13 the client's craft). At 17 s the villain appears and at 20 s the partner grapples
+# him, which wins the game; at 30 s come the high-score tables and the statistics.
 on StartingGame int 1: send GameSynchronized int 1; send WebCamNumber int 7; send RideSpeed int 1; clock; \
   send SynchGameStart buffer u8 1 f32 clock; send StartingGame int -1; ghost; \
   every 1000 send SynchGame float clock; \
   after 500 every 4000 partner 0.6 0.2; after 1500 every 4000 partner 0 0.6 fire; \
   after 2500 every 4000 partner -0.6 -0.2; after 3500 every 4000 partner 0 -0.5 fire; \
   after 3000 send CreateBatteries buffer f32 0 f32 0 f32 0 f32 0 f32 0 f32 0 u16 900 u8 4 u16 901 u8 3; \
-  after 6000 send MissionObjectDestroyed buffer u8 1 u16 6; \
-  after 9000 send ObjectGrappled buffer u8 1 u16 900; \
-  after 12000 send ApplyPowerup buffer u8 1 u8 0 i32 100 f32 3; \
-  after 15000 send ScoreDeduction buffer i32 1 i32 25; \
-  after 18000 send FireProjectile buffer u16 950 u16 1 u16 13 i32 0 f32 0; \
-  after 21000 send DelayedCommand tgint 0; \
-  after 45000 send HighScore buffer u8 0 u8 3 u8 1 tgstring "Bolt" i32 52000 u8 2 tgstring "Ace" tgstring "Deuce" i32 41000 u8 1 tgstring "Nova" i32 12500; \
-  after 45000 send HighScore buffer u8 1 u8 1 u8 2 tgstring "Bolt" tgstring "Nova" i32 64000; \
-  after 45000 send HighScore buffer u8 2 u8 1 u8 1 tgstring "Deuce" i32 9000; \
-  after 45000 send HighScore buffer u8 3 u8 1 u8 1 tgstring "Ace" i32 31000; \
-  after 45000 send HighScore buffer u8 4 u8 1 u8 2 tgstring "Ace" tgstring "Bolt" i32 47500; \
-  after 45000 send HighScore buffer u8 5 u8 1 u8 1 tgstring "Nova" i32 7700; \
-  after 45000 send EndGameStat buffer i32 41000 i32 52000 i32 12 i32 3 i32 1 i32 4 i32 3 i32 2 i32 1 i32 9 i32 0 i32 5 i32 2 i32 2 i32 0 i32 8 i32 0 u8 1 u8 0 u8 0 u8 0 u8 0 u8 0 u8 1 u8 0; \
-  after 45000 stop
+  after 5000 send MissionObjectDestroyed buffer u8 1 u16 6; \
+  after 7000 send ObjectGrappled buffer u8 1 u16 900; \
+  after 9000 send ApplyPowerup buffer u8 1 u8 0 i32 100 f32 3; \
+  after 11000 send ScoreDeduction buffer i32 1 i32 25; \
+  after 13000 send FireProjectile buffer u16 950 u16 1 u16 13 i32 0 f32 0; \
+  after 15000 send DelayedCommand tgint 0; \
+  after 17000 send CreateBatteries buffer f32 0 f32 0 f32 0 f32 0 f32 0 f32 0 u16 902 u8 5; \
+  after 20000 send ObjectGrappled buffer u8 1 u16 902; \
+  after 30000 send HighScore buffer u8 0 u8 3 u8 1 tgstring "Bolt" i32 52000 u8 2 tgstring "Ace" tgstring "Deuce" i32 41000 u8 1 tgstring "Nova" i32 12500; \
+  after 30000 send HighScore buffer u8 1 u8 1 u8 2 tgstring "Bolt" tgstring "Nova" i32 64000; \
+  after 30000 send HighScore buffer u8 2 u8 1 u8 1 tgstring "Deuce" i32 9000; \
+  after 30000 send HighScore buffer u8 3 u8 1 u8 1 tgstring "Ace" i32 31000; \
+  after 30000 send HighScore buffer u8 4 u8 1 u8 2 tgstring "Ace" tgstring "Bolt" i32 47500; \
+  after 30000 send HighScore buffer u8 5 u8 1 u8 1 tgstring "Nova" i32 7700; \
+  after 30000 send EndGameStat buffer i32 41000 i32 52000 i32 12 i32 3 i32 1 i32 4 i32 3 i32 2 i32 1 i32 9 i32 0 i32 5 i32 2 i32 2 i32 0 i32 8 i32 0 u8 1 u8 0 u8 0 u8 0 u8 0 u8 0 u8 1 u8 0; \
+  after 30000 stop
 
 # In the game: the partner answers each quick chat with the same message; quitting ends the clock.
 on QuickChat: send QuickChat int echo
