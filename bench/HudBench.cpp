@@ -66,6 +66,7 @@ public:
     std::u16string GetLocalName() const override { return u"Ace"; }
     std::u16string GetPartnerName() const override { return u"Wing"; }
     void SendQuickChat(std::int32_t) override {}
+    float GetTimeLeft() const override { return 0.0f; }
 };
 
 // The generated installation and front end, made once per run in a folder of their own.

@@ -241,7 +241,8 @@ endfunction()
 # fixtures the benchmarks use are compiled once, into one library, with the project's own
 # optimisation: the test support library is built at -O0, and its copies of inline functions (the
 # network library's among them) would otherwise be the ones linked into a timed path.
-set(HALVORN_BENCH_FIXTURES LocalHttpServer NetEventFixtures NetLoopback SoundSamples TempDir UpdateInstallation)
+set(HALVORN_BENCH_FIXTURES LocalHttpServer NetEventFixtures NetLoopback SoundSamples TempDir UpdateInstallation
+    SurfacePicture client/ClientRoad)
 function(halvorn_benchmarks)
   file(GLOB support CONFIGURE_DEPENDS ${HALVORN_ROOT}/bench/support/*.cpp)
   foreach(f ${HALVORN_BENCH_FIXTURES})

@@ -16,12 +16,15 @@
 #include "game/app/ClientScreenHost.h"
 #include "game/app/DesktopPasswordStore.h"
 #include "game/screens/FrontEndModule.h"
+#include "game/screens/HUD.h"
 #include "game/screens/KeyEventHandler.h"
 #include "game/screens/LobbyHelpEventHandler.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/TitleScreen.h"
 #include "game/world/Globals.h"
 #include "game/world/SharedModule.h"
+#include "game/world/flow/FlowPopups.h"
+#include "game/world/flow/FlowWebCam.h"
 #include "game/world/flow/FrontEndFlow.h"
 #include "game/world/flow/MissionFlow.h"
 #include "net/game/HitCounter.h"
@@ -30,6 +33,56 @@
 #include "ui/UIDrawModule.h"
 
 namespace {
+
+// The HUD of the screens, once they are made (the flows are made before the screens).
+HUD* FindHud(FrontEndModule& frontEnd) { return dynamic_cast<HUD*>(frontEnd.GetScreens().GetScene(SceneManager::HUD)); }
+
+// The mission flow's talking heads: the HUD's sets.
+class HudPopupsOf final : public FlowPopups {
+public:
+    explicit HudPopupsOf(FrontEndModule& frontEnd) : frontEnd_(frontEnd) {}
+    bool Load(const char* fileName) override {
+        HUD* hud = FindHud(frontEnd_);
+        return hud != nullptr && hud->GetPopups().Load(fileName);
+    }
+    void UpdateCurrent(float time) override {
+        if (HUD* hud = FindHud(frontEnd_)) {
+            hud->GetPopups().UpdateCurrent(time);
+        }
+    }
+    void Clear() override {
+        if (HUD* hud = FindHud(frontEnd_)) {
+            hud->GetPopups().Clear();
+        }
+    }
+
+private:
+    FrontEndModule& frontEnd_;
+};
+
+// The mission flow's web-camera feed: the HUD's panel.
+class HudWebCamOf final : public FlowWebCam {
+public:
+    explicit HudWebCamOf(FrontEndModule& frontEnd) : frontEnd_(frontEnd) {}
+    void Start() override {
+        if (HUD* hud = FindHud(frontEnd_)) {
+            hud->GetWebCam().Start();
+        }
+    }
+    void Update(float frameTime, double missionTime) override {
+        if (HUD* hud = FindHud(frontEnd_)) {
+            hud->GetWebCam().Update(frameTime, missionTime);
+        }
+    }
+    void Stop() override {
+        if (HUD* hud = FindHud(frontEnd_)) {
+            hud->GetWebCam().Stop();
+        }
+    }
+
+private:
+    FrontEndModule& frontEnd_;
+};
 
 // The program's modules, in the order of the start-up. Later libraries add theirs at their places.
 struct ClientModules {
@@ -43,6 +96,8 @@ struct ClientModules {
     ClientScreenHost screenHost;
     DesktopPasswordStore passwords;
     FrontEndModule frontEnd{screenHost, TGConfig::Instance()};
+    HudPopupsOf hudPopups{frontEnd};
+    HudWebCamOf hudWebCam{frontEnd};
 
     ClientModules() {
         screenHost.SetScreens(&frontEnd.GetScreens());
@@ -51,7 +106,9 @@ struct ClientModules {
             if (key == FrontEndModule::kFrontEndState) {
                 return std::make_unique<FrontEndFlow>(screenHost, module.GetScreens());
             }
-            return std::make_unique<MissionFlow>(screenHost, module.GetScreens(), Globals::Instance());
+            // The HUD shows the mission's web-camera pictures and talking heads.
+            return std::make_unique<MissionFlow>(screenHost, module.GetScreens(), Globals::Instance(), &hudWebCam,
+                                                 &hudPopups);
         });
     }
 };

@@ -104,6 +104,17 @@ void ClientScreenHost::SetPaused(bool paused) {
     }
 }
 
+float ClientScreenHost::GetTimeScale() const {
+    const GameApplication* application = Application();
+    return application != nullptr ? application->GetTimeScale() : 1.0f;
+}
+
+void ClientScreenHost::SetTimeScale(float scale) {
+    if (GameApplication* application = Application(); application != nullptr) {
+        application->SetTimeScale(scale);
+    }
+}
+
 bool ClientScreenHost::ResetVideoMode() {
     GameApplication* application = Application();
     return application != nullptr && application->ResetVideoMode(false);

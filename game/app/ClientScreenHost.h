@@ -34,6 +34,8 @@ public:
     void Quit() override;
     void QuitForUpdate() override;
     void SetPaused(bool paused) override;
+    float GetTimeScale() const override;
+    void SetTimeScale(float scale) override;
     bool ResetVideoMode() override;
     bool LaunchBrowser(const char* address) override;
 

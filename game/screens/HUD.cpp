@@ -5,6 +5,7 @@
 #include "app/DataHelpers.h"
 #include "audio/voice/VoiceLine.h"
 #include "engine/core/scene/SgCamera.h"
+#include "engine/core/scene/SgNode.h"
 #include "engine/geometry/image/SgSourceTexture.h"
 #include "framework/config/TGConfig.h"
 #include "framework/data/TGStringTable.h"
@@ -14,8 +15,10 @@
 #include "game/screens/MouseCursor.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/ScreenHost.h"
+#include "game/screens/TitleScreen.h"
 #include "game/screens/hud/HudChatLink.h"
 #include "game/screens/hud/WebCamPicture.h"
+#include "game/screens/webcam/WebCamManager.h"
 #include "game/world/BaseObj.h"
 #include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
@@ -23,6 +26,7 @@
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
 #include "game/world/flow/MissionFlow.h"
+#include "net/game/NetHandler.h"
 #include "ui/UIFrameSequence.h"
 #include "ui/UIIcon.h"
 #include "ui/UIProgressBar.h"
@@ -51,9 +55,23 @@ private:
 }  // namespace
 
 HUD::HUD(SceneManager& manager)
-    : GameScene(manager), announcements_([this](std::int32_t value) { return ShowAnnouncement(value); }) {}
+    : GameScene(manager),
+      announcements_([this](std::int32_t value) { return ShowAnnouncement(value); }),
+      netLink_([this]() -> NetHandler* {
+          FrontEndModule* frontEnd = GetManager().GetFrontEnd();
+          return frontEnd != nullptr ? frontEnd->GetNetHandler() : nullptr;
+      }),
+      chat_(&netLink_),
+      webCam_(WebCamManager::Instance(), *this, [this] {
+          const NetHandler* net = netLink_.IsConnected() ? GetManager().GetFrontEnd()->GetNetHandler() : nullptr;
+          return (Globals::Instance().waitForServerSynchronization && net != nullptr && net->ShowWebCam()) ||
+                 TitleScreen::IsTestMission();
+      }) {}
 
-HUD::~HUD() { Leave(); }
+HUD::~HUD() {
+    webCam_.Stop();
+    Leave();
+}
 
 Region* HUD::World() const { return GetManager().GetMissionWorld(); }
 
@@ -91,8 +109,10 @@ void HUD::Enter(SgCamera* camera) {
     }
     events_ = std::make_unique<HUDEventHandler>(this);
     events_->Attach(World());
+    // The mouse steers the craft and is centred every frame, so no pointer shows over the mission.
     if (MouseCursor* cursor = GetManager().GetCursor(); cursor != nullptr) {
         cursor->HideSystemCursor();
+        cursor->SetSpriteHidden(true);
     }
     announcements_.Clear();
     webCamShown_ = false;
@@ -111,9 +131,12 @@ void HUD::Enter(SgCamera* camera) {
     const TGConfig& config =
         GetManager().GetFrontEnd() != nullptr ? GetManager().GetFrontEnd()->GetConfig() : TGConfig::Instance();
     subtitles_ = !config.HasKey("GameSetting", "ShowSubtitle") || config.GetInt("GameSetting", "ShowSubtitle") != 0;
-    // The talking heads of the mission; a mission without the file talks without heads.
-    popups_.Clear();
-    popups_.Load(MissionFlow::kPopupFile);
+    // The talking heads of the mission, when the mission flow has not loaded them; a mission
+    // without the file talks without heads.
+    if (popups_.GetSetCount() == 0) {
+        popups_.Load(MissionFlow::kPopupFile);
+    }
+    popups_.SetAnimations(World() != nullptr ? World()->GetAnimationLibrary() : nullptr);
     if (MissionFlow* flow = Flow()) {
         voices_ = &flow->GetVoiceManager();
         flow->SetVoicePanel(this);
@@ -193,6 +216,15 @@ void HUD::SetNames() {
             }
         }
     }
+    // A training mission played while queued for an online one shows the time left in the queue.
+    if (connected && !Globals::Instance().waitForServerSynchronization) {
+        for (const char* name : {"TimeLeftString", "TimeString"}) {
+            if (UIControl* control = FindControl(name)) {
+                control->SetHidden(false);
+            }
+        }
+        UpdateTimeText();
+    }
     // Scores sit 15 pixels right of their captions.
     const std::pair<const char*, const char*> pairs[] = {
         {"Player1Name", "Player1Score"}, {"Player2Name", "Player2Score"}, {"TimeLeftString", "TimeString"}};
@@ -240,6 +272,7 @@ void HUD::Leave() {
     GameScene::Leave();
     if (MouseCursor* cursor = GetManager().GetCursor(); cursor != nullptr) {
         cursor->ShowSystemCursor();
+        cursor->SetSpriteHidden(false);
     }
 }
 
@@ -270,6 +303,7 @@ void HUD::Update(float seconds) {
         }
         UpdateBrackets(*world, seconds);
         scores_.Update(seconds);
+        UpdateTimeText();
         UpdateScoreTexts(*world);
         UpdateQuickChat(seconds);
         popups_.UpdateCurrent(world->GetTime());
@@ -410,6 +444,15 @@ void HUD::AddTargetBrackets(const Region& world, const BaseObj& object, const Sg
     const bool special =
         object.GetSpecialTargetNumber() > 0 && world.GetSpecialTarget(object.GetSpecialTargetNumber()) > 0;
     brackets_.AddBracket(cx, cy, half, half, giant || special, giant, sizes, pulse_);
+}
+
+void HUD::UpdateTimeText() {
+    if (chat_ == nullptr || !chat_->IsConnected()) {
+        return;
+    }
+    if (UIString* time = FindString("TimeString")) {
+        FormatTimeLeft(chat_->GetTimeLeft(), time);
+    }
 }
 
 void HUD::UpdateScoreTexts(const Region& world) {
@@ -620,7 +663,44 @@ bool HUD::HandleWindowMessage(std::uint32_t message, std::uint32_t) {
         }
         return true;
     }
-    return false;
+    return Globals::Instance().debug && HandleDeveloperKey(message);
+}
+
+bool HUD::HandleDeveloperKey(std::uint32_t key) {
+    ScreenHost& host = GetManager().GetHost();
+    const bool offline = !Globals::Instance().waitForServerSynchronization;
+    Region* world = World();
+    switch (key) {
+        case 'f':
+            if (world != nullptr) {
+                world->SnapCameraToViewpoint();
+            }
+            return true;
+        case 'p':
+            if (offline) {
+                host.SetPaused(!host.IsPaused());
+            }
+            return true;
+        case 's':
+            if (offline) {
+                host.SetTimeScale(host.GetTimeScale() == kSlowTimeScale ? 1.0f : kSlowTimeScale);
+            }
+            return true;
+        case 't':
+            if (offline) {
+                const float scale = host.GetTimeScale();
+                host.SetTimeScale(scale == 1.0f ? 2.0f : scale == 2.0f ? 10.0f : 1.0f);
+            }
+            return true;
+        case 'v':
+            // The mission's win, as the world's own trigger sends it.
+            if (world != nullptr) {
+                world->TriggerVoiceSet("MissionWin", 0);
+            }
+            return true;
+        default:
+            return false;
+    }
 }
 
 // --- Voice panel ---------------------------------------------------------------------------------
@@ -664,7 +744,7 @@ void HUD::SetTalkingHeadVisible(bool visible) {
     if (visible && line_ != nullptr) {
         const Region* world = World();
         popups_.Show(world != nullptr ? world->GetTime() : 0.0f, line_->GetPopup(),
-                     line_->GetPhonemes().empty() ? nullptr : &line_->GetPhonemes());
+                     line_->GetPhonemes().empty() ? nullptr : &line_->GetPhonemes(), line_->GetAnimation());
     } else {
         popups_.StopCurrent();
     }
@@ -721,6 +801,51 @@ void HUD::ShowPicture(std::span<const std::uint8_t> jpeg) {
 }
 
 // --- Drawing -------------------------------------------------------------------------------------
+
+bool HUD::GetHeadViewPort(SgRenderer::Rect& port) const {
+    const UIControl* panel = FindControl("PopupPort");
+    const float width = GetPixelWidth();
+    const float height = GetPixelHeight();
+    if (panel == nullptr || width <= 0.0f || height <= 0.0f) {
+        return false;
+    }
+    const auto x = static_cast<float>(panel->GetX());
+    const auto y = static_cast<float>(panel->GetY());
+    port.left = x / width;
+    port.right = (x + static_cast<float>(panel->GetWidth())) / width;
+    port.top = 1.0f - y / height;
+    port.bottom = 1.0f - (y + static_cast<float>(panel->GetHeight())) / height;
+    return true;
+}
+
+void HUD::Draw() {
+    SgCamera* screen = GetManager().GetCamera();
+    if (headVisible_ && screen != nullptr) {
+        DrawTalkingHead(*screen);
+    }
+    GameScene::Draw();
+}
+
+void HUD::DrawTalkingHead(SgCamera& screenCamera) {
+    const PopupManager::PopupSet* set = popups_.GetCurrent();
+    SgCamera* camera = set != nullptr ? set->head.GetCamera() : nullptr;
+    SgRenderer* renderer = screenCamera.GetRenderer();
+    SgRenderer::Rect port;
+    if (camera == nullptr || renderer == nullptr || !GetHeadViewPort(port)) {
+        return;
+    }
+    // The head is a scene of its own: its frame sits between the screen's, in its own viewport
+    // with a depth buffer of its own, and the screen's frame goes on over it.
+    screenCamera.EndFrame();
+    camera->SetRenderer(renderer);
+    camera->SetViewPort(port);
+    camera->SetScene(set->head.GetRoot());
+    camera->ClearViewport(SgRenderer::kClearDepth);
+    camera->RenderFrame();
+    camera->SetScene(nullptr);
+    camera->SetRenderer(nullptr);
+    screenCamera.BeginFrame();
+}
 
 void HUD::DrawSpriteAt(UISprite* sprite, std::int32_t x, std::int32_t y) {
     if (sprite != nullptr) {

@@ -13,10 +13,13 @@
 
 #include "audio/voice/VoiceManager.h"
 #include "engine/core/object/SgPointer.h"
+#include "engine/core/scene/SgRenderer.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/hud/AnnouncementQueue.h"
 #include "game/screens/hud/FloatingScores.h"
 #include "game/screens/hud/HudBrackets.h"
+#include "game/screens/hud/HudNetLink.h"
+#include "game/screens/hud/HudWebCam.h"
 #include "game/screens/hud/LifeBarAlert.h"
 #include "game/screens/hud/PopupManager.h"
 #include "game/screens/hud/QuickChatLines.h"
@@ -43,6 +46,8 @@ public:
     static constexpr float kEndDelay = 2.0f;
     // The web-camera panel slides out when no picture came for this many feed periods.
     static constexpr float kWebCamStalePeriods = 5.0f;
+    // The developer keys' slow motion.
+    static constexpr float kSlowTimeScale = 0.01f;
 
     explicit HUD(SceneManager& manager);
     ~HUD() override;
@@ -53,11 +58,15 @@ public:
     void Enter(SgCamera* camera) override;
     void Leave() override;
     void Update(float seconds) override;
+    // The talking head into its panel (while it shows), then the layout and the HUD's own.
+    void Draw() override;
     // What the HUD draws at places of its own (brackets, flights, scores), over the layout's
     // controls and at the layout's scale; a control at the top of the draw list calls it.
     void DrawOverlay();
     // "Q", "q" and line feed open the quit dialog (pausing the game in an offline mission, which
-    // the dialog resumes); "1" to "4" send a quick-chat message.
+    // the dialog resumes); "1" to "4" send a quick-chat message. With the developer switch
+    // ("Debug"): "f" snaps the camera to its viewpoint, "v" wins the mission, and offline "p"
+    // toggles the pause, "s" the time scale between 0.01 and 1, "t" steps it 1, 2, 10.
     bool HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) override;
 
     // --- The HUD's events ---
@@ -76,7 +85,8 @@ public:
     // The connection was lost: the quit dialog closes and the disconnect screen shows once.
     void HandleDisconnect();
 
-    // The network side the quick chat uses (may be null: no connection).
+    // The network side the quick chat and the time left use (null: no connection); the network
+    // front of the run until set.
     void SetChatLink(HudChatLink* link) { chat_ = link; }
 
     // --- VoicePanelHooks ---
@@ -91,9 +101,15 @@ public:
     // Whether subtitles show ("GameSetting"/"ShowSubtitle" not 0; shown when absent).
     void SetSubtitlesShown(bool shown) { subtitles_ = shown; }
     bool IsTalkingHeadVisible() const { return headVisible_; }
+    // The part of the screen the head is drawn into: "PopupPort" in fractions of the screen, y up;
+    // false without the control.
+    bool GetHeadViewPort(SgRenderer::Rect& port) const;
     const VoiceLine* GetCurrentLine() const { return line_; }
-    // The talking-head sets of the mission.
+    // The talking-head sets of the mission (the mission flow loads and clears them).
     PopupManager& GetPopups() { return popups_; }
+    // The mission's web-camera feed into this panel: fetched in an online mission whose server
+    // asks for it, and in a test mission.
+    FlowWebCam& GetWebCam() { return webCam_; }
 
     // --- WebCamPanel ---
     bool IsShown() const override { return IsActive(); }
@@ -130,6 +146,8 @@ private:
     void UpdateBrackets(const Region& world, float seconds);
     void AddTargetBrackets(const Region& world, const BaseObj& object, const SgCamera& camera);
     void UpdateScoreTexts(const Region& world);
+    void UpdateTimeText();
+    bool HandleDeveloperKey(std::uint32_t key);
     void UpdateQuickChat(float seconds);
 
     bool ShowAnnouncement(std::int32_t value);
@@ -137,6 +155,7 @@ private:
     static void SmartBombDone(UIFrameSequence* sequence, void* hud);
     void ShowSubtitle();
     void SetTalkingHeadVisible(bool visible);
+    void DrawTalkingHead(SgCamera& screenCamera);
     static void PanelOpened(UIFrameSequence* sequence, void* hud);
     static void PanelClosed(UIFrameSequence* sequence, void* hud);
 
@@ -149,8 +168,10 @@ private:
     QuickChatLines chatLines_;
     AnnouncementQueue announcements_;
     std::unique_ptr<HUDEventHandler> events_;
+    HudNetLink netLink_;
     HudChatLink* chat_ = nullptr;
     PopupManager popups_;
+    HudWebCam webCam_;
     VoiceManager* voices_ = nullptr;
     VoiceLine* line_ = nullptr;
     bool headVisible_ = false;

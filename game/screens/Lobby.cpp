@@ -13,9 +13,11 @@
 #include "game/screens/ScreenEventHandler.h"
 #include "game/screens/ScreenHost.h"
 #include "game/screens/SettingsFile.h"
+#include "game/screens/StatisticsPing.h"
 #include "game/screens/UIBuddyButton.h"
 #include "game/screens/WaitInvite.h"
 #include "game/screens/Waiting.h"
+#include "net/game/GameConnectionEvent.h"
 #include "net/game/NetHandler.h"
 #include "net/game/ServerPayloads.h"
 #include "ui/UIButton.h"
@@ -138,7 +140,8 @@ void Lobby::Enter(SgCamera* camera) {
 void Lobby::BindServerEvents() {
     SceneManager& manager = GetManager();
     events_ = std::make_unique<ScreenEventHandler>(kLobbyHandlerType, "LobbyEventHandler");
-    events_->Bind(kEnterQueueEventId, "LobbyEventHandler::HandleEnterQueue", [this](TGEvent*) { HandleEnterQueue(); });
+    events_->Bind(kEnterQueueEventId, "LobbyEventHandler::HandleEnterQueue",
+                  [this](TGEvent* event) { HandleEnterQueue(event); });
     events_->BindDisconnect("LobbyEventHandler::HandleDisconnect", manager);
     events_->Bind(kSetCraftTypeEventId, "LobbyEventHandler::HandleSetCraftType",
                   [this](TGEvent* event) { HandleSetCraftType(event); });
@@ -482,11 +485,22 @@ void Lobby::SetBuddyState(const std::u16string& name, std::int32_t state) {
     RefreshShips();
 }
 
-void Lobby::HandleEnterQueue() {
+void Lobby::HandleEnterQueue(const TGEvent* event) {
+    // The queue byte the player entered with: 1 any partner, 0 an optional one.
+    bool anyPartner = randomFlag_;
+    if (event != nullptr && event->IsA(GameConnectionBufferEvent::TYPE_ID)) {
+        const auto* details = static_cast<const GameConnectionBufferEvent*>(event);
+        if (details->GetSize() >= 1 && details->GetBuffer() != nullptr) {
+            anyPartner = details->GetBuffer()[0] != 0;
+        }
+    } else if (event != nullptr && event->IsA(GameConnectionIntEvent::TYPE_ID)) {
+        anyPartner = static_cast<const GameConnectionIntEvent*>(event)->GetValue() != 0;
+    }
     if (auto* waiting = dynamic_cast<Waiting*>(GetManager().GetScene(SceneManager::WAITING)); waiting != nullptr) {
         waiting->SetQueueMode(true);
-        waiting->SetPartnerOptional(launchMode_ == LAUNCH_OPTIONAL);
+        waiting->SetPartnerOptional(anyPartner);
     }
+    statistics_ping::Ping("EnterLine");
     GetManager().SwitchToScene(SceneManager::WAITING);
 }
 

@@ -66,7 +66,11 @@ public:
     // --- Server events ---
     // The lobby's handler object hears the server's messages from now until the screen is left.
     void BindServerEvents();
-    void HandleEnterQueue();
+    // The server placed the player in the queue: the queue's details go to the waiting screen
+    // (its one byte, the queue byte sent: 1 for any partner, which the waiting screen takes as
+    // its partner-optional flag; without it the lobby's random flag), the statistics hear
+    // "EnterLine", and the waiting screen follows.
+    void HandleEnterQueue(const TGEvent* event);
     void HandleSetCraftType(TGEvent* event);
     void HandleGameSynchronized(TGEvent* event);
 

@@ -30,7 +30,7 @@ public:
     PasswordStore* GetPasswordStore() const { return passwords_; }
 
     // The front exists and its connection stands.
-    bool IsConnected() const;
+    virtual bool IsConnected() const;
     // Connects the front when it has no standing connection; false without a front.
     bool StartNetwork();
     // The front drops its connection (which saves the buddy list); nothing without a front.

@@ -1,8 +1,10 @@
 #include "game/screens/ScreenFactory.h"
 
 #include "game/screens/Authenticate.h"
+#include "game/screens/AwardDialog.h"
 #include "game/screens/BrowserDialog.h"
 #include "game/screens/Connecting.h"
+#include "game/screens/Debriefing.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/HUD.h"
 #include "game/screens/Instruction.h"
@@ -16,6 +18,7 @@
 #include "game/screens/QuitMissionDialog.h"
 #include "game/screens/QuitPromo.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/SelectCraft.h"
 #include "game/screens/ServerDisconnect.h"
 #include "game/screens/TitleScreen.h"
 #include "game/screens/WaitForScore.h"
@@ -37,6 +40,10 @@ std::unique_ptr<GameScene> CreateScreen(std::int32_t index, SceneManager& manage
             return std::make_unique<Waiting>(manager);
         case SceneManager::WAIT_FOR_SCORE:
             return std::make_unique<WaitForScore>(manager);
+        case SceneManager::DEBRIEFING:
+            return std::make_unique<Debriefing>(manager);
+        case SceneManager::AWARD_DIALOG:
+            return std::make_unique<AwardDialog>(manager);
         case SceneManager::WIN_LOSS:
             return std::make_unique<WinLoss>(manager);
         case SceneManager::INVITE:
@@ -45,6 +52,8 @@ std::unique_ptr<GameScene> CreateScreen(std::int32_t index, SceneManager& manage
             return std::make_unique<WaitInvite>(manager);
         case SceneManager::INSTRUCTION:
             return std::make_unique<Instruction>(manager);
+        case SceneManager::SELECT_CRAFT:
+            return std::make_unique<SelectCraft>(manager);
         case SceneManager::LOADING:
             return std::make_unique<Loading>(manager);
         case SceneManager::OPTIONS:

@@ -52,6 +52,11 @@ public:
     virtual void QuitForUpdate() = 0;
     // Nested pause of the game time.
     virtual void SetPaused(bool paused) = 0;
+    // Whether the game time stands still, and the factor the game time runs at (the developer
+    // keys' pause and time scale). A host without a game clock is never paused and runs at 1.
+    virtual bool IsPaused() const { return false; }
+    virtual float GetTimeScale() const { return 1.0f; }
+    virtual void SetTimeScale(float) {}
     // Applies the video mode of the settings; false when the renderer could not be remade.
     virtual bool ResetVideoMode() = 0;
     // Opens a web address in the desktop's browser; false when refused or not started.

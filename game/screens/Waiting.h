@@ -29,6 +29,7 @@ public:
     void SetQueueMode(bool queue) { queueMode_ = queue; }
     void SetPartnerOptional(bool optional) { partnerOptional_ = optional; }
     bool GetQueueMode() const { return queueMode_; }
+    bool IsPartnerOptional() const { return partnerOptional_; }
 
     void Enter(SgCamera* camera) override;
     void Leave() override;

@@ -3,6 +3,7 @@
 #include "audio/sound/TGMusic.h"
 #include "framework/core/TGStringEvent.h"
 #include "framework/text/TGString.h"
+#include "game/screens/Debriefing.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
@@ -36,6 +37,11 @@ void WinLoss::Enter(SgCamera* camera) {
     BindButton("BackButton", &OnWinLossBack);
     resultPlaying_ = false;
     BindServerEvents();
+    // A game ended: the debriefing works its awards out for this result.
+    if (auto* debriefing = dynamic_cast<Debriefing*>(GetManager().GetScene(SceneManager::DEBRIEFING));
+        debriefing != nullptr) {
+        debriefing->ExpectNewResult();
+    }
 
     SceneManager& manager = GetManager();
     OnlineFront* online = manager.GetOnline();

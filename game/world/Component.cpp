@@ -7,6 +7,8 @@
 #include "engine/core/math/SgMatrix3x3.h"
 #include "engine/core/math/SgVec3.h"
 #include "engine/core/object/SgStringExtraData.h"
+#include "engine/core/scene/SgPickHit.h"
+#include "engine/core/scene/SgScenePicker.h"
 #include "framework/core/TGEventManager.h"
 #include "game/world/ComponentObj.h"
 #include "game/world/PlayerObj.h"
@@ -309,6 +311,22 @@ bool Component::IsAncestorOf(const Component& other) const {
         }
     }
     return false;
+}
+
+std::int32_t Component::TestAim(const AimRay* aim, float& distance) const {
+    if (aim == nullptr || proxy_ == nullptr || proxy_->node == nullptr) {
+        return 0;
+    }
+    SgScenePicker picker;
+    picker.pickMode = SgScenePicker::FIND_FIRST;
+    picker.SetRoot(proxy_->node.Get());
+    const bool hit = picker.PickObjects(aim->origin, aim->direction, false);
+    const SgPickHit* first = hit ? picker.GetHit(0) : nullptr;
+    if (first != nullptr) {
+        distance = first->distance;
+    }
+    picker.SetRoot(nullptr);
+    return first != nullptr ? 1 : 0;
 }
 
 void Component::Update(float, ComponentObj& owner) {

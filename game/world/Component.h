@@ -30,6 +30,12 @@ struct FirePoint {
     std::int32_t weaponNumber = 0;
 };
 
+// The line of a player's aim: from the camera through the cross-hair, with a unit direction.
+struct AimRay {
+    SgVector3 origin;
+    SgVector3 direction;
+};
+
 // Main thread only. Owned by its ComponentObj; the nodes it refers to belong to that object's model.
 class Component {
 public:
@@ -44,7 +50,8 @@ public:
         Z_THRUST = 6,
         SPAWN = 7,
     };
-    // Flag bits; the upper four are free for the object's own use.
+    // Flag bits; the upper four are free for the object's own use. A part the aim may pick has a
+    // proxy volume: the object marks it selectable when it binds its model.
     enum Flag : std::uint8_t {
         FLAG_AIM_LIMITED = 1u << 0,
         FLAG_SELECTABLE = 1u << 1,
@@ -100,6 +107,11 @@ public:
     void Destroy(WorldServices* world, bool announce);
     // Whether this part is in `other`'s parent chain.
     bool IsAncestorOf(const Component& other) const;
+
+    // The aim's test of this part: 1 when the aim ray passes through its proxy volume, with
+    // `distance` the distance along the ray to the first hit; 0 (distance untouched) without a
+    // ray, a proxy or a hit.
+    std::int32_t TestAim(const AimRay* aim, float& distance) const;
 
     // Each frame: turrets follow the cross-hair of a player owner, else the owner's target.
     void Update(float time, ComponentObj& owner);

@@ -98,6 +98,7 @@ void ComponentObj::BuildComponents(SgNode& node, Component* parent) {
         if (GetModel() != nullptr && node.GetName() != nullptr) {
             component->SetProxy(GetModel()->FindProxy(node.GetName()));
         }
+        component->SetFlag(Component::FLAG_SELECTABLE, component->GetProxy() != nullptr);
         if (component->GetHitPoints() > 0.0f && component->GetProxy() != nullptr) {
             total_ = std::max(total_, ++remaining_);
         }
@@ -222,11 +223,15 @@ FirePoint* ComponentObj::FindFirePoint(std::int32_t weaponNumber, std::int32_t& 
     return nullptr;
 }
 
-bool ComponentObj::SelectComponent(std::int32_t weaponNumber, std::int32_t& index) {
-    index = -1;
+std::int32_t ComponentObj::SelectComponent(const AimRay* aim, std::int32_t* index, float* distance) const {
+    constexpr std::uint8_t kWanted = Component::FLAG_SELECTABLE | Component::FLAG_FIRING;
+    constexpr std::uint8_t kRefused = Component::FLAG_AIM_LIMITED | Component::FLAG_DESTROYED;
+    std::int32_t taken = -1;
     std::int32_t lastHull = -1;
-    for (std::int32_t i = 0; i < GetComponentCount(); ++i) {
-        Component& component = *components_[static_cast<std::size_t>(i)];
+    std::int32_t result = 0;
+    float along = -1.0f;
+    for (std::int32_t i = 0; i < GetComponentCount() && taken < 0; ++i) {
+        const Component& component = *components_[static_cast<std::size_t>(i)];
         if (component.IsDestroyed()) {
             continue;
         }
@@ -235,21 +240,23 @@ bool ComponentObj::SelectComponent(std::int32_t weaponNumber, std::int32_t& inde
             continue;
         }
         const std::uint8_t flags = component.GetFlags();
-        const bool selectable = (flags & (Component::FLAG_SELECTABLE | Component::FLAG_FIRING)) ==
-                                    (Component::FLAG_SELECTABLE | Component::FLAG_FIRING) &&
-                                (flags & (Component::FLAG_AIM_LIMITED | Component::FLAG_DESTROYED)) == 0;
-        std::int32_t point = -1;
-        if (selectable && component.FindFirePoint(weaponNumber, point, false) != nullptr) {
-            index = i;
-            return true;
+        if ((flags & kWanted) == kWanted && (flags & kRefused) == 0 && component.TestAim(aim, along) != 0) {
+            taken = i;
+            result = 1;
         }
     }
-    std::int32_t point = -1;
-    if (Component* hull = GetComponent(lastHull); hull != nullptr && hull->FindFirePoint(weaponNumber, point, false)) {
-        index = lastHull;
-        return true;
+    if (taken < 0 && lastHull >= 0) {
+        taken = lastHull;
+        along = -1.0f;
+        result = components_[static_cast<std::size_t>(lastHull)]->TestAim(aim, along);
     }
-    return false;
+    if (index != nullptr) {
+        *index = taken;
+    }
+    if (distance != nullptr) {
+        *distance = result != 0 ? along : -1.0f;
+    }
+    return result;
 }
 
 void ComponentObj::DestroyComponent(std::int32_t index, BaseObj* killer, const SgVector3* hitPoint, bool award) {

@@ -81,9 +81,12 @@ public:
     // null when none has one.
     FirePoint* FindFirePoint(std::int32_t weaponNumber, std::int32_t& componentIndex, std::int32_t& pointIndex,
                              bool anyLivePart = false);
-    // The first live component of a nonzero kind that is selectable and may fire whose fire points
-    // include the weapon's; the last hull met otherwise. The index (or -1) and whether it was found.
-    bool SelectComponent(std::int32_t weaponNumber, std::int32_t& index);
+    // The part an aim ray rests on (a null ray aims at nothing). The live parts other than hulls
+    // that are selectable, may fire and are not held at a turning limit are tried in list order,
+    // and the first the ray passes through is taken; when none is, the last live hull is taken
+    // and tried. `index` gets the part taken and `distance` the distance along the ray to it
+    // (each -1 when there is none; either may be null). 1 when the taken part was hit, else 0.
+    std::int32_t SelectComponent(const AimRay* aim, std::int32_t* index, float* distance) const;
     // Destroys a live component: its dependants with it, its effect, sound, a player killer's score,
     // a door's mission event, and, where the world decides locally on an enemy, batteries.
     void DestroyComponent(std::int32_t index, BaseObj* killer, const SgVector3* hitPoint, bool award);

@@ -121,6 +121,10 @@ public:
         aimV_ = v;
     }
     bool IsAimMoved() const { return aimMoved_; }
+    // The part of `target` this craft's aim rests on: the target's selection along the line the
+    // shots fly, from the view's position through the cross-hair node. `index` gets the part
+    // taken (-1 none); 1 when the aim passes through it, else 0.
+    std::int32_t SelectAimedComponent(const ComponentObj& target, std::int32_t& index) const;
     // The grapple reaches for the pick-up the aim rests on ("GrappleExtend"), else "GrappleFail";
     // nothing while spinning. True when the grapple was fired.
     bool TryGrab();

@@ -124,6 +124,21 @@ bool PlayerObj::GrabObject(BaseObj* target, const SgVector3* point) {
     return grapple_->Fire(true, target, point);
 }
 
+std::int32_t PlayerObj::SelectAimedComponent(const ComponentObj& target, std::int32_t& index) const {
+    const WorldServices* world = GetWorld();
+    ViewFrame view;
+    AimRay aim;
+    const AimRay* ray = nullptr;
+    if (crossHairNode_ && world != nullptr && world->GetViewFrame(view)) {
+        aim.origin = view.position;
+        aim.direction = crossHairNode_->GetWorldTranslation() - view.position;
+        if (SgVec3::Normalize(aim.direction) > 0.0f) {
+            ray = &aim;
+        }
+    }
+    return target.SelectComponent(ray, &index, nullptr);
+}
+
 bool PlayerObj::TryGrab() {
     if (spinning_) {
         return false;

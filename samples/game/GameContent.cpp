@@ -73,6 +73,7 @@ std::vector<std::string> WriteGameContent(const std::string& folder) {
     out.Text(datafile::kCamera, CameraXml());
     out.Text(datafile::kAnimations, AnimationsXml());
     out.Text(datafile::kEffects, EffectsXml());
+    out.Text(datafile::kPopups, PopupXml());
     for (const GameWorld& world : GameWorlds()) {
         out.Scene(world.sceneFile, world.build);
         out.Text(world.assetsFile, ModelsXml(false));

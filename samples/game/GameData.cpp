@@ -477,13 +477,35 @@ std::string VoiceXml(const GameWorld& world) {
                 }
                 opened = true;
             }
-            xml.Open("VoiceLine").Value("Time", time).Value("TGLRef", line.key).Close();
+            // Every line is spoken by the pilot's talking head, nodding as it talks.
+            xml.Open("VoiceLine").Value("Time", time).Value("TGLRef", line.key);
+            xml.Value("Popup", kPilotPopup).Value("Animation", "HeadTalk").Close();
             time += 4.0f;
         }
         if (opened) {
             xml.Close();
         }
     }
+    return xml.Text();
+}
+
+std::string PopupXml() {
+    XmlWriter xml;
+    xml.Open("Popups");
+    xml.Open("Popup").Value("Name", kPilotPopup).Value("Filename", kPilotHeadFile).Value("MouthName", kHeadMouth);
+    xml.Value("UOffset", 32.0f).Value("VOffset", 32.0f);
+    // Sixteen mouths, the chin dropping further the wider the mouth opens (the grid's columns).
+    xml.Open("MouthShapes");
+    for (int shape = 0; shape < 16; ++shape) {
+        xml.Open("MouthShape")
+            .Value("ChinRot", static_cast<float>(shape % 4) * 4.0f + static_cast<float>(shape / 4))
+            .Close();
+    }
+    xml.Close();
+    for (int phoneme = 0; phoneme < 16; ++phoneme) {
+        xml.Open("PhonemeMapping").Value("MouthShape", phoneme).Close();
+    }
+    xml.Close();
     return xml.Text();
 }
 

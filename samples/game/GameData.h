@@ -19,6 +19,7 @@ inline constexpr const char* kFrontEndAssets = "data/feassets.xml";
 inline constexpr const char* kCamera = "data/camera.xml";
 inline constexpr const char* kAnimations = "data/animations.xml";
 inline constexpr const char* kEffects = "data/effects.xml";
+inline constexpr const char* kPopups = "data/popup.xml";
 }  // namespace datafile
 
 std::string TypesXml();
@@ -31,6 +32,9 @@ std::string EffectsXml();
 std::string WorldXml(const GameWorld& world);
 std::string SpecialTargetsXml(const GameWorld& world);
 std::string VoiceXml(const GameWorld& world);
+// "data/Popup.xml": the talking-head set of the pilot who speaks every voice line.
+inline constexpr const char* kPilotPopup = "Pilot";
+std::string PopupXml();
 // The voice lines' text table.
 std::vector<std::uint8_t> VoiceTable(const GameWorld& world);
 

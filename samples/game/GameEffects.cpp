@@ -173,6 +173,23 @@ void Wobble(SgStream& s) {
                      {1.5f, Turn(0.0f, ahead)}}}});
 }
 
+// The talking head nods and sways while it speaks (its "Head" node sits 3.6 ahead of its camera).
+void HeadTalk(SgStream& s) {
+    const SgVector3 up{0.0f, 1.0f, 0.0f};
+    const SgVector3 side{0.0f, 0.0f, 1.0f};
+    BuildSequence(s, "HeadTalk", {{0.0f, "start"}, {2.4f, "end"}},
+                  {{"Head",
+                    {{0.0f, {3.6f, -0.1f, 0}},
+                     {0.6f, {3.6f, -0.05f, 0}},
+                     {1.2f, {3.6f, -0.1f, 0}},
+                     {1.8f, {3.6f, -0.06f, 0}},
+                     {2.4f, {3.6f, -0.1f, 0}}},
+                    {{0.0f, Turn(0.0f, up)},
+                     {0.8f, Turn(0.14f, up) * Turn(0.05f, side)},
+                     {1.6f, Turn(-0.12f, up)},
+                     {2.4f, Turn(0.0f, up)}}}});
+}
+
 }  // namespace
 
 const std::vector<GameEffect>& GameEffects() {
@@ -191,6 +208,7 @@ const std::vector<GameAnimation>& GameAnimations() {
     static const std::vector<GameAnimation> animations = {
         {"Recoil", "sequences/recoil.scn", &Recoil},
         {"Wobble", "sequences/wobble.scn", &Wobble},
+        {"HeadTalk", "sequences/headtalk.scn", &HeadTalk},
     };
     return animations;
 }

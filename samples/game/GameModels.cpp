@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/object/SgStream.h"
+#include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgNode.h"
 #include "engine/geometry/particle/SgParticles.h"
 #include "engine/geometry/shape/SgTriShape.h"
@@ -534,6 +535,66 @@ void StarSphere(SgStream& stream) {
     Finish(stream, root);
 }
 
+// --- The talking head -------------------------------------------------------------------------------
+
+// The pilot who talks in the voice panel: a helmeted head facing its own camera "Camera_1" (which
+// looks along +x with +y up, so the scene stays in its authored frame), a mouth quad showing one
+// cell of the 4 x 4 mouth grid, and the chin "Box01" hinged below it. It shines by its own glow, as
+// no light of the mission reaches it.
+void PilotHead(SgStream& stream) {
+    SgNode* root = Root("PilotHead");
+    auto* camera = new SgCamera;
+    camera->SetName(kHeadCamera);
+    camera->SetFrustum(SgViewFrustum{-0.6f, 0.6f, 0.45f, -0.45f, 0.5f, 20.0f});
+    root->AttachChild(camera);
+
+    const SgRGB skin{0.93f, 0.72f, 0.6f};
+    const SgRGB glowSkin{skin.r * 0.75f, skin.g * 0.75f, skin.b * 0.75f};
+    SgNode* head = NamedNode("Head", {3.6f, -0.1f, 0.0f});
+    MeshBuilder face;
+    face.AddSphere({0, 0.1f, 0}, 1.0f, 12, 16);
+    head->AttachChild(Part("Face", face, nullptr, skin, glowSkin));
+
+    MeshBuilder helmet;
+    helmet.AddSphere({0.15f, 0.35f, 0}, 1.08f, 10, 16);
+    helmet.AddBox({-0.2f, -0.9f, -1.12f}, {0.5f, 0.1f, -0.92f});
+    helmet.AddBox({-0.2f, -0.9f, 0.92f}, {0.5f, 0.1f, 1.12f});
+    head->AttachChild(Part("Helmet", helmet, texture::kHull, {0.3f, 0.42f, 0.6f}, {0.2f, 0.3f, 0.45f}));
+    MeshBuilder visor;
+    visor.AddBox({-1.0f, 0.55f, -0.75f}, {-0.6f, 0.72f, 0.75f});
+    head->AttachChild(Part("Visor", visor, nullptr, {0.1f, 0.7f, 0.9f}, {0.1f, 0.6f, 0.8f}));
+
+    MeshBuilder eyes;
+    MeshBuilder pupils;
+    for (const float side : {-0.34f, 0.34f}) {
+        eyes.AddSphere({-0.86f, 0.25f, side}, 0.14f, 6, 8);
+        pupils.AddSphere({-0.97f, 0.25f, side}, 0.065f, 4, 6);
+    }
+    head->AttachChild(Part("Eyes", eyes, nullptr, {1, 1, 1}, {0.9f, 0.9f, 0.9f}));
+    head->AttachChild(Part("Pupils", pupils, nullptr, {0.05f, 0.1f, 0.2f}, {0.05f, 0.08f, 0.15f}));
+
+    // The mouth: one cell of the grid (the closed mouth) on a quad in front of the face.
+    MeshBuilder mouth;
+    mouth.AddQuad({-1.0f, -0.62f, -0.34f}, {-1.0f, -0.62f, 0.34f}, {-1.0f, -0.22f, 0.34f}, {-1.0f, -0.22f, -0.34f});
+    mouth.ScaleTexture(0.25f, 0.25f);
+    SgTriShape* mouthShape = mouth.Build(kHeadMouth);
+    Dress(*mouthShape, texture::kMouths, {1, 1, 1}, {0.85f, 0.85f, 0.85f});
+    head->AttachChild(mouthShape);
+
+    // The chin turns about its hinge at the back of the jaw (the z axis).
+    MeshBuilder jaw;
+    jaw.AddBox({-1.2f, -0.32f, -0.42f}, {0.1f, 0.0f, 0.42f});
+    SgNode* chin = Part("Box01", jaw, nullptr, skin, glowSkin, {0.2f, -0.62f, 0.0f});
+    head->AttachChild(chin);
+    MeshBuilder microphone;
+    microphone.AddBox({-0.9f, -0.6f, 0.55f}, {0.3f, -0.52f, 0.62f});
+    microphone.AddSphere({-0.95f, -0.56f, 0.5f}, 0.09f, 4, 6);
+    head->AttachChild(Part("Microphone", microphone, texture::kHull, {0.2f, 0.2f, 0.22f}, {0.15f, 0.15f, 0.17f}));
+    root->AttachChild(head);
+    root->Update(0.0f, false);
+    stream.InsertTopObject(root);
+}
+
 }  // namespace
 
 const std::vector<GameModel>& GameModels() {
@@ -565,6 +626,7 @@ const std::vector<GameModel>& GameModels() {
         {"StarSphere", "models/starsphere.scn", &StarSphere, true},
         {"Shield", "models/shield.scn", &Shield, false},
         {"Dizzy", "models/dizzy.scn", &Dizzy, false},
+        {"PilotHead", kPilotHeadFile, &PilotHead, false},
     };
     return models;
 }

@@ -24,6 +24,11 @@ struct GameModel {
 // Every model, in a fixed order.
 const std::vector<GameModel>& GameModels();
 
+// The talking head of the voice panel: its scene, its camera and its mouth mesh.
+inline constexpr const char* kPilotHeadFile = "models/pilothead.scn";
+inline constexpr const char* kHeadCamera = "Camera_1";
+inline constexpr const char* kHeadMouth = "Mouth";
+
 // The player crafts in the order of the craft table (ship types 0 to 5).
 inline constexpr const char* kCraftModels[6] = {"PlayerLight",   "PlayerMed",   "PlayerHeavy",
                                                 "PlayerLight02", "PlayerMed02", "PlayerHeavy02"};

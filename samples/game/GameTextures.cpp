@@ -169,6 +169,39 @@ RgbaImage Wire(bool curved) {
     return image;
 }
 
+// The talking head's mouths: a 4 x 4 grid of 32 x 32 cells on skin, each a pair of lips open by
+// another amount and width (cell 0 closed), the dark inside showing teeth when wide open.
+RgbaImage Mouths() {
+    RgbaImage image(128, 128);
+    for (std::uint32_t cell = 0; cell < 16; ++cell) {
+        const float open = static_cast<float>(cell % 4) * 0.2f + static_cast<float>(cell / 4) * 0.05f;
+        const float wide = 0.55f + 0.1f * static_cast<float>((cell * 5) % 4);
+        const std::uint32_t left = (cell % 4) * 32;
+        const std::uint32_t top = (cell / 4) * 32;
+        for (std::uint32_t y = 0; y < 32; ++y) {
+            for (std::uint32_t x = 0; x < 32; ++x) {
+                // Lips as an ellipse round the cell's centre, the opening a smaller one inside.
+                const float dx = (static_cast<float>(x) - 15.5f) / (16.0f * wide);
+                const float dy = (static_cast<float>(y) - 15.5f) / 16.0f;
+                const float lipHeight = 0.22f + open * 0.6f;
+                const float lips = dx * dx + (dy * dy) / (lipHeight * lipHeight);
+                const float gap = open * 0.5f;
+                const float inside = gap > 0.0f ? (dx * dx) / 0.7f + (dy * dy) / (gap * gap) : 2.0f;
+                float r = 0.93f, g = 0.72f, b = 0.6f;  // skin
+                if (lips <= 1.0f) {
+                    r = 0.72f, g = 0.25f, b = 0.28f;
+                }
+                if (inside <= 1.0f) {
+                    const bool teeth = open > 0.3f && std::abs(dy) > gap * 0.55f;
+                    r = teeth ? 0.95f : 0.18f, g = teeth ? 0.95f : 0.04f, b = teeth ? 0.9f : 0.06f;
+                }
+                Put(image, left + x, top + y, r, g, b);
+            }
+        }
+    }
+    return image;
+}
+
 }  // namespace
 
 std::vector<GameTexture> MakeGameTextures() {
@@ -182,6 +215,7 @@ std::vector<GameTexture> MakeGameTextures() {
     textures.push_back({texture::kCrossHair, CrossHair(), true});
     textures.push_back({texture::kWireCurve, Wire(true), true});
     textures.push_back({texture::kWireStraight, Wire(false), true});
+    textures.push_back({texture::kMouths, Mouths(), false});
     return textures;
 }
 

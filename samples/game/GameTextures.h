@@ -33,6 +33,7 @@ inline constexpr const char* kRock = "textures/rock.tga";
 inline constexpr const char* kCrossHair = "textures/crosshair.tga";
 inline constexpr const char* kWireCurve = "textures/wirecurve.tga";
 inline constexpr const char* kWireStraight = "textures/wirestraight.tga";
+inline constexpr const char* kMouths = "textures/mouths.tga";
 }  // namespace texture
 
 }  // namespace halvorn::samples

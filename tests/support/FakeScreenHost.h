@@ -39,6 +39,7 @@ public:
     int quits = 0;
     int updateQuits = 0;
     int pauses = 0;
+    float timeScale = 1.0f;
     int resyncs = 0;
     int videoResets = 0;
     bool systemCursor = false;
@@ -63,6 +64,9 @@ public:
     void Quit() override { ++quits; }
     void QuitForUpdate() override { ++updateQuits; }
     void SetPaused(bool paused) override { pauses += paused ? 1 : -1; }
+    bool IsPaused() const override { return pauses > 0; }
+    float GetTimeScale() const override { return timeScale; }
+    void SetTimeScale(float scale) override { timeScale = scale; }
     bool ResetVideoMode() override {
         ++videoResets;
         return true;

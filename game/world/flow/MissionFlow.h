@@ -108,6 +108,7 @@ public:
     }
     ModelLibrary& GetModelLibrary() const { return *models_; }
     ObjStatsTable& GetTypeTable() const { return *types_; }
+    const WeaponStatsTable& GetWeaponTable() const { return *weapons_; }
 
 private:
     bool IsConnected() const;

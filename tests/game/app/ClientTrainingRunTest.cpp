@@ -1,6 +1,6 @@
 // The client runs in-process from a generated sample installation under the offscreen video driver
 // and is sent into the training mission the way the title screen's "Training" entry sends it: the
-// settings of a lone run without server, then the front-end module's request for the mission flow.
+// settings of a lone run without server, then the craft selection, whose confirm button is pressed.
 // The menus fade out, the loading screen loads the training world, and once the flight starts the
 // mission runs five seconds of mission time on a stepped clock. The world is checked by pixels
 // (neither the title screen nor black) and kept as <build>/screenshots/client-training.png.
@@ -22,6 +22,8 @@
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/SelectCraft.h"
+#include "game/screens/TitleScreen.h"
 #include "game/world/Globals.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
@@ -37,6 +39,7 @@
 #include "tests/support/ScopedState.h"
 #include "tests/support/SurfacePicture.h"
 #include "tests/support/TempDir.h"
+#include "ui/UIButton.h"
 
 namespace client_training_run_test {
 
@@ -120,6 +123,9 @@ struct TrainingRun {
     bool titleShot = false;
     bool worldShot = false;
     bool missionEntered = false;
+    bool craftShown = false;
+    std::int32_t chosenCraft = -1;
+    std::int32_t flownCraft = -1;
     std::int32_t kind = -1;
     std::int32_t topScreen = -1;
     bool titleShown = true;
@@ -143,6 +149,8 @@ public:
         }
         if (stage_ == "title") {
             AtTitle(application);
+        } else if (stage_ == "craft") {
+            AtCraftSelection();
         } else if (stage_ == "flight") {
             InFlight(application);
         }
@@ -162,11 +170,34 @@ private:
         if (Screens().GetScene(SceneManager::HUD) == nullptr) {
             Screens().SetScene(SceneManager::HUD, std::make_unique<FlightStartScreen>(Screens()));
         }
-        // What the title screen's "Training" entry settles before the mission starts: a lone run
-        // with no partner and no server to wait for.
-        Globals::Instance().waitForServerSynchronization = false;
-        Globals::Instance().createSecondPlayer = false;
-        FrontEnd().RequestState(FrontEndModule::kMissionState);
+        // The title screen's "Training" entry: a lone run with no partner and no server to wait
+        // for, by way of the craft selection.
+        auto* title = dynamic_cast<TitleScreen*>(Screens().GetScene(SceneManager::TITLE_SCREEN));
+        if (title == nullptr) {
+            run_.failedAt = "no title screen";
+            platform::PushWindowClose(application.GetMainWindow());
+            return;
+        }
+        title->Choose(TitleScreen::TRAINING);
+        stage_ = "craft";
+    }
+
+    // Once the craft selection is shown and settled, its confirm button is pressed with the craft
+    // it offers first.
+    void AtCraftSelection() {
+        const bool settled = Screens().GetTopSceneIndex() == SceneManager::SELECT_CRAFT &&
+                             Screens().GetFadeTime() <= 0.0f && !Screens().GetShown().back()->IsBusy();
+        if (!settled) {
+            return;
+        }
+        auto* craft = dynamic_cast<SelectCraft*>(Screens().GetScene(SceneManager::SELECT_CRAFT));
+        auto* confirm = craft != nullptr ? dynamic_cast<UIButton*>(craft->FindControl("ToLobbyButton")) : nullptr;
+        if (confirm == nullptr) {
+            return;
+        }
+        run_.chosenCraft = craft->GetSelectedRow();
+        run_.craftShown = true;
+        confirm->Click();
         stage_ = "flight";
     }
 
@@ -181,6 +212,7 @@ private:
             return;
         }
         run_.kind = flow->GetKind();
+        run_.flownCraft = flow->GetLocalShipType();
         run_.missionTime = flow->GetMissionTime();
         run_.topScreen = Screens().GetTopSceneIndex();
         run_.titleShown = Screens().IsShown(SceneManager::TITLE_SCREEN);
@@ -281,10 +313,13 @@ TEST_F(ClientTrainingRunTest, TheTrainingEntryFliesTheMissionFromTheSampleInstal
     EXPECT_EQ(Run(hooks), 0);
     EXPECT_EQ(run.failedAt, "") << "the script stopped waiting";
     ASSERT_TRUE(run.titleShot) << "the title screen was never settled";
+    ASSERT_TRUE(run.craftShown) << "the craft selection was never shown";
     ASSERT_TRUE(run.missionEntered) << "the flight never started";
     ASSERT_TRUE(run.worldShot);
 
     EXPECT_EQ(run.kind, MissionFlow::TRAINING);
+    EXPECT_EQ(run.chosenCraft, 0);
+    EXPECT_EQ(run.flownCraft, run.chosenCraft);
     EXPECT_GE(run.missionTime, kFlightSeconds);
     EXPECT_GT(run.missionFrames, 1) << "the mission ran no frames of its own";
     EXPECT_EQ(run.topScreen, SceneManager::HUD);

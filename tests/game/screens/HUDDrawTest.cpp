@@ -73,6 +73,7 @@ public:
     std::u16string GetLocalName() const override { return u"Ace"; }
     std::u16string GetPartnerName() const override { return u"Wing"; }
     void SendQuickChat(std::int32_t) override {}
+    float GetTimeLeft() const override { return 0.0f; }
 };
 
 std::vector<std::uint8_t> ScorePayload(const SgVector3& at, std::int32_t score) {

@@ -49,8 +49,10 @@ public:
     std::u16string GetLocalName() const override { return u"Ace"; }
     std::u16string GetPartnerName() const override { return u"Wing"; }
     void SendQuickChat(std::int32_t number) override { sent.push_back(number); }
+    float GetTimeLeft() const override { return timeLeft; }
 
     bool connected = true;
+    float timeLeft = 100.0f;
     std::vector<std::int32_t> sent;
 };
 

@@ -1,7 +1,8 @@
 // The online screens against the scripted test game server (tools/gameserver, its built-in
 // script) on 127.0.0.1, on the sample front end's layouts without drawing: a refused password
 // shows "AuthenticateFailed", the right one brings the callsign entry, the callsign "taken" shows
-// the server's suggestions, another one loads the buddy list; in the lobby a typed buddy is added
+// the server's suggestions, another one loads the buddy list; the craft selection shows the won
+// award and tells the server the chosen craft; in the lobby a typed buddy is added
 // and his row shows the state the server reports; a random launch enters the queue, the waiting
 // screen follows and the server's game start starts the mission. The server's record shows what
 // it heard.
@@ -31,7 +32,9 @@
 #include "game/screens/Lobby.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/SelectCraft.h"
 #include "game/screens/ServerDisconnect.h"
+#include "game/screens/SettingsSection.h"
 #include "game/screens/UIBuddyButton.h"
 #include "game/screens/WaitInvite.h"
 #include "game/screens/Waiting.h"
@@ -48,6 +51,7 @@
 #include "tests/support/NetFrontRecorder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UILayoutFixture.h"
+#include "ui/UIButton.h"
 #include "ui/UIFontList.h"
 #include "ui/UIFontManager.h"
 #include "ui/UIString.h"
@@ -135,6 +139,7 @@ protected:
         screens.SetScene(Authenticate::kIndex, std::make_unique<Authenticate>(screens));
         screens.SetScene(Connecting::kIndex, std::make_unique<Connecting>(screens));
         screens.SetScene(Lobby::kIndex, std::make_unique<Lobby>(screens));
+        screens.SetScene(SelectCraft::kIndex, std::make_unique<SelectCraft>(screens));
         screens.SetScene(Waiting::kIndex, std::make_unique<Waiting>(screens));
         screens.SetScene(Invite::kIndex, std::make_unique<Invite>(screens));
         screens.SetScene(WaitInvite::kIndex, std::make_unique<WaitInvite>(screens));
@@ -252,6 +257,9 @@ TempDir* OnlineScreensGameServer::layouts_ = nullptr;
 
 TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
     SceneManager& screens = module_.GetScreens();
+    // The callsign has won the second award in an earlier game.
+    config_.SetInt(SettingsSectionName(TGString("Maverick")).c_str(), "WonAward2", 1);
+    config_.SetInt(SettingsSectionName(TGString("Maverick")).c_str(), "WonAward4", 0);
     screens.SetNextScene(Authenticate::kIndex);
     screens.Init();
     ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
@@ -284,9 +292,26 @@ TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
     ASSERT_TRUE(Pump([&] { return online_.GetBuddies().GetOwner() == TGString("Maverick"); }))
         << TempDir::Read(record_);
 
+    // The craft selection follows: the award the callsign has won shows, and the choice goes to
+    // the server on the way to the lobby.
+    ASSERT_TRUE(Pump([&] { return Settled(SelectCraft::kIndex); })) << TempDir::Read(record_);
+    auto& craft = ScreenOf<SelectCraft>(SelectCraft::kIndex);
+    for (int a = 1; a <= SelectCraft::kAwardCount; ++a) {
+        const UIControl* award = craft.FindControl("Award" + std::to_string(a) + "Icon");
+        ASSERT_NE(award, nullptr);
+        EXPECT_EQ(award->IsHidden(), a != 2) << a;
+    }
+    const auto* confirm = dynamic_cast<const UIButton*>(craft.FindControl("ToLobbyButton"));
+    ASSERT_TRUE(confirm != nullptr && confirm->GetTextChild() != nullptr);
+    EXPECT_EQ(confirm->GetTextChild()->GetText(), LocalText(craft, "scToLobby"));
+    craft.Scroll(1);
+    craft.SelectVisible(2);
+    ASSERT_EQ(craft.GetSelectedRow(), 3);
+    craft.Confirm();
+
     // The lobby: "Bolt" typed and added; his row shows the state the server reports (1: busy).
-    screens.SwitchToScene(Lobby::kIndex);
     ASSERT_TRUE(Pump([&] { return Settled(Lobby::kIndex); }));
+    EXPECT_EQ(online_.GetOwnCraft(), 3);
     auto& lobby = ScreenOf<Lobby>(Lobby::kIndex);
     for (const char16_t c : std::u16string(u"Bolt\r")) {
         screens.HandleWindowMessage(0, c);
@@ -308,6 +333,7 @@ TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCallsign), "\"taken\""}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCallsign), "\"Maverick\""}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kBuddyListStart)}));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCraftType)}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kAddBuddy), "\"Bolt\""}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kEnterQueue)}));
 }

@@ -272,6 +272,60 @@ TEST_F(ComponentObjTest, ARayDamagesTheNearerPartOnly) {
     EXPECT_EQ(ship->HitComponents({0, 0, 50}, {0, 1, 0}, 1.0f, &player_, true), -1);
 }
 
+TEST_F(ComponentObjTest, TheAimPicksTheFirstFiringPartOnItsRayElseTheHull) {
+    // Hull_1 (0) around the origin, Turret_1 (1) 10 ahead, Hatch_1 (3) 20 ahead; each box of half
+    // size 1. Only parts that may fire and bear are picked, in list order, not by nearness.
+    const AimRay acrossTurret{{10, 0, -50}, {0, 0, 1}};
+    const AimRay backAlongX{{30, 0, 0}, {-1, 0, 0}};
+    const AimRay alongX{{-5, 0, 0}, {1, 0, 0}};
+    enum Setup { NONE, TURRET_FIRES, BOTH_FIRE, TURRET_LIMITED, TURRET_DESTROYED };
+    const struct {
+        const char* name;
+        const AimRay* aim;
+        Setup setup;
+        std::int32_t index;
+        std::int32_t result;
+        float distance;
+    } cases[] = {
+        {"through a firing turret", &acrossTurret, TURRET_FIRES, 1, 1, 49.0f},
+        {"list order beats nearness", &backAlongX, BOTH_FIRE, 1, 1, 19.0f},
+        {"a part that does not fire is passed over", &acrossTurret, NONE, 0, 0, -1.0f},
+        {"a turret held at its limit is passed over", &alongX, TURRET_LIMITED, 0, 1, 4.0f},
+        {"a destroyed turret is passed over", &alongX, TURRET_DESTROYED, 0, 1, 4.0f},
+        {"no aim rests on nothing", nullptr, TURRET_FIRES, 0, 0, -1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ship = MakeShip();
+        Component& turret = *ship->FindComponent("Turret_1");
+        ASSERT_EQ(ship->GetComponentIndex(&turret), 1);
+        ASSERT_EQ(ship->GetComponentIndex(ship->FindComponent("Hatch_1")), 3);
+        EXPECT_TRUE(turret.HasFlag(Component::FLAG_SELECTABLE));
+        turret.SetFlag(Component::FLAG_FIRING, c.setup != NONE);
+        ship->FindComponent("Hatch_1")->SetFlag(Component::FLAG_FIRING, c.setup == BOTH_FIRE);
+        turret.SetFlag(Component::FLAG_AIM_LIMITED, c.setup == TURRET_LIMITED);
+        if (c.setup == TURRET_DESTROYED) {
+            ship->DestroyComponent(1, nullptr, nullptr, false);
+        }
+        std::int32_t index = 7;
+        float distance = 7.0f;
+        EXPECT_EQ(ship->SelectComponent(c.aim, &index, &distance), c.result);
+        EXPECT_EQ(index, c.index);
+        EXPECT_NEAR(distance, c.distance, 1e-4f);
+    }
+
+    // A part without a proxy is never picked; an object without a hull takes nothing when missed.
+    Component loose;
+    EXPECT_FALSE(loose.HasFlag(Component::FLAG_SELECTABLE));
+    float untouched = 3.0f;
+    EXPECT_EQ(loose.TestAim(&alongX, untouched), 0);
+    EXPECT_EQ(untouched, 3.0f);
+    ComponentObj bare;
+    std::int32_t index = 7;
+    EXPECT_EQ(bare.SelectComponent(&alongX, &index, nullptr), 0);
+    EXPECT_EQ(index, -1);
+}
+
 TEST_F(ComponentObjTest, FirePointsOfAWeaponTakeTurns) {
     auto ship = MakeShip();
     std::int32_t component = -1, point = -1;

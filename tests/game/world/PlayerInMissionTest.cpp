@@ -1,16 +1,20 @@
 // The player's craft in the generated training mission (no renderer): it starts on its chase point,
 // chases the aim at its type's speed while keeping its distance from the camera, carries a cloud of
-// space dust, and shows its shield steadily and then blinking in the last second.
+// space dust, shows its shield steadily and then blinking in the last second, and its aim picks the
+// part of a raider the cross-hair rests on.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
+#include "engine/core/math/SgMatrix3x3.h"
 #include "engine/core/math/SgVec3.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgCamera.h"
 #include "game/world/Camera.h"
+#include "game/world/Component.h"
+#include "game/world/ComponentObj.h"
 #include "game/world/EffectLibrary.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
@@ -23,6 +27,7 @@
 #include "game/world/SceneCache.h"
 #include "game/world/SpaceDust.h"
 #include "game/world/WeaponStatsTable.h"
+#include "game/world/WorldServices.h"
 #include "samples/game/GameContent.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/TempDir.h"
@@ -79,6 +84,16 @@ protected:
         return eye + toAim * (0.33f * Camera::kAimDistance) - camera.GetWorldRotation().GetColumn(1) * 8.0f;
     }
     SgVector3 Eye() const { return world_->GetMainCamera()->GetWorldTranslation(); }
+    // Aim offsets that put the cross-hair on the line from the camera to `point` (the cross-hair
+    // hangs beside the camera, at the aim distance along its parent's x axis), placed by an update
+    // of the same moment.
+    void AimAt(const SgVector3& point, float time) {
+        const SgNode& mount = *world_->GetMainCamera()->GetParent();
+        const SgVector3 local = mount.GetWorldRotation().Transpose() * (point - mount.GetWorldTranslation());
+        const float d = player_->GetAimDistance();
+        player_->SetAimOffsets(d * local.z / local.x, d * local.y / local.x);
+        world_->Update(time, 0.0f);
+    }
     SgVector3 Craft() const { return player_->GetRootNode()->GetLocalTranslation(); }
 
     halvorn::test::ScopedInstallFolder here_{Installation().Path()};
@@ -122,6 +137,63 @@ TEST_F(PlayerInMissionTest, TheCraftChasesAtItsSpeedAndKeepsItsDistanceFromTheCa
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(PlayerInMissionTest, TheAimPicksTheRaidersPartUnderTheCrossHair) {
+    constexpr float kStep = 1.0f / 30.0f;
+    int frame = 0;
+    for (; static_cast<float>(frame) * kStep <= 6.0f; ++frame) {
+        world_->Update(static_cast<float>(frame) * kStep, frame == 0 ? 0.0f : kStep);
+    }
+    const float now = static_cast<float>(frame - 1) * kStep;
+    auto* raider = TGObjectCast<ComponentObj>(world_->FindObject("Raider_1"));
+    ASSERT_NE(raider, nullptr);
+    ASSERT_TRUE(raider->IsActive());
+    ASSERT_TRUE(raider->IsFiring());
+    Component* turret = raider->FindComponent("Turret_1");
+    Component* hull = raider->FindComponent("Hull_1");
+    ASSERT_NE(turret, nullptr);
+    ASSERT_NE(hull, nullptr);
+    const std::int32_t turretIndex = raider->GetComponentIndex(turret);
+    const std::int32_t hullIndex = raider->GetComponentIndex(hull);
+    const auto turretCentre = [turret] { return turret->GetProxy()->node->GetWorldBound().center; };
+    std::int32_t index = -1;
+
+    // The ride comes up from behind the raider, outside its gun's turn: the aim on the gun takes
+    // the hull instead.
+    AimAt(turretCentre(), now);
+    ASSERT_TRUE(turret->HasFlag(Component::FLAG_AIM_LIMITED));
+    player_->SelectAimedComponent(*raider, index);
+    EXPECT_EQ(index, hullIndex);
+
+    // Turned round and set ahead of the craft at its height, facing the ride, its gun bears: the
+    // aim on it takes it; on the bow, clear of both guns, the hull.
+    SgNode& root = *raider->GetRootNode();
+    const SgNode& parent = *root.GetParent();
+    SgMatrix3x3 halfTurn;
+    halfTurn.MakeZRotation(3.1415927f);
+    const SgVector3 ahead = Craft() + Unit(player_->GetCrossHairNode()->GetWorldTranslation() - Eye()) * 60.0f;
+    root.SetLocalRotation(parent.GetWorldRotation().Transpose() * (halfTurn * root.GetWorldRotation()));
+    root.SetLocalTranslation(ComponentObj::PointToLocal(parent, ahead));
+    root.Update(now, true);
+    AimAt(turretCentre(), now);
+    ASSERT_FALSE(turret->HasFlag(Component::FLAG_AIM_LIMITED)) << "the gun bears on the player";
+    EXPECT_EQ(player_->SelectAimedComponent(*raider, index), 1);
+    EXPECT_EQ(index, turretIndex);
+    AimAt(ComponentObj::PointToWorld(root, {3.0f, 0.0f, 0.0f}), now);
+    EXPECT_EQ(player_->SelectAimedComponent(*raider, index), 1);
+    EXPECT_EQ(index, hullIndex);
+
+    // Shot off, the gun is passed over for the one behind it on the same line; an aim far to the
+    // side of the raider takes the hull by default without resting on it.
+    raider->DestroyComponent(turretIndex, player_, nullptr, false);
+    AimAt(turretCentre(), now);
+    EXPECT_EQ(player_->SelectAimedComponent(*raider, index), 1);
+    EXPECT_EQ(index, raider->GetComponentIndex(raider->FindComponent("Turret_2")));
+    const SgMatrix3x3 view = world_->GetMainCamera()->GetParent()->GetWorldRotation();
+    AimAt(Eye() + view.GetColumn(0) * 100.0f + view.GetColumn(2) * 50.0f, now);
+    EXPECT_EQ(player_->SelectAimedComponent(*raider, index), 0);
+    EXPECT_EQ(index, hullIndex);
 }
 
 TEST_F(PlayerInMissionTest, TheLocalCraftCarriesSpaceDustThatAStillCraftDoesNotRenew) {

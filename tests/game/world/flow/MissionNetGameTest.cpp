@@ -1,6 +1,7 @@
 // The game side the network front calls, over the training mission run by the mission flow: the
 // server's world messages act on the world by their handles while the mission runs, out-of-range
-// ones change nothing, and nothing reaches a world when no mission runs.
+// ones change nothing, a timed command reaches the scripted object of its handle only, and nothing
+// reaches a world when no mission runs.
 
 #include "game/world/flow/MissionNetGame.h"
 
@@ -16,9 +17,11 @@
 #include "audio/voice/VoiceManager.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "framework/files/TGBufferStream.h"
+#include "game/world/Component.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
+#include "game/world/KeyframeObj.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
 #include "game/world/SceneCache.h"
@@ -172,6 +175,50 @@ TEST_F(MissionNetGameTest, WorldMessagesActByTheirHandlesAndBadOnesChangeNothing
     // The server's start of the game reaches the world.
     game_.SetServerStartedGame();
     EXPECT_TRUE(world.IsServerStarted());
+}
+
+TEST_F(MissionNetGameTest, ATimedCommandRunsOnTheScriptedObjectOfItsHandleOnly) {
+    Fly();
+    Region& world = *flow_.GetWorld();
+    // The raiders are scripted objects of a type: they take handles in the scene's walk order. The
+    // unclaimed scripted groups take none, so no message can name them.
+    auto* first = TGObjectCast<KeyframeObj>(world.FindObject("Raider_1"));
+    auto* second = TGObjectCast<KeyframeObj>(world.FindObject("Raider_2"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second->GetNetworkId(), 0);
+    EXPECT_EQ(world.FindObjectByHandle(static_cast<std::uint16_t>(second->GetNetworkId())), second);
+    EXPECT_EQ(world.FindObject("Convoy_01")->GetNetworkId(), 0);
+    ASSERT_EQ(second->GetCommandCount(), 2u);
+    ASSERT_EQ(second->GetCommand(1)->kind, KeyframeObj::START_FIRE);
+    const auto ceaseFire = [](KeyframeObj& raider) {
+        raider.SetFiring(false);
+        for (std::int32_t i = 0; i < raider.GetComponentCount(); ++i) {
+            raider.GetComponent(i)->SetFlag(Component::FLAG_FIRING, false);
+        }
+    };
+    ceaseFire(*first);
+    ceaseFire(*second);
+    const auto handle = static_cast<std::uint16_t>(second->GetNetworkId());
+
+    // Refused: a time that is none or negative, a command the object does not have, a handle of
+    // an object that is not scripted, a handle nothing has.
+    const std::uint16_t beacon = HandleOf([](BaseObj& object) { return !object.IsA(KeyframeObj::TYPE_ID); });
+    ASSERT_NE(beacon, 0);
+    game_.TriggerCommandActions(std::numeric_limits<float>::quiet_NaN(), handle, 1);
+    game_.TriggerCommandActions(-1.0f, handle, 1);
+    game_.TriggerCommandActions(2.0f, handle, 2);
+    game_.TriggerCommandActions(2.0f, beacon, 1);
+    game_.TriggerCommandActions(2.0f, 60000, 1);
+    EXPECT_FALSE(second->IsFiring());
+
+    // The second raider's "StartFire" opens fire with all its parts; the first stays quiet.
+    game_.TriggerCommandActions(2.0f, handle, 1);
+    EXPECT_TRUE(second->IsFiring());
+    for (std::int32_t i = 0; i < second->GetComponentCount(); ++i) {
+        EXPECT_TRUE(second->GetComponent(i)->HasFlag(Component::FLAG_FIRING)) << i;
+    }
+    EXPECT_FALSE(first->IsFiring());
 }
 
 }  // namespace

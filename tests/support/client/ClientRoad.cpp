@@ -1,0 +1,366 @@
+#include "tests/support/client/ClientRoad.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "app/GameApplication.h"
+#include "engine/core/scene/SgCamera.h"
+#include "engine/dx8/SgDX8Renderer.h"
+#include "game/app/ClientStartup.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/GameScene.h"
+#include "game/screens/SceneManager.h"
+#include "game/world/Globals.h"
+#include "game/world/flow/MissionFlow.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/ThreadPriority.h"
+#include "platform/Window.h"
+#include "platform/d3d8/D3D8Library.h"
+#include "platform/d3d8/fake/FakeD3D8.h"
+#include "platform/dinput/SyntheticInput.h"
+#include "platform/sound/fake/FakeSoundLibrary.h"
+#include "tests/support/ScopedState.h"
+#include "ui/UIControl.h"
+
+namespace halvorn::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int RunRoadGenerator(const std::string& program, const fs::path& folder) {
+    const std::vector<std::string> arguments{folder.string()};
+    const platform::ProcessId id = platform::StartProcess(program, arguments, folder.c_str(), {});
+    if (id == 0) {
+        return -2;
+    }
+    int exitCode = -1;
+    if (!platform::WaitForProcess(id, 120000, &exitCode)) {
+        platform::KillProcess(id);
+        platform::WaitForProcess(id, -1, &exitCode);
+        return -1;
+    }
+    return exitCode;
+}
+
+std::string RoadLowerCase(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+}  // namespace
+
+// A performance counter that moves one frame's time after each frame. Within a frame it moves one
+// tick a reading, so that the frame limiter's wait before the first frame ends.
+struct ClientRoad::SteppedCounter final : platform::PerformanceCounterSource {
+    explicit SteppedCounter(int framesPerSecond) : step(kFrequency / framesPerSecond) {
+        previous = platform::SetPerformanceCounterSource(this);
+    }
+    ~SteppedCounter() override { platform::SetPerformanceCounterSource(previous); }
+    std::int64_t Frequency() const override { return kFrequency; }
+    std::int64_t Count() const override { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
+    void NextFrame() { count.fetch_add(step, std::memory_order_relaxed); }
+
+    // Divisible by every usual frame rate.
+    static constexpr std::int64_t kFrequency = 6'000'000;
+    const std::int64_t step;
+    mutable std::atomic<std::int64_t> count{kFrequency};
+    platform::PerformanceCounterSource* previous = nullptr;
+};
+
+// What the road changes of the process, put back when it ends.
+struct ClientRoad::Saved {
+    platform::MessageBoxHandler box;
+    platform::ThreadPriorityHandler priority;
+};
+
+// The client's own hooks, with the road's script after every frame.
+class ClientRoad::Hooks final : public ClientHooks {
+public:
+    explicit Hooks(ClientRoad& road) : road_(road) {}
+    void AfterFrame(GameApplication& application) override {
+        ClientHooks::AfterFrame(application);
+        road_.AfterFrame(application);
+    }
+
+private:
+    ClientRoad& road_;
+};
+
+ClientRoad::ClientRoad(ClientRoadOptions options) : options_(options), saved_(std::make_unique<Saved>()) {
+    if (options_.glDevice) {
+        platform::d3d8::SelectBackend(nullptr);
+    } else {
+        platform::d3d8::fake::ResetFake();
+        platform::d3d8::SelectBackend(&platform::d3d8::fake::FakeBackend());
+    }
+    saved_->box = platform::SetMessageBoxHandler([](std::string_view, std::string_view) {});
+    saved_->priority = platform::SetThreadPriorityHandler([] {
+        platform::ThreadPriorityResult result;
+        result.granted = true;
+        return result;
+    });
+    RegisterAllClasses();
+}
+
+ClientRoad::~ClientRoad() {
+    platform::SetThreadPriorityHandler(saved_->priority);
+    platform::SetMessageBoxHandler(saved_->box);
+    platform::d3d8::SelectBackend(nullptr);
+}
+
+std::string ClientRoad::Install() {
+    std::vector<std::string> generators;
+    if (!options_.generators.empty()) {
+        for (const char* name : {"installgen", "gamegen", "frontendgen"}) {
+            generators.push_back((options_.generators / name).string());
+        }
+    } else {
+#if defined(HALVORN_INSTALLGEN_PROGRAM) && defined(HALVORN_FRONTENDGEN_PROGRAM) && defined(HALVORN_GAMEGEN_PROGRAM)
+        generators = {HALVORN_INSTALLGEN_PROGRAM, HALVORN_GAMEGEN_PROGRAM, HALVORN_FRONTENDGEN_PROGRAM};
+#else
+        return "the sample generators are not part of this build";
+#endif
+    }
+    if (!options_.gameContent) {
+        generators.erase(generators.begin() + 1);
+    }
+    for (const std::string& generator : generators) {
+        if (const int code = RunRoadGenerator(generator, install_.Path()); code != 0) {
+            return generator + " ended with " + std::to_string(code);
+        }
+    }
+    if (!SetGlobal("UIWidth", std::to_string(options_.width)) ||
+        !SetGlobal("UIHeight", std::to_string(options_.height))) {
+        return "data/globals.xml has no window size";
+    }
+    return "";
+}
+
+bool ClientRoad::SetGlobal(const std::string& element, const std::string& value) {
+    const fs::path path = install_.Path() / "data" / "globals.xml";
+    std::string xml = TempDir::Read(path);
+    const std::string open = "<" + element + ">";
+    const std::size_t start = xml.find(open);
+    const std::size_t end = xml.find("</" + element + ">");
+    if (start == std::string::npos || end == std::string::npos || end < start) {
+        return false;
+    }
+    xml.replace(start + open.size(), end - start - open.size(), value);
+    install_.Write("data/globals.xml", xml);
+    return true;
+}
+
+void ClientRoad::Then(std::string what, std::function<bool()> ready, std::function<void(GameApplication&)> act) {
+    steps_.push_back({std::move(what), std::move(ready), std::move(act)});
+}
+
+void ClientRoad::WaitFor(std::string what, std::function<bool()> ready) {
+    Then(std::move(what), std::move(ready), [](GameApplication&) {});
+}
+
+void ClientRoad::ClickAt(const std::string& what, std::function<bool()> ready,
+                         std::function<std::pair<int, int>()> where) {
+    Then(what + ": move", std::move(ready), [where](GameApplication& application) {
+        const auto [x, y] = where();
+        platform::dinput::PushMouseMotion(1, 1, application.GetMainWindow(), x, y);
+    });
+    Then(
+        what + ": press", [] { return true; }, [](GameApplication&) { platform::dinput::PushMouseButton(0, true); });
+    Then(
+        what + ": release", [] { return true; },
+        [](GameApplication&) { platform::dinput::PushMouseButton(0, false); });
+    // An event pushed after a frame becomes a window message in the next frame's pump and is
+    // handled after that frame: the release has been seen two frames on.
+    for (int i = 0; i < 2; ++i) {
+        WaitFor(what + ": handled", [] { return true; });
+    }
+}
+
+void ClientRoad::ClickControl(const std::string& what, std::function<bool()> ready,
+                              std::function<const UIControl*()> control) {
+    ClickAt(what, std::move(ready), [this, control, what] {
+        const UIControl* found = control();
+        EXPECT_NE(found, nullptr) << what;
+        return found != nullptr ? CentreOf(*found) : std::pair<int, int>{-1, -1};
+    });
+}
+
+void ClientRoad::PressKey(const std::string& what, std::function<bool()> ready, std::uint8_t keyCode) {
+    Then(what + ": key down", std::move(ready),
+         [keyCode](GameApplication&) { platform::dinput::PushKey(keyCode, true); });
+    Then(
+        what + ": key up", [] { return true; }, [keyCode](GameApplication&) { platform::dinput::PushKey(keyCode, false); });
+    for (int i = 0; i < 2; ++i) {
+        WaitFor(what + ": handled", [] { return true; });
+    }
+}
+
+void ClientRoad::Shoot(const std::string& what, std::function<bool()> ready, const std::string& name) {
+    Then(what, std::move(ready), [this, name](GameApplication& application) {
+        SurfacePicture picture;
+        if (Draw(application, picture)) {
+            Keep(name, picture);
+        }
+    });
+}
+
+void ClientRoad::CloseWindow(const std::string& what, std::function<bool()> ready) {
+    Then(what, std::move(ready), [this](GameApplication& application) {
+        closing_ = true;
+        platform::PushWindowClose(application.GetMainWindow());
+    });
+}
+
+int ClientRoad::Run(const char* commandLine) {
+    platform::sound::FakeSoundLibrary sound;
+    platform::sound::ScopedSoundLibrary useSound(sound);
+    ScopedWorkingDir inFolder(install_.Path());
+    ScopedTraceState traceState;
+    ScopedDebugOutput capture([this](std::string_view text) {
+        partialLine_.append(text);
+        for (std::size_t end = partialLine_.find('\n'); end != std::string::npos; end = partialLine_.find('\n')) {
+            trace_.push_back(partialLine_.substr(0, end));
+            partialLine_.erase(0, end + 1);
+        }
+    });
+    Globals::Instance().~Globals();
+    new (&Globals::Instance()) Globals;
+    GameScene::SetPointerInUse(false);
+    if (options_.clock == RoadClock::kStepped) {
+        counter_ = std::make_unique<SteppedCounter>(options_.framesPerSecond);
+    }
+    Hooks hooks(*this);
+    const int exitCode = RunClient(commandLine, hooks);
+    counter_.reset();
+    if (!partialLine_.empty()) {
+        trace_.push_back(partialLine_);
+        partialLine_.clear();
+    }
+    if (options_.glDevice) {
+        for (const auto& [name, picture] : pictures_) {
+            EXPECT_TRUE(picture.SavePng(name)) << name;
+        }
+    }
+    return exitCode;
+}
+
+void ClientRoad::AfterFrame(GameApplication& application) {
+    if (++frames_ == 1) {
+        // The offscreen window never gets the focus by itself; a player's window has it, and the
+        // mouse and keyboard devices read only while it does.
+        platform::dinput::PushFocusChange(application.GetMainWindow(), true);
+    }
+    const std::int32_t top = RoadScreens().GetTopSceneIndex();
+    if (screensSeen_.empty() || screensSeen_.back() != top) {
+        screensSeen_.push_back(top);
+    }
+    if (acting_) {
+        // A frame run by a step's own action (a benchmark's loop): only the clock moves.
+        if (counter_ != nullptr) {
+            counter_->NextFrame();
+        }
+        return;
+    }
+    if (everyFrame) {
+        everyFrame(application);
+    }
+    if (next_ < steps_.size() && steps_[next_].ready()) {
+        RoadStep& step = steps_[next_++];
+        acting_ = true;
+        step.act(application);
+        acting_ = false;
+    } else if (frames_ > options_.maxFrames && !closing_) {
+        failedAt_ = next_ < steps_.size() ? steps_[next_].what : "the end";
+        failedAt_ += " (top screen " + std::to_string(top) + ", fade " +
+                     std::to_string(RoadScreens().GetFadeTime()) + ")";
+        closing_ = true;
+        platform::PushWindowClose(application.GetMainWindow());
+    }
+    if (counter_ != nullptr) {
+        counter_->NextFrame();
+    }
+}
+
+std::vector<std::string> ClientRoad::ErrorLines() const {
+    std::vector<std::string> errors;
+    for (const std::string& line : trace_) {
+        const std::string lower = RoadLowerCase(line);
+        for (const char* word : {"error", "fail", "cannot", "could not", "not found", "invalid", "damaged"}) {
+            if (lower.find(word) != std::string::npos) {
+                errors.push_back(line);
+                break;
+            }
+        }
+    }
+    return errors;
+}
+
+const SurfacePicture* ClientRoad::Picture(const std::string& name) const {
+    for (const auto& [kept, picture] : pictures_) {
+        if (kept == name) {
+            return &picture;
+        }
+    }
+    return nullptr;
+}
+
+std::pair<int, int> ClientRoad::ToWindow(double layoutX, double layoutY) const {
+    const double scale = static_cast<double>(options_.width) / 640.0;
+    return {static_cast<int>(std::lround(layoutX * scale)), static_cast<int>(std::lround(layoutY * scale))};
+}
+
+std::pair<int, int> ClientRoad::CentreOf(const UIControl& control) const {
+    return ToWindow(control.GetX() + control.GetWidth() / 2.0, control.GetY() + control.GetHeight() / 2.0);
+}
+
+bool ClientRoad::Draw(GameApplication& application, SurfacePicture& picture) const {
+    if (!options_.glDevice) {
+        return false;
+    }
+    if (MissionFlow* mission = RoadMission(); mission != nullptr && mission->GetWorld() != nullptr) {
+        mission->Draw();
+    } else {
+        RoadScreens().GetCamera()->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        RoadScreens().Render();
+    }
+    auto* renderer = static_cast<SgDX8Renderer*>(application.GetRenderer());
+    return picture.Read(renderer->GetBackBuffer().color, static_cast<std::uint32_t>(options_.width),
+                        static_cast<std::uint32_t>(options_.height));
+}
+
+void ClientRoad::Keep(const std::string& name, const SurfacePicture& picture) { pictures_.emplace_back(name, picture); }
+
+FrontEndModule& RoadFrontEnd() { return ClientHooks::GetFrontEnd(); }
+
+SceneManager& RoadScreens() { return RoadFrontEnd().GetScreens(); }
+
+GameScene* RoadTop() {
+    const std::vector<GameScene*>& shown = RoadScreens().GetShown();
+    return shown.empty() ? nullptr : shown.back();
+}
+
+bool RoadSettled(std::int32_t index) {
+    return RoadScreens().GetTopSceneIndex() == index && RoadScreens().GetFadeTime() <= 0.0f && RoadTop() != nullptr &&
+           !RoadTop()->IsBusy();
+}
+
+MissionFlow* RoadMission() {
+    auto* flow = dynamic_cast<MissionFlow*>(RoadFrontEnd().GetState(FrontEndModule::kMissionState));
+    return flow != nullptr && RoadFrontEnd().GetCurrentState() == flow ? flow : nullptr;
+}
+
+std::string RoadNarrow(const std::u16string& text) {
+    std::string out;
+    for (const char16_t c : text) {
+        out += c < 128 ? static_cast<char>(c) : '?';
+    }
+    return out;
+}
+
+}  // namespace halvorn::test
