@@ -32,9 +32,8 @@ void AwardEvaluator::Record(TGConfig& config, const std::string& section, const 
             config.SetInt(section.c_str(), key.c_str(), 1);
             continue;
         }
-        const std::int32_t count = config.HasKey(section.c_str(), key.c_str())
-                                       ? config.GetInt(section.c_str(), key.c_str())
-                                       : 0;
+        const std::int32_t count =
+            config.HasKey(section.c_str(), key.c_str()) ? config.GetInt(section.c_str(), key.c_str()) : 0;
         config.SetInt(section.c_str(), key.c_str(), count < INT32_MAX ? count + 1 : count);
     }
 }

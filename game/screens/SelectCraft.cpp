@@ -87,8 +87,7 @@ void SelectCraft::Enter(SgCamera* camera) {
         BindButton(FindShipType(row)->button, &OnCraftButton, reinterpret_cast<void*>(static_cast<std::intptr_t>(row)));
     }
     if (!IsOnline()) {
-        if (UIButton* confirm = FindButton("ToLobbyButton");
-            confirm != nullptr && confirm->GetTextChild() != nullptr) {
+        if (UIButton* confirm = FindButton("ToLobbyButton"); confirm != nullptr && confirm->GetTextChild() != nullptr) {
             confirm->GetTextChild()->SetText(GetText("scBeginMission"));
         }
     }

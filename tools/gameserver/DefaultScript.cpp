@@ -73,7 +73,7 @@ on StartingGame int 1: send GameSynchronized int 1; send WebCamNumber int 7; sen
   after 30000 send HighScore buffer u8 3 u8 1 u8 1 tgstring "Ace" i32 31000; \
   after 30000 send HighScore buffer u8 4 u8 1 u8 2 tgstring "Ace" tgstring "Bolt" i32 47500; \
   after 30000 send HighScore buffer u8 5 u8 1 u8 1 tgstring "Nova" i32 7700; \
-  after 30000 send EndGameStat buffer i32 41000 i32 52000 i32 12 i32 3 i32 1 i32 4 i32 3 i32 2 i32 1 i32 9 i32 0 i32 5 i32 2 i32 2 i32 0 i32 8 i32 0 u8 1 u8 0 u8 0 u8 0 u8 0 u8 0 u8 1 u8 0; \
+  after 30000 send EndGameStat buffer i32 21500 i32 19500 i32 41000 i32 3 i32 1 i32 2 i32 1 i32 0 i32 0 i32 1 i32 0 i32 2 i32 2 i32 2 i32 2 i32 2 i32 0 u8 1 u8 0 u8 0 u8 0 u8 0 u8 0 u8 0 u8 0; \
   after 30000 stop
 
 # In the game: the partner answers each quick chat with the same message; quitting ends the clock.

@@ -82,9 +82,9 @@ TEST(CraftStatsTest, PipsAreTenthsOfTheLargestAndZeroWhenTheLargestIsZero) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {100.0f, 100.0f, 10}, {99.0f, 100.0f, 9}, {35.0f, 100.0f, 3}, {9.99f, 100.0f, 0}, {0.0f, 100.0f, 0},
-        {-5.0f, 100.0f, 0},   {0.0f, 0.0f, 0},    {5.0f, 0.0f, 0},    {5.0f, -1.0f, 0},  {nan, 100.0f, 0},
-        {5.0f, nan, 0},       {5.0f, inf, 0},
+        {100.0f, 100.0f, 10}, {99.0f, 100.0f, 9}, {35.0f, 100.0f, 3}, {9.99f, 100.0f, 0},
+        {0.0f, 100.0f, 0},    {-5.0f, 100.0f, 0}, {0.0f, 0.0f, 0},    {5.0f, 0.0f, 0},
+        {5.0f, -1.0f, 0},     {nan, 100.0f, 0},   {5.0f, nan, 0},     {5.0f, inf, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CraftPipCount(c.value, c.largest), c.pips) << c.value << " of " << c.largest;

@@ -167,8 +167,9 @@ protected:
     std::u16string KeyText(std::int32_t index, const char* key) {
         const TGStringTable* table = screens().GetScene(index)->GetStringTable();
         const TGString& text = table != nullptr ? table->Lookup(key).text : TGString();
-        return text.GetBuffer() != nullptr ? std::u16string(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()))
-                                           : std::u16string();
+        return text.GetBuffer() != nullptr
+                   ? std::u16string(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()))
+                   : std::u16string();
     }
     bool Hidden(std::int32_t index, const char* name) {
         const UIControl* control = screens().GetScene(index)->FindControl(name);
@@ -214,7 +215,7 @@ TEST_F(ResultScreens, AwardsTwoAndFourShowInTurnAndCountOnceForTheGame) {
     EXPECT_EQ(StringOf(SceneManager::DEBRIEFING, "YourMoteString"), u"12 / 20");
     EXPECT_EQ(StringOf(SceneManager::DEBRIEFING, "YourNameString"), u"Ace");
     EXPECT_TRUE(Hidden(SceneManager::DEBRIEFING, "Rider1ScoreString"));  // no riders in the result
-    EXPECT_TRUE(Hidden(SceneManager::DEBRIEFING, "PrintButton"));         // lost: no certificate
+    EXPECT_TRUE(Hidden(SceneManager::DEBRIEFING, "PrintButton"));        // lost: no certificate
     EXPECT_EQ(pings, (std::vector<std::string>{"FinishGame"}));
 
     ASSERT_TRUE(screens().IsShown(SceneManager::AWARD_DIALOG));
@@ -270,7 +271,6 @@ TEST_F(ResultScreens, AWonGameOffersTheCertificateAndWithoutAwardsNoDialogOpens)
     static_cast<Debriefing*>(screens().GetScene(SceneManager::DEBRIEFING))->Print();
     EXPECT_EQ(static_cast<BrowserDialog*>(screens().GetScene(SceneManager::BROWSER_DIALOG))->GetMode(),
               BrowserDialog::PRINT);
-
 }
 
 TEST_F(ResultScreens, WithoutAnAwardTheDialogIsNotRequested) {
@@ -369,9 +369,9 @@ TEST_F(ResultScreens, EnteringTheQueueHandsItsDetailsToTheWaitingScreen) {
         bool partnerOptional;
     };
     const Case cases[] = {
-        {Lobby::LAUNCH_OPTIONAL, {1}, true},   // the server's byte wins over the lobby's mode
+        {Lobby::LAUNCH_OPTIONAL, {1}, true},  // the server's byte wins over the lobby's mode
         {Lobby::LAUNCH_RANDOM, {0}, false},
-        {Lobby::LAUNCH_RANDOM, {}, true},      // no details: the lobby's own random flag
+        {Lobby::LAUNCH_RANDOM, {}, true},  // no details: the lobby's own random flag
         {Lobby::LAUNCH_OPTIONAL, {}, false},
     };
     auto& waiting = *static_cast<Waiting*>(screens().GetScene(SceneManager::WAITING));

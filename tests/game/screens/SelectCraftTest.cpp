@@ -393,7 +393,8 @@ TEST_F(SelectCraftTest, TheScreenIsDrawnWithItsPipsAndTheTurningModel) {
     platform::d3d8::SelectBackend(nullptr);
     platform::UniqueWindow window = platform::CreateWindow("Halvorn", kShotWidth, kShotHeight, true);
     ASSERT_NE(window, nullptr);
-    SgDX8Renderer::CreateResult made = SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()});
+    SgDX8Renderer::CreateResult made =
+        SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()});
     ASSERT_TRUE(made);
     SgPointer<SgDX8Renderer> renderer = made.renderer;
     renderer->SetAccumulator(new SgAlphaAccumulator);

@@ -173,8 +173,7 @@ void ClientRoad::ClickAt(const std::string& what, std::function<bool()> ready,
     Then(
         what + ": press", [] { return true; }, [](GameApplication&) { platform::dinput::PushMouseButton(0, true); });
     Then(
-        what + ": release", [] { return true; },
-        [](GameApplication&) { platform::dinput::PushMouseButton(0, false); });
+        what + ": release", [] { return true; }, [](GameApplication&) { platform::dinput::PushMouseButton(0, false); });
     // An event pushed after a frame becomes a window message in the next frame's pump and is
     // handled after that frame: the release has been seen two frames on.
     for (int i = 0; i < 2; ++i) {
@@ -195,7 +194,8 @@ void ClientRoad::PressKey(const std::string& what, std::function<bool()> ready, 
     Then(what + ": key down", std::move(ready),
          [keyCode](GameApplication&) { platform::dinput::PushKey(keyCode, true); });
     Then(
-        what + ": key up", [] { return true; }, [keyCode](GameApplication&) { platform::dinput::PushKey(keyCode, false); });
+        what + ": key up", [] { return true; },
+        [keyCode](GameApplication&) { platform::dinput::PushKey(keyCode, false); });
     for (int i = 0; i < 2; ++i) {
         WaitFor(what + ": handled", [] { return true; });
     }
@@ -277,8 +277,8 @@ void ClientRoad::AfterFrame(GameApplication& application) {
         acting_ = false;
     } else if (frames_ > options_.maxFrames && !closing_) {
         failedAt_ = next_ < steps_.size() ? steps_[next_].what : "the end";
-        failedAt_ += " (top screen " + std::to_string(top) + ", fade " +
-                     std::to_string(RoadScreens().GetFadeTime()) + ")";
+        failedAt_ +=
+            " (top screen " + std::to_string(top) + ", fade " + std::to_string(RoadScreens().GetFadeTime()) + ")";
         closing_ = true;
         platform::PushWindowClose(application.GetMainWindow());
     }

@@ -82,8 +82,7 @@ public:
     // pass, after which the click has been handled.
     void ClickAt(const std::string& what, std::function<bool()> ready, std::function<std::pair<int, int>()> where);
     // A click on the centre of a control of the layout (null: the step fails).
-    void ClickControl(const std::string& what, std::function<bool()> ready,
-                      std::function<const UIControl*()> control);
+    void ClickControl(const std::string& what, std::function<bool()> ready, std::function<const UIControl*()> control);
     // A key pressed and released (a key code of platform/dinput/ScanCodes.h).
     void PressKey(const std::string& what, std::function<bool()> ready, std::uint8_t keyCode);
     // A picture of the window as the current frame draws it, kept under `name`.

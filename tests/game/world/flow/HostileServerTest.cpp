@@ -168,9 +168,9 @@ protected:
         const std::uint16_t port = FreeHostilePort();
         std::snprintf(globals_.serverIP, sizeof globals_.serverIP, "127.0.0.1:%u", static_cast<unsigned>(port));
         record_ = dir_.File("record.txt");
-        const std::vector<std::string> args = {"--key",    keyFile, "--port",     std::to_string(port),
-                                               "--record", record_, "--puzzle",   "0",
-                                               "--run-time", "120", "--built-in", "hostile"};
+        const std::vector<std::string> args = {"--key",      keyFile, "--port",     std::to_string(port),
+                                               "--record",   record_, "--puzzle",   "0",
+                                               "--run-time", "120",   "--built-in", "hostile"};
         server_ = platform::StartProcess(kHostileServer, args, dir_.Path().c_str());
         return server_ != 0 && WaitFor([&] { return Record().find("listening") != std::string::npos; });
     }
