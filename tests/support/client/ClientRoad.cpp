@@ -218,30 +218,35 @@ void ClientRoad::CloseWindow(const std::string& what, std::function<bool()> read
 }
 
 int ClientRoad::Run(const char* commandLine) {
-    platform::sound::FakeSoundLibrary sound;
-    platform::sound::ScopedSoundLibrary useSound(sound);
-    ScopedWorkingDir inFolder(install_.Path());
-    ScopedTraceState traceState;
-    ScopedDebugOutput capture([this](std::string_view text) {
-        partialLine_.append(text);
-        for (std::size_t end = partialLine_.find('\n'); end != std::string::npos; end = partialLine_.find('\n')) {
-            trace_.push_back(partialLine_.substr(0, end));
-            partialLine_.erase(0, end + 1);
+    // The client runs in the installation folder; the pictures are written from the test's own
+    // folder, below the build.
+    const int exitCode = [&] {
+        platform::sound::FakeSoundLibrary sound;
+        platform::sound::ScopedSoundLibrary useSound(sound);
+        ScopedWorkingDir inFolder(install_.Path());
+        ScopedTraceState traceState;
+        ScopedDebugOutput capture([this](std::string_view text) {
+            partialLine_.append(text);
+            for (std::size_t end = partialLine_.find('\n'); end != std::string::npos; end = partialLine_.find('\n')) {
+                trace_.push_back(partialLine_.substr(0, end));
+                partialLine_.erase(0, end + 1);
+            }
+        });
+        Globals::Instance().~Globals();
+        new (&Globals::Instance()) Globals;
+        GameScene::SetPointerInUse(false);
+        if (options_.clock == RoadClock::kStepped) {
+            counter_ = std::make_unique<SteppedCounter>(options_.framesPerSecond);
         }
-    });
-    Globals::Instance().~Globals();
-    new (&Globals::Instance()) Globals;
-    GameScene::SetPointerInUse(false);
-    if (options_.clock == RoadClock::kStepped) {
-        counter_ = std::make_unique<SteppedCounter>(options_.framesPerSecond);
-    }
-    Hooks hooks(*this);
-    const int exitCode = RunClient(commandLine, hooks);
-    counter_.reset();
-    if (!partialLine_.empty()) {
-        trace_.push_back(partialLine_);
-        partialLine_.clear();
-    }
+        Hooks hooks(*this);
+        const int code = RunClient(commandLine, hooks);
+        counter_.reset();
+        if (!partialLine_.empty()) {
+            trace_.push_back(partialLine_);
+            partialLine_.clear();
+        }
+        return code;
+    }();
     if (options_.glDevice) {
         for (const auto& [name, picture] : pictures_) {
             EXPECT_TRUE(picture.SavePng(name)) << name;
