@@ -325,7 +325,8 @@ PlayerObj* Region::PartnerPlayer(std::int32_t partner) const {
 
 bool Region::DestroyMissionObject(std::int32_t partner, std::uint16_t handle) {
     BaseObj* object = FindObjectByHandle(handle);
-    if (object == nullptr) {
+    // The crafts are no mission objects: each player's own game decides when its craft is hit.
+    if (object == nullptr || object->IsA(PlayerObj::TYPE_ID)) {
         return false;
     }
     object->Destroy(PartnerPlayer(partner), 0);

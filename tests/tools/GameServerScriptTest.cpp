@@ -144,6 +144,28 @@ TEST(GameServerScript, RulesKeepTheirActionsDelaysAndOnceFlag) {
     EXPECT_EQ(second.actions[5].text, "LoginInUse");
 }
 
+TEST(GameServerScript, PartnerStepsSetAxesAndFireAndALineEndingInABackslashGoesOn) {
+    const ServerScript script = MustParse(
+        "on 1: partner 0.5 -1 fire; \\\n"
+        "  after 10 every 100 partner 0 1 \\\n"
+        "\n"
+        "on 2: stop\n");
+    ASSERT_EQ(script.Rules().size(), 2u);
+    const ScriptRule& first = script.Rules()[0];
+    EXPECT_EQ(first.line, 1u);
+    ASSERT_EQ(first.actions.size(), 2u);
+    EXPECT_EQ(first.actions[0].kind, ScriptAction::Partner);
+    EXPECT_EQ(first.actions[0].axisX, 0.5f);
+    EXPECT_EQ(first.actions[0].axisY, -1.0f);
+    EXPECT_TRUE(first.actions[0].fire);
+    EXPECT_EQ(first.actions[1].axisX, 0.0f);
+    EXPECT_EQ(first.actions[1].axisY, 1.0f);
+    EXPECT_FALSE(first.actions[1].fire);
+    EXPECT_EQ(first.actions[1].afterMs, 10u);
+    EXPECT_EQ(first.actions[1].everyMs, 100u);
+    EXPECT_EQ(script.Rules()[1].line, 4u);
+}
+
 TEST(GameServerScript, MalformedScriptsAreRefusedWithTheLineAndReason) {
     struct Case {
         std::string text;
@@ -162,7 +184,11 @@ TEST(GameServerScript, MalformedScriptsAreRefusedWithTheLineAndReason) {
         {"on Login: send RequestLogin float clocks", "line 1: \"clocks\" is not a number"},
         {"on Login float clock: stop", "line 1: \"clock\" is not a number"},
         {"on Login: every 5 send RequestLogin bare", "line 1: \"5\" is not a period in milliseconds (10 to 3600000)"},
-        {"on Login: every 50 stop", "line 1: \"every\" repeats a send only"},
+        {"on Login: every 50 stop", "line 1: \"every\" repeats a send or a partner step only"},
+        {"on Login: partner 1.5 0", "line 1: a partner axis is a number from -1 to 1"},
+        {"on Login: partner 0 nan fire", "line 1: a partner axis is a number from -1 to 1"},
+        {"on Login: partner 0", "line 1: expected a number"},
+        {"on 1: stop\non 2: stop; \\\n  ghost \\\n  ghosts", "line 2: unexpected \"ghosts\" after the actions"},
         {"on Login: after 0 stop", "line 1: \"0\" is not a delay in milliseconds (1 to 3600000)"},
         {"on 0x1ffffffff: stop", "line 1: \"0x1ffffffff\" is not an event id (a message name, or 0 to 0xffffffff)"},
         {"on Login: jump", "line 1: unknown action \"jump\""},
@@ -234,11 +260,13 @@ TEST(GameServerScript, MessagesGoByTheirNamesOrTheirNumbers) {
     EXPECT_EQ(error, "line 1: \"Logins\" is not an event id (a message name, or 0 to 0xffffffff)");
 }
 
-TEST(GameServerScript, TheBuiltInScriptParses) {
-    ServerScript script;
-    std::string error;
-    ASSERT_TRUE(ServerScript::Parse(ServerScript::DefaultText(), &script, &error)) << error;
-    EXPECT_GT(script.Rules().size(), 10u);
+TEST(GameServerScript, TheBuiltInScriptsParse) {
+    for (const char* text : {ServerScript::DefaultText(), ServerScript::HostileText()}) {
+        ServerScript script;
+        std::string error;
+        ASSERT_TRUE(ServerScript::Parse(text, &script, &error)) << error;
+        EXPECT_FALSE(script.Rules().empty());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/GameEventIds.h"
 #include "net/game/NetPlayerObject.h"
+#include "tests/support/ByteBuilder.h"
 #include "tests/support/NetLoopback.h"
 #include "tests/support/TempDir.h"
 #include "tools/gameserver/GameServer.h"
@@ -50,11 +52,21 @@ public:
     std::size_t Count(const std::string& line) const {
         return static_cast<std::size_t>(std::count(received.begin(), received.end(), line));
     }
-    void OnPlayerGhostAdded(HNet::GhostConnection&, NetPlayerObject&) override { ++ghosts; }
+    void OnPlayerGhostAdded(HNet::GhostConnection&, NetPlayerObject& object) override {
+        ++ghosts;
+        partner = &object;
+    }
     void OnPlayerScopeQuery(HNet::GhostConnection&, NetPlayerObject&) override {}
     std::vector<std::string> received;
     int ghosts = 0;
+    NetPlayerObject* partner = nullptr;  // the last player ghost; lives as long as the connection
 };
+
+// The handles the built-in script names in the sample multiplayer world: an object the partner
+// destroys, an armed object that fires at the local craft, and the local craft.
+constexpr std::uint16_t kPartnersKill = 6;
+constexpr std::uint16_t kShooter = 1;
+constexpr std::uint16_t kLocalCraft = 13;
 
 // How the script prints an event of that id: its hex id, a blank, then `rest` (the payload in the
 // script's syntax).
@@ -259,6 +271,135 @@ TEST_F(GameServerTest, TheQueueGivesWaitTimesThenAGameWithItsClockAndGhosts) {
               static_cast<std::ptrdiff_t>(ticks));
 }
 
+// What the partner's record showed: its axes (to a hundredth) and fire switch.
+struct PartnerStep {
+    int x = 0;
+    int y = 0;
+    bool fire = false;
+    bool operator==(const PartnerStep&) const = default;
+};
+
+// A world message of the built-in script as the client prints it: a buffer of `bytes`.
+std::string WorldLine(std::int32_t eventId, const halvorn::test::ByteBuilder& bytes) {
+    const std::vector<std::uint8_t> payload = bytes.Data();
+    return gameserver::FormatEvent(halvorn::test::ByteBuilder()
+                                       .U8(5)
+                                       .I32(eventId)
+                                       .U32(static_cast<std::uint32_t>(payload.size()))
+                                       .Raw(payload)
+                                       .Data());
+}
+
+TEST_F(GameServerTest, TheMissionHalfFliesThePartnerSendsTheWorldMessagesAndEndsWithTablesAndStatistics) {
+    using halvorn::test::ByteBuilder;
+    LogIn();
+    SendInt(GameEventId::kEnterQueue, 1);
+    ASSERT_TRUE(
+        PumpUntilReceived(Printed(GameEventId::kStartingGame, "buffer hex \"01030400000042006f006c007400\""), 400));
+    NetPlayerObject::registerClass();
+    HNet::RefPtr<NetPlayerObject> own = new NetPlayerObject();
+    connection_->setScopeObject(own.get());
+    connection_->activateGhosting();
+    connection_->setScopeAlways(own.get());
+    SendInt(GameEventId::kStartingGame, 1);
+    ASSERT_TRUE(PumpUntilReceived(Printed(GameEventId::kStartingGame, "int -1")));
+    const std::size_t startedAt = client_.received.size();
+
+    // 35 s of game on 20 ms passes: the partner's steps as its ghost shows them once ghosting has
+    // settled (from 4 s on), and how far the game time each step brings is from the client's clock.
+    std::vector<PartnerStep> steps;
+    float largestClockGap = 0.0f;
+    for (std::uint32_t elapsedMs = 0; elapsedMs < 35000; elapsedMs += 20) {
+        Pump(20);
+        if (client_.partner == nullptr || elapsedMs < 4000) {
+            continue;
+        }
+        const PartnerStep step{static_cast<int>(std::lround(client_.partner->getAxisX() * 100.0f)),
+                               static_cast<int>(std::lround(client_.partner->getAxisY() * 100.0f)),
+                               client_.partner->getFirstSwitch()};
+        if (steps.empty() || !(steps.back() == step)) {
+            // A step travels with the record's game time, which is the client's clock then.
+            steps.push_back(step);
+            if (steps.size() > 1) {
+                largestClockGap =
+                    std::max(largestClockGap, std::fabs(client_.partner->getGameTime() - elapsedMs / 1000.0f));
+            }
+        }
+    }
+    ASSERT_EQ(client_.ghosts, 1);
+    // The path: right, up firing, left, down firing, a step a second, round and round.
+    const std::vector<PartnerStep> path = {{60, 20, false}, {0, 60, true}, {-60, -20, false}, {0, -50, true}};
+    ASSERT_GE(steps.size(), 25u) << "a step a second from 4 s to 30 s";
+    const auto first = std::find(path.begin(), path.end(), steps[0]);
+    ASSERT_NE(first, path.end());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i], path[(static_cast<std::size_t>(first - path.begin()) + i) % path.size()]) << "step " << i;
+    }
+    EXPECT_LT(largestClockGap, 0.1f) << "the partner's game time follows the client's clock";
+
+    // The world messages, then the six high-score tables and the statistics, in this order.
+    const std::vector<std::string> expected = {
+        WorldLine(GameEventId::kCreateBatteries, ByteBuilder().Zeros(24).U16(900).U8(4).U16(901).U8(3)),
+        WorldLine(GameEventId::kMissionObjectDestroyed, ByteBuilder().U8(1).U16(kPartnersKill)),
+        WorldLine(GameEventId::kObjectGrappled, ByteBuilder().U8(1).U16(900)),
+        WorldLine(GameEventId::kApplyPowerup, ByteBuilder().U8(1).U8(0).I32(100).F32(3.0f)),
+        WorldLine(GameEventId::kScoreDeduction, ByteBuilder().I32(1).I32(25)),
+        WorldLine(GameEventId::kFireProjectile, ByteBuilder().U16(950).U16(kShooter).U16(kLocalCraft).I32(0).F32(0.0f)),
+        Printed(GameEventId::kDelayedCommand, "tgint 0"),
+        WorldLine(GameEventId::kCreateBatteries, ByteBuilder().Zeros(24).U16(902).U8(5)),
+        WorldLine(GameEventId::kObjectGrappled, ByteBuilder().U8(1).U16(902)),
+        Printed(GameEventId::kHighScore, "buffer hex \"00"),
+        Printed(GameEventId::kHighScore, "buffer hex \"01"),
+        Printed(GameEventId::kHighScore, "buffer hex \"02"),
+        Printed(GameEventId::kHighScore, "buffer hex \"03"),
+        Printed(GameEventId::kHighScore, "buffer hex \"04"),
+        Printed(GameEventId::kHighScore, "buffer hex \"05"),
+        WorldLine(GameEventId::kEndGameStat, ByteBuilder()
+                                                 .I32(21500)
+                                                 .I32(19500)
+                                                 .I32(41000)
+                                                 .I32(3)
+                                                 .I32(1)
+                                                 .I32(2)
+                                                 .I32(1)
+                                                 .I32(0)
+                                                 .I32(0)
+                                                 .I32(1)
+                                                 .I32(0)
+                                                 .I32(2)
+                                                 .I32(2)
+                                                 .I32(2)
+                                                 .I32(2)
+                                                 .I32(2)
+                                                 .I32(0)
+                                                 .U8(1)
+                                                 .U8(0)
+                                                 .U8(0)
+                                                 .U8(0)
+                                                 .U8(0)
+                                                 .U8(0)
+                                                 .U8(0)
+                                                 .U8(0)),
+    };
+    std::size_t at = startedAt;
+    for (const std::string& line : expected) {
+        const auto found =
+            std::find_if(client_.received.begin() + static_cast<std::ptrdiff_t>(at), client_.received.end(),
+                         [&](const std::string& l) { return l.rfind(line, 0) == 0; });
+        ASSERT_NE(found, client_.received.end()) << "missing or out of order: " << line;
+        at = static_cast<std::size_t>(found - client_.received.begin());
+    }
+    // Table 1: one entry of two names, "Bolt" and "Nova", and 64000.
+    EXPECT_TRUE(
+        client_.Has(WorldLine(GameEventId::kHighScore,
+                              ByteBuilder().U8(1).U8(1).U8(2).CountedWide(u"Bolt").CountedWide(u"Nova").I32(64000))));
+    // After the statistics the game is over: no clock, the partner stands.
+    const std::size_t after = client_.received.size();
+    PumpFor(5000);
+    EXPECT_EQ(client_.received.size(), after);
+    EXPECT_TRUE(Recorded("1 partner 0 0.6 fire")) << record_.str();
+}
+
 TEST_F(GameServerTest, LeavingTheQueueCancelsTheGameStart) {
     LogIn();
     SendInt(GameEventId::kEnterQueue, 0);
@@ -427,6 +568,8 @@ TEST(GameServerProgram, BadOptionsAndKeysAreRefused) {
         {{"--key", notAKey, "--port", "70000"}, 2, "--port takes 0 to 65535"},
         {{"--key", notAKey, "--puzzle", "27"}, 2, "--puzzle takes 0 to 26"},
         {{"--key", notAKey, "--bogus", "1"}, 2, "usage:"},
+        {{"--key", notAKey, "--built-in", "nasty"}, 2, "--built-in takes road or hostile"},
+        {{"--print-script", "nasty"}, 2, "usage:"},
         {{"--key", dir.File("missing.key")}, 1, "missing.key"},
         {{"--key", notAKey}, 1, "not.key"},
         {{"--check", dir.File("missing.script")}, 2, "cannot read"},

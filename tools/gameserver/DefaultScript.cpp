@@ -30,7 +30,10 @@ on BuddyListStart: send BuddyState buffer u8 1 wchars "Bolt"; send CraftType buf
 on AddBuddy: send BuddyState buffer u8 1 wchars echo
 on RemoveBuddy: send BuddyState buffer u8 0 wchars echo
 
-# Own buddy state 3 (ready for a game): "Bolt" invites the client two seconds later.
+# "Bolt" invites the client once, two seconds after its craft type, which the craft selection
+# sends as the lobby opens (the lobby reports no state of its own); a client that says it is
+# ready for a game (state 3) is invited too.
+once CraftType: after 2000 send Invite wstring "Bolt"
 on BuddyState int 3: after 2000 send Invite wstring "Bolt"
 
 # Invitations: "Ace" turns every invitation down; anyone else accepts and the game starts.
@@ -45,9 +48,33 @@ on CancelInvite: stop
 on EnterQueue: send EnterQueue buffer u8 echo; send WaitTime buffer f32 30 f32 45; after 3000 send StartingGame buffer u8 1 u8 3 tgstring "Bolt"
 on ExitQueue: stop; send ExitQueue bare
 
-# Mission loaded: the game is synchronised, the clock starts at 0, ghosting starts both ways,
-# the clock is sent every second, and the game ends after 60 seconds with its statistics.
-on StartingGame int 1: send GameSynchronized int 1; send WebCamNumber int 7; send RideSpeed int 1; clock; send SynchGameStart buffer u8 1 f32 clock; send StartingGame int -1; ghost; every 1000 send SynchGame float clock; after 60000 send EndGameStat buffer i32 41000 i32 52000 i32 12 i32 3 i32 1 i32 4 i32 3 i32 2 i32 1 i32 9 i32 0 i32 5 i32 2 i32 2 i32 0 i32 8 i32 0 u8 1 u8 0 u8 0 u8 0 u8 0 u8 0 u8 1 u8 0; after 60001 stop
+# Mission loaded: the game is synchronised, the clock starts at 0, ghosting starts both ways and
+# the clock is sent every second. The partner flies a path of four steps, firing on two, and the
+# world messages of a game follow (handles of the sample multiplayer world: 1 and 6 armed
+# objects, 13 the client's craft). At 17 s the villain appears and at 20 s the partner grapples
+# him, which wins the game; at 30 s come the high-score tables and the statistics.
+on StartingGame int 1: send GameSynchronized int 1; send WebCamNumber int 7; send RideSpeed int 1; clock; \
+  send SynchGameStart buffer u8 1 f32 clock; send StartingGame int -1; ghost; \
+  every 1000 send SynchGame float clock; \
+  after 500 every 4000 partner 0.6 0.2; after 1500 every 4000 partner 0 0.6 fire; \
+  after 2500 every 4000 partner -0.6 -0.2; after 3500 every 4000 partner 0 -0.5 fire; \
+  after 3000 send CreateBatteries buffer f32 0 f32 0 f32 0 f32 0 f32 0 f32 0 u16 900 u8 4 u16 901 u8 3; \
+  after 5000 send MissionObjectDestroyed buffer u8 1 u16 6; \
+  after 7000 send ObjectGrappled buffer u8 1 u16 900; \
+  after 9000 send ApplyPowerup buffer u8 1 u8 0 i32 100 f32 3; \
+  after 11000 send ScoreDeduction buffer i32 1 i32 25; \
+  after 13000 send FireProjectile buffer u16 950 u16 1 u16 13 i32 0 f32 0; \
+  after 15000 send DelayedCommand tgint 0; \
+  after 17000 send CreateBatteries buffer f32 0 f32 0 f32 0 f32 0 f32 0 f32 0 u16 902 u8 5; \
+  after 20000 send ObjectGrappled buffer u8 1 u16 902; \
+  after 30000 send HighScore buffer u8 0 u8 3 u8 1 tgstring "Bolt" i32 52000 u8 2 tgstring "Ace" tgstring "Deuce" i32 41000 u8 1 tgstring "Nova" i32 12500; \
+  after 30000 send HighScore buffer u8 1 u8 1 u8 2 tgstring "Bolt" tgstring "Nova" i32 64000; \
+  after 30000 send HighScore buffer u8 2 u8 1 u8 1 tgstring "Deuce" i32 9000; \
+  after 30000 send HighScore buffer u8 3 u8 1 u8 1 tgstring "Ace" i32 31000; \
+  after 30000 send HighScore buffer u8 4 u8 1 u8 2 tgstring "Ace" tgstring "Bolt" i32 47500; \
+  after 30000 send HighScore buffer u8 5 u8 1 u8 1 tgstring "Nova" i32 7700; \
+  after 30000 send EndGameStat buffer i32 21500 i32 19500 i32 41000 i32 3 i32 1 i32 2 i32 1 i32 0 i32 0 i32 1 i32 0 i32 2 i32 2 i32 2 i32 2 i32 2 i32 0 u8 1 u8 0 u8 0 u8 0 u8 0 u8 0 u8 0 u8 0; \
+  after 30000 stop
 
 # In the game: the partner answers each quick chat with the same message; quitting ends the clock.
 on QuickChat: send QuickChat int echo

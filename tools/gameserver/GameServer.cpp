@@ -313,6 +313,18 @@ void GameServer::Run(Client& client, const ScriptAction& action, std::uint64_t o
             connection->setScopeAlways(client.partner.get());
             Record(client, "ghost partner");
             break;
+        case ScriptAction::Partner: {
+            if (!client.partner) {
+                client.partner = new NetPlayerObject();
+            }
+            client.partner->setInputAxes(action.axisX, action.axisY);
+            client.partner->setFirstSwitch(action.fire);
+            char text[64];
+            std::snprintf(text, sizeof text, "partner %g %g%s", static_cast<double>(action.axisX),
+                          static_cast<double>(action.axisY), action.fire ? " fire" : "");
+            Record(client, text);
+            break;
+        }
     }
 }
 

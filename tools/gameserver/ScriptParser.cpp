@@ -350,6 +350,18 @@ bool ScriptParser::FitsWithLongestEcho(const ScriptEvent& event) {
     return BuildEventBytes(longest, BuildContext{}, &bytes) || Fail("the event can be longer than 1023 bytes");
 }
 
+bool ScriptParser::Axis(float* value) {
+    ScriptValue number;
+    if (!FloatValue(true, &number)) {
+        return false;
+    }
+    if (!(number.number >= -1.0 && number.number <= 1.0)) {
+        return Fail("a partner axis is a number from -1 to 1");
+    }
+    *value = static_cast<float>(number.number);
+    return true;
+}
+
 bool ScriptParser::Action(ScriptAction* action) {
     if (PeekWord("after")) {
         ++pos_;
@@ -364,7 +376,7 @@ bool ScriptParser::Action(ScriptAction* action) {
         }
     }
     std::string verb;
-    if (!Word("an action (send, disconnect, clock, stop, ghost)", &verb)) {
+    if (!Word("an action (send, disconnect, clock, stop, ghost, partner)", &verb)) {
         return false;
     }
     if (verb == "send") {
@@ -386,11 +398,20 @@ bool ScriptParser::Action(ScriptAction* action) {
         action->kind = ScriptAction::Stop;
     } else if (verb == "ghost") {
         action->kind = ScriptAction::Ghost;
+    } else if (verb == "partner") {
+        action->kind = ScriptAction::Partner;
+        if (!Axis(&action->axisX) || !Axis(&action->axisY)) {
+            return false;
+        }
+        if (PeekWord("fire")) {
+            ++pos_;
+            action->fire = true;
+        }
     } else {
         return Fail("unknown action \"" + verb + "\"");
     }
-    if (action->everyMs != 0 && action->kind != ScriptAction::Send) {
-        return Fail("\"every\" repeats a send only");
+    if (action->everyMs != 0 && action->kind != ScriptAction::Send && action->kind != ScriptAction::Partner) {
+        return Fail("\"every\" repeats a send or a partner step only");
     }
     return true;
 }

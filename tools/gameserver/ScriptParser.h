@@ -37,6 +37,8 @@ private:
     bool Payload(ScriptEvent* event, bool pattern);
     bool BufferItems(ScriptEvent* event, bool pattern);
     bool Action(ScriptAction* action);
+    // A partner axis: a number from -1 to 1.
+    bool Axis(float* value);
     // A send must fit the event size even when each echo is at its longest.
     bool FitsWithLongestEcho(const ScriptEvent& event);
 

@@ -15,10 +15,21 @@ namespace gameserver {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: gameserver --key <key file> [--port <port>] [--script <file>] [--record <file>]\n"
-    "                  [--puzzle <0..26>] [--run-time <seconds>]\n"
+    "usage: gameserver --key <key file> [--port <port>] [--script <file> | --built-in road|hostile]\n"
+    "                  [--record <file>] [--puzzle <0..26>] [--run-time <seconds>]\n"
     "       gameserver --check <script file>\n"
-    "       gameserver --print-script\n";
+    "       gameserver --print-script [road|hostile]\n";
+
+// The text of a built-in script by its name; null for an unknown name.
+const char* BuiltInText(const std::string& name) {
+    if (name == "road") {
+        return ServerScript::DefaultText();
+    }
+    if (name == "hostile") {
+        return ServerScript::HostileText();
+    }
+    return nullptr;
+}
 
 // The port of the client's built-in server address.
 std::uint16_t DefaultPort() {
@@ -63,14 +74,15 @@ int RunGameServer(int argc, const char* const* argv, std::ostream& out, std::ost
     const char* keyPath = nullptr;
     const char* scriptPath = nullptr;
     const char* recordPath = nullptr;
+    const char* builtIn = ServerScript::DefaultText();
     long port = DefaultPort();
     long puzzle = -1;
     long runTime = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (option == "--print-script" && argc == 2) {
-            out << ServerScript::DefaultText();
+        if (option == "--print-script" && (argc == 2 || (argc == 3 && BuiltInText(argv[2]) != nullptr))) {
+            out << (argc == 2 ? ServerScript::DefaultText() : BuiltInText(argv[2]));
             return 0;
         }
         if (value == nullptr) {
@@ -91,6 +103,12 @@ int RunGameServer(int argc, const char* const* argv, std::ostream& out, std::ost
             keyPath = value;
         } else if (option == "--script") {
             scriptPath = value;
+        } else if (option == "--built-in") {
+            builtIn = BuiltInText(value);
+            if (builtIn == nullptr) {
+                err << "gameserver: --built-in takes road or hostile\n";
+                return 2;
+            }
         } else if (option == "--record") {
             recordPath = value;
         } else if (option == "--port") {
@@ -124,7 +142,7 @@ int RunGameServer(int argc, const char* const* argv, std::ostream& out, std::ost
             err << "gameserver: " << error << "\n";
             return 2;
         }
-    } else if (!ServerScript::Parse(ServerScript::DefaultText(), &script, &error)) {
+    } else if (!ServerScript::Parse(builtIn, &script, &error)) {
         err << "gameserver: the built-in script: " << error << "\n";
         return 1;
     }

@@ -46,21 +46,34 @@ bool ServerScript::Parse(std::string_view text, ServerScript* out, std::string* 
     std::size_t lineStart = 0;
     std::uint32_t lineNumber = 0;
     while (lineStart <= text.size()) {
-        std::size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string_view::npos) {
-            lineEnd = text.size();
+        // A line that ends in a backslash goes on in the next one; the rule is numbered by its
+        // first line.
+        const std::uint32_t firstLine = lineNumber + 1;
+        std::string joined;
+        for (;;) {
+            std::size_t lineEnd = text.find('\n', lineStart);
+            if (lineEnd == std::string_view::npos) {
+                lineEnd = text.size();
+            }
+            ++lineNumber;
+            const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+            lineStart = lineEnd + 1;
+            if (!line.empty() && line.back() == '\\' && lineStart <= text.size()) {
+                joined.append(line.substr(0, line.size() - 1)).push_back(' ');
+                continue;
+            }
+            joined.append(line);
+            break;
         }
-        ++lineNumber;
         const std::size_t rulesBefore = script.rules_.size();
         std::string reason;
-        if (!ParseLine(text.substr(lineStart, lineEnd - lineStart), &script.rules_, &reason)) {
-            *error = "line " + std::to_string(lineNumber) + ": " + reason;
+        if (!ParseLine(joined, &script.rules_, &reason)) {
+            *error = "line " + std::to_string(firstLine) + ": " + reason;
             return false;
         }
         if (script.rules_.size() > rulesBefore) {
-            script.rules_.back().line = lineNumber;
+            script.rules_.back().line = firstLine;
         }
-        lineStart = lineEnd + 1;
     }
     *out = std::move(script);
     return true;

@@ -74,12 +74,16 @@ struct ScriptAction {
         Clock = 2,       // starts the client's game clock at 0
         Stop = 3,        // cancels the client's repeating and delayed actions
         Ghost = 4,       // ghosts the server's partner player record to the client
+        Partner = 5,     // sets the partner record's two axes and its fire switch
     };
     Kind kind = Send;
     std::uint32_t afterMs = 0;  // delay before the (first) run; 0 runs at once
     std::uint32_t everyMs = 0;  // repeat period; 0 runs once
     ScriptEvent event;
-    std::string text;  // Disconnect, UTF-8
+    std::string text;    // Disconnect, UTF-8
+    float axisX = 0.0f;  // Partner: -1..1
+    float axisY = 0.0f;
+    bool fire = false;
 };
 
 struct ScriptRule {
@@ -116,6 +120,8 @@ public:
     static bool Parse(std::string_view text, ServerScript* out, std::string* error);
     // The built-in script: the front-end road of docs/test-server.md.
     static const char* DefaultText();
+    // The hostile built-in script: a game of malformed and hostile world messages.
+    static const char* HostileText();
 
     const std::vector<ScriptRule>& Rules() const { return rules_; }
 

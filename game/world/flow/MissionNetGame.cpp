@@ -34,7 +34,14 @@ const char* MissionNetGame::GetServerAddress() { return globals_.serverIP; }
 
 const char* MissionNetGame::GetServerPublicKey() { return globals_.serverPublicKey; }
 
-void MissionNetGame::SetPartnered(bool partnered) { globals_.partnered = partnered; }
+void MissionNetGame::SetPartnered(bool partnered) {
+    globals_.partnered = partnered;
+    // The partner's record arrives as a ghost and steers the second craft, which a game with a
+    // partner must load.
+    if (partnered) {
+        globals_.createSecondPlayer = true;
+    }
+}
 
 void MissionNetGame::SetPartnerCraft(std::int32_t craft) {
     if (craft >= 0 && craft <= 5) {

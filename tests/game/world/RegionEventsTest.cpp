@@ -353,6 +353,12 @@ TEST_F(RegionEventsTest, ServerMessagesNameTheLocalPlayerOrThePartnerAndCheckWha
     EXPECT_EQ(world.GetPlayer(1)->GetScore(), 300);
     EXPECT_EQ(world.GetLocalPlayer()->GetScore(), 0);
     EXPECT_FALSE(world.DestroyMissionObject(0, 999));
+    // The crafts are no mission objects: a server cannot destroy either by its handle.
+    for (std::int32_t place = 0; place < 2; ++place) {
+        EXPECT_FALSE(world.DestroyMissionObject(1 - place, world.GetPlayer(place)->GetNetworkId()));
+        EXPECT_FALSE(world.GetPlayer(place)->IsSpinning());
+        EXPECT_FALSE(world.GetPlayer(place)->IsDestroyed());
+    }
 
     EXPECT_TRUE(world.ApplyPowerup(1, 0, 0, 3.5f));
     EXPECT_FALSE(world.ApplyPowerup(2, 0, 0, 3.5f));

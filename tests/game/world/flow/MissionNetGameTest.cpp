@@ -122,6 +122,17 @@ TEST_F(MissionNetGameTest, WithoutARunningMissionNothingReachesAWorld) {
     EXPECT_EQ(flow_.GetPartnerShipType(), 3);
 }
 
+TEST_F(MissionNetGameTest, AGameWithAPartnerLoadsTheSecondCraftForThePartnersRecord) {
+    const bool second = globals_.createSecondPlayer;
+    const bool partnered = globals_.partnered;
+    globals_.createSecondPlayer = false;
+    game_.SetPartnered(true);
+    EXPECT_TRUE(globals_.partnered);
+    EXPECT_TRUE(globals_.createSecondPlayer) << "the partner's ghost needs a craft to steer";
+    globals_.createSecondPlayer = second;
+    globals_.partnered = partnered;
+}
+
 TEST_F(MissionNetGameTest, WorldMessagesActByTheirHandlesAndBadOnesChangeNothing) {
     Fly();
     Region& world = *flow_.GetWorld();

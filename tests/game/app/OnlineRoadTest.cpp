@@ -1,0 +1,530 @@
+// The online road: the client runs in-process from the sample installation against the test game
+// server (tools/gameserver, its built-in script) on 127.0.0.1, driven only by injected mouse and
+// keyboard events on the real clock. Title, "PlayOnline", a wrong password, the right one, a
+// callsign already taken and another, the craft selection (its craft turning), the lobby (rows
+// revealed; a buddy typed and added, his invitation declined), a random launch, the waiting
+// screen with its wait time, and the game with the server's scripted partner: its aim moving, a
+// battery the server creates, a kill the server reports counting for the partner, and the
+// partner's grapple of the villain winning the game; once the server has sent its tables and
+// statistics the window is closed. The server's record and the client's trace are checked; the
+// screens are kept as pictures and a contact sheet of them as road-online-contact.png. A second
+// case takes the server away in mid-mission: the disconnect screen shows and Back leaves it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/GameApplication.h"
+#include "framework/data/TGStringTable.h"
+#include "game/screens/Authenticate.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/GameScene.h"
+#include "game/screens/Invite.h"
+#include "game/screens/Lobby.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/SelectCraft.h"
+#include "game/screens/ServerDisconnect.h"
+#include "game/screens/UIBuddyButton.h"
+#include "game/screens/Waiting.h"
+#include "game/world/BaseObj.h"
+#include "game/world/Globals.h"
+#include "game/world/PlayerObj.h"
+#include "game/world/Region.h"
+#include "game/world/flow/MissionFlow.h"
+#include "net/AsymmetricKey.h"
+#include "net/Socket.h"
+#include "platform/PngFile.h"
+#include "platform/Process.h"
+#include "platform/WindowMessages.h"
+#include "platform/dinput/ScanCodes.h"
+#include "tests/support/Sanitizers.h"
+#include "tests/support/SurfacePicture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/client/ClientRoad.h"
+#include "ui/UIControl.h"
+#include "ui/UIListBox.h"
+#include "ui/UIString.h"
+
+namespace online_road_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using halvorn::test::ClientRoad;
+using halvorn::test::ClientRoadOptions;
+using halvorn::test::RoadClock;
+using halvorn::test::RoadMission;
+using halvorn::test::RoadNarrow;
+using halvorn::test::RoadScreens;
+using halvorn::test::RoadSettled;
+using halvorn::test::RoadTop;
+using halvorn::test::SurfacePicture;
+using halvorn::test::TempDir;
+
+#ifdef HALVORN_GAMESERVER_PROGRAM
+constexpr const char* kRoadServer = HALVORN_GAMESERVER_PROGRAM;
+#else
+constexpr const char* kRoadServer = nullptr;
+#endif
+
+std::uint16_t FreeRoadPort() {
+    HNet::Socket probe(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 1024, 1024, false, true);
+    return probe.isValid() ? probe.getBoundAddress().port : 0;
+}
+
+// The shown text of a string control of the top screen ("" when there is none).
+std::string ShownText(const char* name) {
+    GameScene* top = RoadTop();
+    const auto* text = top != nullptr ? dynamic_cast<const UIString*>(top->FindControl(name)) : nullptr;
+    return text != nullptr && !text->IsHidden() ? RoadNarrow(text->GetText()) : "";
+}
+
+// The text of a key of the top screen's string table.
+std::string TableText(const char* key) {
+    GameScene* top = RoadTop();
+    const TGStringTable* table = top != nullptr ? top->GetStringTable() : nullptr;
+    if (table == nullptr) {
+        return "";
+    }
+    const TGString& text = table->Lookup(key).text;
+    return RoadNarrow(std::u16string(text.GetBuffer() != nullptr ? text.GetBuffer() : u"",
+                                     static_cast<std::size_t>(text.GetLength())));
+}
+
+const UIControl* TopControl(const char* name) {
+    GameScene* top = RoadTop();
+    return top != nullptr ? top->FindControl(name) : nullptr;
+}
+
+const UIControl* MenuEntry(const char* name) {
+    GameScene* title = RoadScreens().GetScene(SceneManager::TITLE_SCREEN);
+    auto* menu = title != nullptr ? dynamic_cast<UIListBox*>(title->FindControl("MainMenu")) : nullptr;
+    return menu != nullptr ? menu->FindEntry(name) : nullptr;
+}
+
+// One picture made of all: each shrunk to a quarter, four to a row, in the order taken.
+bool WriteContactSheet(const std::vector<const SurfacePicture*>& pictures, int width, int height,
+                       const std::string& name) {
+    constexpr int kColumns = 4;
+    const int cellWidth = width / 4;
+    const int cellHeight = height / 4;
+    const int rows = (static_cast<int>(pictures.size()) + kColumns - 1) / kColumns;
+    if (rows == 0) {
+        return false;
+    }
+    const int sheetWidth = kColumns * (cellWidth + 4) + 4;
+    const int sheetHeight = rows * (cellHeight + 4) + 4;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(sheetWidth * sheetHeight * 4), 40);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const int left = 4 + static_cast<int>(i % kColumns) * (cellWidth + 4);
+        const int top = 4 + static_cast<int>(i / kColumns) * (cellHeight + 4);
+        for (int y = 0; y < cellHeight; ++y) {
+            for (int x = 0; x < cellWidth; ++x) {
+                const halvorn::test::Rgb p =
+                    pictures[i]->At(static_cast<std::uint32_t>(x * 4), static_cast<std::uint32_t>(y * 4));
+                std::uint8_t* out = &pixels[static_cast<std::size_t>(((top + y) * sheetWidth + left + x) * 4)];
+                out[0] = static_cast<std::uint8_t>(p.b);
+                out[1] = static_cast<std::uint8_t>(p.g);
+                out[2] = static_cast<std::uint8_t>(p.r);
+                out[3] = 255;
+            }
+        }
+    }
+    const fs::path path = halvorn::test::ScreenshotFolder() / (name + ".png");
+    return platform::WritePngFile(path.c_str(), static_cast<std::uint32_t>(sheetWidth),
+                                  static_cast<std::uint32_t>(sheetHeight), platform::PngPixels::kBGRX8, pixels.data(),
+                                  static_cast<std::uint32_t>(sheetWidth * 4));
+}
+
+// What the mission showed, watched every frame.
+struct MissionSeen {
+    std::set<std::pair<int, int>> partnerAims;  // the partner's cross-hair, to a unit
+    bool batteryAppeared = false;
+    bool killGone = false;
+    std::int32_t partnerScoreBeforeKill = -1;
+    std::int32_t partnerScoreAfterKill = -1;
+    bool won = false;
+    float missionTime = 0.0f;
+};
+
+class OnlineRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (kRoadServer == nullptr) {
+            GTEST_SKIP() << "the test game server is not built here";
+        }
+        ClientRoadOptions options;
+        options.clock = RoadClock::kReal;
+        options.maxFrames = halvorn::test::kSanitized ? 6000 : 12000;
+        road_ = std::make_unique<ClientRoad>(options);
+        ASSERT_EQ(road_->Install(), "");
+    }
+    void TearDown() override {
+        if (server_ != 0) {
+            int exitCode = 0;
+            platform::KillProcess(server_);
+            platform::WaitForProcess(server_, -1, &exitCode);
+        }
+        road_.reset();
+    }
+
+    // A key of its own, the server on a free port, and the installation pointed at both.
+    bool StartServer(const std::string& script = "") {
+        HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
+        if (!key->isValid()) {
+            return false;
+        }
+        const auto blob = key->getPrivateKey().bytes();
+        const std::string keyFile =
+            dir_.Write("server.key", std::string(reinterpret_cast<const char*>(blob.data()), blob.size()));
+        std::string hex;
+        for (std::uint8_t b : key->getPublicKey().bytes()) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02x", b);
+            hex += digits;
+        }
+        const std::uint16_t port = FreeRoadPort();
+        const fs::path globalsPath = road_->Folder() / "data" / "globals.xml";
+        std::string globals = TempDir::Read(globalsPath);
+        if (globals.find("<ServerPublicKey>") == std::string::npos) {
+            const std::size_t end = globals.find("</ServerIP>");
+            if (end == std::string::npos) {
+                return false;
+            }
+            globals.insert(end + 11, "\n  <ServerPublicKey></ServerPublicKey>");
+            std::ofstream(globalsPath, std::ios::binary) << globals;
+        }
+        if (!road_->SetGlobal("ServerIP", "127.0.0.1:" + std::to_string(port)) ||
+            !road_->SetGlobal("ServerPublicKey", hex)) {
+            return false;
+        }
+        record_ = dir_.File("record.txt");
+        std::vector<std::string> args = {"--key", keyFile,    "--port", std::to_string(port), "--record",
+                                         record_, "--puzzle", "0",      "--run-time",         "600"};
+        if (!script.empty()) {
+            args.push_back("--script");
+            args.push_back(dir_.Write("road.script", script));
+        }
+        server_ = platform::StartProcess(kRoadServer, args, dir_.Path().c_str());
+        for (int waited = 0; server_ != 0 && waited < 10000; waited += 10) {
+            if (Record().find("listening") != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    std::string Record() const { return TempDir::Read(record_); }
+    // The record holds these lines' starts in this order (after the number of the client).
+    ::testing::AssertionResult RecordInOrder(const std::vector<std::string>& starts) const {
+        const std::string record = Record();
+        std::size_t at = 0;
+        for (const std::string& start : starts) {
+            const std::size_t found = record.find(" " + start, at);
+            if (found == std::string::npos) {
+                return ::testing::AssertionFailure() << "missing or out of order: " << start << "\n" << record;
+            }
+            at = found + 1;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Types `text` into an entry of the top screen: a click on it, the old text erased, the new
+    // text typed.
+    void TypeInto(const std::string& what, std::function<bool()> ready, const char* entry, const char* text,
+                  int erase = 0) {
+        ClientRoad& road = *road_;
+        road.ClickControl(what + " entry", std::move(ready), [entry] { return TopControl(entry); });
+        for (int i = 0; i < erase; ++i) {
+            road.PressKey(
+                what + " erase", [] { return true; }, platform::dinput::DIK_BACK);
+        }
+        const std::string typed = text;
+        road.Then(
+            what + " typed", [] { return true; },
+            [typed](GameApplication&) { platform::PushTextInput(typed.c_str()); });
+        for (int i = 0; i < 2; ++i) {
+            road.WaitFor(what + " typed: handled", [] { return true; });
+        }
+    }
+
+    TempDir dir_;
+    std::unique_ptr<ClientRoad> road_;
+    std::string record_;
+    platform::ProcessId server_ = 0;
+};
+
+constexpr std::int32_t kTitle = SceneManager::TITLE_SCREEN;
+
+TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartnerAndBack) {
+    if (halvorn::test::kSanitized) {
+        GTEST_SKIP() << "the whole road draws on the software rasteriser; it runs in the unsanitised build";
+    }
+    ASSERT_TRUE(StartServer());
+    ClientRoad& road = *road_;
+    std::string failedText;
+    std::string failedExpected;
+    std::string suggestion;
+    float turnBefore = 0.0f;
+    float turnAfter = 0.0f;
+    int revealedRows = 0;
+    int boltIcon = -1;
+    std::string waitText;
+    bool beginGame = false;
+    MissionSeen seen;
+
+    road.Shoot(
+        "title", [] { return RoadSettled(kTitle); }, "road-01-TitleScreen");
+    road.ClickControl(
+        "menu PlayOnline", [] { return RoadSettled(kTitle); }, [] { return MenuEntry("PlayOnline"); });
+    road.Shoot(
+        "authenticate", [] { return RoadSettled(Authenticate::kIndex); }, "road-02-Authenticate");
+    TypeInto(
+        "user name", [] { return true; }, "UserNameEntry", "pilot");
+    TypeInto(
+        "wrong password", [] { return true; }, "PasswordEntry", "wrong");
+    road.ClickControl(
+        "login", [] { return true; }, [] { return TopControl("LoginButton"); });
+    road.Then(
+        "refused", [] { return RoadSettled(Authenticate::kIndex) && !ShownText("ErrorString").empty(); },
+        [&](GameApplication&) {
+            failedText = ShownText("ErrorString");
+            failedExpected = TableText("AuthenticateFailed");
+        });
+    road.Shoot(
+        "refused shown", [] { return true; }, "road-03-AuthenticateFailed");
+    TypeInto(
+        "password", [] { return true; }, "PasswordEntry", "secret", 8);
+    road.ClickControl(
+        "login again", [] { return true; }, [] { return TopControl("LoginButton"); });
+    road.Shoot(
+        "connecting", [] { return RoadScreens().GetTopSceneIndex() == SceneManager::CONNECTING; },
+        "road-04-Connecting");
+    road.Shoot(
+        "callsign asked",
+        [] {
+            return RoadSettled(Authenticate::kIndex) && TopControl("CallsignEntry") != nullptr &&
+                   !TopControl("CallsignEntry")->IsHidden();
+        },
+        "road-05-Callsign");
+    TypeInto(
+        "taken callsign", [] { return true; }, "CallsignEntry", "taken");
+    road.ClickControl(
+        "verify", [] { return true; }, [] { return TopControl("VerifyCallsignButton"); });
+    road.Then(
+        "suggestions", [] { return RoadSettled(Authenticate::kIndex) && ShownText("Alt2String") == "taken1"; },
+        [&](GameApplication&) { suggestion = ShownText("Alt2String"); });
+    road.Shoot(
+        "suggestions shown", [] { return true; }, "road-06-CallsignTaken");
+    TypeInto(
+        "another callsign", [] { return true; }, "CallsignEntry", "Maverick", 8);
+    road.ClickControl(
+        "verify again", [] { return true; }, [] { return TopControl("VerifyCallsignButton"); });
+    road.Then(
+        "craft selection", [] { return RoadSettled(SelectCraft::kIndex); },
+        [&](GameApplication&) { turnBefore = static_cast<SelectCraft*>(RoadTop())->GetTurnAngle(); });
+    road.Then(
+        "craft turned",
+        [&] {
+            return RoadSettled(SelectCraft::kIndex) &&
+                   static_cast<SelectCraft*>(RoadTop())->GetTurnAngle() != turnBefore;
+        },
+        [&](GameApplication&) { turnAfter = static_cast<SelectCraft*>(RoadTop())->GetTurnAngle(); });
+    road.Shoot(
+        "craft shown", [] { return true; }, "road-07-SelectCraft");
+    road.ClickControl(
+        "craft confirmed", [] { return true; }, [] { return TopControl("ToLobbyButton"); });
+    road.Then(
+        "lobby rows revealed",
+        [] { return RoadSettled(Lobby::kIndex) && static_cast<Lobby*>(RoadTop())->GetRevealedRows() >= 2; },
+        [&](GameApplication&) { revealedRows = static_cast<Lobby*>(RoadTop())->GetRevealedRows(); });
+    road.Shoot(
+        "lobby", [] { return true; }, "road-08-Lobby");
+    TypeInto(
+        "buddy", [] { return true; }, "BuddyEntry", "Bolt");
+    road.PressKey(
+        "buddy added", [] { return true; }, platform::dinput::DIK_RETURN);
+    road.Then(
+        "buddy row",
+        [] {
+            auto* lobby = dynamic_cast<Lobby*>(RoadTop());
+            return lobby != nullptr && lobby->GetRow(0) != nullptr && lobby->GetRow(0)->GetCurrentIcon() >= 0;
+        },
+        [&](GameApplication&) { boltIcon = static_cast<Lobby*>(RoadTop())->GetRow(0)->GetCurrentIcon(); });
+    road.Shoot(
+        "buddy shown", [] { return true; }, "road-09-LobbyBuddy");
+    road.Shoot(
+        "invitation", [] { return RoadSettled(Invite::kIndex); }, "road-10-Invite");
+    road.ClickControl(
+        "declined", [] { return true; }, [] { return TopControl("DeclineButton"); });
+    road.ClickControl(
+        "random partner", [] { return RoadSettled(Lobby::kIndex); }, [] { return TopControl("LaunchRandomButton"); });
+    road.ClickControl(
+        "launch", [] { return true; }, [] { return TopControl("LaunchButton"); });
+    road.Then(
+        "waiting", [] { return RoadSettled(Waiting::kIndex) && !ShownText("TimeString").empty(); },
+        [&](GameApplication&) { waitText = ShownText("TimeString"); });
+    road.Shoot(
+        "waiting shown", [] { return true; }, "road-11-Waiting");
+    road.Then(
+        "game start", [] { return Globals::Instance().waitForServerSynchronization; },
+        [&](GameApplication&) { beginGame = true; });
+
+    // The game: watched every frame from the flight's start.
+    road.everyFrame = [&](GameApplication&) {
+        MissionFlow* flow = RoadMission();
+        Region* world = flow != nullptr && flow->IsFlightStarted() ? flow->GetWorld() : nullptr;
+        if (world == nullptr) {
+            return;
+        }
+        seen.missionTime = flow->GetMissionTime();
+        if (PlayerObj* partner = world->GetPlayer(1); partner != nullptr && partner->GetCrossHairNode() != nullptr) {
+            const SgVector3& aim = partner->GetCrossHairNode()->GetLocalTranslation();
+            seen.partnerAims.insert({static_cast<int>(aim.y), static_cast<int>(aim.z)});
+            const BaseObj* kill = world->FindObjectByHandle(6);
+            const bool gone = kill == nullptr || kill->IsDestroyed();
+            if (!gone) {
+                seen.partnerScoreBeforeKill = partner->GetScore();
+            } else if (!seen.killGone) {
+                seen.killGone = true;
+                seen.partnerScoreAfterKill = partner->GetScore();
+            }
+        }
+        seen.batteryAppeared = seen.batteryAppeared || world->FindObjectByHandle(900) != nullptr;
+        seen.won = seen.won || world->IsWon();
+    };
+    const auto flying = [&](float seconds) {
+        return [&seen, seconds] {
+            MissionFlow* flow = RoadMission();
+            return flow != nullptr && flow->IsFlightStarted() && seen.missionTime >= seconds;
+        };
+    };
+    road.Shoot("flight", flying(2.0f), "road-online-01-Flight");
+    road.Shoot(
+        "battery", [&, f = flying(4.0f)] { return f() && seen.batteryAppeared; }, "road-online-02-Battery");
+    road.Shoot(
+        "partner's kill", [&, f = flying(6.0f)] { return f() && seen.killGone; }, "road-online-03-Kill");
+    road.Shoot(
+        "won", [&] { return seen.won; }, "road-online-04-Won");
+    // The end of the game on the server's side: the tables and the statistics; then the window is
+    // closed (the client leaves the ended mission by itself only as far as an empty screen).
+    road.CloseWindow("statistics sent", [&] { return Record().find(" send 0x80002a") != std::string::npos; });
+    EXPECT_EQ(road.Run(""), 0);
+    EXPECT_EQ(road.FailedAt(), "") << Record();
+    EXPECT_TRUE(road.AllStepsRan());
+
+    EXPECT_FALSE(failedExpected.empty());
+    EXPECT_EQ(failedText, failedExpected);
+    EXPECT_EQ(suggestion, "taken1");
+    EXPECT_NE(turnAfter, turnBefore) << "the chosen craft turns";
+    EXPECT_GE(revealedRows, 2);
+    EXPECT_GE(boltIcon, 0);
+    EXPECT_FALSE(waitText.empty());
+    EXPECT_TRUE(beginGame);
+
+    EXPECT_GE(seen.partnerAims.size(), 3u) << "the partner's aim moves along its path";
+    EXPECT_TRUE(seen.batteryAppeared);
+    EXPECT_TRUE(seen.killGone);
+    EXPECT_GT(seen.partnerScoreAfterKill, seen.partnerScoreBeforeKill) << "the kill counts for the partner";
+    EXPECT_TRUE(seen.won) << "the partner's grapple of the villain wins";
+    EXPECT_TRUE(RecordInOrder({"recv 0x800007 buffer wsz \"pilot\" wsz \"wrong\"",
+                               "recv 0x800007 buffer wsz \"pilot\" wsz \"secret\"", "recv 0x800009 wstring \"taken\"",
+                               "recv 0x800009 wstring \"Maverick\"", "recv 0x80001c", "recv 0x80002b",
+                               "recv 0x80001d wstring \"Bolt\"", "recv 0x800021 wstring \"Bolt\"", "recv 0x800025",
+                               "recv 0x80000a int 1", "send 0x80000e buffer hex \"010600\"",
+                               "send 0x800011 buffer hex \"018603\"", "send 0x80002d", "send 0x80002a"}));
+    // The screens in their order, and no error in the client's trace.
+    const std::vector<std::int32_t> wanted = {
+        kTitle,        Authenticate::kIndex, SceneManager::CONNECTING, SelectCraft::kIndex,
+        Lobby::kIndex, Invite::kIndex,       Waiting::kIndex,          SceneManager::HUD};
+    const std::vector<std::int32_t>& screens = road.ScreensSeen();
+    auto at = screens.begin();
+    for (const std::int32_t screen : wanted) {
+        at = std::find(at, screens.end(), screen);
+        EXPECT_NE(at, screens.end()) << "screen " << screen << " not seen in order";
+    }
+    // The sound library's 2D handles run out after many button sounds (left to the sound's owner,
+    // noted); any other error line fails the road.
+    std::vector<std::string> errors;
+    for (const std::string& line : road.ErrorLines()) {
+        if (line.find("2D sound handles") == std::string::npos &&
+            line.find("Failed to load sound") == std::string::npos) {
+            errors.push_back(line);
+        }
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{});
+
+    std::vector<const SurfacePicture*> pictures;
+    for (const auto& [name, picture] : road.Pictures()) {
+        pictures.push_back(&picture);
+    }
+    EXPECT_TRUE(WriteContactSheet(pictures, road.Options().width, road.Options().height, "road-online-contact"));
+}
+
+// The server goes away in mid-mission (its script disconnects the client four seconds into the
+// game): the disconnect screen shows over the game. Shortened: no buddy, straight into the queue.
+TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionBringsTheDisconnectScreen) {
+    if (halvorn::test::kSanitized) {
+        GTEST_SKIP() << "the road draws on the software rasteriser; it runs in the unsanitised build";
+    }
+    ASSERT_TRUE(StartServer(
+        "on established: send RequestLogin bare\n"
+        "on Login: send RequestCallsign bare\n"
+        "on Callsign: send RequestBuddyList bare\n"
+        "on EnterQueue: send EnterQueue buffer u8 echo; send WaitTime buffer f32 30 f32 45; after 3000 send "
+        "StartingGame buffer u8 1 u8 3 tgstring \"Bolt\"\n"
+        "on StartingGame int 1: send GameSynchronized int 1; clock; send SynchGameStart buffer u8 1 f32 clock; "
+        "send StartingGame int -1; ghost; every 1000 send SynchGame float clock; after 4000 disconnect "
+        "\"ServerDone\"\n"));
+    ClientRoad& road = *road_;
+    road.ClickControl(
+        "menu PlayOnline", [] { return RoadSettled(kTitle); }, [] { return MenuEntry("PlayOnline"); });
+    TypeInto(
+        "user name", [] { return RoadSettled(Authenticate::kIndex); }, "UserNameEntry", "pilot");
+    TypeInto(
+        "password", [] { return true; }, "PasswordEntry", "secret");
+    road.ClickControl(
+        "login", [] { return true; }, [] { return TopControl("LoginButton"); });
+    TypeInto(
+        "callsign",
+        [] {
+            return RoadSettled(Authenticate::kIndex) && TopControl("CallsignEntry") != nullptr &&
+                   !TopControl("CallsignEntry")->IsHidden();
+        },
+        "CallsignEntry", "Maverick");
+    road.ClickControl(
+        "verify", [] { return true; }, [] { return TopControl("VerifyCallsignButton"); });
+    road.ClickControl(
+        "craft confirmed", [] { return RoadSettled(SelectCraft::kIndex); }, [] { return TopControl("ToLobbyButton"); });
+    road.ClickControl(
+        "random partner", [] { return RoadSettled(Lobby::kIndex); }, [] { return TopControl("LaunchRandomButton"); });
+    road.ClickControl(
+        "launch", [] { return true; }, [] { return TopControl("LaunchButton"); });
+    road.WaitFor("in flight", [] { return RoadMission() != nullptr && RoadMission()->IsFlightStarted(); });
+    road.Shoot(
+        "disconnected", [] { return RoadSettled(ServerDisconnect::kIndex); }, "road-online-disconnect");
+    road.ClickControl(
+        "disconnect back", [] { return true; }, [] { return TopControl("BackButton"); });
+    // Back leaves the mission; the title screen does not come back yet (the screens stay empty),
+    // so the window is closed a second later.
+    int framesAfterBack = 0;
+    road.CloseWindow("a second after Back", [&framesAfterBack] { return ++framesAfterBack > 60; });
+
+    EXPECT_EQ(road.Run(""), 0);
+    EXPECT_EQ(road.FailedAt(), "") << Record();
+    EXPECT_TRUE(road.AllStepsRan());
+    EXPECT_NE(Record().find("disconnect \"ServerDone\""), std::string::npos) << Record();
+}
+
+}  // namespace
+
+}  // namespace online_road_test
