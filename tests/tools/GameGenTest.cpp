@@ -215,6 +215,7 @@ TEST_F(GameGenTest, ModelsCarryTheirComponentsWrecksFirePointsAndProxies) {
         ASSERT_NE(model, nullptr);
         EXPECT_GT(model->GetRadius(), 0.0f);
         const std::string name = entry.name;
+        // The talking head is drawn by the HUD's popups, never in the world.
         const bool sceneryOnly = name == "SpaceDust" || name == "StarSphere" || name == "Shield" || name == "Dizzy" ||
                                  name == "PilotHead" || name.rfind("CrossHair", 0) == 0;
         EXPECT_EQ(model->GetProxyCount() > 0, !sceneryOnly);
@@ -245,6 +246,16 @@ TEST_F(GameGenTest, ModelsCarryTheirComponentsWrecksFirePointsAndProxies) {
         ASSERT_NE(point, nullptr);
         ASSERT_NE(FindText(*point, "WeaponType="), nullptr);
         EXPECT_STREQ(FindText(*point, "WeaponType=")->GetString(), "WeaponType=1");
+    }
+    // A craft's guns sit in its hull, the part they are fired from.
+    for (const char* craft : samples::kCraftModels) {
+        SCOPED_TRACE(craft);
+        std::unique_ptr<Model> model = models.CreateModel(craft);
+        ASSERT_NE(model, nullptr);
+        SgAVObject* point = model->GetRoot()->GetObjectByName("FirePoint_1");
+        ASSERT_NE(point, nullptr);
+        ASSERT_NE(point->GetParent(), nullptr);
+        EXPECT_STREQ(point->GetParent()->GetName(), "Hull_Body");
     }
 }
 

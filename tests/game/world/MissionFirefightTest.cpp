@@ -190,6 +190,24 @@ TEST_F(MissionFirefightTest, RaidersFireAtThePlayerAndLoseTheirTurret) {
     ShootTheTurretOff(fight);
 }
 
+// The player's own guns: the generated craft carries its fire points in its hull, every part of a
+// player's craft may fire, so holding the trigger sends the craft's bolts out.
+TEST_F(MissionFirefightTest, ThePlayersCraftFiresItsOwnBolts) {
+    Firefight fight(nullptr);
+    ASSERT_TRUE(fight.Loaded());
+    PlayerObj* player = fight.World().GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_GT(player->GetComponentCount(), 0) << "the craft has no part to fire from";
+    for (std::int32_t i = 0; i < player->GetComponentCount(); ++i) {
+        EXPECT_TRUE(player->GetComponent(i)->HasFlag(Component::FLAG_FIRING)) << i;
+    }
+    fight.FlyTo(1.0f);
+    EXPECT_EQ(fight.ShotsBy(*player), 0);
+    player->SetFiringWish(true);
+    fight.FlyTo(1.5f);
+    EXPECT_GT(fight.ShotsBy(*player), 0) << "the trigger sent no bolt";
+}
+
 TEST_F(MissionFirefightTest, TheFirefightIsDrawn) {
     if (halvorn::test::kSanitized) {
         GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
