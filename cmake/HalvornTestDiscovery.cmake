@@ -133,6 +133,12 @@ function(halvorn_discover_tests)
     if(rel MATCHES "ThreadTest$")
       set(labels threaded)
     endif()
+    # A road runs the whole client through a game on the real clock: a minute or more, and longer
+    # while the other tests share the cores.
+    set(timeout ${D_TIMEOUT})
+    if(rel MATCHES "RoadTest$")
+      set(timeout 600)
+    endif()
 
     _halvorn_quote(qname "${name}")
     set(command "")
@@ -146,7 +152,7 @@ function(halvorn_discover_tests)
       string(APPEND script "set_tests_properties(${qname} PROPERTIES DISABLED TRUE)\n")
     endif()
     string(APPEND script "set_tests_properties(${qname} PROPERTIES WORKING_DIRECTORY ${qdir} "
-                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${D_TIMEOUT} LABELS ${labels})\n")
+                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${timeout} LABELS ${labels})\n")
   endforeach()
   if(NOT index EQUAL json_count)
     message(FATAL_ERROR "${D_PROGRAM}: the JSON listing has more tests than the text listing")
