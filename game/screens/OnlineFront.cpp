@@ -4,6 +4,7 @@
 
 #include "game/screens/Authenticate.h"
 #include "game/screens/Connecting.h"
+#include "game/screens/HUD.h"
 #include "game/screens/Invite.h"
 #include "game/screens/Lobby.h"
 #include "game/screens/SceneManager.h"
@@ -130,6 +131,12 @@ bool OnlineFront::IsWaitInviteShown() { return screens_.IsShown(SceneManager::WA
 void OnlineFront::ShowInviteRejected() {
     if (auto* wait = ScreenAt<WaitInvite>(screens_, SceneManager::WAIT_INVITE); wait != nullptr) {
         wait->ShowInviteRejected();
+    }
+}
+
+void OnlineFront::ShowQuickChat(std::int32_t message) {
+    if (auto* hud = ScreenAt<HUD>(screens_, SceneManager::HUD); hud != nullptr && screens_.IsShown(SceneManager::HUD)) {
+        hud->ShowQuickChatMessage(message, false);
     }
 }
 

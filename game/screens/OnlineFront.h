@@ -58,8 +58,8 @@ public:
     bool IsWaitInviteShown() override;
     void ShowInviteRejected() override;
     void BeginGame() override;
-    // The HUD shows quick chat; until it does, the number is dropped.
-    void ShowQuickChat(std::int32_t message) override {}
+    // The partner's quick-chat message, on the HUD when it is shown (dropped otherwise).
+    void ShowQuickChat(std::int32_t message) override;
 
     // --- BuddyServerLink ---
     void SendAddBuddy(const TGString& name) override;

@@ -20,6 +20,7 @@
 #include "framework/resources/TGArchiveManager.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/KeyEventHandler.h"
+#include "game/screens/OnlineFront.h"
 #include "game/screens/QuitMissionDialog.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/ServerDisconnect.h"
@@ -171,6 +172,14 @@ TEST_F(HudOnLayout, QuickChatKeySendsOnceASecondAndAFourthLineScrolls) {
     hud_->HandleWindowMessage('4', 0);
     EXPECT_EQ(chat.sent.size(), 4u);
     EXPECT_EQ(hud_->GetQuickChatText(2), u"Wing: Watch out!");
+}
+
+TEST_F(HudOnLayout, ThePartnersQuickChatFromTheServerShowsUnderThePartnersName) {
+    TGConfig config;
+    OnlineFront front(screens(), config);
+    front.ShowQuickChat(2);
+    EXPECT_EQ(hud_->GetQuickChatText(0), u"Wing: Going after the big one.");
+    EXPECT_TRUE(chat.sent.empty()) << "a received line is not sent back";
 }
 
 TEST_F(HudOnLayout, AliensReleasedShowBeforeQueuedCountsAndMissingCountsDoNotStall) {
