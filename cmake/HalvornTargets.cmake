@@ -31,6 +31,19 @@ endif()
 # Test programs are compiled without optimisation; debug line tables stay for stack traces.
 set(HALVORN_TEST_COMPILE_OPTIONS -O0)
 
+# Start-up of a program, which every test pays once (each test runs in a process of its own): the
+# dynamic loader maps every shared library a program names (about a hundred through SDL, curl and
+# libsecret) and relocates the program itself. Each function and variable gets a section of its
+# own, so that lld links only what a program reaches and names only the libraries that code calls
+# (--as-needed); test programs are linked at a fixed address, which leaves the loader no
+# relocations of their own to apply.
+add_compile_options(-ffunction-sections -fdata-sections)
+set(HALVORN_EXE_LINK_OPTIONS -fuse-ld=lld -Wl,--gc-sections -Wl,--as-needed)
+# ThreadSanitizer's memory layout is made for position-independent programs.
+if(NOT HALVORN_SANITIZE MATCHES "thread")
+  set(HALVORN_TEST_LINK_OPTIONS -no-pie)
+endif()
+
 function(halvorn_apply_flags target)
   target_compile_options(${target} PRIVATE ${HALVORN_WARNINGS})
 endfunction()
@@ -76,6 +89,7 @@ endfunction()
 function(halvorn_executable target)
   add_executable(${target} ${ARGN} $<TARGET_OBJECTS:halvorn_operators>)
   target_include_directories(${target} PRIVATE ${HALVORN_ROOT})
+  target_link_options(${target} PRIVATE ${HALVORN_EXE_LINK_OPTIONS})
   halvorn_apply_flags(${target})
 endfunction()
 
@@ -184,6 +198,7 @@ function(halvorn_test_program program lib)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_link_libraries(${program} PRIVATE ${lib} halvorn_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_options(${program} PRIVATE ${HALVORN_TEST_COMPILE_OPTIONS})
+  target_link_options(${program} PRIVATE ${HALVORN_TEST_LINK_OPTIONS})
   target_precompile_headers(${program} REUSE_FROM halvorn_test_support)
   set(work ${CMAKE_BINARY_DIR}/tests/work)
   file(MAKE_DIRECTORY ${work})
