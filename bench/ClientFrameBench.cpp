@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,8 +37,8 @@
 #include "platform/Clock.h"
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "tests/support/client/ClientRoad.h"
-#include "ui/UIDrawModule.h"
 #include "ui/UIButton.h"
+#include "ui/UIDrawModule.h"
 #include "ui/UIListBox.h"
 
 namespace {
@@ -212,8 +212,7 @@ int RunInMission(bool glDevice, const std::function<void(GameApplication&)>& mea
         return 1;
     }
     road.ClickControl(
-        "menu Training", [] { return RoadSettled(SceneManager::TITLE_SCREEN); },
-        [] { return TitleEntry("Training"); });
+        "menu Training", [] { return RoadSettled(SceneManager::TITLE_SCREEN); }, [] { return TitleEntry("Training"); });
     road.ClickControl(
         "medium craft", [] { return RoadSettled(SceneManager::SELECT_CRAFT); },
         [] { return TopControl("MediumShipButton"); });
@@ -221,17 +220,18 @@ int RunInMission(bool glDevice, const std::function<void(GameApplication&)>& mea
         "begin mission", [] { return RoadSettled(SceneManager::SELECT_CRAFT); },
         [] { return TopControl("ToLobbyButton"); });
     bool measured = false;
-    road.Then("five seconds flown",
-              [] {
-                  return RoadMission() != nullptr && RoadMission()->IsFlightStarted() &&
-                         RoadScreens().GetTopSceneIndex() == SceneManager::HUD && RoadMission()->GetMissionTime() >= 5.0f;
-              },
-              [&](GameApplication& application) {
-                  g_application = &application;
-                  measure(application);
-                  g_application = nullptr;
-                  measured = true;
-              });
+    road.Then(
+        "five seconds flown",
+        [] {
+            return RoadMission() != nullptr && RoadMission()->IsFlightStarted() &&
+                   RoadScreens().GetTopSceneIndex() == SceneManager::HUD && RoadMission()->GetMissionTime() >= 5.0f;
+        },
+        [&](GameApplication& application) {
+            g_application = &application;
+            measure(application);
+            g_application = nullptr;
+            measured = true;
+        });
     road.CloseWindow("done", [] { return true; });
     const int exitCode = road.Run();
     if (!measured || exitCode != 0) {
@@ -275,22 +275,25 @@ int main(int argc, char** argv) {
         g_screenDraws = draws > geometries ? draws - geometries : 0;
         std::printf("captured frame: %zu passes, %zu geometries, %zu other draws\n", g_passes.size(), geometries,
                     g_screenDraws);
-        std::vector<char*> arguments = WithFilter(argc, argv, "--benchmark_filter=BM_WholeClientFrame/|BM_RendererAlone");
+        std::vector<char*> arguments =
+            WithFilter(argc, argv, "--benchmark_filter=BM_WholeClientFrame/|BM_RendererAlone");
         result = halvorn::bench::RunAndPrintRatios(static_cast<int>(arguments.size()), arguments.data(), pairs);
         g_passes.clear();
     });
     // GL offscreen: frames per second of the whole client frame.
     const int drawn = RunInMission(true, [&](GameApplication&) {
         std::vector<char*> arguments = WithFilter(argc, argv, "--benchmark_filter=BM_WholeClientFrameGL");
-        const int glResult = halvorn::bench::RunAndPrintRatios(static_cast<int>(arguments.size()), arguments.data(), {});
+        const int glResult =
+            halvorn::bench::RunAndPrintRatios(static_cast<int>(arguments.size()), arguments.data(), {});
         result = result != 0 ? result : glResult;
     });
     if (!g_glFramesPerSecond.empty()) {
         std::vector<double> rates = g_glFramesPerSecond;
         std::sort(rates.begin(), rates.end());
-        std::printf("whole client frame on GL at %dx%d: %.1f frames per second (median of %zu, range %.1f to %.1f; "
-                    "aim 60)\n",
-                    kWidth, kHeight, rates[rates.size() / 2], rates.size(), rates.front(), rates.back());
+        std::printf(
+            "whole client frame on GL at %dx%d: %.1f frames per second (median of %zu, range %.1f to %.1f; "
+            "aim 60)\n",
+            kWidth, kHeight, rates[rates.size() / 2], rates.size(), rates.front(), rates.back());
     }
     return recorded != 0 || drawn != 0 ? 1 : result;
 }
