@@ -46,6 +46,10 @@ void HighScores::SetLastResult(const std::int32_t (&values)[kResultValueCount], 
     last_.rider1Score = values[9];
     last_.rider2Score = values[10];
     last_.medal = medal;
+    // The statistics' one flag byte lands where the result keeps "mission won": it is what the
+    // win or loss screen, the debriefing and the awards read. No field of the statistics carries
+    // "made the high-score list" or "riders present"; those stay 0 online.
+    last_.missionWon = medal != 0 ? 1 : 0;
 }
 
 void HighScores::ClearTable(std::int32_t table) {

@@ -48,7 +48,8 @@ public:
 
     // --- NetHighScores ---
     void ResetLastResult() override;
-    // The eleven values in the order of LastResult, and the medal byte.
+    // The eleven values in the order of LastResult, and the medal byte, which is also the
+    // "mission won" flag (1 when the medal byte is not 0).
     void SetLastResult(const std::int32_t (&values)[kResultValueCount], std::uint8_t medal) override;
     // Score, valid and flag of the table's entries back to 0; the names stay. A table outside
     // 0..5 is ignored.

@@ -19,9 +19,9 @@ on Login buffer wsz "wingman" wsz "secret": send RequestCallsign bare
 on Login buffer wsz "inuse" ...: disconnect "LoginInUse"
 on Login: send RequestLogin bare
 
-# Callsign: "taken" is refused with three suggestions; any other is taken and the buddy list is
-# asked for.
-on Callsign wstring "taken": send RequestCallsign buffer tgstring "taken" tgstring "taken1" tgstring "taken2"
+# Callsign: "taken" is refused with three free ones in its place; any other is taken and the
+# buddy list is asked for.
+on Callsign wstring "taken": send RequestCallsign buffer tgstring "taken1" tgstring "taken2" tgstring "taken3"
 on Callsign: send RequestBuddyList bare
 
 # Buddy list: after its start the server's own buddy "Bolt" is online (state 1) in craft 2, and

@@ -256,7 +256,21 @@ std::int32_t FakeSoundLibrary::SetFile(Handle handle, Object::Kind kind, std::sp
     object->channels = info.channels;
     object->position = 0;
     object->status = kStatusDone;
+    object->seconds = info.rate > 0 ? static_cast<float>(info.samples) / static_cast<float>(info.rate) : 0.0f;
     return 1;
+}
+
+void FakeSoundLibrary::AdvancePlays(float seconds) {
+    for (auto& [handle, object] : objects_) {
+        const bool sample = object.kind == Object::Kind::Sample2D || object.kind == Object::Kind::Sample3D;
+        if (!sample || object.status != kStatusPlaying || object.loopCount == 0) {
+            continue;
+        }
+        object.played += seconds;
+        if (object.played >= object.seconds * static_cast<float>(object.loopCount)) {
+            object.status = kStatusDone;
+        }
+    }
 }
 
 std::int32_t FakeSoundLibrary::SetSampleFile(SampleHandle sample, std::span<const std::uint8_t> data) {
@@ -275,6 +289,7 @@ void FakeSoundLibrary::Start(Handle handle, Object::Kind kind) {
     if (Object* object = FindKind(handle, kind);
         object != nullptr && (object->hasData || kind == Object::Kind::Stream)) {
         object->status = kStatusPlaying;
+        object->played = 0.0f;
     }
 }
 

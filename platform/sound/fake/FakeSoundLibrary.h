@@ -31,6 +31,8 @@ public:
         std::uint32_t fileRate = 0;
         std::uint16_t channels = 0;
         std::int32_t loopCount = 1;
+        float seconds = 0.0f;  // how long one pass of the loaded sample lasts
+        float played = 0.0f;   // seconds played since the last start (AdvancePlays)
         std::int32_t volume = 127;
         std::int32_t rate = 0;
         std::uint32_t position = 0;  // bytes, or milliseconds for streams
@@ -67,6 +69,9 @@ public:
     // Makes a handle report `status` until its next start, stop or resume.
     void SetStatus(Handle handle, std::int32_t status);
     std::size_t LiveHandleCount() const { return objects_.size(); }
+    // Lets `seconds` pass for the playing 2D and 3D samples: one that has played all its passes
+    // (not an endless loop, loop count 0) reports done, as on a device. Without it plays never end.
+    void AdvancePlays(float seconds);
     bool IsProviderOpen(ProviderHandle provider) const { return openProviders_.count(provider) != 0; }
     bool IsStarted() const { return started_; }
     bool IsOutputOpen() const { return outputOpen_; }

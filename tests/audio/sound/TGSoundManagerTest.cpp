@@ -114,6 +114,33 @@ TEST_F(TGSoundManagerTest, FullSlotsEvictOnlyForAHigherPriorityAndOldHandlesGoSt
     EXPECT_NE(manager.GetSoundByHandle(tune), nullptr);
 }
 
+// A button's click (a tenth of a second) pressed forty times: each play gives its 2D handle back
+// once the library has played it out. Plays that never end hold their handles: the seventeenth
+// then finds none.
+TEST_F(TGSoundManagerTest, SoundsThatPlayedOutGiveTheir2DHandlesBack) {
+    new TGSound(Path("fx.wav").c_str(), "Click", 0);
+    for (int i = 0; i < 40; ++i) {
+        const std::uint32_t handle = manager.PlaySound("Click");
+        ASSERT_NE(handle, 0u) << "click " << i;
+        fake.AdvancePlays(0.05f);
+        manager.Update(true);
+        ASSERT_NE(manager.GetSoundByHandle(handle), nullptr) << "half-way through it still plays";
+        fake.AdvancePlays(0.06f);
+        manager.Update(true);
+        EXPECT_EQ(manager.GetSoundByHandle(handle), nullptr) << "played out";
+    }
+    EXPECT_EQ(manager.GetHandleManager().GetInUseCount(nullptr), 0);
+    EXPECT_EQ(trace.Text().find("No more 2D sound handles"), std::string::npos);
+
+    int played = 0;
+    while (manager.PlaySound("Click") != 0 && played < 40) {
+        ++played;
+        manager.Update(true);
+    }
+    EXPECT_EQ(played, 16) << "the 2D handles, all lent to plays that never end";
+    EXPECT_NE(trace.Text().find("No more 2D sound handles"), std::string::npos);
+}
+
 TEST_F(TGSoundManagerTest, VolumeSettersClampToTheUnitRange) {
     struct Case {
         float given;

@@ -5,10 +5,12 @@
 // revealed; a buddy typed and added, his invitation declined), a random launch, the waiting
 // screen with its wait time, and the game with the server's scripted partner: its aim moving, a
 // battery the server creates, a kill the server reports counting for the partner, and the
-// partner's grapple of the villain winning the game; once the server has sent its tables and
-// statistics the window is closed. The server's record and the client's trace are checked; the
+// partner's grapple of the villain winning the game; then the wait for the server's statistics,
+// the win or loss screen, the debriefing with both players' values from them, the awards, and the
+// lobby showing the server's tables, where the window is closed. The server's record and the client's trace are checked; the
 // screens are kept as pictures and a contact sheet of them as road-online-contact.png. A second
-// case takes the server away in mid-mission: the disconnect screen shows and Back leaves it.
+// case takes the server away in mid-mission: the disconnect screen shows and Back leads to the
+// title, with nothing left behind.
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,13 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "engine/core/object/SgRefObject.h"
+#include "framework/core/TGObject.h"
 #include "framework/data/TGStringTable.h"
+#include "framework/memory/TGMemory.h"
 #include "game/screens/Authenticate.h"
+#include "game/screens/AwardDialog.h"
+#include "game/screens/Debriefing.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/Invite.h"
@@ -34,7 +41,9 @@
 #include "game/screens/SelectCraft.h"
 #include "game/screens/ServerDisconnect.h"
 #include "game/screens/UIBuddyButton.h"
+#include "game/screens/WaitForScore.h"
 #include "game/screens/Waiting.h"
+#include "game/screens/WinLoss.h"
 #include "game/world/BaseObj.h"
 #include "game/world/Globals.h"
 #include "game/world/PlayerObj.h"
@@ -143,6 +152,57 @@ bool WriteContactSheet(const std::vector<const SurfacePicture*>& pictures, int w
     return platform::WritePngFile(path.c_str(), static_cast<std::uint32_t>(sheetWidth),
                                   static_cast<std::uint32_t>(sheetHeight), platform::PngPixels::kBGRX8, pixels.data(),
                                   static_cast<std::uint32_t>(sheetWidth * 4));
+}
+
+// The debriefing's texts (the screen under the award dialog when that is on top).
+struct DebriefingShown {
+    std::string yourScore, buddyScore, teamScore;
+    std::string yourBatteries, buddyBatteries, yourAliens, buddyAliens;
+    bool printShown = false;
+    bool award = false;
+};
+
+DebriefingShown ReadDebriefing() {
+    DebriefingShown shown;
+    GameScene* scene = RoadScreens().GetScene(Debriefing::kIndex);
+    const auto text = [scene](const char* name) {
+        const auto* control = scene != nullptr ? dynamic_cast<const UIString*>(scene->FindControl(name)) : nullptr;
+        return control != nullptr ? RoadNarrow(control->GetText()) : std::string();
+    };
+    shown.yourScore = text("YourScoreString");
+    shown.buddyScore = text("BuddyScoreString");
+    shown.teamScore = text("TeamScoreString");
+    shown.yourBatteries = text("YourBatteriesString");
+    shown.buddyBatteries = text("BuddyBatteriesString");
+    shown.yourAliens = text("YourMoteString");
+    shown.buddyAliens = text("BuddyMoteString");
+    const UIControl* print = scene != nullptr ? scene->FindControl("PrintButton") : nullptr;
+    shown.printShown = print != nullptr && !print->IsHidden();
+    shown.award = RoadTop() != nullptr && RoadTop()->GetSceneIndex() == AwardDialog::kIndex;
+    return shown;
+}
+
+// Memory in use at the title screen after a disconnected game, and what of it the road's own copy
+// of the client's trace holds.
+struct OnlineReading {
+    std::int64_t bytes = 0;
+    std::int64_t traceBytes = 0;
+    std::int64_t frameworkObjects = 0;
+    std::int64_t engineObjects = 0;
+};
+
+OnlineReading ReadOnline(ClientRoad& road) {
+    road.ForgetRecordings();
+    OnlineReading reading;
+    reading.bytes = TGGetAllocationStats().bytesInUse;
+    const std::vector<std::string>& trace = road.TraceLines();
+    reading.traceBytes = static_cast<std::int64_t>(trace.capacity() * sizeof(std::string));
+    for (const std::string& line : trace) {
+        reading.traceBytes += static_cast<std::int64_t>(line.capacity() + 1);
+    }
+    reading.frameworkObjects = TGObject::GetLiveObjectCount();
+    reading.engineObjects = SgRefObject::GetLiveObjectCount();
+    return reading;
 }
 
 // What the mission showed, watched every frame.
@@ -321,8 +381,10 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
     road.ClickControl(
         "verify", [] { return true; }, [] { return TopControl("VerifyCallsignButton"); });
     road.Then(
-        "suggestions", [] { return RoadSettled(Authenticate::kIndex) && ShownText("Alt2String") == "taken1"; },
-        [&](GameApplication&) { suggestion = ShownText("Alt2String"); });
+        "suggestions", [] { return RoadSettled(Authenticate::kIndex) && ShownText("Alt1String") == "taken1"; },
+        [&](GameApplication&) {
+            suggestion = ShownText("Alt1String") + " " + ShownText("Alt2String") + " " + ShownText("Alt3String");
+        });
     road.Shoot(
         "suggestions shown", [] { return true; }, "road-06-CallsignTaken");
     TypeInto(
@@ -415,16 +477,64 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
         "partner's kill", [&, f = flying(6.0f)] { return f() && seen.killGone; }, "road-online-03-Kill");
     road.Shoot(
         "won", [&] { return seen.won; }, "road-online-04-Won");
-    // The end of the game on the server's side: the tables and the statistics; then the window is
-    // closed (the client leaves the ended mission by itself only as far as an empty screen).
-    road.CloseWindow("statistics sent", [&] { return Record().find(" send 0x80002a") != std::string::npos; });
+    // The end of the game: the wait for the server's statistics (they come ten seconds after the
+    // win), the win or loss screen playing the result, the debriefing with both players' values,
+    // the awards when some were earned, and the lobby with the server's tables; then the window is
+    // closed.
+    road.Shoot(
+        "waiting for the scores", [] { return RoadSettled(WaitForScore::kIndex); }, "road-online-05-WaitForScore");
+    // The result's scroll a second and a half in.
+    int resultFrames = 0;
+    road.Shoot(
+        "win or loss", [&resultFrames] { return RoadSettled(WinLoss::kIndex) && ++resultFrames > 45; },
+        "road-online-06-WinLoss");
+    DebriefingShown shown;
+    road.Then(
+        "debriefing", [] { return RoadSettled(Debriefing::kIndex) || RoadSettled(AwardDialog::kIndex); },
+        [&](GameApplication& application) {
+            shown = ReadDebriefing();
+            SurfacePicture picture;
+            if (road.Draw(application, picture)) {
+                road.Keep(shown.award ? "road-online-07-AwardDialog" : "road-online-07-Debriefing", picture);
+            }
+        });
+    // Each award is looked at and passed on; the debriefing stays under them.
+    for (int award = 0; award < 6; ++award) {
+        road.ClickAt(
+            "award passed on", [] { return RoadSettled(Debriefing::kIndex) || RoadSettled(AwardDialog::kIndex); },
+            [&road] {
+                const UIControl* next = RoadSettled(AwardDialog::kIndex) ? TopControl("BackButton") : nullptr;
+                return next != nullptr ? road.CentreOf(*next) : std::pair<int, int>{1, 1};
+            });
+    }
+    road.Shoot(
+        "debriefing shown", [] { return RoadSettled(Debriefing::kIndex); }, "road-online-08-Debriefing");
+    road.ClickControl(
+        "debriefing back", [] { return true; }, [] { return TopControl("BackButton"); });
+    std::vector<std::pair<std::string, std::string>> tableRows;
+    road.Then(
+        "lobby tables",
+        [] {
+            auto* lobby = dynamic_cast<Lobby*>(RoadTop());
+            return lobby != nullptr && RoadSettled(Lobby::kIndex) && lobby->GetPage() == 0 &&
+                   lobby->GetRevealedRows() >= 3;
+        },
+        [&](GameApplication&) {
+            for (int row = 0; row < 3; ++row) {
+                tableRows.emplace_back(ShownText(("HSNameString" + std::to_string(row)).c_str()),
+                                       ShownText(("HSScoreString" + std::to_string(row)).c_str()));
+            }
+        });
+    road.Shoot(
+        "lobby after the game", [] { return true; }, "road-online-09-LobbyTables");
+    road.CloseWindow("quit", [] { return true; });
     EXPECT_EQ(road.Run(""), 0);
     EXPECT_EQ(road.FailedAt(), "") << Record();
     EXPECT_TRUE(road.AllStepsRan());
 
     EXPECT_FALSE(failedExpected.empty());
     EXPECT_EQ(failedText, failedExpected);
-    EXPECT_EQ(suggestion, "taken1");
+    EXPECT_EQ(suggestion, "taken1 taken2 taken3") << "the refused callsign is not among the free ones";
     EXPECT_NE(turnAfter, turnBefore) << "the chosen craft turns";
     EXPECT_GE(revealedRows, 2);
     EXPECT_GE(boltIcon, 0);
@@ -436,6 +546,19 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
     EXPECT_TRUE(seen.killGone);
     EXPECT_GT(seen.partnerScoreAfterKill, seen.partnerScoreBeforeKill) << "the kill counts for the partner";
     EXPECT_TRUE(seen.won) << "the partner's grapple of the villain wins";
+    // The server's statistics: five values, then the sums of the first four counters of each
+    // player's six, the fifth of each, and a first flag byte of 1 (the mission won).
+    EXPECT_EQ(shown.yourScore, "21500");
+    EXPECT_EQ(shown.buddyScore, "19500");
+    EXPECT_EQ(shown.teamScore, "41000");
+    EXPECT_EQ(shown.yourBatteries, "3 / 8");
+    EXPECT_EQ(shown.buddyBatteries, "3 / 8");
+    EXPECT_EQ(shown.yourAliens, "1 / 2");
+    EXPECT_EQ(shown.buddyAliens, "1 / 2");
+    EXPECT_TRUE(shown.printShown) << "a won mission offers its certificate";
+    // Table 0 as the server sent it at the end: a third entry below the two it had.
+    EXPECT_EQ(tableRows, (std::vector<std::pair<std::string, std::string>>{
+                             {"Bolt", "52000"}, {"Ace\n  +  Deuce", "41000"}, {"Nova", "12500"}}));
     EXPECT_TRUE(RecordInOrder({"recv 0x800007 buffer wsz \"pilot\" wsz \"wrong\"",
                                "recv 0x800007 buffer wsz \"pilot\" wsz \"secret\"", "recv 0x800009 wstring \"taken\"",
                                "recv 0x800009 wstring \"Maverick\"", "recv 0x80001c", "recv 0x80002b",
@@ -443,25 +566,25 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
                                "recv 0x80000a int 1", "send 0x80000e buffer hex \"010600\"",
                                "send 0x800011 buffer hex \"018603\"", "send 0x80002d", "send 0x80002a"}));
     // The screens in their order, and no error in the client's trace.
-    const std::vector<std::int32_t> wanted = {
-        kTitle,        Authenticate::kIndex, SceneManager::CONNECTING, SelectCraft::kIndex,
-        Lobby::kIndex, Invite::kIndex,       Waiting::kIndex,          SceneManager::HUD};
+    const std::vector<std::int32_t> wanted = {kTitle,
+                                              Authenticate::kIndex,
+                                              SceneManager::CONNECTING,
+                                              SelectCraft::kIndex,
+                                              Lobby::kIndex,
+                                              Invite::kIndex,
+                                              Waiting::kIndex,
+                                              SceneManager::HUD,
+                                              WaitForScore::kIndex,
+                                              WinLoss::kIndex,
+                                              Debriefing::kIndex,
+                                              Lobby::kIndex};
     const std::vector<std::int32_t>& screens = road.ScreensSeen();
     auto at = screens.begin();
     for (const std::int32_t screen : wanted) {
         at = std::find(at, screens.end(), screen);
         EXPECT_NE(at, screens.end()) << "screen " << screen << " not seen in order";
     }
-    // The sound library's 2D handles run out after many button sounds (left to the sound's owner,
-    // noted); any other error line fails the road.
-    std::vector<std::string> errors;
-    for (const std::string& line : road.ErrorLines()) {
-        if (line.find("2D sound handles") == std::string::npos &&
-            line.find("Failed to load sound") == std::string::npos) {
-            errors.push_back(line);
-        }
-    }
-    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(road.ErrorLines(), std::vector<std::string>{});
 
     std::vector<const SurfacePicture*> pictures;
     for (const auto& [name, picture] : road.Pictures()) {
@@ -471,8 +594,10 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
 }
 
 // The server goes away in mid-mission (its script disconnects the client four seconds into the
-// game): the disconnect screen shows over the game. Shortened: no buddy, straight into the queue.
-TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionBringsTheDisconnectScreen) {
+// game): the disconnect screen shows over the game and Back leads to the title screen. Twice in
+// one run: back at the title after the second time, the live framework and engine objects stand
+// where they stood after the first. Shortened: no buddy, straight into the queue.
+TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionLeadsThroughTheDisconnectScreenToTheTitle) {
     if (halvorn::test::kSanitized) {
         GTEST_SKIP() << "the road draws on the software rasteriser; it runs in the unsanitised build";
     }
@@ -486,43 +611,75 @@ TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionBringsTheDisconnectScreen) 
         "send StartingGame int -1; ghost; every 1000 send SynchGame float clock; after 4000 disconnect "
         "\"ServerDone\"\n"));
     ClientRoad& road = *road_;
-    road.ClickControl(
-        "menu PlayOnline", [] { return RoadSettled(kTitle); }, [] { return MenuEntry("PlayOnline"); });
-    TypeInto(
-        "user name", [] { return RoadSettled(Authenticate::kIndex); }, "UserNameEntry", "pilot");
-    TypeInto(
-        "password", [] { return true; }, "PasswordEntry", "secret");
-    road.ClickControl(
-        "login", [] { return true; }, [] { return TopControl("LoginButton"); });
-    TypeInto(
-        "callsign",
-        [] {
-            return RoadSettled(Authenticate::kIndex) && TopControl("CallsignEntry") != nullptr &&
-                   !TopControl("CallsignEntry")->IsHidden();
-        },
-        "CallsignEntry", "Maverick");
-    road.ClickControl(
-        "verify", [] { return true; }, [] { return TopControl("VerifyCallsignButton"); });
-    road.ClickControl(
-        "craft confirmed", [] { return RoadSettled(SelectCraft::kIndex); }, [] { return TopControl("ToLobbyButton"); });
-    road.ClickControl(
-        "random partner", [] { return RoadSettled(Lobby::kIndex); }, [] { return TopControl("LaunchRandomButton"); });
-    road.ClickControl(
-        "launch", [] { return true; }, [] { return TopControl("LaunchButton"); });
-    road.WaitFor("in flight", [] { return RoadMission() != nullptr && RoadMission()->IsFlightStarted(); });
-    road.Shoot(
-        "disconnected", [] { return RoadSettled(ServerDisconnect::kIndex); }, "road-online-disconnect");
-    road.ClickControl(
-        "disconnect back", [] { return true; }, [] { return TopControl("BackButton"); });
-    // Back leaves the mission; the title screen does not come back yet (the screens stay empty),
-    // so the window is closed a second later.
-    int framesAfterBack = 0;
-    road.CloseWindow("a second after Back", [&framesAfterBack] { return ++framesAfterBack > 60; });
+    std::vector<OnlineReading> readings;
+    road.everyFrame = [&road](GameApplication&) { road.ForgetRecordings(); };
+    for (int round = 0; round < 2; ++round) {
+        road.ClickControl(
+            "menu PlayOnline", [] { return RoadSettled(kTitle); }, [] { return MenuEntry("PlayOnline"); });
+        TypeInto(
+            "user name", [] { return RoadSettled(Authenticate::kIndex); }, "UserNameEntry", "pilot", 8);
+        TypeInto(
+            "password", [] { return true; }, "PasswordEntry", "secret", 8);
+        road.ClickControl(
+            "login", [] { return true; }, [] { return TopControl("LoginButton"); });
+        TypeInto(
+            "callsign",
+            [] {
+                return RoadSettled(Authenticate::kIndex) && TopControl("CallsignEntry") != nullptr &&
+                       !TopControl("CallsignEntry")->IsHidden();
+            },
+            "CallsignEntry", "Maverick", 8);
+        road.ClickControl(
+            "verify", [] { return true; }, [] { return TopControl("VerifyCallsignButton"); });
+        road.ClickControl(
+            "craft confirmed", [] { return RoadSettled(SelectCraft::kIndex); },
+            [] { return TopControl("ToLobbyButton"); });
+        road.ClickControl(
+            "random partner", [] { return RoadSettled(Lobby::kIndex); },
+            [] { return TopControl("LaunchRandomButton"); });
+        road.ClickControl(
+            "launch", [] { return true; }, [] { return TopControl("LaunchButton"); });
+        road.WaitFor("in flight", [] { return RoadMission() != nullptr && RoadMission()->IsFlightStarted(); });
+        if (round == 0) {
+            road.Shoot(
+                "disconnected", [] { return RoadSettled(ServerDisconnect::kIndex); }, "road-online-10-Disconnect");
+        }
+        road.ClickControl(
+            "disconnect back", [] { return RoadSettled(ServerDisconnect::kIndex); },
+            [] { return TopControl("BackButton"); });
+        road.Then(
+            "title again", [] { return RoadSettled(kTitle) && RoadMission() == nullptr; },
+            [&](GameApplication&) { readings.push_back(ReadOnline(road)); });
+        if (round == 0) {
+            road.Shoot(
+                "title shown", [] { return true; }, "road-online-11-TitleAfterDisconnect");
+        }
+    }
+    road.CloseWindow("done", [] { return true; });
 
     EXPECT_EQ(road.Run(""), 0);
     EXPECT_EQ(road.FailedAt(), "") << Record();
     EXPECT_TRUE(road.AllStepsRan());
     EXPECT_NE(Record().find("disconnect \"ServerDone\""), std::string::npos) << Record();
+    std::string screens;
+    for (const std::int32_t screen : road.ScreensSeen()) {
+        screens += " " + std::to_string(screen);
+    }
+    std::printf("screens:%s\n", screens.c_str());
+    ASSERT_EQ(readings.size(), 2u);
+    const OnlineReading& first = readings[0];
+    const OnlineReading& second = readings[1];
+    std::printf(
+        "after the second disconnect: %lld bytes (%lld of them the road's trace), %lld framework objects, "
+        "%lld engine objects moved\n",
+        static_cast<long long>(second.bytes - first.bytes),
+        static_cast<long long>(second.traceBytes - first.traceBytes),
+        static_cast<long long>(second.frameworkObjects - first.frameworkObjects),
+        static_cast<long long>(second.engineObjects - first.engineObjects));
+    // Every framework and engine object a disconnected game made is gone again. The bytes in use
+    // are printed, not bounded: the fonts' glyph caches and the trace grow with the run.
+    EXPECT_LE(second.frameworkObjects, first.frameworkObjects);
+    EXPECT_LE(second.engineObjects, first.engineObjects);
 }
 
 }  // namespace

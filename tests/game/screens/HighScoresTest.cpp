@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "framework/config/TGConfig.h"
 
@@ -87,6 +88,19 @@ TEST(HighScores, LastResultTakesTheValuesInOrder) {
     EXPECT_EQ(scores.GetLastResult().medal, 1);
     scores.ResetLastResult();
     EXPECT_EQ(scores.GetLastResult().rider2Score, 0);
+}
+
+// The statistics' flag byte is the result's "mission won"; nothing in them says "made the list"
+// or "riders present", which stay as they were reset.
+TEST(HighScores, TheStatisticsFlagByteIsTheMissionWonFlag) {
+    const std::int32_t values[11] = {};
+    for (const auto& [medal, won] : {std::pair<std::uint8_t, std::uint8_t>{0, 0}, {1, 1}, {2, 1}}) {
+        HighScores scores;
+        scores.SetLastResult(values, medal);
+        EXPECT_EQ(scores.GetLastResult().missionWon, won) << int{medal};
+        EXPECT_EQ(scores.GetLastResult().madeHighScoreList, 0);
+        EXPECT_EQ(scores.GetLastResult().ridersPresent, 0);
+    }
 }
 
 TEST(HighScoresSettings, EntriesAreKeptUnderTheirKeysAndClearedOnesStayCleared) {

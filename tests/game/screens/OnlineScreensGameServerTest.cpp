@@ -282,7 +282,7 @@ TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
     // A callsign already taken: the server's suggestions.
     SetEntry(login, "CallsignEntry", u"taken");
     login.VerifyCallsign();
-    ASSERT_TRUE(Pump([&] { return ShownText(login, "Alt2String") == u"taken1" && Settled(Authenticate::kIndex); }))
+    ASSERT_TRUE(Pump([&] { return ShownText(login, "Alt1String") == u"taken1" && Settled(Authenticate::kIndex); }))
         << TempDir::Read(record_);
     EXPECT_EQ(ShownText(login, "ErrorString"), LocalText(login, "CallsignError"));
 

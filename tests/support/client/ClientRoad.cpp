@@ -1,5 +1,6 @@
 #include "tests/support/client/ClientRoad.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -274,6 +275,11 @@ void ClientRoad::AfterFrame(GameApplication& application) {
     // The next frame's time has come (also for frames a step's own action runs).
     if (counter_ != nullptr) {
         counter_->NextFrame();
+    }
+    // Sounds play out in about a frame's time per frame, as on a device (the recording library
+    // would otherwise keep every sound playing and its handle lent).
+    if (sound_ != nullptr) {
+        sound_->AdvancePlays(1.0f / static_cast<float>(std::max(options_.framesPerSecond, 1)));
     }
     if (acting_) {
         // A frame run by a step's own action (a benchmark's loop): nothing more.
