@@ -203,11 +203,14 @@ std::string TypesXml() {
                                  .componentPoints = 250,
                                  .releaseMorv = true,
                                  .gigantoBracket = true};
+    // A beacon holds a stranded alien: shot down, it always lets it go (the training range
+    // teaches the grapple on them).
     static const Generic beacon{.hitPoints = 30.0f,
                                 .side = "Enemy",
                                 .minBatteries = 1,
                                 .maxBatteries = 1,
-                                .batteries = {0, 0, 0, 1, 0, 0},
+                                .batteries = {0, 0, 0, 0, 1, 0},
+                                .powerUpChance = {1.0f, 1.0f, 1.0f},
                                 .points = 250};
     static const Generic rock{.hitPoints = 1000.0f, .side = "Enemy"};
     static const Generic friendlyShot{.hitPoints = 1.0f};
