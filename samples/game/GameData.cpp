@@ -177,12 +177,13 @@ std::string TypesXml() {
         {.hitPoints = 1.0f, .points = 250, .grabEffect = "MoteEnter"},
         {.hitPoints = 1.0f, .points = 1000, .grabEffect = "MoteEnter"}};
     static const char* const cellModels[6] = {"ShieldCell", "RefireCell", "BombCell", "EnergyCell", "Alien", "Villain"};
+    // Raiders carry captured aliens: every part of one shot away lets one or two go.
     static const Generic raider{.hitPoints = 60.0f,
                                 .side = "Enemy",
                                 .minBatteries = 1,
-                                .maxBatteries = 3,
-                                .batteries = {1, 1, 1, 4, 2, 0},
-                                .powerUpChance = {0.3f, 0.2f, 0.1f},
+                                .maxBatteries = 2,
+                                .batteries = {0, 0, 0, 0, 1, 0},
+                                .powerUpChance = {1.0f, 1.0f, 1.0f},
                                 .points = 500,
                                 .componentPoints = 100};
     static const Generic sentry{.hitPoints = 80.0f,
