@@ -177,12 +177,13 @@ std::string TypesXml() {
         {.hitPoints = 1.0f, .points = 250, .grabEffect = "MoteEnter"},
         {.hitPoints = 1.0f, .points = 1000, .grabEffect = "MoteEnter"}};
     static const char* const cellModels[6] = {"ShieldCell", "RefireCell", "BombCell", "EnergyCell", "Alien", "Villain"};
-    // Raiders carry captured aliens: every part of one shot away lets one or two go.
+    // Raiders carry cells and captured aliens alike: every part of one shot away lets two or
+    // three go, each as likely a cell as an alien.
     static const Generic raider{.hitPoints = 60.0f,
                                 .side = "Enemy",
-                                .minBatteries = 1,
-                                .maxBatteries = 2,
-                                .batteries = {0, 0, 0, 0, 1, 0},
+                                .minBatteries = 2,
+                                .maxBatteries = 3,
+                                .batteries = {0, 0, 0, 1, 1, 0},
                                 .powerUpChance = {1.0f, 1.0f, 1.0f},
                                 .points = 500,
                                 .componentPoints = 100};
@@ -204,14 +205,11 @@ std::string TypesXml() {
                                  .componentPoints = 250,
                                  .releaseMorv = true,
                                  .gigantoBracket = true};
-    // A beacon holds a stranded alien: shot down, it always lets it go (the training range
-    // teaches the grapple on them).
     static const Generic beacon{.hitPoints = 30.0f,
                                 .side = "Enemy",
                                 .minBatteries = 1,
                                 .maxBatteries = 1,
-                                .batteries = {0, 0, 0, 0, 1, 0},
-                                .powerUpChance = {1.0f, 1.0f, 1.0f},
+                                .batteries = {0, 0, 0, 1, 0, 0},
                                 .points = 250};
     static const Generic rock{.hitPoints = 1000.0f, .side = "Enemy"};
     static const Generic friendlyShot{.hitPoints = 1.0f};

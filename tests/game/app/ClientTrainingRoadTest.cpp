@@ -428,7 +428,7 @@ TEST(ClientTrainingRoad, TitleTrainingCraftMissionDebriefingTitleQuit) {
     }
     EXPECT_GT(flight.handMoves, 10) << "the hand never steered";
     // The hand shot enemies down and grappled what they released: every part shot off a raider
-    // frees an alien.
+    // frees cells and aliens.
     EXPECT_GT(flight.score, 0) << "nothing was shot down";
     EXPECT_GE(flight.grabs, 1) << "nothing was grappled (" << flight.grappleTries << " tries)";
     EXPECT_GE(flight.grabbedAliens, 1) << "no alien was grappled";
