@@ -263,7 +263,8 @@ public:
     BaseObj* GetAimTarget() const;
     // The object ids of the targets ahead of the camera this frame.
     const std::vector<std::uint32_t>& GetTargetsAhead() const { return targetsAhead_; }
-    // The objects near the camera this frame.
+    // The objects near the camera this frame, without those taken out of the world since it was
+    // gathered (they leave the list when they leave the world, or at the end of the frame).
     std::span<BaseObj* const> GetObjectsInRange() const { return {inRange_.data(), inRangeCount_}; }
 
     // --- Flags ---
@@ -368,6 +369,9 @@ private:
     void RunAlienSpawner(float dt);
     void GatherObjectsInRange();
     bool StillInWorld(const InRange& entry) const;
+    // Blanks the object's entries in the in-range list; between frames the list closes up at once.
+    void DropFromRange(const BaseObj& object);
+    void CloseUpRange();
     void FindAimTarget();
     void ListTargetsAhead();
     bool IsTargetAhead(const BaseObj& object) const;
@@ -406,6 +410,8 @@ private:
     std::array<BaseObj*, kMaxObjectsInRange> inRange_{};
     std::array<std::uint32_t, kMaxObjectsInRange> inRangeIds_{};
     std::size_t inRangeCount_ = 0;
+    // Inside Update the in-range list keeps its places (the frame's loops walk it by index).
+    bool updating_ = false;
     std::vector<std::uint32_t> targetsAhead_;
     std::uint32_t aimTargetId_ = 0;
     float time_ = 0.0f;

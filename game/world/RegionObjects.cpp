@@ -268,6 +268,7 @@ void Region::RemoveObject(BaseObj& object) {
         keyOf_.erase(key);
     }
     std::erase(unpreparedKeyframes_, object.GetObjectId());
+    DropFromRange(object);
     ReleaseObject(object);
 }
 

@@ -24,6 +24,7 @@ constexpr float kNoDistance = 1e20f;
 }  // namespace
 
 void Region::Update(float time, float frameTime) {
+    updating_ = true;
     time_ = time;
     frameTime_ = frameTime;
     if (rig_ != nullptr) {
@@ -81,6 +82,9 @@ void Region::Update(float time, float frameTime) {
             RemoveObject(*entry.object);
         }
     }
+    // What was taken out this frame leaves the list before anyone reads it after the frame.
+    CloseUpRange();
+    updating_ = false;
 }
 
 SgCamera* Region::GetActiveCamera() const {
@@ -165,7 +169,31 @@ void Region::GatherObjectsInRange() {
 }
 
 bool Region::StillInWorld(const InRange& entry) const {
-    return FindObjectById(entry.id) == entry.object && entry.object->IsInWorld();
+    return entry.object != nullptr && FindObjectById(entry.id) == entry.object && entry.object->IsInWorld();
+}
+
+void Region::DropFromRange(const BaseObj& object) {
+    for (std::size_t i = 0; i < inRangeCount_; ++i) {
+        if (inRange_[i] == &object) {
+            inRange_[i] = nullptr;
+            inRangeIds_[i] = 0;
+        }
+    }
+    if (!updating_) {
+        CloseUpRange();
+    }
+}
+
+void Region::CloseUpRange() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < inRangeCount_; ++i) {
+        if (inRange_[i] != nullptr) {
+            inRange_[kept] = inRange_[i];
+            inRangeIds_[kept] = inRangeIds_[i];
+            ++kept;
+        }
+    }
+    inRangeCount_ = kept;
 }
 
 void Region::FindAimTarget() {

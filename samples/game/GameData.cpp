@@ -177,12 +177,14 @@ std::string TypesXml() {
         {.hitPoints = 1.0f, .points = 250, .grabEffect = "MoteEnter"},
         {.hitPoints = 1.0f, .points = 1000, .grabEffect = "MoteEnter"}};
     static const char* const cellModels[6] = {"ShieldCell", "RefireCell", "BombCell", "EnergyCell", "Alien", "Villain"};
+    // Raiders carry cells and captured aliens alike: every part of one shot away lets two or
+    // three go, each as likely a cell as an alien.
     static const Generic raider{.hitPoints = 60.0f,
                                 .side = "Enemy",
-                                .minBatteries = 1,
+                                .minBatteries = 2,
                                 .maxBatteries = 3,
-                                .batteries = {1, 1, 1, 4, 2, 0},
-                                .powerUpChance = {0.3f, 0.2f, 0.1f},
+                                .batteries = {0, 0, 0, 1, 1, 0},
+                                .powerUpChance = {1.0f, 1.0f, 1.0f},
                                 .points = 500,
                                 .componentPoints = 100};
     static const Generic sentry{.hitPoints = 80.0f,

@@ -5,9 +5,9 @@
 // aliens), the debriefing with the mission's values, back to the title and "Quit" to exit code 0.
 // Every screen and three moments of the mission are kept as
 // <build>/screenshots/road-training-<nn>-<what>.png; the client's trace must hold no error line.
-// The full road runs on GL on a stepped clock at 30 frames a second, in the unsanitised build; the
-// sanitised build rides a shortened road (the first screens and a short flight) on the recording
-// device.
+// The full road runs on GL on the real clock, paced by the game's own limiter at 60 frames a
+// second, in the unsanitised build; the sanitised build rides a shortened road (the first screens
+// and a short flight) on a stepped clock on the recording device.
 
 #include <gtest/gtest.h>
 
@@ -346,10 +346,9 @@ TEST(ClientTrainingRoad, TitleTrainingCraftMissionDebriefingTitleQuit) {
         GTEST_SKIP() << "the whole road runs in the unsanitised build; the sanitised one rides the short road";
     }
     ClientRoadOptions options;
-    options.clock = RoadClock::kStepped;
-    options.framesPerSecond = 30;
-    // Room for the 60-second ride and the screens around it.
-    options.maxFrames = 30 * 100;
+    options.clock = RoadClock::kReal;
+    // Room for the 60-second ride and the screens around it at up to 60 frames a second.
+    options.maxFrames = 60 * 130;
     ClientRoad road(options);
     ASSERT_EQ(road.Install(), "");
     const int width = options.width;
@@ -428,9 +427,11 @@ TEST(ClientTrainingRoad, TitleTrainingCraftMissionDebriefingTitleQuit) {
         EXPECT_GE(flight.lastTime, 55.0f);
     }
     EXPECT_GT(flight.handMoves, 10) << "the hand never steered";
-    // The hand shot enemies down and grappled what they released (aliens when any came).
+    // The hand shot enemies down and grappled what they released: every part shot off a raider
+    // frees cells and aliens.
     EXPECT_GT(flight.score, 0) << "nothing was shot down";
     EXPECT_GE(flight.grabs, 1) << "nothing was grappled (" << flight.grappleTries << " tries)";
+    EXPECT_GE(flight.grabbedAliens, 1) << "no alien was grappled";
     EXPECT_EQ(flight.grabbedCells + flight.grabbedAliens, flight.grabs);
 
     // The debriefing shows the mission's own values.

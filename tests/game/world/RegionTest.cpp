@@ -1,12 +1,14 @@
 // The mission world built from its world file: lights, sky box, environment scenes and their
 // order, the objects and cameras made from named nodes (names, handles in walk order, keyframe
 // objects of unclaimed groups), the players of the ship types, the failed load without a main
-// camera, taking objects out (pooled ones parked), and the generated online mission's handles.
+// camera, taking objects out (pooled ones parked, and out of the objects in range at once), and the
+// generated online mission's handles.
 
 #include "game/world/Region.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,6 +273,50 @@ TEST_F(RegionTest, ObjectsTakenOutArePooledAgainOrDeleted) {
     EXPECT_EQ(world.GetLocalPlayer(), nullptr);
     ASSERT_TRUE(world.LoadMission("data/world.xml", nullptr, 1, 2));
     EXPECT_NE(world.FindObject("Mover_1"), nullptr);
+}
+
+// The objects near the camera that a reader sees after a frame are all still in the world: one
+// taken out during the frame is gone from the list when the frame ends, one taken out between
+// frames at once.
+TEST_F(RegionTest, ObjectsTakenOutLeaveTheObjectsInRangeAtOnce) {
+    halvorn::test::WriteSceneFile(folder_, "scenes/near.scn", [] {
+        SgNode* root = Named("Near");
+        root->AttachChild(CameraNode("Camera_1"));
+        for (const char* name : {"Mover_1", "Mover_2", "Mover_3"}) {
+            root->AttachChild(Named(name, {10.0f, 0.0f, 0.0f}));
+        }
+        return root;
+    }());
+    ASSERT_TRUE(Load({.scenes = {{"scenes/near.scn", 0.0f}}}));
+    Region& world = *region_;
+    const auto inRange = [&world] {
+        std::vector<std::string> names;
+        for (const BaseObj* object : world.GetObjectsInRange()) {
+            EXPECT_TRUE(object->IsInWorld());
+            if (!object->IsA(PlayerObj::TYPE_ID)) {
+                names.push_back(object->GetName().GetNarrow());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    world.Update(0.0f, 0.1f);
+    ASSERT_EQ(inRange(), (std::vector<std::string>{"Mover_1", "Mover_2", "Mover_3"}));
+    const std::size_t before = world.GetObjectsInRange().size();
+
+    // Marked during a frame: taken out (and deleted) at the frame's end, and out of the list.
+    world.FindObject("Mover_2")->SetRemoved(true);
+    world.Update(0.1f, 0.1f);
+    EXPECT_EQ(world.FindObject("Mover_2"), nullptr);
+    EXPECT_EQ(world.GetObjectsInRange().size(), before - 1);
+    EXPECT_EQ(inRange(), (std::vector<std::string>{"Mover_1", "Mover_3"}));
+
+    // Taken out between frames: out of the list before the next frame gathers it anew.
+    world.RemoveObject(*world.FindObject("Mover_3"));
+    EXPECT_EQ(world.GetObjectsInRange().size(), before - 2);
+    EXPECT_EQ(inRange(), (std::vector<std::string>{"Mover_1"}));
+    world.Update(0.2f, 0.1f);
+    EXPECT_EQ(inRange(), (std::vector<std::string>{"Mover_1"}));
 }
 
 TEST_F(RegionTest, AScriptedGroupOutlivesTheObjectItHoldsProxiesAndAll) {
