@@ -196,7 +196,7 @@ void ClientHooks::SetUpdateResult(bool success, bool failed) {
 
 bool ClientHooks::IsMissionCurrent() const { return Modules().frontEnd.IsCurrentState(FrontEndModule::kMissionState); }
 
-bool ClientHooks::IsPointerFree() const { return Modules().frontEnd.IsCurrentState(FrontEndModule::kFrontEndState); }
+bool ClientHooks::IsPointerFree() const { return Modules().frontEnd.IsPointerFree(); }
 
 FrontEndModule& ClientHooks::GetFrontEnd() { return Modules().frontEnd; }
 

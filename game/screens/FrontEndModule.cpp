@@ -160,6 +160,14 @@ bool FrontEndModule::IsCurrentState(std::int32_t key) const {
     return state != nullptr && state == current_;
 }
 
+bool FrontEndModule::IsPointerFree() const {
+    if (IsCurrentState(kFrontEndState)) {
+        return true;
+    }
+    const std::int32_t top = screens_.GetTopSceneIndex();
+    return IsCurrentState(kMissionState) && top != 0 && top != SceneManager::HUD;
+}
+
 GameFlow* FrontEndModule::GetState(std::int32_t key) const {
     const auto at = states_.find(key);
     return at != states_.end() ? at->second.get() : nullptr;

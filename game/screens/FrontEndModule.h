@@ -65,6 +65,10 @@ public:
     bool IsCurrentState(std::int32_t key) const;
     GameFlow* GetState(std::int32_t key) const;
     GameFlow* GetCurrentState() const { return current_; }
+    // The pointer is the player's own (not brought back to the window's middle each frame) while
+    // the menus run, or while a screen other than the HUD is on top of a mission (a dialog the
+    // player must click, such as the one a lost connection brings).
+    bool IsPointerFree() const;
     GameFlow* GetPendingState() const { return pending_; }
     // Registers a state under a key (replacing and deleting an earlier one).
     void SetState(std::int32_t key, std::unique_ptr<GameFlow> state);

@@ -612,6 +612,11 @@ TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionLeadsThroughTheDisconnectSc
         "\"ServerDone\"\n"));
     ClientRoad& road = *road_;
     std::vector<OnlineReading> readings;
+    // Back fades the mission out and the title in: five seconds at the most, at the frame
+    // limiter's 60 frames a second.
+    constexpr int kBackFrames = 5 * 60;
+    int backFrame = 0;
+    std::vector<int> framesAfterBack;
     road.everyFrame = [&road](GameApplication&) { road.ForgetRecordings(); };
     for (int round = 0; round < 2; ++round) {
         road.ClickControl(
@@ -648,8 +653,16 @@ TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionLeadsThroughTheDisconnectSc
             "disconnect back", [] { return RoadSettled(ServerDisconnect::kIndex); },
             [] { return TopControl("BackButton"); });
         road.Then(
-            "title again", [] { return RoadSettled(kTitle) && RoadMission() == nullptr; },
-            [&](GameApplication&) { readings.push_back(ReadOnline(road)); });
+            "back given", [] { return true; }, [&](GameApplication&) { backFrame = road.Frames(); });
+        road.Then(
+            "title again",
+            [&] {
+                return (RoadSettled(kTitle) && RoadMission() == nullptr) || road.Frames() - backFrame > kBackFrames;
+            },
+            [&](GameApplication&) {
+                framesAfterBack.push_back(road.Frames() - backFrame);
+                readings.push_back(ReadOnline(road));
+            });
         if (round == 0) {
             road.Shoot(
                 "title shown", [] { return true; }, "road-online-11-TitleAfterDisconnect");
@@ -666,6 +679,9 @@ TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionLeadsThroughTheDisconnectSc
         screens += " " + std::to_string(screen);
     }
     std::printf("screens:%s\n", screens.c_str());
+    for (const int frames : framesAfterBack) {
+        EXPECT_LE(frames, kBackFrames) << "the title came " << frames << " frames after Back";
+    }
     ASSERT_EQ(readings.size(), 2u);
     const OnlineReading& first = readings[0];
     const OnlineReading& second = readings[1];

@@ -120,6 +120,25 @@ TEST_F(FrontEndStates, AMissionWhoseScreensFadedOutToNoneGivesWayToTheMenus) {
     EXPECT_EQ(module.GetPendingState(), nullptr);
 }
 
+TEST_F(FrontEndStates, ThePointerIsFreeInTheMenusAndOverTheHudButNotOnIt) {
+    module.GetScreens().CreateScreens();
+    EXPECT_FALSE(module.IsPointerFree());  // no state yet
+    module.RequestState(FrontEndModule::kFrontEndState);
+    module.OnIdle();
+    EXPECT_TRUE(module.IsPointerFree());
+
+    module.RequestState(FrontEndModule::kMissionState);
+    module.OnIdle();
+    EXPECT_FALSE(module.IsPointerFree());  // no screen shown
+    module.GetScreens().ShowNow(SceneManager::HUD);
+    EXPECT_FALSE(module.IsPointerFree());  // flying: the pointer steers
+    // A lost connection's dialog over the HUD must be clickable where its buttons are.
+    module.GetScreens().ShowNow(SceneManager::SERVER_DISCONNECT);
+    ASSERT_EQ(module.GetScreens().GetTopSceneIndex(), SceneManager::SERVER_DISCONNECT);
+    EXPECT_TRUE(module.IsPointerFree());
+    module.GetScreens().Shutdown();  // the screens leave while the mission state still exists
+}
+
 TEST(FrontEndLists, MusicNeedsNameAndFileAndDefaultsItsBeat) {
     const std::vector<MusicEntry> music = ReadXml(
         "<Musics>"
