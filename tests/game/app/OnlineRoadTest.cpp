@@ -692,10 +692,13 @@ TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionLeadsThroughTheDisconnectSc
         static_cast<long long>(second.traceBytes - first.traceBytes),
         static_cast<long long>(second.frameworkObjects - first.frameworkObjects),
         static_cast<long long>(second.engineObjects - first.engineObjects));
-    // Every framework and engine object a disconnected game made is gone again. The bytes in use
-    // are printed, not bounded: the fonts' glyph caches and the trace grow with the run.
+    // Every framework and engine object a disconnected game made is gone again. Both rounds leave
+    // in mid-flight on the real clock, so the title's own animation can hold a few engine objects
+    // more or less at the reading (2 seen under load); a game's leftovers would be hundreds. The
+    // bytes in use are printed, not bounded: the fonts' glyph caches and the trace grow with the run.
+    constexpr std::int64_t kEngineObjectsAtTheReading = 16;
     EXPECT_LE(second.frameworkObjects, first.frameworkObjects);
-    EXPECT_LE(second.engineObjects, first.engineObjects);
+    EXPECT_LE(second.engineObjects, first.engineObjects + kEngineObjectsAtTheReading);
 }
 
 }  // namespace
