@@ -30,6 +30,11 @@ endif()
 
 # Test programs are compiled without optimisation; debug line tables stay for stack traces.
 set(HALVORN_TEST_COMPILE_OPTIONS -O0)
+# The fuzz targets need coverage counters in the code they fuzz, not in the test code: left out
+# there, the test programs compile in two thirds of the time and run without the counting.
+if(HALVORN_FUZZ)
+  list(APPEND HALVORN_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
 
 # Start-up of a program, which every test pays once (each test runs in a process of its own): the
 # dynamic loader maps every shared library a program names (about a hundred through SDL, curl and

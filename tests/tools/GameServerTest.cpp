@@ -35,7 +35,7 @@ using gameserver::ServerScript;
 
 // The client side: records every event its game connection hands over, in the script syntax,
 // and counts the player ghosts that arrive.
-class RecordingClient : public GameEventReceiver, public NetPlayerObjectListener {
+class RecordingClient final : public GameEventReceiver, public NetPlayerObjectListener {
 public:
     bool OnGameEvent(GameConnection&, TGEvent& event, GameEventOrigin) override {
         std::vector<std::uint8_t> buffer(1023);

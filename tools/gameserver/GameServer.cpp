@@ -27,7 +27,7 @@ struct Pending {
 };
 
 // Receives everything one client's connection hands over, and the client's player ghost.
-class GameServer::ClientHandler : public GameEventReceiver, public NetPlayerObjectListener {
+class GameServer::ClientHandler final : public GameEventReceiver, public NetPlayerObjectListener {
 public:
     ClientHandler(GameServer& server, Client& client) : server_(server), client_(client) {}
     ~ClientHandler() = default;

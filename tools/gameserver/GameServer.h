@@ -26,7 +26,7 @@ class TGEvent;
 
 namespace gameserver {
 
-class GameServer : private HNet::RemoteConnectionHook {
+class GameServer final : private HNet::RemoteConnectionHook {
 public:
     // Clients served at once; a connection beyond them is closed with "TooManyConnections".
     static constexpr std::size_t kMaxClients = 32;

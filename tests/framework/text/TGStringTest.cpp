@@ -92,7 +92,8 @@ TEST(TGStringTest, AssignmentFromOwnBufferAndNull) {
     EXPECT_EQ(Text(s), u"abcd");
     s = s.GetBuffer() + 2;  // a part of its own buffer
     EXPECT_EQ(Text(s), u"cd");
-    s = s;
+    TGString& same = s;  // through a reference, as self-assignment happens in real code
+    s = same;
     EXPECT_EQ(Text(s), u"cd");
     s = s.GetNarrow();  // its own narrow copy
     EXPECT_EQ(Text(s), u"cd");

@@ -31,7 +31,7 @@ struct Seen {
 };
 
 // A receiver that records every event handed to it.
-class RecordingReceiver : public GameEventReceiver {
+class RecordingReceiver final : public GameEventReceiver {
 public:
     bool OnGameEvent(GameConnection&, TGEvent& eventRef, GameEventOrigin origin) override {
         TGEvent* event = &eventRef;
