@@ -301,7 +301,8 @@ endfunction()
 # Every fuzz/*Fuzz.cpp goes into one libFuzzer program, fuzz/halvorn_fuzz: one compile of the
 # headers per batch of files and one link, instead of one of each per target. Each target is still
 # run as fuzz/<name> (its seeds in fuzz/corpus/<name>/): a link to the program, which runs the
-# target named by the name it was started as. Each name is also a build target that makes its link.
+# target named by the name it was started as. Each name is also a build target that makes its link
+# (with `ln`: a start of cmake for each of fifty links costs seconds).
 function(halvorn_fuzz_targets)
   file(GLOB targets CONFIGURE_DEPENDS ${HALVORN_ROOT}/fuzz/*Fuzz.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${HALVORN_ROOT}/fuzz/support/*.cpp)
@@ -313,7 +314,7 @@ function(halvorn_fuzz_targets)
   foreach(f ${targets})
     get_filename_component(name ${f} NAME_WE)
     add_custom_command(OUTPUT ${dir}/${name}
-      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE_NAME:halvorn_fuzz> ${dir}/${name}
+      COMMAND ln -sf $<TARGET_FILE_NAME:halvorn_fuzz> ${dir}/${name}
       DEPENDS halvorn_fuzz VERBATIM)
     add_custom_target(${name} ALL DEPENDS ${dir}/${name})
   endforeach()

@@ -41,14 +41,14 @@ const FuzzTarget* SelectTarget(const char* programPath);
 
 }  // namespace halvorn::fuzz
 
-#define HALVORN_FUZZ_TARGET(Name)                                                                             \
-    int Name##TestOneInput(const std::uint8_t*, std::size_t);                                                 \
-    [[maybe_unused]] const bool Name##TestOneInputRegistered =                                                \
-        ::halvorn::fuzz::RegisterTestOneInput(#Name, __FILE__, &Name##TestOneInput);                          \
+#define HALVORN_FUZZ_TARGET(Name)                                                    \
+    int Name##TestOneInput(const std::uint8_t*, std::size_t);                        \
+    [[maybe_unused]] const bool Name##TestOneInputRegistered =                       \
+        ::halvorn::fuzz::RegisterTestOneInput(#Name, __FILE__, &Name##TestOneInput); \
     int Name##TestOneInput
 
-#define HALVORN_FUZZ_INITIALIZE(Name)                                                                         \
-    int Name##Initialize(int*, char***);                                                                      \
-    [[maybe_unused]] const bool Name##InitializeRegistered =                                                  \
-        ::halvorn::fuzz::RegisterInitialize(#Name, __FILE__, &Name##Initialize);                              \
+#define HALVORN_FUZZ_INITIALIZE(Name)                                            \
+    int Name##Initialize(int*, char***);                                         \
+    [[maybe_unused]] const bool Name##InitializeRegistered =                     \
+        ::halvorn::fuzz::RegisterInitialize(#Name, __FILE__, &Name##Initialize); \
     int Name##Initialize
