@@ -303,14 +303,24 @@ function(halvorn_tools)
   endforeach()
 endfunction()
 
-# One libFuzzer program per fuzz/*Fuzz.cpp; its seeds are in fuzz/corpus/<name>/.
+# Every fuzz/*Fuzz.cpp goes into one libFuzzer program, fuzz/halvorn_fuzz: one compile of the
+# headers per batch of files and one link, instead of one of each per target. Each target is still
+# run as fuzz/<name> (its seeds in fuzz/corpus/<name>/): a link to the program, which runs the
+# target named by the name it was started as. Each name is also a build target that makes its link
+# (with `ln`: a start of cmake for each of fifty links costs seconds).
 function(halvorn_fuzz_targets)
   file(GLOB targets CONFIGURE_DEPENDS ${HALVORN_ROOT}/fuzz/*Fuzz.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${HALVORN_ROOT}/fuzz/support/*.cpp)
+  set(dir ${CMAKE_BINARY_DIR}/fuzz)
+  halvorn_executable(halvorn_fuzz ${support} ${targets})
+  set_target_properties(halvorn_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  target_link_libraries(halvorn_fuzz PRIVATE halvorn_all)
+  target_link_options(halvorn_fuzz PRIVATE -fsanitize=fuzzer)
   foreach(f ${targets})
     get_filename_component(name ${f} NAME_WE)
-    halvorn_executable(${name} ${f})
-    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-    target_link_libraries(${name} PRIVATE halvorn_all)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    add_custom_command(OUTPUT ${dir}/${name}
+      COMMAND ln -sf $<TARGET_FILE_NAME:halvorn_fuzz> ${dir}/${name}
+      DEPENDS halvorn_fuzz VERBATIM)
+    add_custom_target(${name} ALL DEPENDS ${dir}/${name})
   endforeach()
 endfunction()

@@ -4,15 +4,18 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgNode.h"
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/AnimationLibrary.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace animation_library_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(AnimationLibraryFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-animations-fuzz");
     RegisterEngineClasses();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(AnimationLibraryFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 18) {
         return 0;
     }
@@ -38,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     library.DeleteAllClones();
     return 0;
 }
+
+}  // namespace animation_library_fuzz

@@ -10,14 +10,17 @@
 #include "app/AppCommandLine.h"
 #include "framework/config/TGConfig.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/app/ClientStartup.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace app_command_line_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(AppCommandLineFuzz)(int*, char***) {
     TGTrace::Shutdown();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(AppCommandLineFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 16) {
         return 0;
     }
@@ -46,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SettingsAreSound(config, size == 0);
     return 0;
 }
+
+}  // namespace app_command_line_fuzz

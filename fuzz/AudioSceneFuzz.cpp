@@ -15,9 +15,12 @@
 #include "engine/animation/SgTimeController.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/object/SgStream.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace audio_scene_fuzz {
+
+HALVORN_FUZZ_TARGET(AudioSceneFuzz)(const std::uint8_t* data, std::size_t size) {
     static platform::sound::FakeSoundLibrary fake;
     static const bool ready = [] {
         RegisterEngineClasses();
@@ -64,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace audio_scene_fuzz

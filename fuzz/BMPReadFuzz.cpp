@@ -6,9 +6,14 @@
 
 #include "engine/geometry/image/SgBMPReader.h"
 #include "fuzz/ImageReadFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace bmp_read_fuzz {
+
+HALVORN_FUZZ_TARGET(BMPReadFuzz)(const std::uint8_t* data, std::size_t size) {
     static SgBMPReader reader;  // kept from input to input, as the loader keeps its readers
     halvorn::fuzz::ExerciseReader(reader, {data, size}, [](const SgPixelData&) {});
     return 0;
 }
+
+}  // namespace bmp_read_fuzz

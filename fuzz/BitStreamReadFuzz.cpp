@@ -8,12 +8,15 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "net/AsymmetricKey.h"
 #include "net/BitStream.h"
 #include "net/Certificate.h"
 #include "net/ConnectionStringTable.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace bit_stream_read_fuzz {
+
+HALVORN_FUZZ_TARGET(BitStreamReadFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 4096) {
         return 0;
     }
@@ -89,3 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace bit_stream_read_fuzz

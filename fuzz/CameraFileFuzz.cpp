@@ -2,14 +2,17 @@
 
 #include "engine/core/scene/SgCamera.h"
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/GameCamera.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace camera_file_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(CameraFileFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-camera-fuzz");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(CameraFileFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 16) {
         return 0;
     }
@@ -20,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     camera->Update(0.0f, false);
     return 0;
 }
+
+}  // namespace camera_file_fuzz

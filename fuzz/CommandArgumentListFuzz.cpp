@@ -8,8 +8,11 @@
 #include <string>
 
 #include "framework/config/CommandArgumentList.h"
+#include "fuzz/support/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace command_argument_list_fuzz {
+
+HALVORN_FUZZ_TARGET(CommandArgumentListFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 16) {
         return 0;
     }
@@ -33,3 +36,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CommandArgumentList::Clear();
     return 0;
 }
+
+}  // namespace command_argument_list_fuzz

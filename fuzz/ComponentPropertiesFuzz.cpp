@@ -8,15 +8,18 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgNode.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/Component.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace component_properties_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(ComponentPropertiesFuzz)(int*, char***) {
     TGTrace::Shutdown();
     RegisterEngineClasses();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(ComponentPropertiesFuzz)(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     SgPointer<SgNode> parent(new SgNode);
     SgPointer<SgNode> node(new SgNode);
@@ -34,3 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     component.Reset();
     return 0;
 }
+
+}  // namespace component_properties_fuzz

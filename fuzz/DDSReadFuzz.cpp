@@ -8,8 +8,11 @@
 #include "engine/geometry/image/SgDDSReader.h"
 #include "engine/geometry/image/SgDXTDecompressor.h"
 #include "fuzz/ImageReadFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace dds_read_fuzz {
+
+HALVORN_FUZZ_TARGET(DDSReadFuzz)(const std::uint8_t* data, std::size_t size) {
     static SgDDSReader reader;
     static const SgDXTDecompressor decompressor;
     halvorn::fuzz::ExerciseReader(reader, {data, size}, [](const SgPixelData& pixels) {
@@ -19,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     return 0;
 }
+
+}  // namespace dds_read_fuzz

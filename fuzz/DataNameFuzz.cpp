@@ -8,8 +8,11 @@
 #include <string_view>
 
 #include "framework/platform/TGDataName.h"
+#include "fuzz/support/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace data_name_fuzz {
+
+HALVORN_FUZZ_TARGET(DataNameFuzz)(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const TGDataName name(text);
     if (!name.IsValid()) {
@@ -34,3 +37,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace data_name_fuzz

@@ -13,6 +13,9 @@
 #include "framework/files/TGBufferStream.h"
 #include "framework/memory/TGMemory.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
+
+namespace data_reader_fuzz {
 
 namespace {
 
@@ -82,12 +85,12 @@ void Load(TGDataReader& reader, std::vector<Outcome>& out) {
 }  // namespace
 
 // Refused inputs are traced; the messages would only slow the run down.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(DataReaderFuzz)(int*, char***) {
     TGTrace::Shutdown();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(DataReaderFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) {
         return 0;
     }
@@ -126,3 +129,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace data_reader_fuzz

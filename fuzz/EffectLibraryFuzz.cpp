@@ -4,17 +4,20 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgNode.h"
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/EffectLibrary.h"
 #include "tests/support/TestWorld.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace effect_library_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(EffectLibraryFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-effects-fuzz");
     RegisterEngineClasses();
     SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(EffectLibraryFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 18) {
         return 0;
     }
@@ -38,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     library.DeleteAllClones();
     return 0;
 }
+
+}  // namespace effect_library_fuzz

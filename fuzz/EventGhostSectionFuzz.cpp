@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "net/BitStream.h"
 #include "net/GhostConnection.h"
 #include "net/NetClassRep.h"
 #include "net/RPCEvent.h"
 #include "net/game/NetPlayerObject.h"
+
+namespace event_ghost_section_fuzz {
 
 namespace {
 
@@ -74,7 +77,7 @@ void RegisterOnce() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(EventGhostSectionFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 16384) {
         return 0;
     }
@@ -118,3 +121,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace event_ghost_section_fuzz

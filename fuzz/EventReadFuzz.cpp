@@ -18,8 +18,11 @@
 #include "framework/core/TGObjectFactory.h"
 #include "framework/core/TGTimer.h"
 #include "framework/files/TGBufferStream.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "net/game/GameConnectionEvent.h"
 #include "platform/DebugOutput.h"
+
+namespace event_read_fuzz {
 
 namespace {
 
@@ -177,7 +180,7 @@ void ReadTable(std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(EventReadFuzz)(const std::uint8_t* data, std::size_t size) {
     static const bool ready = Init();
     (void)ready;
     if (size < 1 || size > 65536) {
@@ -204,3 +207,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace event_read_fuzz

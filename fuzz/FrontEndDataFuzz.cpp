@@ -13,6 +13,7 @@
 #include "framework/files/TGBufferStream.h"
 #include "framework/trace/TGTrace.h"
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/screens/FrontEndData.h"
 #include "game/screens/MouseCursor.h"
 #include "game/screens/ScreenHost.h"
@@ -20,6 +21,8 @@
 #include "ui/UIClasses.h"
 #include "ui/UIFontList.h"
 #include "ui/UIFontManager.h"
+
+namespace front_end_data_fuzz {
 
 namespace {
 
@@ -45,14 +48,14 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(FrontEndDataFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-frontend-data-fuzz");
     std::filesystem::create_directories("data");
     RegisterUIClasses();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(FrontEndDataFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
     }
@@ -111,3 +114,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.Close();
     return 0;
 }
+
+}  // namespace front_end_data_fuzz

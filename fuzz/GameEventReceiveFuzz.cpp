@@ -16,6 +16,7 @@
 #include "framework/core/TGEventModule.h"
 #include "framework/files/TGStream.h"
 #include "framework/text/TGString.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/screens/Lobby.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
@@ -27,6 +28,8 @@
 #include "net/game/GameEventReceiver.h"
 #include "net/game/NetHandler.h"
 #include "platform/DebugOutput.h"
+
+namespace game_event_receive_fuzz {
 
 namespace {
 
@@ -207,7 +210,7 @@ Fixture& Setup() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(GameEventReceiveFuzz)(const std::uint8_t* data, std::size_t size) {
     Fixture& fixture = Setup();
     if (size < 1 || size > GameConnection::kMaxEventBytes + 1) {
         return 0;
@@ -222,3 +225,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TGEventManager::Instance().ProcessEvents();
     return 0;
 }
+
+}  // namespace game_event_receive_fuzz

@@ -10,9 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "tools/gameserver/ScriptEventBytes.h"
 #include "tools/gameserver/ScriptPrinter.h"
 #include "tools/gameserver/ServerScript.h"
+
+namespace game_server_script_fuzz {
 
 namespace {
 
@@ -30,7 +33,7 @@ const gameserver::ServerScript& DefaultScript() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(GameServerScriptFuzz)(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::span<const std::uint8_t> bytes(data, size);
     DefaultScript().FindRule(bytes);
@@ -77,3 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace game_server_script_fuzz

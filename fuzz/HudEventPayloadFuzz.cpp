@@ -6,10 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "game/screens/hud/FloatingScores.h"
 #include "game/screens/hud/WebCamPicture.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace hud_event_payload_fuzz {
+
+HALVORN_FUZZ_TARGET(HudEventPayloadFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 16) {
         return 0;
     }
@@ -36,3 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace hud_event_payload_fuzz

@@ -13,7 +13,10 @@
 #include "framework/files/TGBufferStream.h"
 #include "framework/input/TGInputManager.h"
 #include "framework/input/TGInputModule.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "platform/DebugOutput.h"
+
+namespace input_state_fuzz {
 
 namespace {
 
@@ -78,7 +81,7 @@ void ReadGlide(std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(InputStateFuzz)(const std::uint8_t* data, std::size_t size) {
     static const bool ready = Init();
     (void)ready;
     if (size < 1 || size > 65536) {
@@ -93,3 +96,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace input_state_fuzz

@@ -9,8 +9,11 @@
 
 #include "engine/geometry/image/SgJPEGReader.h"
 #include "fuzz/ImageReadFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace jpeg_memory_read_fuzz {
+
+HALVORN_FUZZ_TARGET(JPEGMemoryReadFuzz)(const std::uint8_t* data, std::size_t size) {
     static SgJPEGReader reader;
     halvorn::fuzz::QuietTracing();
     const std::uint32_t live = SgRefObject::GetLiveObjectCount();
@@ -35,3 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace jpeg_memory_read_fuzz

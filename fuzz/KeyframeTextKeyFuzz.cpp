@@ -12,11 +12,14 @@
 #include "engine/core/object/SgStringExtraData.h"
 #include "engine/core/scene/SgNode.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/KeyframeObj.h"
 #include "game/world/ModelLibrary.h"
 #include "game/world/ObjStats.h"
 #include "game/world/StaticObj.h"
 #include "tests/support/TestWorld.h"
+
+namespace keyframe_text_key_fuzz {
 
 namespace {
 
@@ -35,7 +38,7 @@ ModelLibrary* library = nullptr;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(KeyframeTextKeyFuzz)(int*, char***) {
     TGTrace::Shutdown();
     RegisterEngineClasses();
     SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
@@ -53,7 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(KeyframeTextKeyFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 16) {
         return 0;
     }
@@ -100,3 +103,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace keyframe_text_key_fuzz

@@ -22,6 +22,7 @@
 #include "framework/core/TGEventModule.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchiveManager.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/SceneCache.h"
@@ -34,6 +35,8 @@
 #include "platform/DebugOutput.h"
 #include "samples/game/GameContent.h"
 #include "tests/support/FakeFlowHost.h"
+
+namespace mission_message_fuzz {
 
 namespace {
 
@@ -101,7 +104,7 @@ Fixture& Setup() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(MissionMessageFuzz)(const std::uint8_t* data, std::size_t size) {
     Fixture& fixture = Setup();
     if (size > GameConnection::kMaxEventBytes) {
         return 0;
@@ -118,3 +121,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fixture.flow.Update();
     return 0;
 }
+
+}  // namespace mission_message_fuzz

@@ -5,18 +5,21 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgNode.h"
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/Model.h"
 #include "game/world/ModelLibrary.h"
 #include "game/world/StaticObj.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace model_library_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(ModelLibraryFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-models-fuzz");
     RegisterEngineClasses();
     SgObjectNET::SetCloneNaming(SgObjectNET::kCloneSameName);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(ModelLibraryFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 18) {
         return 0;
     }
@@ -41,3 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace model_library_fuzz

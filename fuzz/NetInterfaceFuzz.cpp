@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "net/AsymmetricKey.h"
 #include "net/BitStream.h"
 #include "net/NetClassRep.h"
 #include "net/NetConnection.h"
 #include "net/NetInterface.h"
 #include "platform/net/TickClock.h"
+
+namespace net_interface_fuzz {
 
 namespace {
 
@@ -83,7 +86,7 @@ World& TheWorld() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(NetInterfaceFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 1501) {
         return 0;
     }
@@ -110,3 +113,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     world.pump();
     return 0;
 }
+
+}  // namespace net_interface_fuzz

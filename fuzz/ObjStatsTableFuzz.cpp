@@ -6,18 +6,21 @@
 #include <vector>
 
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/GameClasses.h"
 #include "game/world/ObjStats.h"
 #include "game/world/ObjStatsTable.h"
 #include "tests/support/TestWorld.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace obj_stats_table_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(ObjStatsTableFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-types-fuzz");
     RegisterWorldClasses();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(ObjStatsTableFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 16) {
         return 0;
     }
@@ -50,3 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.EmptyPools();
     return 0;
 }
+
+}  // namespace obj_stats_table_fuzz

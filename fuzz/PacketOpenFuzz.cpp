@@ -9,8 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "net/BitStream.h"
 #include "net/SymmetricCipher.h"
+
+namespace packet_open_fuzz {
 
 namespace {
 
@@ -19,7 +22,7 @@ constexpr std::uint8_t kVector[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(PacketOpenFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 1500) {
         return 0;
     }
@@ -59,3 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace packet_open_fuzz

@@ -19,6 +19,9 @@
 #include "engine/geometry/image/SgPixelConverter.h"
 #include "engine/geometry/image/SgSourceTexture.h"
 #include "engine/geometry/image/SgStandardImageLoader.h"
+#include "fuzz/support/FuzzTarget.h"
+
+namespace pixel_data_fuzz {
 
 namespace {
 
@@ -125,7 +128,7 @@ void FuzzImage(SgStandardImageLoader& loader, std::span<const std::uint8_t> byte
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(PixelDataFuzz)(const std::uint8_t* data, std::size_t size) {
     static const bool registered = [] {
         RegisterEngineClasses();
         SgSourceTexture::SetCreateRendererDataAtCreation(false);
@@ -148,3 +151,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace pixel_data_fuzz

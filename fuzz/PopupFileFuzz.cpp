@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "fuzz/ImageReadFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/screens/hud/PopupManager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace popup_file_fuzz {
+
+HALVORN_FUZZ_TARGET(PopupFileFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 18) {
         return 0;
     }
@@ -38,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace popup_file_fuzz

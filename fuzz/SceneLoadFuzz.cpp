@@ -13,7 +13,10 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/object/SgMemoryByteStream.h"
 #include "engine/core/object/SgStream.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "tests/support/SgTestObjects.h"
+
+namespace scene_load_fuzz {
 
 namespace {
 
@@ -48,7 +51,7 @@ void Exercise(SgStream& stream) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(SceneLoadFuzz)(const std::uint8_t* data, std::size_t size) {
     static const bool registered = [] {
         RegisterEngineClasses();
         halvorn::test::RegisterTestClasses();
@@ -71,3 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace scene_load_fuzz

@@ -20,6 +20,9 @@
 #include "engine/core/math/SgVector3.h"
 #include "engine/core/math/SgXform.h"
 #include "engine/core/object/SgMemoryByteStream.h"
+#include "fuzz/support/FuzzTarget.h"
+
+namespace sg_byte_stream_fuzz {
 
 namespace {
 
@@ -36,7 +39,7 @@ void LoadRecord(MemoryStream& stream, std::size_t floats) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(SgByteStreamFuzz)(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider script(data, size);
     std::vector<std::uint8_t> steps = script.ConsumeBytes<std::uint8_t>(16);
     const std::vector<std::uint8_t> payload = script.ConsumeRemainingBytes<std::uint8_t>();
@@ -81,3 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace sg_byte_stream_fuzz

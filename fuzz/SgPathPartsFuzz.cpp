@@ -10,8 +10,11 @@
 #include <string>
 
 #include "engine/core/object/SgPathParts.h"
+#include "fuzz/support/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace sg_path_parts_fuzz {
+
+HALVORN_FUZZ_TARGET(SgPathPartsFuzz)(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const std::string subDirectory = input.ConsumeRandomLengthString(64);
     const std::string path = input.ConsumeRemainingBytesAsString();
@@ -38,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace sg_path_parts_fuzz

@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <span>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "platform/sound/SoundDecoding.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace sound_decode_fuzz {
+
+HALVORN_FUZZ_TARGET(SoundDecodeFuzz)(const std::uint8_t* data, std::size_t size) {
     using namespace platform::sound;
     const std::span<const std::uint8_t> bytes(data, size);
     const std::int32_t type = DetectFileType(bytes);
@@ -39,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)MixDownToMono(*pcm);
     return 0;
 }
+
+}  // namespace sound_decode_fuzz

@@ -16,7 +16,10 @@
 #include "framework/core/TGLoadedObjectMap.h"
 #include "framework/core/TGObjectFactory.h"
 #include "framework/files/TGBufferStream.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "platform/DebugOutput.h"
+
+namespace sound_stream_form_fuzz {
 
 namespace {
 
@@ -90,7 +93,7 @@ void CheckRoundTrip(TGObject* object, bool region) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(SoundStreamFormFuzz)(const std::uint8_t* data, std::size_t size) {
     static const bool ready = Init();
     (void)ready;
     if (size > 65536) {
@@ -120,3 +123,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TGLoadedObjectMap::RemoveAll();
     return 0;
 }
+
+}  // namespace sound_stream_form_fuzz

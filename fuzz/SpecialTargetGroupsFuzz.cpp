@@ -2,14 +2,17 @@
 // the numbers it read and a few others.
 
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/SpecialTargets.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace special_target_groups_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(SpecialTargetGroupsFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-groups-fuzz");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(SpecialTargetGroupsFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 18) {
         return 0;
     }
@@ -38,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace special_target_groups_fuzz

@@ -10,6 +10,9 @@
 
 #include "framework/files/TGBufferStream.h"
 #include "framework/memory/TGMemory.h"
+#include "fuzz/support/FuzzTarget.h"
+
+namespace stream_read_fuzz {
 
 namespace {
 
@@ -108,7 +111,7 @@ void RunScript(TGStream& stream, FuzzedDataProvider& script) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+HALVORN_FUZZ_TARGET(StreamReadFuzz)(const uint8_t* data, size_t size) {
     FuzzedDataProvider script(data, size);
     const bool strict = script.ConsumeBool();
     const bool layered = script.ConsumeBool();
@@ -137,3 +140,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TGFree(copy);
     return 0;
 }
+
+}  // namespace stream_read_fuzz

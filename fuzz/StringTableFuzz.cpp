@@ -10,14 +10,17 @@
 #include "framework/data/TGStringTableRegistry.h"
 #include "framework/files/TGBufferStream.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
+
+namespace string_table_fuzz {
 
 // Refused inputs are traced; the messages would only slow the run down.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(StringTableFuzz)(int*, char***) {
     TGTrace::Shutdown();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(StringTableFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) {
         return 0;
     }
@@ -51,3 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace string_table_fuzz

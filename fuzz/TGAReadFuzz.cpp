@@ -6,9 +6,14 @@
 
 #include "engine/geometry/image/SgTGAReader.h"
 #include "fuzz/ImageReadFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace tga_read_fuzz {
+
+HALVORN_FUZZ_TARGET(TGAReadFuzz)(const std::uint8_t* data, std::size_t size) {
     static SgTGAReader reader;  // kept from input to input, as the loader keeps its readers
     halvorn::fuzz::ExerciseReader(reader, {data, size}, [](const SgPixelData&) {});
     return 0;
 }
+
+}  // namespace tga_read_fuzz

@@ -15,7 +15,10 @@
 #include "framework/platform/TGPlatform.h"
 #include "framework/trace/TGTrace.h"
 #include "framework/trace/TGTraceStream.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "platform/DebugOutput.h"
+
+namespace trace_config_fuzz {
 
 namespace {
 
@@ -41,7 +44,7 @@ void EmptyScratchFolder() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(TraceConfigFuzz)(int*, char***) {
     std::random_device random;
     ScratchFolder() = fs::temp_directory_path() / ("halvorn-trace-fuzz-" + std::to_string(random()));
     fs::create_directories(ScratchFolder());
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(TraceConfigFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size < 1 || size > 1 << 16) {
         return 0;
     }
@@ -82,3 +85,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EmptyScratchFolder();
     return 0;
 }
+
+}  // namespace trace_config_fuzz

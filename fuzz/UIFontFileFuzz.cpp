@@ -8,16 +8,19 @@
 #include "framework/data/TGXMLImporter.h"
 #include "framework/files/TGBufferStream.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "ui/UIClasses.h"
 #include "ui/UIFont.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace ui_font_file_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(UIFontFileFuzz)(int*, char***) {
     TGTrace::Shutdown();
     RegisterUIClasses();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(UIFontFileFuzz)(const std::uint8_t* data, std::size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     TGBufferStream stream(static_cast<std::int32_t>(bytes.size()), bytes.data(), TGBufferStream::DIRECTION_READ, false);
     TGXMLImporter reader;
@@ -38,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.Close();
     return 0;
 }
+
+}  // namespace ui_font_file_fuzz

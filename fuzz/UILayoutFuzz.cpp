@@ -14,6 +14,7 @@
 #include "framework/data/TGXMLImporter.h"
 #include "framework/files/TGBufferStream.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "ui/TGScene.h"
 #include "ui/UIButton.h"
 #include "ui/UIClasses.h"
@@ -29,6 +30,8 @@
 #include "ui/UISliderBar.h"
 #include "ui/UITextEntry.h"
 #include "ui/UITransitionList.h"
+
+namespace ui_layout_fuzz {
 
 namespace {
 
@@ -132,7 +135,7 @@ bool LoadTwin(TGScene& scene, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 // Refused inputs are traced; the messages would only slow the run down.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(UILayoutFuzz)(int*, char***) {
     TGTrace::Shutdown();
     RegisterUIClasses();
     // One font whose every character is 9 pixels wide, so that texts are measured and placed.
@@ -145,7 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(UILayoutFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) {
         return 0;
     }
@@ -171,3 +174,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TGScene::SetLayoutVersion(1, 0);
     return 0;
 }
+
+}  // namespace ui_layout_fuzz

@@ -14,10 +14,13 @@
 #include "engine/geometry/image/SgPixelLayout.h"
 #include "engine/geometry/image/SgSourceTexture.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "tests/support/RecordingRenderer.h"
 #include "ui/UIClasses.h"
 #include "ui/UIDraw.h"
 #include "ui/UIFont.h"
+
+namespace ui_text_layout_fuzz {
 
 namespace {
 
@@ -48,14 +51,14 @@ struct Fixture {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(UITextLayoutFuzz)(int*, char***) {
     TGTrace::Shutdown();
     RegisterUIClasses();
     SgProperty::CreateDefaults();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(UITextLayoutFuzz)(const std::uint8_t* data, std::size_t size) {
     static Fixture fixture;
     if (size < 3) {
         return 0;
@@ -80,3 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fixture.renderer->ClearFrameCalls();
     return 0;
 }
+
+}  // namespace ui_text_layout_fuzz

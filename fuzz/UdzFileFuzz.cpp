@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "game/screens/update/UdzFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace udz_file_fuzz {
+
+HALVORN_FUZZ_TARGET(UdzFileFuzz)(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> out;
     const UdzFile::Error error = UdzFile::Unpack({data, size}, 1 << 20, out);
     if ((error == UdzFile::Error::kNone) == out.empty()) {
@@ -14,3 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace udz_file_fuzz

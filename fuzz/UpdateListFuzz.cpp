@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "game/screens/update/UdzFile.h"
 #include "game/screens/update/UpdateList.h"
 #include "game/screens/update/UpdateNames.h"
 #include "game/screens/update/UpdateSignature.h"
 #include "net/AsymmetricKey.h"
+
+namespace update_list_fuzz {
 
 namespace {
 
@@ -36,13 +39,13 @@ void ReadList(const std::vector<std::uint8_t>& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(UpdateListFuzz)(int*, char***) {
     const HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
     gPinned = ToHex(key->getPublicKey().bytes());
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(UpdateListFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 18) {
         return 0;
     }
@@ -53,3 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadList({data, data + size});
     return 0;
 }
+
+}  // namespace update_list_fuzz

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "game/screens/update/UpdateNames.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace update_name_fuzz {
+
+HALVORN_FUZZ_TARGET(UpdateNameFuzz)(const std::uint8_t* data, std::size_t size) {
     const std::string_view name(reinterpret_cast<const char*>(data), size);
     if (!IsSafeUpdateName(name)) {
         return 0;
@@ -20,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace update_name_fuzz

@@ -13,7 +13,10 @@
 #include "framework/data/TGXMLImporter.h"
 #include "framework/files/TGBufferStream.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
+
+namespace voice_set_fuzz {
 
 namespace {
 
@@ -42,7 +45,7 @@ TGStringTable& Table() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(VoiceSetFuzz)(int*, char***) {
     TGTrace::Shutdown();
     static platform::sound::FakeSoundLibrary fake;
     platform::sound::SetSoundLibrary(&fake);
@@ -51,7 +54,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(VoiceSetFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 16) {
         return 0;
     }
@@ -84,3 +87,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     voices.Clear();
     return 0;
 }
+
+}  // namespace voice_set_fuzz

@@ -2,16 +2,19 @@
 // weapon of a name it may hold.
 
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/PlayerWeapon.h"
 #include "game/world/Weapon.h"
 #include "game/world/WeaponStatsTable.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+namespace weapon_stats_table_fuzz {
+
+HALVORN_FUZZ_INITIALIZE(WeaponStatsTableFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-weapons-fuzz");
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(WeaponStatsTableFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 16) {
         return 0;
     }
@@ -27,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     table.DeleteAll();
     return 0;
 }
+
+}  // namespace weapon_stats_table_fuzz

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/support/FuzzTarget.h"
 #include "game/screens/webcam/WebCamManager.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace web_cam_timing_fuzz {
+
+HALVORN_FUZZ_TARGET(WebCamTimingFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 18) {
         return 0;
     }
@@ -16,3 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
+
+}  // namespace web_cam_timing_fuzz

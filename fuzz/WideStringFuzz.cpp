@@ -9,6 +9,9 @@
 #include "framework/memory/TGMemory.h"
 #include "framework/text/TGString.h"
 #include "framework/text/TextUtil.h"
+#include "fuzz/support/FuzzTarget.h"
+
+namespace wide_string_fuzz {
 
 namespace {
 
@@ -67,7 +70,7 @@ void ReadSettingsLines(std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(WideStringFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) {
         return 0;
     }
@@ -76,3 +79,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReadSettingsLines(bytes);
     return 0;
 }
+
+}  // namespace wide_string_fuzz

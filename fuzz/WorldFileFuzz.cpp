@@ -6,12 +6,15 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/ModelLibrary.h"
 #include "game/world/ObjStatsTable.h"
 #include "game/world/Region.h"
 #include "game/world/SceneCache.h"
+
+namespace world_file_fuzz {
 
 namespace {
 
@@ -31,7 +34,7 @@ ModelLibrary* models = nullptr;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(WorldFileFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-world-fuzz");
     RegisterEngineClasses();
     RegisterWorldClasses();
@@ -45,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(WorldFileFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 18) {
         return 0;
     }
@@ -66,3 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SceneCache::Instance().RemoveAll();
     return 0;
 }
+
+}  // namespace world_file_fuzz

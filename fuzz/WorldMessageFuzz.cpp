@@ -9,6 +9,7 @@
 #include "engine/core/object/SgEngineClasses.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "fuzz/GameDataFuzzSupport.h"
+#include "fuzz/support/FuzzTarget.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/ModelLibrary.h"
@@ -17,6 +18,8 @@
 #include "game/world/SceneCache.h"
 #include "game/world/WeaponStatsTable.h"
 #include "samples/game/GameContent.h"
+
+namespace world_message_fuzz {
 
 namespace {
 
@@ -47,7 +50,7 @@ Mission* mission = nullptr;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(WorldMessageFuzz)(int*, char***) {
     halvorn::fuzz::EnterOwnFolder("halvorn-world-message-fuzz");
     RegisterEngineClasses();
     RegisterWorldClasses();
@@ -64,7 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(WorldMessageFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size == 0 || size > 1 << 12) {
         return 0;
     }
@@ -80,3 +83,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mission->world->Update(0.2f, 0.1f);
     return 0;
 }
+
+}  // namespace world_message_fuzz

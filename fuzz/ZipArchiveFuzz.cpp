@@ -13,6 +13,9 @@
 #include "framework/files/TGStream.h"
 #include "framework/resources/TGArchive.h"
 #include "framework/trace/TGTrace.h"
+#include "fuzz/support/FuzzTarget.h"
+
+namespace zip_archive_fuzz {
 
 namespace {
 
@@ -35,7 +38,7 @@ void ReadSome(TGStream& stream, std::int32_t limit) {
 }  // namespace
 
 // Refused inputs are traced; the messages would only slow the run down.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+HALVORN_FUZZ_INITIALIZE(ZipArchiveFuzz)(int*, char***) {
     TGTrace::Shutdown();
     std::random_device random;
     g_path =
@@ -43,7 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+HALVORN_FUZZ_TARGET(ZipArchiveFuzz)(const std::uint8_t* data, std::size_t size) {
     if (size > 1 << 20) {
         return 0;
     }
@@ -78,3 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::remove(g_path, ignored);
     return 0;
 }
+
+}  // namespace zip_archive_fuzz
