@@ -21,10 +21,19 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 
+# SDL2, SDL2_ttf, libcurl and libsecret bring about seventy shared libraries with them, which
+# every process would load before main; the platform layer opens them itself the first time it
+# calls one of their functions (platform/LazyLibrary.h), so it takes only their headers here.
+foreach(lib SDL2 SDL2_TTF CURL SECRET)
+  add_library(Halvorn_${lib}_headers INTERFACE)
+  target_include_directories(Halvorn_${lib}_headers SYSTEM INTERFACE ${${lib}_INCLUDE_DIRS})
+  target_compile_options(Halvorn_${lib}_headers INTERFACE ${${lib}_CFLAGS_OTHER})
+endforeach()
+
 # Only the platform layer sees SDL2, SDL2_ttf, OpenGL, OpenAL, curl, sndfile, libpng and libsecret; it also
 # wraps libtomcrypt's message digests, the one digest code of the programs.
-set(HALVORN_PLATFORM_DEPS Threads::Threads PkgConfig::SDL2 PkgConfig::SDL2_TTF PkgConfig::GL PkgConfig::OPENAL
-    PkgConfig::SNDFILE PkgConfig::CURL PkgConfig::PNG PkgConfig::TOMCRYPT PkgConfig::SECRET)
+set(HALVORN_PLATFORM_DEPS Threads::Threads Halvorn_SDL2_headers Halvorn_SDL2_TTF_headers PkgConfig::GL PkgConfig::OPENAL
+    PkgConfig::SNDFILE Halvorn_CURL_headers PkgConfig::PNG PkgConfig::TOMCRYPT Halvorn_SECRET_headers ${CMAKE_DL_LIBS})
 set(HALVORN_FRAMEWORK_DEPS PkgConfig::ZLIB PkgConfig::MINIZIP PkgConfig::TINYXML2)
 set(HALVORN_ENGINE_DEPS PkgConfig::JPEG)
 set(HALVORN_NET_DEPS PkgConfig::TOMCRYPT PkgConfig::TOMMATH)

@@ -1,10 +1,10 @@
 #include "platform/http/Http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <memory>
 #include <mutex>
+
+#include "platform/http/CurlApi.h"
 
 namespace platform::http {
 

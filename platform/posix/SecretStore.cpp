@@ -1,8 +1,8 @@
 #include "platform/SecretStore.h"
 
-#include <libsecret/secret.h>
-
 #include <cstdlib>
+
+#include "platform/posix/SecretApi.h"
 
 namespace {
 

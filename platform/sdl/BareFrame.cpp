@@ -1,7 +1,8 @@
 #include "platform/BareFrame.h"
 
-#include <SDL.h>
 #include <SDL_opengl.h>
+
+#include "platform/sdl/SdlApi.h"
 
 namespace platform {
 

@@ -1,10 +1,9 @@
 #include "platform/EventPump.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "platform/sdl/EventListener.h"
+#include "platform/sdl/SdlApi.h"
 
 namespace platform {
 

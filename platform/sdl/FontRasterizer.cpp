@@ -1,9 +1,9 @@
 #include "platform/FontRasterizer.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
+
+#include "platform/sdl/SdlApi.h"
+#include "platform/sdl/TtfApi.h"
 
 namespace platform {
 

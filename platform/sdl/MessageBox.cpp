@@ -1,10 +1,10 @@
 #include "platform/MessageBox.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <string>
 #include <utility>
+
+#include "platform/sdl/SdlApi.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
 #include "platform/sdl/SdlUse.h"
 
-#include <SDL.h>
-
 #include <array>
+
+#include "platform/sdl/SdlApi.h"
 
 namespace platform {
 

@@ -1,14 +1,14 @@
 #include "platform/StatusWindow.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
 #include <png.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "platform/sdl/EventListener.h"
+#include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlUse.h"
+#include "platform/sdl/TtfApi.h"
 
 namespace platform {
 

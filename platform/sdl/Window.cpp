@@ -1,12 +1,11 @@
 #include "platform/Window.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "platform/EventPump.h"
 #include "platform/sdl/EventListener.h"
+#include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlUse.h"
 #include "platform/sdl/SdlWindow.h"
 

@@ -1,12 +1,11 @@
 #include "platform/sdl/WindowEventSource.h"
 
-#include <SDL.h>
-
 #include <string>
 #include <string_view>
 
 #include "platform/EventPump.h"
 #include "platform/Utf8.h"
+#include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace platform {

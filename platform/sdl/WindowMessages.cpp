@@ -1,11 +1,11 @@
 #include "platform/WindowMessages.h"
 
-#include <SDL.h>
-
 #include "platform/EventPump.h"
 #include "platform/sdl/EventListener.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sdl/WindowEventSource.h"
+
+#include "platform/sdl/SdlApi.h"
 
 namespace platform {
 

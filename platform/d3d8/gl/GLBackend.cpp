@@ -1,7 +1,5 @@
 #include "platform/d3d8/gl/GLBackend.h"
 
-#include <SDL.h>
-
 #include "platform/d3d8/gl/GLHeaders.h"
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "platform/Window.h"
 #include "platform/d3d8/gl/GLD3D8.h"
 #include "platform/d3d8/gl/GLInfo.h"
+#include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlUse.h"
 #include "platform/sdl/SdlWindow.h"
 

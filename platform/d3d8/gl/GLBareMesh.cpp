@@ -1,9 +1,9 @@
 #include "platform/d3d8/gl/GLBareMesh.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
 
 #include "platform/Window.h"
+#include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace platform::d3d8::gl {

@@ -1,12 +1,11 @@
 #include "platform/d3d8/gl/GLD3D8.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 
 #include "platform/Window.h"
 #include "platform/d3d8/gl/GLDevice.h"
 #include "platform/d3d8/gl/GLFormats.h"
+#include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace platform::d3d8::gl {

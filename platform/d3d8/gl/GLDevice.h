@@ -5,8 +5,6 @@
 // XYZ positions; an index draw checks every index against the vertex buffer first) with the state
 // its fixed-function helper hands to GL, into the target its render-target helper binds.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <span>
 
@@ -16,6 +14,7 @@
 #include "platform/d3d8/gl/GLRenderTargets.h"
 #include "platform/d3d8/gl/GLTextures.h"
 #include "platform/d3d8/gl/GLWindowMode.h"
+#include "platform/sdl/SdlApi.h"
 
 namespace platform::d3d8::gl {
 

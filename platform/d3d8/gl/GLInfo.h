@@ -1,13 +1,12 @@
 #pragma once
 // What an OpenGL context of this machine offers, read once when the backend starts.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <utility>
 
 #include "platform/Window.h"
+#include "platform/sdl/SdlApi.h"
 
 namespace platform::d3d8::gl {
 

@@ -5,9 +5,9 @@
 // before, or of the size they ask for. A driver that cannot show full screen refuses, which is
 // traced as one line on the debugger output; the window then stays a window.
 
-#include <SDL.h>
-
 #include <cstdint>
+
+#include "platform/sdl/SdlApi.h"
 
 namespace platform::d3d8::gl {
 

@@ -1,11 +1,10 @@
 #include "platform/dinput/sdl/Device.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <new>
 
 #include "platform/EventPump.h"
+#include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace platform::dinput {

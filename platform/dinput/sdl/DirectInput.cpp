@@ -1,13 +1,12 @@
 #include "platform/dinput/DirectInput.h"
 
-#include <SDL.h>
-
 #include <cstring>
 
 #include "platform/EventPump.h"
 #include "platform/dinput/sdl/JoystickDevice.h"
 #include "platform/dinput/sdl/KeyboardDevice.h"
 #include "platform/dinput/sdl/MouseDevice.h"
+#include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlUse.h"
 
 namespace platform::dinput {

@@ -1,9 +1,9 @@
 #include "platform/dinput/sdl/JoystickDevice.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/sdl/SdlApi.h"
 
 namespace platform::dinput {
 

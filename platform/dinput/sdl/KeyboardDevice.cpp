@@ -1,11 +1,10 @@
 #include "platform/dinput/sdl/KeyboardDevice.h"
 
-#include <SDL.h>
-
 #include <cstring>
 
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/sdl/SdlScanCodes.h"
+#include "platform/sdl/SdlApi.h"
 
 namespace platform::dinput {
 

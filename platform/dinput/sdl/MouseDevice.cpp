@@ -1,9 +1,8 @@
 #include "platform/dinput/sdl/MouseDevice.h"
 
-#include <SDL.h>
-
 #include <cstring>
 
+#include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlWindow.h"
 
 namespace platform::dinput {

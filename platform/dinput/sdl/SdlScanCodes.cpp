@@ -1,11 +1,10 @@
 #include "platform/dinput/sdl/SdlScanCodes.h"
 
-#include <SDL.h>
-
 #include <array>
 #include <utility>
 
 #include "platform/dinput/ScanCodes.h"
+#include "platform/sdl/SdlApi.h"
 
 namespace platform::dinput {
 

@@ -1,11 +1,11 @@
 #include "platform/dinput/SyntheticInput.h"
 
-#include <SDL.h>
-
 #include "platform/dinput/sdl/SdlScanCodes.h"
 #include "platform/sdl/EventListener.h"
 #include "platform/sdl/SdlUse.h"
 #include "platform/sdl/SdlWindow.h"
+
+#include "platform/sdl/SdlApi.h"
 
 namespace platform::dinput {
 
