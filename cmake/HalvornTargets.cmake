@@ -37,8 +37,9 @@ if(HALVORN_FUZZ)
 endif()
 
 # Start-up of a program, which every test pays once (each test runs in a process of its own): the
-# dynamic loader maps every shared library a program names (about a hundred through SDL, curl and
-# libsecret) and relocates the program itself. Each function and variable gets a section of its
+# dynamic loader maps every shared library a program names (a few dozen; the platform layer opens
+# SDL, curl and libsecret, another seventy with theirs, only when first used) and relocates the
+# program itself. Each function and variable gets a section of its
 # own, so that lld links only what a program reaches and names only the libraries that code calls
 # (--as-needed); test programs are linked at a fixed address, which leaves the loader no
 # relocations of their own to apply.

@@ -66,6 +66,11 @@ bool StoreSecretPassword(const std::string& userName, const std::string& passwor
 }
 
 bool ClearSecretPassword(const std::string& userName) {
+    // Clearing answers false also when there was nothing to clear, so a missing library is told
+    // apart here: nothing was cleared then.
+    if (secret_api::secret_password_clear_syncPointer() == nullptr) {
+        return false;
+    }
     GError* error = nullptr;
     secret_password_clear_sync(PasswordSchema(), nullptr, &error, "user", userName.c_str(), nullptr);
     if (error != nullptr) {
