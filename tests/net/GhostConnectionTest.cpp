@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "net/BitStream.h"
@@ -153,6 +154,12 @@ struct Conditions {
     std::uint32_t latency;
     bool diagnostics;  // the connection's diagnostics flag: size marks in every section
 };
+
+// Printed field by field for the test's listed name (raw bytes would show the padding).
+void PrintTo(const Conditions& conditions, std::ostream* out) {
+    *out << "loss " << conditions.loss << " latency " << conditions.latency
+         << (conditions.diagnostics ? " with diagnostics" : " without diagnostics");
+}
 
 class PlayerGhosting : public ::testing::TestWithParam<Conditions> {};
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 
 #include "engine/core/math/SgRandom.h"
 #include "engine/geometry/particle/SgGravity.h"
@@ -35,6 +36,10 @@ struct Scenario {
     bool withBall = true;
     bool withWall = true;
 };
+
+// The listing shows a scenario by its name: printed as raw bytes, the padding would make the
+// test's listed name differ from build to build.
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 // Every built-in kind in play: a uniform pull, a spherical and a decaying planar force, grow and
 // fade, a floor particles bounce on and come to rest on, a sphere and a small wall (which may
