@@ -116,8 +116,15 @@ TEST_F(WebCamManagerTest, NoServerLeavesTheFeedWaitingForTheNextInterval) {
     manager.Init(settings, true, nullptr);
     FinishFetch(manager);
     EXPECT_EQ(manager.GetState(), WebCamManager::kWaiting);
-    NextFetch(manager);
-    EXPECT_NE(manager.GetState(), WebCamManager::kWaiting);
+    // The next interval starts another fetch. A refused connection can end it before the test
+    // looks at the state, so the fetch is seen by its picture number, which only the frames move.
+    const std::int32_t firstFrame = manager.GetFrameNumber();
+    for (int i = 0; i < 10 && manager.GetFrameNumber() == firstFrame; ++i) {
+        manager.Update(0.1f, 0.0);
+    }
+    EXPECT_NE(manager.GetFrameNumber(), firstFrame);
+    FinishFetch(manager);
+    EXPECT_EQ(manager.GetState(), WebCamManager::kWaiting);
     manager.StopDownload();
     EXPECT_TRUE(panel_.pictures.empty());
 }
