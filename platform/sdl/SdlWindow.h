@@ -20,9 +20,13 @@ std::uint32_t GetSdlWindowId(WindowHandle window);
 // WindowHasFocus for the window that SDL knows by `sdlWindowId`; false once that window is gone.
 bool SdlWindowHasFocus(std::uint32_t sdlWindowId);
 
-// True once for the motion event that a WarpCursor caused: the first motion after the warp that
-// ends at the warp's target point in the warped window (or in no window: drivers without a
-// display report their own warps that way).
-bool ConsumeWarpMotion(std::uint32_t sdlWindowId, int x, int y);
+// What a motion event is to the last WarpCursor. SDL forgets where the cursor was when it warps,
+// so the first motion it reports after a warp says it moved by nothing even when the mouse moved
+// (a real mouse's motion often arrives before the warp's own): kFirstAfterWarp tells the reader to
+// work that movement out from the positions. kEcho is the motion the warp itself caused (it ends
+// at the warp's target point in the warped window, or in no window: drivers without a display
+// report their own warps that way), reported once; it is no movement of the mouse.
+enum class WarpMotion { kNone, kFirstAfterWarp, kEcho };
+WarpMotion ClassifyWarpMotion(std::uint32_t sdlWindowId, int x, int y);
 
 }  // namespace platform

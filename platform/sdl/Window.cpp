@@ -86,6 +86,7 @@ struct PendingWarp {
     std::uint32_t windowId = 0;
     int x = 0;
     int y = 0;
+    bool motionSeen = false;  // a motion event came after the warp (its echo or the mouse's)
 };
 
 // Main thread only, as every window call.
@@ -163,13 +164,17 @@ bool SdlWindowHasFocus(std::uint32_t sdlWindowId) {
     return found != g_openWindows.end() && (*found)->HasFocus();
 }
 
-bool ConsumeWarpMotion(std::uint32_t sdlWindowId, int x, int y) {
-    if (g_pendingWarp.windowId == 0 || (sdlWindowId != 0 && sdlWindowId != g_pendingWarp.windowId) ||
-        g_pendingWarp.x != x || g_pendingWarp.y != y) {
-        return false;
+WarpMotion ClassifyWarpMotion(std::uint32_t sdlWindowId, int x, int y) {
+    if (g_pendingWarp.windowId == 0 || (sdlWindowId != 0 && sdlWindowId != g_pendingWarp.windowId)) {
+        return WarpMotion::kNone;
     }
-    g_pendingWarp = PendingWarp{};
-    return true;
+    const bool first = !g_pendingWarp.motionSeen;
+    g_pendingWarp.motionSeen = true;
+    if (g_pendingWarp.x == x && g_pendingWarp.y == y) {
+        g_pendingWarp = PendingWarp{};
+        return WarpMotion::kEcho;
+    }
+    return first ? WarpMotion::kFirstAfterWarp : WarpMotion::kNone;
 }
 
 }  // namespace platform

@@ -55,7 +55,8 @@ TEST(Window, FocusFollowsTheFocusEventsThePumpDelivers) {
     EXPECT_FALSE(platform::SdlWindowHasFocus(id)) << "a closed window has no focus";
 }
 
-TEST(Window, OnlyTheFirstMotionToAWarpTargetIsTheWarps) {
+TEST(Window, MotionAfterAWarpIsItsEchoOrTheFirstSinceIt) {
+    using platform::WarpMotion;
     platform::UniqueWindow window = platform::CreateWindow("Halvorn", 64, 48);
     platform::UniqueWindow other = platform::CreateWindow("Other", 64, 48);
     ASSERT_NE(window, nullptr);
@@ -63,17 +64,22 @@ TEST(Window, OnlyTheFirstMotionToAWarpTargetIsTheWarps) {
     const std::uint32_t id = platform::GetSdlWindowId(window.get());
     const std::uint32_t otherId = platform::GetSdlWindowId(other.get());
 
-    EXPECT_FALSE(platform::ConsumeWarpMotion(id, 0, 0)) << "no warp yet";
+    EXPECT_EQ(platform::ClassifyWarpMotion(id, 0, 0), WarpMotion::kNone) << "no warp yet";
     platform::WarpCursor(window.get(), 32, 24);
-    EXPECT_FALSE(platform::ConsumeWarpMotion(id, 31, 24));
-    EXPECT_FALSE(platform::ConsumeWarpMotion(otherId, 32, 24));
-    EXPECT_TRUE(platform::ConsumeWarpMotion(id, 32, 24));
-    EXPECT_FALSE(platform::ConsumeWarpMotion(id, 32, 24)) << "used up";
+    EXPECT_EQ(platform::ClassifyWarpMotion(otherId, 32, 24), WarpMotion::kNone) << "another window's";
+    EXPECT_EQ(platform::ClassifyWarpMotion(id, 35, 24), WarpMotion::kFirstAfterWarp) << "the mouse's, before the echo";
+    EXPECT_EQ(platform::ClassifyWarpMotion(id, 31, 24), WarpMotion::kNone);
+    EXPECT_EQ(platform::ClassifyWarpMotion(id, 32, 24), WarpMotion::kEcho);
+    EXPECT_EQ(platform::ClassifyWarpMotion(id, 32, 24), WarpMotion::kNone) << "used up";
+
+    platform::WarpCursor(window.get(), 32, 24);
+    EXPECT_EQ(platform::ClassifyWarpMotion(id, 32, 24), WarpMotion::kEcho) << "the echo first";
+    EXPECT_EQ(platform::ClassifyWarpMotion(id, 34, 24), WarpMotion::kNone) << "SDL knows the position again";
 
     platform::WarpCursor(window.get(), 5, 6);
-    EXPECT_TRUE(platform::ConsumeWarpMotion(0, 5, 6)) << "reported without a window";
+    EXPECT_EQ(platform::ClassifyWarpMotion(0, 5, 6), WarpMotion::kEcho) << "reported without a window";
     platform::WarpCursor(nullptr, 1, 1);
-    EXPECT_FALSE(platform::ConsumeWarpMotion(0, 1, 1));
+    EXPECT_EQ(platform::ClassifyWarpMotion(0, 1, 1), WarpMotion::kNone);
     EventPump::Instance().Pump();
 }
 

@@ -110,6 +110,7 @@ void MissionFlow::Enter() {
         webCam_->Start();
     }
     flightStarted_ = synchronizedStart_ = missionFinished_ = false;
+    aimCarryX_ = aimCarryY_ = 0.0f;
     host_.RestartFrameTimer();
 }
 
@@ -241,23 +242,20 @@ void MissionFlow::EndQueuedMission(float time) {
     }
 }
 
-void MissionFlow::ScaleMouseToAim(float pixelsX, float pixelsY, std::int32_t windowWidth, std::int32_t windowHeight,
-                                  float aimDistance, float horizontalFov, float verticalFov, float& dx, float& dy) {
-    dx = dy = 0.0f;
-    if (windowWidth <= 0 || windowHeight <= 0) {
-        return;
-    }
+void MissionFlow::ScaleMouseToAim(float pixelsX, float pixelsY, float aimDistance, float horizontalFov,
+                                  float verticalFov, float& dx, float& dy) {
     // MoveAim moves the aim by 112.5 units per horizontal step and by 150 / (fh / fv) per vertical
-    // one; the view is 2 d tan(f / 2) wide and high at the aim distance. Window y grows downward.
-    const float viewWidth = 2.0f * aimDistance * HalfAngleTangent(horizontalFov);
-    const float viewHeight = 2.0f * aimDistance * HalfAngleTangent(verticalFov);
-    dx = pixelsX / static_cast<float>(windowWidth) * viewWidth / 112.5f;
+    // one; the view is 2 d tan(fh / 2) wide at the aim distance. Window y grows downward.
+    const float unitsPerPixel = 2.0f * aimDistance * HalfAngleTangent(horizontalFov) / kAimSweepPixels;
+    dx = pixelsX * unitsPerPixel / 112.5f;
     const float verticalStep = verticalFov > 0.0f ? 150.0f / (horizontalFov / verticalFov) : 150.0f;
-    dy = -pixelsY / static_cast<float>(windowHeight) * viewHeight / verticalStep;
+    dy = -pixelsY * unitsPerPixel / verticalStep;
 }
 
 void MissionFlow::HandlePlayerInput() {
     if (host_.IsPaused() || !world_ || world_->IsSecondCameraActive()) {
+        // Movement made while the aim is not the mouse's (a dialog, a pause) is not kept for later.
+        aimCarryX_ = aimCarryY_ = 0.0f;
         return;
     }
     PlayerObj* local = world_->GetLocalPlayer();
@@ -265,12 +263,15 @@ void MissionFlow::HandlePlayerInput() {
         float pixelsX = 0.0f;
         float pixelsY = 0.0f;
         host_.GetMouseMovement(pixelsX, pixelsY);
-        if (std::fabs(pixelsX) > kAimThreshold || std::fabs(pixelsY) > kAimThreshold) {
+        aimCarryX_ += pixelsX;
+        aimCarryY_ += pixelsY;
+        if (std::fabs(aimCarryX_) > kAimThreshold || std::fabs(aimCarryY_) > kAimThreshold) {
             float dx = 0.0f;
             float dy = 0.0f;
-            ScaleMouseToAim(pixelsX, pixelsY, host_.GetWindowWidth(), host_.GetWindowHeight(), local->GetAimDistance(),
-                            local->GetHorizontalFov(), local->GetVerticalFov(), dx, dy);
+            ScaleMouseToAim(aimCarryX_, aimCarryY_, local->GetAimDistance(), local->GetHorizontalFov(),
+                            local->GetVerticalFov(), dx, dy);
             local->MoveAim(dx, dy);
+            aimCarryX_ = aimCarryY_ = 0.0f;
         }
         if (host_.HasInputDevices()) {
             bool pressed = false;
@@ -283,6 +284,8 @@ void MissionFlow::HandlePlayerInput() {
                 grappleHeld_ = pressed;
             }
         }
+    } else {
+        aimCarryX_ = aimCarryY_ = 0.0f;
     }
     PlayerObj* partner = world_->GetPlayer(1);
     if (partner != nullptr && partner->GetNetPlayerObject() == nullptr) {

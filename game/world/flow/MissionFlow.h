@@ -38,8 +38,12 @@ public:
     static constexpr const char* kTimelineAssetsFile = "Data/KellTimeLineAssets.xml";
     static constexpr const char* kTrainingAssetsFile = "Data/TrainingAssets.xml";
     static constexpr const char* kPopupFile = "data/Popup.xml";
-    // Pixels the mouse must move along an axis in one frame before the aim follows.
+    // Pixels the mouse must have moved along an axis before the aim follows; smaller movement is
+    // kept and added to the next frame's, so none is lost however slowly the mouse moves.
     static constexpr float kAimThreshold = 2.0f;
+    // Pixels of mouse movement that sweep the aim across the whole width of the view, whatever the
+    // window's size; vertical movement turns the aim by the same angle per pixel.
+    static constexpr float kAimSweepPixels = 400.0f;
     // The mouse buttons that fire the weapons and the grapple.
     static constexpr int kFireButton = 1;
     static constexpr int kGrappleButton = 3;
@@ -84,10 +88,10 @@ public:
 
     // The screen `Leave` chooses for a mission kind.
     static std::int32_t NextScreen(std::int32_t kind, bool connected, bool finishedByCourse, bool practice);
-    // The mouse movement in window pixels turned into the aim's step for MoveAim: a sweep across
-    // the window sweeps the aim across the view.
-    static void ScaleMouseToAim(float pixelsX, float pixelsY, std::int32_t windowWidth, std::int32_t windowHeight,
-                                float aimDistance, float horizontalFov, float verticalFov, float& dx, float& dy);
+    // The mouse movement in pixels (y down) turned into the aim's step for MoveAim: kAimSweepPixels
+    // sweep the aim across the view's width.
+    static void ScaleMouseToAim(float pixelsX, float pixelsY, float aimDistance, float horizontalFov, float verticalFov,
+                                float& dx, float& dy);
 
     // --- State ---
     Region* GetWorld() const { return world_.get(); }
@@ -146,6 +150,9 @@ private:
     bool partnerFiring_ = false;
 
     bool grappleHeld_ = false;
+    // Mouse movement not yet turned into aim (below the threshold so far).
+    float aimCarryX_ = 0.0f;
+    float aimCarryY_ = 0.0f;
     bool flightStarted_ = false;
     bool synchronizedStart_ = false;
     bool missionFinished_ = false;

@@ -33,12 +33,26 @@ MouseDevice::MouseDevice() : Device(c_dfDIMouse, SdlUse::kEvents) {}
 void MouseDevice::OnInput(const SDL_Event& event) {
     switch (event.type) {
         case SDL_MOUSEMOTION: {
-            if (ConsumeWarpMotion(event.motion.windowID, event.motion.x, event.motion.y)) {
+            const WarpMotion warp = ClassifyWarpMotion(event.motion.windowID, event.motion.x, event.motion.y);
+            std::int32_t dx = event.motion.xrel;
+            std::int32_t dy = event.motion.yrel;
+            // A motion of no window (drivers without a display report warps that way) is in the
+            // window of the motion before it.
+            const std::uint32_t window = event.motion.windowID != 0 ? event.motion.windowID : lastWindowId_;
+            if (warp == WarpMotion::kFirstAfterWarp && hasLast_ && (lastWindowId_ == 0 || window == lastWindowId_)) {
+                dx = event.motion.x - lastX_;
+                dy = event.motion.y - lastY_;
+            }
+            hasLast_ = true;
+            lastWindowId_ = window;
+            lastX_ = event.motion.x;
+            lastY_ = event.motion.y;
+            if (warp == WarpMotion::kEcho) {
                 return;
             }
             const std::uint32_t sequence = NextSequence();
-            Move(DIMOFS_X, 0, event.motion.xrel, event.motion.timestamp, sequence);
-            Move(DIMOFS_Y, 1, event.motion.yrel, event.motion.timestamp, sequence);
+            Move(DIMOFS_X, 0, dx, event.motion.timestamp, sequence);
+            Move(DIMOFS_Y, 1, dy, event.motion.timestamp, sequence);
             break;
         }
         case SDL_MOUSEWHEEL: {

@@ -31,6 +31,11 @@ private:
     std::array<std::int32_t, 3> position_{};
     std::array<std::int32_t, 3> reported_{};
     std::array<std::uint8_t, 4> buttons_{};
+    // Where the last motion event left the cursor, and in which window.
+    bool hasLast_ = false;
+    std::uint32_t lastWindowId_ = 0;
+    std::int32_t lastX_ = 0;
+    std::int32_t lastY_ = 0;
 };
 
 }  // namespace platform::dinput

@@ -366,6 +366,24 @@ TEST_F(DirectInputTest, TheCursorPutSomewhereMovesNothingAndLaterMotionIsMovemen
     EXPECT_EQ(Read(mouse.get()), (std::vector<Record>{{DIMOFS_X, 1}, {DIMOFS_Y, 2}, {DIMOFS_X, -1}, {DIMOFS_Y, -2}}));
 }
 
+TEST_F(DirectInputTest, MotionReportedBeforeAWarpsEchoKeepsItsMovement) {
+    // A real display queues the mouse's motion before the motion a warp causes, and SDL, which
+    // forgot the cursor's position when it warped, reports that first motion as no movement.
+    DevicePtr mouse = Ready(GUID_SysMouse, c_dfDIMouse, 512);
+    ASSERT_NE(mouse, nullptr);
+    platform::WarpCursor(window_.get(), 320, 240);
+    Pump();
+    ASSERT_TRUE(Read(mouse.get()).empty());
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(PushMouseMotion(0, 0, window_.get(), 323, 239));
+        ASSERT_TRUE(PushMouseMotion(2, 0, window_.get(), 325, 239));
+        platform::WarpCursor(window_.get(), 320, 240);
+        Pump();
+        EXPECT_EQ(Read(mouse.get()), (std::vector<Record>{{DIMOFS_X, 3}, {DIMOFS_Y, -1}, {DIMOFS_X, 2}}))
+            << "frame " << frame;
+    }
+}
+
 // The instance GUIDs of every controller attached now.
 std::vector<GUID> Controllers(IDirectInput7* input) {
     std::vector<GUID> found;

@@ -209,6 +209,69 @@ TEST_F(MissionFlowTest, ATrainingMissionLoadsFromTheStartScreenAndLeavesWithItsR
     EXPECT_EQ(screens_.GetTopSceneIndex(), 14);
 }
 
+TEST_F(MissionFlowTest, EveryPixelTheMouseMovesAimsWhateverTheFramesAndTheWindow) {
+    // Movement below the threshold is carried, so a slow mouse aims as far as one quick move; the
+    // aim's sweep per pixel depends neither on the window's size nor on the frames.
+    struct Case {
+        float pixelsPerFrame;
+        int frames;
+        std::int32_t windowWidth;
+    };
+    const Case cases[] = {{120.0f, 1, 1024}, {3.0f, 40, 1024}, {1.0f, 120, 1024}, {0.5f, 240, 640}, {1.0f, 120, 1600}};
+    float reference = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixelsPerFrame << " pixels a frame, " << c.frames << " frames, "
+                                        << c.windowWidth << " pixels wide");
+        host_.width = c.windowWidth;
+        host_.height = c.windowWidth * 3 / 4;
+        EnterMission();
+        PlayerObj& player = *flow_.GetWorld()->GetLocalPlayer();
+        ASSERT_EQ(player.GetAimOffsetH(), 0.0f);
+        for (int frame = 0; frame < c.frames; ++frame) {
+            host_.MoveMouse(c.pixelsPerFrame, -0.25f * c.pixelsPerFrame);
+            Frame(kFrame);
+        }
+        Frame(kFrame);
+        const float h = player.GetAimOffsetH();
+        const float v = player.GetAimOffsetV();
+        if (reference == 0.0f) {
+            reference = h;
+            // 120 of the 400 pixels that sweep the view's width.
+            const float halfWidth =
+                player.GetAimDistance() * std::tan(player.GetHorizontalFov() * 3.14159265f / 360.0f);
+            EXPECT_NEAR(h, 2.0f * halfWidth * 120.0f / MissionFlow::kAimSweepPixels, 0.01f * halfWidth);
+        }
+        EXPECT_NEAR(h, reference, 1e-3f * std::fabs(reference));
+        EXPECT_NEAR(v, 0.25f * reference, 1e-2f * std::fabs(reference)) << "the same angle per pixel upward";
+        flow_.Leave();
+        screens_.Reset();
+    }
+}
+
+TEST_F(MissionFlowTest, TheWholeAimRangeIsAFewHundredPixelsAndMovementDuringAPauseIsDropped) {
+    EnterMission();
+    PlayerObj& player = *flow_.GetWorld()->GetLocalPlayer();
+    const float halfWidth = player.GetAimDistance() * std::tan(player.GetHorizontalFov() * 3.14159265f / 360.0f);
+    host_.MoveMouse(-MissionFlow::kAimSweepPixels / 2.0f, 0.0f);
+    Frame(kFrame);
+    EXPECT_NEAR(player.GetAimOffsetH(), -halfWidth, 1e-3f * halfWidth) << "the left edge";
+    for (int frame = 0; frame < 200; ++frame) {
+        host_.MoveMouse(2.0f, 0.0f);
+        Frame(kFrame);
+    }
+    EXPECT_NEAR(player.GetAimOffsetH(), halfWidth, 1e-3f * halfWidth) << "the right edge, in small moves";
+
+    // Below the threshold, then paused: that movement is not applied once the game goes on.
+    host_.MoveMouse(-1.5f, 0.0f);
+    Frame(kFrame);
+    host_.paused = true;
+    Frame(kFrame);
+    host_.paused = false;
+    host_.MoveMouse(-1.5f, 0.0f);
+    Frame(kFrame);
+    EXPECT_NEAR(player.GetAimOffsetH(), halfWidth, 1e-3f * halfWidth);
+}
+
 TEST_F(MissionFlowTest, TheWorldsMissionEventsReachTheHud) {
     EnterMission();
     Region& world = *flow_.GetWorld();

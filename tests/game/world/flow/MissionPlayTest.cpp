@@ -155,8 +155,8 @@ protected:
         const float moreV = d * (toTarget.y / toTarget.x - toCross.y / toCross.x);
         float perPixelX = 0.0f;
         float perPixelY = 0.0f;
-        MissionFlow::ScaleMouseToAim(1.0f, -1.0f, host_.width, host_.height, d, Player().GetHorizontalFov(),
-                                     Player().GetVerticalFov(), perPixelX, perPixelY);
+        MissionFlow::ScaleMouseToAim(1.0f, -1.0f, d, Player().GetHorizontalFov(), Player().GetVerticalFov(), perPixelX,
+                                     perPixelY);
         const float stepH = 112.5f * perPixelX;
         const float stepV = 150.0f / (Player().GetHorizontalFov() / Player().GetVerticalFov()) * perPixelY;
         host_.MoveMouse(moreH / stepH, -moreV / stepV);
