@@ -29,6 +29,7 @@
 #include "game/world/Region.h"
 #include "game/world/flow/MissionFlow.h"
 #include "net/game/NetHandler.h"
+#include "platform/WindowMessages.h"
 #include "ui/UIFrameSequence.h"
 #include "ui/UIIcon.h"
 #include "ui/UIProgressBar.h"
@@ -272,8 +273,10 @@ void HUD::Leave() {
     shieldGauge_ = refireGauge_ = nullptr;
     webCamTexture_ = nullptr;
     GameScene::Leave();
+    // The game's own pointer shows again; the system's stays hidden, since the two would show
+    // together and the game's pointer alone is drawn over the screens.
     if (MouseCursor* cursor = GetManager().GetCursor(); cursor != nullptr) {
-        cursor->ShowSystemCursor();
+        cursor->HideSystemCursor();
         cursor->SetSpriteHidden(false);
     }
 }
@@ -684,11 +687,12 @@ void HUD::ShowQuickChatMessage(std::int32_t number, bool local) {
     PlaySequence(("ShowQuickChat" + std::to_string(line.order + 1)).c_str());
 }
 
-bool HUD::HandleWindowMessage(std::uint32_t message, std::uint32_t) {
-    if (GetManager().GetFadeTime() > 0.0f) {
+bool HUD::HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) {
+    if (message != platform::WM_CHAR || GetManager().GetFadeTime() > 0.0f) {
         return false;
     }
-    if (message == 10 || message == 'Q' || message == 'q') {
+    const std::uint32_t key = parameter;
+    if (key == 10 || key == 'Q' || key == 'q') {
         // Offline the game stops while the dialog asks; its continue resumes it. Online the
         // partner's game cannot wait, so the mission runs on behind the dialog.
         if (!Globals::Instance().waitForServerSynchronization) {
@@ -697,9 +701,9 @@ bool HUD::HandleWindowMessage(std::uint32_t message, std::uint32_t) {
         GetManager().PushScene(SceneManager::QUIT_MISSION_DIALOG);
         return true;
     }
-    if (message >= '1' && message <= '4') {
+    if (key >= '1' && key <= '4') {
         if (chatLines_.TryStartCooldown()) {
-            const auto number = static_cast<std::int32_t>(message - '0');
+            const auto number = static_cast<std::int32_t>(key - '0');
             ShowQuickChatMessage(number, true);
             if (chat_ != nullptr) {
                 chat_->SendQuickChat(number);
@@ -707,7 +711,7 @@ bool HUD::HandleWindowMessage(std::uint32_t message, std::uint32_t) {
         }
         return true;
     }
-    return Globals::Instance().debug && HandleDeveloperKey(message);
+    return Globals::Instance().debug && HandleDeveloperKey(key);
 }
 
 bool HUD::HandleDeveloperKey(std::uint32_t key) {

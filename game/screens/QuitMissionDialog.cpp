@@ -16,6 +16,10 @@ void QuitMissionDialog::Enter(SgCamera* camera) {
     LoadScreenLayout("UI/QuitMissionDialog.uix");
     BindButton("ContinueButton", &OnContinue);
     BindButton("QuitButton", &OnQuit);
+    // The pointer is free over the dialog (the flight hid it): the player needs to see it.
+    if (MouseCursor* cursor = GetManager().GetCursor(); cursor != nullptr) {
+        cursor->SetSpriteHidden(false);
+    }
 }
 
 bool QuitMissionDialog::HandleWindowMessage(std::uint32_t, std::uint32_t) {
@@ -27,8 +31,10 @@ void QuitMissionDialog::Continue() {
     if (IsCloseRequested()) {
         return;
     }
+    // Back to the flight, where the mouse steers and no pointer shows.
     if (MouseCursor* cursor = GetManager().GetCursor(); cursor != nullptr) {
         cursor->HideSystemCursor();
+        cursor->SetSpriteHidden(true);
     }
     GetManager().GetHost().SetPaused(false);
     RequestClose();

@@ -17,6 +17,10 @@ void ServerDisconnect::Enter(SgCamera* camera) {
     GameScene::Enter(camera);
     LoadScreenLayout("UI/ServerDisconnect.uix");
     BindButton("BackButton", &OnDisconnectBack);
+    // Shown over a flight, which hid the pointer: the player needs it for the button.
+    if (MouseCursor* cursor = GetManager().GetCursor(); cursor != nullptr) {
+        cursor->SetSpriteHidden(false);
+    }
 }
 
 void ServerDisconnect::Back() {

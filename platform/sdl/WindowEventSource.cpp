@@ -64,7 +64,7 @@ std::uint32_t ControlCharacter(SDL_Keycode key, std::uint16_t mods) {
     switch (key) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            // Control and Return types a line feed (the HUD's quit key).
+            // Control and Return types a line feed.
             return (mods & KMOD_CTRL) != 0 ? 10 : 13;
         case SDLK_ESCAPE:
             return 27;

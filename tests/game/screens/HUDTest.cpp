@@ -20,12 +20,14 @@
 #include "framework/resources/TGArchiveManager.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/KeyEventHandler.h"
+#include "game/screens/MouseCursor.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/QuitMissionDialog.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/ServerDisconnect.h"
 #include "game/screens/hud/HudChatLink.h"
 #include "game/world/Globals.h"
+#include "platform/WindowMessages.h"
 #include "samples/ImageEncoders.h"
 #include "samples/ImageSamples.h"
 #include "samples/frontend/FrontEndData.h"
@@ -151,14 +153,14 @@ TEST_F(HudOnLayout, ShownWithAFullLifeBarItsLabelsTakenAndNames) {
 }
 
 TEST_F(HudOnLayout, QuickChatKeySendsOnceASecondAndAFourthLineScrolls) {
-    EXPECT_TRUE(hud_->HandleWindowMessage('1', 0));
-    EXPECT_TRUE(hud_->HandleWindowMessage('1', 0));
+    EXPECT_TRUE(hud_->HandleWindowMessage(platform::WM_CHAR, '1'));
+    EXPECT_TRUE(hud_->HandleWindowMessage(platform::WM_CHAR, '1'));
     EXPECT_EQ(chat.sent, std::vector<std::int32_t>{1});
     EXPECT_EQ(hud_->GetQuickChatText(0), u"Ace: Cover me!");
     Frames(10);
-    hud_->HandleWindowMessage('2', 0);
+    hud_->HandleWindowMessage(platform::WM_CHAR, '2');
     Frames(10);
-    hud_->HandleWindowMessage('3', 0);
+    hud_->HandleWindowMessage(platform::WM_CHAR, '3');
     EXPECT_EQ(chat.sent, (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_EQ(hud_->GetQuickChatText(2), u"Ace: Thanks, partner!");
     // The partner's fourth line: the top one scrolls away and the bottom takes it.
@@ -169,7 +171,7 @@ TEST_F(HudOnLayout, QuickChatKeySendsOnceASecondAndAFourthLineScrolls) {
     // Without a connection nothing shows and nothing is sent.
     chat.connected = false;
     Frames(20);
-    hud_->HandleWindowMessage('4', 0);
+    hud_->HandleWindowMessage(platform::WM_CHAR, '4');
     EXPECT_EQ(chat.sent.size(), 4u);
     EXPECT_EQ(hud_->GetQuickChatText(2), u"Wing: Watch out!");
 }
@@ -202,7 +204,7 @@ TEST_F(HudOnLayout, AliensReleasedShowBeforeQueuedCountsAndMissingCountsDoNotSta
 }
 
 TEST_F(HudOnLayout, DisconnectWithTheQuitDialogOpenClosesItAndShowsTheDisconnectOnce) {
-    EXPECT_TRUE(hud_->HandleWindowMessage('q', 0));
+    EXPECT_TRUE(hud_->HandleWindowMessage(platform::WM_CHAR, 'q'));
     Frames(2);
     ASSERT_TRUE(screens().IsShown(QuitMissionDialog::kIndex));
     hud_->HandleDisconnect();
@@ -218,18 +220,47 @@ TEST_F(HudOnLayout, DisconnectWithTheQuitDialogOpenClosesItAndShowsTheDisconnect
     EXPECT_EQ(disconnects, 1);
 }
 
+// The mouse steers in flight, so no pointer shows there; over the dialogs of a mission and on the
+// screens after it the game draws its pointer (the system's stays hidden throughout).
+TEST_F(HudOnLayout, ThePointerShowsOverTheMissionsDialogsAndAfterTheMissionButNotInFlight) {
+    screens().CreateScreens();  // the pointer, and the screens the mission leaves to
+    ASSERT_NE(screens().GetCursor(), nullptr);
+    MouseCursor& cursor = *screens().GetCursor();
+    const auto drawn = [&cursor] { return !cursor.IsSpriteHidden() && !cursor.IsSystemCursorShown(); };
+    ASSERT_TRUE(screens().HandleWindowMessage(platform::WM_CHAR, 'q'));
+    Frames(2);
+    ASSERT_TRUE(screens().IsShown(QuitMissionDialog::kIndex));
+    EXPECT_TRUE(drawn()) << "over the quit dialog";
+    ASSERT_TRUE(screens().HandleWindowMessage(platform::WM_CHAR, ' '));
+    Frames(2);
+    ASSERT_EQ(screens().GetTopSceneIndex(), HUD::kIndex);
+    EXPECT_FALSE(drawn()) << "flying on";
+
+    hud_->HandleDisconnect();
+    Frames(2);
+    ASSERT_TRUE(screens().IsShown(ServerDisconnect::kIndex));
+    EXPECT_TRUE(drawn()) << "over the lost connection";
+    dynamic_cast<ServerDisconnect*>(screens().GetScene(ServerDisconnect::kIndex))->Back();
+    Frames(20);
+    ASSERT_FALSE(screens().IsShown(HUD::kIndex));
+    EXPECT_TRUE(drawn()) << "after the mission";
+}
+
 TEST_F(HudOnLayout, QuitKeyPausesAnOfflineMissionUntilTheDialogContinuesAndLeavesAnOnlineOneRunning) {
     const RestoredOnlineFlag restored;
     for (const bool online : {false, true}) {
         SCOPED_TRACE(online ? "online" : "offline");
         Globals::Instance().waitForServerSynchronization = online;
         host.pauses = 0;
-        EXPECT_TRUE(hud_->HandleWindowMessage('Q', 0));
+        // The window's character for Escape (10), "q" and "Q", as the screen manager passes them on.
+        const std::uint32_t key = online ? 10 : 'Q';
+        ASSERT_EQ(screens().GetShown().back(), hud_);
+        EXPECT_TRUE(screens().HandleWindowMessage(platform::WM_CHAR, key));
         Frames(2);
         ASSERT_TRUE(screens().IsShown(QuitMissionDialog::kIndex));
         EXPECT_EQ(host.pauses, online ? 0 : 1);
         // Any key continues: the dialog resumes the game and closes.
-        EXPECT_TRUE(screens().GetScene(QuitMissionDialog::kIndex)->HandleWindowMessage(' ', 0));
+        EXPECT_TRUE(screens().HandleWindowMessage(platform::WM_CHAR, ' '));
         Frames(2);
         EXPECT_FALSE(screens().IsShown(QuitMissionDialog::kIndex));
         if (!online) {
@@ -267,7 +298,7 @@ TEST_F(HudOnLayout, DeveloperKeysPauseAndScaleTimeOfflineOnlyWithTheSwitch) {
         Globals::Instance().waitForServerSynchronization = c.online;
         host.pauses = 0;
         host.timeScale = c.scaleBefore;
-        EXPECT_EQ(hud_->HandleWindowMessage(c.key, 0), c.taken);
+        EXPECT_EQ(hud_->HandleWindowMessage(platform::WM_CHAR, c.key), c.taken);
         EXPECT_EQ(host.pauses, c.pauses);
         EXPECT_FLOAT_EQ(host.timeScale, c.scaleAfter);
     }
@@ -275,8 +306,8 @@ TEST_F(HudOnLayout, DeveloperKeysPauseAndScaleTimeOfflineOnlyWithTheSwitch) {
     Globals::Instance().debug = true;
     Globals::Instance().waitForServerSynchronization = false;
     host.pauses = 0;
-    hud_->HandleWindowMessage('p', 0);
-    hud_->HandleWindowMessage('p', 0);
+    hud_->HandleWindowMessage(platform::WM_CHAR, 'p');
+    hud_->HandleWindowMessage(platform::WM_CHAR, 'p');
     EXPECT_EQ(host.pauses, 0);
     Globals::Instance().debug = debugBefore;
 }
