@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the settings parser; whatever it loads must save, load and save again
-// to the same bytes.
+// to the same bytes. The client's repair of its own settings then leaves every one of them sound
+// and every section of the file in place.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "framework/config/TGConfig.h"
 #include "framework/trace/TGTrace.h"
 #include "fuzz/support/FuzzTarget.h"
+#include "game/app/ClientStartup.h"
 
 namespace config_fuzz {
 
@@ -33,6 +35,12 @@ HALVORN_FUZZ_TARGET(ConfigFuzz)(const std::uint8_t* data, std::size_t size) {
     }
     (void)again.GetInt("Video", "FlightWidth");
     (void)again.GetString("Authenticate", "UserName");
+
+    const std::uint32_t sections = again.GetSectionCount();
+    RepairSettings(again);
+    if (!SettingsAreSound(again, true) || again.GetSectionCount() != sections) {
+        std::abort();  // a repaired store keeps every section and holds only sound settings
+    }
     return 0;
 }
 

@@ -74,7 +74,7 @@ public:
     void ResetLastResult() override {}
     void SetLastResult(const std::int32_t (&)[kResultValueCount], std::uint8_t) override {}
     void ClearTable(std::int32_t table) override { CheckTable(table); }
-    void Insert(std::int32_t table, const TGString&, std::int32_t, bool) override { CheckTable(table); }
+    void Insert(std::int32_t table, const TGString&, std::int32_t, std::uint8_t) override { CheckTable(table); }
 
     const char* GetServerAddress() override { return "127.0.0.1:1"; }
     const char* GetServerPublicKey() override { return ""; }

@@ -1,4 +1,5 @@
-// Fuzz target of the scene-file loader: any input must load or fail cleanly. A file that loads is
+// Fuzz target of the scene-file loader: any input must load or fail cleanly, a failure with its
+// reason. A file that loads is
 // also saved, loaded again and saved again to the same bytes, cloned, compared and described, and every engine object it made must
 // be gone once the stream is.
 
@@ -62,8 +63,10 @@ HALVORN_FUZZ_TARGET(SceneLoadFuzz)(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     {
         SgStream stream;
-        if (stream.LoadFromMemory(bytes)) {
+        if (const SgLoadResult result = stream.LoadFromMemory(bytes); result) {
             Exercise(stream);
+        } else if (result.text.empty()) {
+            std::abort();  // a refused file always says why
         }
         UnsizedStream unsized(bytes);
         SgStream other;

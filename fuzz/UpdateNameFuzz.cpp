@@ -1,4 +1,5 @@
-// Every name the update accepts stays below the folder it is joined to.
+// Every name the update accepts stays below the folder it is joined to, no deeper than the updater
+// installs.
 
 #include <cstddef>
 #include <cstdint>
@@ -6,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/platform/TGUpdateHandOver.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "game/screens/update/UpdateNames.h"
 
@@ -20,6 +22,9 @@ HALVORN_FUZZ_TARGET(UpdateNameFuzz)(const std::uint8_t* data, std::size_t size) 
     const std::string text = joined.generic_string();
     if (text.rfind("/staging/", 0) != 0 || text.size() <= 9 || name.find('\\') != std::string_view::npos) {
         __builtin_trap();
+    }
+    if (UpdateNameDepth(name) > static_cast<std::size_t>(kMaxUpdateDepth)) {
+        __builtin_trap();  // the updater would refuse the whole tree
     }
     return 0;
 }

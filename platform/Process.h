@@ -26,6 +26,10 @@ bool WaitForProcess(ProcessId id, int timeoutMs, int* exitCode);
 // Ends a program this process started at once (SIGKILL); WaitForProcess still collects it.
 void KillProcess(ProcessId id);
 
+// Asks a program this process started to end, as a desktop or a service manager does (SIGTERM):
+// it may end in its own order; WaitForProcess collects it.
+void AskProcessToEnd(ProcessId id);
+
 // Ends the calling process at once, as a crash or a kill from outside would: no destructor, no
 // buffer flush and no exit handler runs.
 [[noreturn]] void KillCurrentProcess();

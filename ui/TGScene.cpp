@@ -21,6 +21,7 @@
 #include "ui/UIControlFactory.h"
 #include "ui/UIDraw.h"
 #include "ui/UIFocusControl.h"
+#include "ui/UIFontManager.h"
 #include "ui/UIFrame.h"
 #include "ui/UIFrameSequence.h"
 #include "ui/UIIconDesc.h"
@@ -205,6 +206,10 @@ bool TGScene::LoadLayout(const char* fileName, bool releaseTable) {
     }
     TGImporter reader;
     if (fileName == nullptr || !reader.Open(fileName)) {
+        if (fileName != nullptr) {
+            // The screen stays empty (black); the line says which file it wanted.
+            TGTRACE(TGUI, "TGScene: the layout %s cannot be opened (missing, or not a regular file)\n", fileName);
+        }
         report_ = LoadReport{};
         return false;
     }
@@ -221,6 +226,7 @@ bool TGScene::LoadLayoutFrom(TGDataReader& reader, bool releaseTable) {
     }
     report_.opened = true;
     ReadHeader(reader);
+    ScaleFonts();
     LoadIcons(reader);
     LoadControls(reader);
     for (UIControl* control : std::vector<UIControl*>(controls_)) {
@@ -256,6 +262,15 @@ void TGScene::ReadHeader(TGDataReader& reader) {
     }
     reader.ReadInt("ScreenWidth", screenWidth_);
     reader.ReadInt("ScreenHeight", screenHeight_);
+}
+
+void TGScene::ScaleFonts() const {
+    // Text is measured while the controls load, so the fonts must be those of this layout's scale
+    // by then: the screen's width over the width the layout was made for.
+    const std::int32_t screenWidth = UIDraw::GetScreenWidth();
+    if (screenWidth_ > 0 && screenWidth > 0) {
+        UIFontManager::Instance().SetScale(static_cast<float>(screenWidth) / static_cast<float>(screenWidth_));
+    }
 }
 
 void TGScene::LoadIcons(TGDataReader& reader) {

@@ -95,9 +95,11 @@ public:
     // Reads a layout file through the data reader (its binary twin when preferred), or the
     // preloaded stream "LAYOUT" when there is one. With `releaseTable` the string table is let go
     // once the controls have read their texts. False when nothing could be read (a missing file
-    // or a root other than "UILayout"); the scene is then unchanged.
+    // or a root other than "UILayout"); the scene is then unchanged, and a file that cannot be
+    // opened is named in a trace line.
     virtual bool LoadLayout(const char* fileName, bool releaseTable);
-    // The same over an open reader positioned before "UILayout".
+    // The same over an open reader positioned before "UILayout". Once the header is read, the
+    // font manager's scale becomes the UI screen width over ScreenWidth (both above 0).
     bool LoadLayoutFrom(TGDataReader& reader, bool releaseTable);
     const LoadReport& GetLoadReport() const { return report_; }
     // Hands the scene a stream to read a layout from (name "LAYOUT"); the scene closes it through
@@ -246,6 +248,8 @@ private:
 
     // The load's steps, in file order.
     void ReadHeader(TGDataReader& reader);
+    // The font scale of this layout (see LoadLayoutFrom).
+    void ScaleFonts() const;
     void LoadIcons(TGDataReader& reader);
     void LoadControls(TGDataReader& reader);
     void LoadFrames(TGDataReader& reader);

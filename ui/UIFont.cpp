@@ -6,6 +6,7 @@
 #include "engine/geometry/shape/SgTexCoord.h"
 #include "framework/data/TGDataReader.h"
 #include "framework/data/TGImporter.h"
+#include "framework/trace/TGTrace.h"
 #include "ui/UIDrawModule.h"
 
 namespace {
@@ -52,7 +53,12 @@ UIFont::~UIFont() { ReleaseTextures(); }
 
 bool UIFont::Load(const char* path, bool frontEndOnly) {
     TGImporter reader;
-    if (path == nullptr || !reader.Open(path)) {
+    if (path == nullptr) {
+        return false;
+    }
+    if (!reader.Open(path)) {
+        // Without it every text of the font's index stays blank; the line says which file it was.
+        TGTRACE(TGUI, "UIFont: the font file %s cannot be opened (missing, or not a regular file)\n", path);
         return false;
     }
     const bool loaded = LoadFrom(reader, frontEndOnly);

@@ -6,6 +6,7 @@
 #include "framework/data/TGImporter.h"
 #include "framework/platform/TGDataName.h"
 #include "framework/platform/TGPlatform.h"
+#include "framework/trace/TGTrace.h"
 #include "ui/UIFontManager.h"
 
 namespace {
@@ -27,7 +28,14 @@ std::string LocalizedFontPath(const char* fileName) {
 UIFontListResult UILoadFontList(const char* listPath) {
     UIFontListResult result;
     TGImporter reader;
-    if (listPath == nullptr || !reader.Open(listPath) || !reader.EnterElement("Fonts")) {
+    if (listPath == nullptr) {
+        return result;
+    }
+    if (!reader.Open(listPath)) {
+        TGTRACE(TGUI, "UILoadFontList: the font list %s cannot be opened (missing, or not a regular file)\n", listPath);
+        return result;
+    }
+    if (!reader.EnterElement("Fonts")) {
         return result;
     }
     result.opened = true;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// kMaxUpdateDepth, the deepest folder nesting accepted below the root, is the hand-over's rule,
+// which the client and the packer of the update server follow too.
+#include "framework/platform/TGUpdateHandOver.h"
+
 struct UpdateFile {
     std::string name;
     std::uint32_t mode = 0;  // permission bits of the downloaded file
@@ -21,9 +25,6 @@ struct UpdateFolder {
     // Files in this folder and all folders below it.
     std::size_t CountFiles() const;
 };
-
-// Deepest folder nesting accepted below the root.
-inline constexpr int kMaxUpdateDepth = 64;
 
 // Fills `folder` (emptied first) from the folder at `path` and everything below it. Every entry is
 // listed, names without a dot included. The scan fails, with a reason in *error, when `path` is

@@ -308,7 +308,7 @@ void SgKeyframeManager::LoadFromStream(SgStream& stream) {
             pending.byReference =
                 SgKeyframeSequence::LoadFromFile(fileName ? fileName->c_str() : "", pending.name.c_str(), index);
             if (!pending.byReference) {
-                TGTrace::Print(TGANIMATION, "sequence %s: file %s skipped", pending.name.c_str(),
+                TGTrace::Print(TGANIMATION, "sequence %s: file %s skipped\n", pending.name.c_str(),
                                fileName ? fileName->c_str() : "");
                 continue;
             }

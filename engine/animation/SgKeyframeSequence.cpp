@@ -58,20 +58,20 @@ std::unique_ptr<SgKeyframeSequence> SgKeyframeSequence::LoadFromFile(const char*
         return nullptr;
     }
     if (nestedLoads >= kMaxNestedLoads) {
-        TGTrace::Print(TGANIMATION, "sequence file %s: too many sequence files open inside each other", fileName);
+        TGTrace::Print(TGANIMATION, "sequence file %s: too many sequence files open inside each other\n", fileName);
         return nullptr;
     }
     const TGDataName dataName(fileName);
     const std::optional<std::string> path = dataName.IsValid() ? dataName.ResolveDataPath() : std::nullopt;
     if (!path) {
-        TGTrace::Print(TGANIMATION, "sequence file %s: not a data name inside the installation folder", fileName);
+        TGTrace::Print(TGANIMATION, "sequence file %s: not a data name inside the installation folder\n", fileName);
         return nullptr;
     }
     SgStream stream;
     {
         const NestedLoad nested;
         if (!stream.Load(path->c_str())) {
-            TGTrace::Print(TGANIMATION, "sequence file %s: %s", fileName, stream.GetLastResult().text.c_str());
+            TGTrace::Print(TGANIMATION, "sequence file %s: %s\n", fileName, stream.GetLastResult().text.c_str());
             return nullptr;
         }
     }

@@ -132,6 +132,22 @@ bool SettingsAreSound(const TGConfig& config, bool fileWasEmpty) {
     return true;
 }
 
+std::size_t RepairSettings(TGConfig& config) {
+    std::size_t repaired = 0;
+    for (const DefaultSetting& setting : kDefaults) {
+        const TGConfig::Value* value = config.FindValue(setting.section, setting.key);
+        if (value == nullptr || (value->type == TGConfig::TYPE_INT && value->integer >= setting.minimum &&
+                                 value->integer <= setting.maximum)) {
+            continue;
+        }
+        TGTRACE(TGSYSTEM, "config.cfg: %s of [%s] is not a whole number from %d to %d; its default %d is used\n",
+                setting.key, setting.section, setting.minimum, setting.maximum, setting.value);
+        config.SetInt(setting.section, setting.key, setting.value);
+        ++repaired;
+    }
+    return repaired;
+}
+
 bool LoadSettings() {
     TGConfig& config = TGConfig::Instance();
     char path[TGPlatform::kMaxPath + 1] = {};
@@ -141,17 +157,21 @@ bool LoadSettings() {
         WriteDefaultSettings(config);
         return false;
     }
-    const bool empty = config.GetSectionCount() == 0;
-    if (!SettingsAreSound(config, empty)) {
-        TGTRACE(TGSYSTEM, "config.cfg is damaged; the default settings are used and saved at exit\n");
-        config.Clear();
+    if (config.GetSectionCount() == 0) {
+        // An empty file is a fresh one; bytes that hold no section at all are no settings file.
+        std::error_code error;
+        const bool empty = std::filesystem::file_size(path, error) == 0 && !error;
+        if (!empty) {
+            TGTRACE(TGSYSTEM,
+                    "config.cfg is damaged (it holds no section); the default settings are used and saved "
+                    "at exit\n");
+        }
         WriteDefaultSettings(config);
-        return false;
+        return empty;
     }
-    if (empty) {
-        WriteDefaultSettings(config);
-    }
-    return true;
+    // A value out of its range costs that value alone: the user's names, callsigns, awards and
+    // high scores in the other sections stay, and are written back at exit.
+    return RepairSettings(config) == 0;
 }
 
 std::string JoinCommandLine(int argc, const char* const* argv) {

@@ -2,6 +2,7 @@
 // The client's start-up wiring: class registration in the libraries' order, the settings, the
 // program's modules, and the program entry that runs the application from start to exit.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -20,9 +21,15 @@ void WriteDefaultSettings(TGConfig& config);
 // default setting that is present is an integer in its range.
 bool SettingsAreSound(const TGConfig& config, bool fileWasEmpty);
 
-// Loads "config.cfg" of the installation folder into the program's store; a missing file gives
-// the defaults, a damaged one a trace line and the defaults (the damaged bytes are not kept, so
-// the file saved at exit is a sound one). Returns true when the file was loaded as it was.
+// Gives each default setting that is present but not an integer in its range its default value,
+// with a trace line naming it; every other section and entry stays as it is. Returns how many
+// were replaced.
+std::size_t RepairSettings(TGConfig& config);
+
+// Loads "config.cfg" of the installation folder into the program's store. A missing or empty file
+// gives the defaults; a file that holds no section at all gives a trace line and the defaults; a
+// setting out of its range is repaired alone (RepairSettings), the rest of the file is kept and
+// saved at exit. Returns true when the file was loaded as it was.
 bool LoadSettings();
 
 // The program entry (after the process's own start): refuses a second application, takes the

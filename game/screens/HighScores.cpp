@@ -69,7 +69,7 @@ void HighScores::ClearAll() {
     }
 }
 
-void HighScores::Insert(std::int32_t table, const TGString& name, std::int32_t score, bool flag) {
+void HighScores::Insert(std::int32_t table, const TGString& name, std::int32_t score, std::uint8_t flag) {
     if (!IsTable(table)) {
         return;
     }
@@ -85,7 +85,7 @@ void HighScores::Insert(std::int32_t table, const TGString& name, std::int32_t s
             entry.name = name;
             entry.score = score;
             entry.valid = 1;
-            entry.flag = flag ? 1 : 0;
+            entry.flag = flag;
             return;
         }
     }

@@ -56,8 +56,9 @@ public:
     void ClearTable(std::int32_t table) override;
     // From the best entry down: an unused entry takes the new one; a used one whose score is not
     // above the new score moves down with those below it (the last one drops out) and the new one
-    // takes its place. A table outside 0..5 is ignored, as is a score below a full table's.
-    void Insert(std::int32_t table, const TGString& name, std::int32_t score, bool flag) override;
+    // takes its place, with the flag byte as given. A table outside 0..5 is ignored, as is a score
+    // below a full table's.
+    void Insert(std::int32_t table, const TGString& name, std::int32_t score, std::uint8_t flag) override;
 
     void ClearAll();
     const LastResult& GetLastResult() const { return last_; }

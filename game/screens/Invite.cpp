@@ -20,6 +20,7 @@ NetHandler* InviteNet(const SceneManager& manager) {
 
 void Invite::Enter(SgCamera* camera) {
     GameScene::Enter(camera);
+    accepted_ = false;
     LoadScreenLayout("UI/Invite.uix");
     if (UIString* from = FindString("InviteFromString"); from != nullptr) {
         from->SetText(inviter_);
@@ -36,6 +37,7 @@ void Invite::Decline() {
 }
 
 void Invite::Accept() {
+    accepted_ = true;
     SetStringFromTable("ConnectString", "inAccepted");
     if (UIButton* accept = FindButton("AcceptButton"); accept != nullptr) {
         accept->SetState(UIButton::STATE_DISABLED);

@@ -453,9 +453,24 @@ void Lobby::Launch() {
 }
 
 void Lobby::ShowInvite(const std::u16string& inviter) {
-    if (auto* invite = dynamic_cast<Invite*>(GetManager().GetScene(SceneManager::INVITE)); invite != nullptr) {
+    SceneManager& manager = GetManager();
+    auto* invite = dynamic_cast<Invite*>(manager.GetScene(SceneManager::INVITE));
+    if (invite == nullptr) {
+        return;
+    }
+    if (!manager.WillBeShown(SceneManager::INVITE)) {
         invite->SetInviter(inviter);
-        GetManager().PushScene(SceneManager::INVITE);
+        manager.PushScene(SceneManager::INVITE);
+        return;
+    }
+    // One invitation at a time. The same inviter asking again is the invitation already shown; any
+    // other player hears at once that this one is taken, and the shown invitation (perhaps
+    // accepted already) stays as it is.
+    if (TGString(invite->GetInviter().c_str()).Compare(TGString(inviter.c_str()), false) == 0) {
+        return;
+    }
+    if (NetHandler* net = GetNet(); net != nullptr) {
+        net->SendRejectInvite(TGString(inviter.c_str()));
     }
 }
 
@@ -497,11 +512,20 @@ void Lobby::HandleEnterQueue(const TGEvent* event) {
         anyPartner = static_cast<const GameConnectionIntEvent*>(event)->GetValue() != 0;
     }
     if (auto* waiting = dynamic_cast<Waiting*>(GetManager().GetScene(SceneManager::WAITING)); waiting != nullptr) {
-        waiting->SetQueueMode(true);
+        // The server places an invitation's two players in its queue as well; the waiting screen
+        // then waits for that named buddy, not for any partner.
+        waiting->SetQueueMode(!IsInvitationPending());
         waiting->SetPartnerOptional(anyPartner);
     }
     statistics_ping::Ping("EnterLine");
     GetManager().SwitchToScene(SceneManager::WAITING);
+}
+
+bool Lobby::IsInvitationPending() const {
+    const SceneManager& manager = GetManager();
+    const auto* invite = dynamic_cast<const Invite*>(manager.GetScene(SceneManager::INVITE));
+    return (invite != nullptr && manager.IsShown(SceneManager::INVITE) && invite->IsAccepted()) ||
+           manager.IsShown(SceneManager::WAIT_INVITE);
 }
 
 void Lobby::HandleSetCraftType(TGEvent* event) {

@@ -60,6 +60,9 @@ public:
     void SelectRow(std::int32_t row);
 
     // --- What the network front reports ---
+    // An invitation arrived: the invitation screen gets the inviter's name and is pushed. While
+    // one is shown (or about to be), a second from the same player changes nothing and one from
+    // another player is declined (the server hears the refusal), so invitations never stack.
     void ShowInvite(const std::u16string& inviter);
     void SetBuddyState(const std::u16string& name, std::int32_t state);
 
@@ -69,8 +72,12 @@ public:
     // The server placed the player in the queue: the queue's details go to the waiting screen
     // (its one byte, the queue byte sent: 1 for any partner, which the waiting screen takes as
     // its partner-optional flag; without it the lobby's random flag), the statistics hear
-    // "EnterLine", and the waiting screen follows.
+    // "EnterLine", and the waiting screen follows. The server places the players of an accepted
+    // invitation this way too (the invitation shown and accepted, or the player's own waiting for
+    // its answer): the waiting screen then waits for that buddy (queue mode off).
     void HandleEnterQueue(const TGEvent* event);
+    // An accepted invitation, or the player's own, waits for the server's placement.
+    bool IsInvitationPending() const;
     void HandleSetCraftType(TGEvent* event);
     void HandleGameSynchronized(TGEvent* event);
 

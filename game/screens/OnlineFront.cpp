@@ -5,7 +5,6 @@
 #include "game/screens/Authenticate.h"
 #include "game/screens/Connecting.h"
 #include "game/screens/HUD.h"
-#include "game/screens/Invite.h"
 #include "game/screens/Lobby.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/ScreenEventHandler.h"
@@ -110,13 +109,9 @@ void OnlineFront::LoadBuddyListAndContinue() {
 bool OnlineFront::IsLobbyShown() { return screens_.IsShown(SceneManager::LOBBY); }
 
 void OnlineFront::ShowInvite(const TGString& inviter) {
+    // Invitations are the lobby's: it alone decides whether one is shown or declined.
     if (auto* lobby = ScreenAt<Lobby>(screens_, SceneManager::LOBBY); lobby != nullptr && IsLobbyShown()) {
         lobby->ShowInvite(Wide(inviter));
-        return;
-    }
-    if (auto* invite = ScreenAt<Invite>(screens_, SceneManager::INVITE); invite != nullptr) {
-        invite->SetInviter(Wide(inviter));
-        screens_.PushScene(SceneManager::INVITE);
     }
 }
 

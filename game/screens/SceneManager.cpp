@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/math/SgRGBA.h"
 #include "engine/core/math/SgVector3.h"
@@ -200,7 +201,7 @@ void SceneManager::DestroyScreens() {
 // --- Requests -------------------------------------------------------------------------------------
 
 bool SceneManager::PushScene(std::int32_t index) {
-    if (GetScene(index) == nullptr) {
+    if (GetScene(index) == nullptr || WillBeShown(index)) {
         return false;
     }
     requests_.push_back({1, index});
@@ -229,12 +230,22 @@ void SceneManager::SwitchToScene(std::int32_t index) {
 
 void SceneManager::ShowNow(std::int32_t index) {
     GameScene* scene = GetScene(index);
-    if (scene == nullptr) {
+    if (scene == nullptr || IsLiveOnStack(scene)) {
         return;
     }
+    PutOnTop(scene);
+    host_.ResyncClock();
+}
+
+bool SceneManager::IsLiveOnStack(const GameScene* scene) const {
+    return scene->IsActive() && std::find(shown_.begin(), shown_.end(), scene) != shown_.end();
+}
+
+void SceneManager::PutOnTop(GameScene* scene) {
+    // A screen left behind the manager's back is still listed: it is listed once, anew.
+    shown_.erase(std::remove(shown_.begin(), shown_.end(), scene), shown_.end());
     scene->Enter(camera_.Get());
     shown_.push_back(scene);
-    host_.ResyncClock();
 }
 
 bool SceneManager::HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) {
@@ -252,9 +263,9 @@ void SceneManager::ApplyRequests() {
     for (const Request& request : requests) {
         if (request.kind == 1) {
             GameScene* scene = GetScene(request.index);
-            if (scene != nullptr) {
-                scene->Enter(camera_.Get());
-                shown_.push_back(scene);
+            // A screen shown meanwhile (ShowNow) is not entered a second time.
+            if (scene != nullptr && !IsLiveOnStack(scene)) {
+                PutOnTop(scene);
             }
         } else if (!shown_.empty()) {
             GameScene* top = shown_.back();
@@ -286,6 +297,35 @@ GameScene* SceneManager::GetScene(std::int32_t index) const {
 bool SceneManager::IsShown(std::int32_t index) const {
     const GameScene* scene = GetScene(index);
     return scene != nullptr && std::find(shown_.begin(), shown_.end(), scene) != shown_.end();
+}
+
+bool SceneManager::WillBeShown(std::int32_t index) const {
+    const GameScene* scene = GetScene(index);
+    if (scene == nullptr) {
+        return false;
+    }
+    // The stack as the queue leaves it (a few entries at most): each entry with whether it is live
+    // there, i.e. entered and not left since.
+    std::vector<std::pair<const GameScene*, bool>> stack;
+    for (const GameScene* shown : shown_) {
+        stack.emplace_back(shown, shown->IsActive());
+    }
+    const auto live = [&stack](const GameScene* wanted) {
+        return std::any_of(stack.begin(), stack.end(),
+                           [wanted](const auto& entry) { return entry.first == wanted && entry.second; });
+    };
+    for (const Request& request : requests_) {
+        if (request.kind == 1) {
+            const GameScene* pushed = GetScene(request.index);
+            if (pushed != nullptr && !live(pushed)) {
+                std::erase_if(stack, [pushed](const auto& entry) { return entry.first == pushed; });
+                stack.emplace_back(pushed, true);
+            }
+        } else if (!stack.empty()) {
+            stack.pop_back();
+        }
+    }
+    return live(scene);
 }
 
 // --- Fade -----------------------------------------------------------------------------------------

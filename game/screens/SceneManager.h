@@ -101,14 +101,16 @@ public:
     void DestroyScreens();
 
     // --- Requests ---
-    // Queues a push when a screen exists at the index; false otherwise.
+    // Queues a push when a screen exists at the index and it is not shown once the queued
+    // requests are applied (WillBeShown); false, with nothing queued, otherwise. A screen is never
+    // on the stack twice: entering it again would load its layout over the one it has.
     bool PushScene(std::int32_t index);
     // Queues a pop of the top screen.
     void PopScene();
     // Fades out and shows the screen of `index` (0: none) after the fade; an index without a
     // screen is ignored.
     void SwitchToScene(std::int32_t index) override;
-    // Enters the screen at once and puts it on top.
+    // Enters the screen at once and puts it on top; nothing when it is shown (entered) already.
     void ShowNow(std::int32_t index);
     // The top screen's answer; false when none is shown.
     bool HandleWindowMessage(std::uint32_t message, std::uint32_t parameter);
@@ -133,6 +135,9 @@ public:
     Region* GetMissionWorld() const { return world_; }
     GameScene* GetScene(std::int32_t index) const;
     bool IsShown(std::int32_t index) const;
+    // Whether the screen will be shown (entered, on the stack) once the queued pushes and pops are
+    // applied.
+    bool WillBeShown(std::int32_t index) const;
     const std::vector<GameScene*>& GetShown() const { return shown_; }
     const std::deque<Request>& GetRequests() const { return requests_; }
     MouseCursor* GetCursor() const { return cursor_.get(); }
@@ -164,6 +169,10 @@ private:
     void StartFadeIn();
     void LeaveAll();
     void ApplyRequests();
+    // Entered and listed: a screen left directly (not through the manager) is listed but not live.
+    bool IsLiveOnStack(const GameScene* scene) const;
+    // Enters the screen and lists it on top, once.
+    void PutOnTop(GameScene* scene);
 
     ScreenHost& host_;
     FrontEndModule* frontEnd_ = nullptr;

@@ -77,7 +77,9 @@ public:
     virtual void SetLastResult(const std::int32_t (&values)[kResultValueCount], std::uint8_t medal) = 0;
     // Table 0..5 only.
     virtual void ClearTable(std::int32_t table) = 0;
-    virtual void Insert(std::int32_t table, const TGString& name, std::int32_t score, bool own) = 0;
+    // The flag byte is stored with the entry as given (the network front passes 1 for an entry
+    // that names the player's own callsign, else 0).
+    virtual void Insert(std::int32_t table, const TGString& name, std::int32_t score, std::uint8_t flag) = 0;
 
 protected:
     ~NetHighScores() = default;

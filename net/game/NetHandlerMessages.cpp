@@ -227,7 +227,7 @@ void NetHandler::HandleUpdateHighScore(const HighScoreTable& scores) {
             }
             joined.AppendString(entry.names[n]);
         }
-        tables->Insert(scores.table, joined, entry.score, own);
+        tables->Insert(scores.table, joined, entry.score, own ? 1 : 0);
     }
 }
 

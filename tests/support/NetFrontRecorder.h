@@ -113,9 +113,12 @@ public:
         log.push_back(line + "medal " + std::to_string(medal) + ")");
     }
     void ClearTable(std::int32_t table) override { log.push_back("ClearTable(" + std::to_string(table) + ")"); }
-    void Insert(std::int32_t table, const TGString& name, std::int32_t score, bool own) override {
+    void Insert(std::int32_t table, const TGString& name, std::int32_t score, std::uint8_t flag) override {
         log.push_back("Insert(" + std::to_string(table) + ", " + Narrow(name) + ", " + std::to_string(score) + ", " +
-                      (own ? "own" : "other") + ")");
+                      (flag == 1   ? "own"
+                       : flag == 0 ? "other"
+                                   : "flag " + std::to_string(flag)) +
+                      ")");
     }
 
     // --- Game side ---

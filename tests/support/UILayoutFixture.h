@@ -24,12 +24,13 @@
 #include "ui/UIDraw.h"
 #include "ui/UIDrawModule.h"
 #include "ui/UIFocusControl.h"
+#include "ui/UIFontManager.h"
 #include "ui/UITransitionList.h"
 
 namespace halvorn::test {
 
-// The draw stack, the running transitions, the layout version and scaling start fresh, and are
-// left fresh; the toolkit's classes are registered and the engine's default properties (which UI
+// The draw stack, the running transitions, the layout version and scaling and the font scale start
+// fresh, and are left fresh; the toolkit's classes are registered and the engine's default properties (which UI
 // quads share) exist before an engine test starts counting objects.
 class ScopedUIState {
 public:
@@ -47,6 +48,10 @@ private:
         UIDraw::Reset();
         UITransitionList::Instance().Clear();
         TGScene::ResetProcessState();
+        // Every layout load sets the font scale; a test starts at the layouts' own size.
+        if (UIFontManager::Instance().GetScale() != 1.0f) {
+            UIFontManager::Instance().SetScale(1.0f);
+        }
     }
 };
 

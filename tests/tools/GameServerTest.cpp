@@ -413,6 +413,37 @@ TEST_F(GameServerTest, LeavingTheQueueCancelsTheGameStart) {
         0);
 }
 
+// An accepted invitation, whichever player invited, places the client in the queue first (which
+// takes it from the lobby to the waiting screen) and starts the game with that buddy afterwards.
+TEST_F(GameServerTest, AnAcceptedInvitationPlacesTheClientInTheQueueBeforeTheGameStarts) {
+    const std::string placed = Printed(GameEventId::kEnterQueue, "buffer hex \"00\"");
+    struct Case {
+        const char* what;
+        std::int32_t sent;
+        const char* buddy;
+        std::string start;
+    };
+    const Case cases[] = {
+        {"the client accepts Bolt's invitation", GameEventId::kAcceptInvite, "Bolt",
+         Printed(GameEventId::kStartingGame, "buffer hex \"01020400000042006f006c007400\"")},
+        {"Deuce accepts the client's", GameEventId::kInvite, "Deuce",
+         Printed(GameEventId::kStartingGame, "buffer hex \"01020500000044006500750063006500\"")},
+    };
+    LogIn();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client_.received.clear();
+        SendText(c.sent, c.buddy);
+        ASSERT_TRUE(PumpUntilReceived(c.start, 600));
+        const auto at = [this](const std::string& line) {
+            return std::find(client_.received.begin(), client_.received.end(), line) - client_.received.begin();
+        };
+        ASSERT_TRUE(client_.Has(placed));
+        EXPECT_LT(at(placed), at(c.start)) << "the placement comes first";
+        EXPECT_EQ(client_.Count(c.start), 1u);
+    }
+}
+
 // A script of its own: local event ids sent by a client are refused, "once" rules fire once.
 class GameServerScriptedTest : public GameServerTest {
 protected:

@@ -111,6 +111,12 @@ TEST_F(SceneToolsTest, DumpReportsAFileThatDoesNotLoad) {
     std::ostringstream out, errors;
     EXPECT_EQ(DumpScene(path.c_str(), out, errors), 1);
     EXPECT_EQ(errors.str(), path + ": error 4: Unknown scene file version.\n");
+
+    // A first line without a blank has no error code, but its reason.
+    const std::string noBlank = dir.Write("noblank.scn", "Scenegraph\n");
+    std::ostringstream none, reasons;
+    EXPECT_EQ(DumpScene(noBlank.c_str(), none, reasons), 1);
+    EXPECT_EQ(reasons.str(), noBlank + ": error 0: is not a scene file (the first line has no blank)\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "framework/platform/TGUpdateHandOver.h"
 #include "game/screens/update/UpdateSignature.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateInstallation.h"
@@ -88,6 +89,32 @@ TEST(UpdatePackTool, PacksEveryFileAndASignedListTheClientAccepts) {
     // A name an update may not carry stops the pack.
     dir.Write("bad/UpdateChecksum.xml", "x");
     EXPECT_EQ(RunTool({"pack", key, dir.File("bad"), dir.File("server2")}, &out, &err), 1);
+}
+
+TEST(UpdatePackTool, ATreeDeeperThanTheUpdaterInstallsIsNotPacked) {
+    TempDir dir;
+    const std::string key = dir.File("update.key");
+    std::string out;
+    std::string err;
+    ASSERT_EQ(RunTool({"key", key}, &out, &err), 0) << err;
+    const auto nameAtDepth = [](int folders) {
+        std::string name;
+        for (int i = 0; i < folders; ++i) {
+            name += "d/";
+        }
+        return name + "file.txt";
+    };
+    // As deep as the updater installs: packed.
+    dir.Write("deepest/" + nameAtDepth(kMaxUpdateDepth), "x");
+    ASSERT_EQ(RunTool({"pack", key, dir.File("deepest"), dir.File("server")}, &out, &err), 0) << err;
+    EXPECT_EQ(FilesBelow(dir.Path() / "server").count(nameAtDepth(kMaxUpdateDepth) + ".udz"), 1u);
+    // 70 folders deep: the updater would refuse the tree, so nothing is packed, and the message
+    // says why.
+    dir.Write("deep/a.txt", "a");
+    dir.Write("deep/" + nameAtDepth(70), "x");
+    EXPECT_EQ(RunTool({"pack", key, dir.File("deep"), dir.File("server2")}, &out, &err), 1);
+    EXPECT_NE(err.find("lies 70 folders deep; the updater installs at most 64"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "server2"));
 }
 
 }  // namespace

@@ -15,10 +15,13 @@
 #include "framework/platform/TGPlatform.h"
 #include "framework/resources/TGArchiveManager.h"
 #include "tests/support/EngineTest.h"
+#include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UILayoutFixture.h"
 #include "ui/TGScene.h"
 #include "ui/UIChangeRecord.h"
+#include "ui/UIDraw.h"
+#include "ui/UIFontManager.h"
 #include "ui/UIFrame.h"
 #include "ui/UIFrameSequence.h"
 #include "ui/UIIconDesc.h"
@@ -394,6 +397,49 @@ TEST_F(TGSceneTest, ALayoutFileReadsItsStringTableFromTheInstallation) {
         EXPECT_NE(released.FindControl("Panel"), nullptr);
     }
     TGArchiveManager::Instance().Shutdown();
+}
+
+TEST_F(TGSceneTest, ALayoutFileThatCannotBeOpenedIsNamedInATraceLine) {
+    halvorn::test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "ui" / "folder.uix");
+    halvorn::test::ScopedWorkingDir inFolder(dir.Path());
+    TGArchiveManager::Instance().MountArchives();
+    {
+        halvorn::test::ScopedTraceState trace;
+        std::string traced;
+        halvorn::test::ScopedDebugOutput sink([&traced](std::string_view text) { traced.append(text); });
+        for (const char* name : {"UI/Missing.uix", "UI/Folder.uix"}) {
+            SCOPED_TRACE(name);
+            TGScene scene;
+            EXPECT_FALSE(scene.LoadLayout(name, false));
+            EXPECT_TRUE(scene.GetControls().empty());
+            EXPECT_NE(traced.find(std::string("the layout ") + name + " cannot be opened"), std::string::npos)
+                << traced;
+        }
+    }
+    TGArchiveManager::Instance().Shutdown();
+}
+
+TEST_F(TGSceneTest, EveryLayoutLoadSetsTheFontScaleToTheScreenWidthOverItsOwn) {
+    UIDraw::SetScreenSize(1024, 768);
+    struct Case {
+        const char* header;
+        float scale;
+    };
+    const Case cases[] = {
+        {"<ScreenWidth>640</ScreenWidth>", 1.6f},
+        {"<ScreenWidth>2048</ScreenWidth>", 0.5f},
+        {"", 1024.0f / 480.0f},  // the default layout width
+        {"<ScreenWidth>1024</ScreenWidth>", 1.0f},
+        {"<ScreenWidth>0</ScreenWidth>", 1.0f},  // no width: the scale stays
+        {"<ScreenWidth>-640</ScreenWidth>", 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        TGScene scene;
+        ASSERT_TRUE(LoadLayoutXml(scene, std::string("<UILayout>") + c.header + "</UILayout>"));
+        EXPECT_FLOAT_EQ(UIFontManager::Instance().GetScale(), c.scale);
+    }
 }
 
 // A control that counts its updates and releases.

@@ -18,6 +18,7 @@
 #include "samples/ImageEncoders.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/RecordingRenderer.h"
+#include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UILayoutFixture.h"
 #include "ui/UIFont.h"
@@ -201,6 +202,28 @@ TEST_F(UIFontTest, TwoIndicesOnOneFileShareAFontThatOutlivesEitherIndex) {
     EXPECT_EQ(manager.LoadFont(-1, "usa/fonts/body.xml", false), nullptr);
     EXPECT_EQ(manager.LoadFont(UIFontManager::kMaxFonts, "usa/fonts/body.xml", false), nullptr);
     EXPECT_EQ(manager.GetFont(1000, false), nullptr);
+    TGArchiveManager::Instance().Shutdown();
+}
+
+TEST_F(UIFontTest, AFontFileOrFontListThatCannotBeOpenedIsNamedInATraceLine) {
+    halvorn::test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "usa" / "fonts" / "folder.xml");
+    halvorn::test::ScopedWorkingDir inFolder(dir.Path());
+    TGArchiveManager::Instance().MountArchives();
+    {
+        halvorn::test::ScopedTraceState trace;
+        std::string traced;
+        halvorn::test::ScopedDebugOutput sink([&traced](std::string_view text) { traced.append(text); });
+        UIFontManager& manager = UIFontManager::Instance();
+        EXPECT_EQ(manager.LoadFont(0, "usa/fonts/missing.xml", false), nullptr);
+        EXPECT_EQ(manager.LoadFont(1, "usa/fonts/folder.xml", false), nullptr);
+        EXPECT_FALSE(UILoadFontList("data/nofonts.xml").opened);
+        for (const char* line : {"the font file usa/fonts/missing.xml cannot be opened",
+                                 "the font file usa/fonts/folder.xml cannot be opened",
+                                 "the font list data/nofonts.xml cannot be opened"}) {
+            EXPECT_NE(traced.find(line), std::string::npos) << line << "\n" << traced;
+        }
+    }
     TGArchiveManager::Instance().Shutdown();
 }
 

@@ -30,16 +30,18 @@ on BuddyListStart: send BuddyState buffer u8 1 wchars "Bolt"; send CraftType buf
 on AddBuddy: send BuddyState buffer u8 1 wchars echo
 on RemoveBuddy: send BuddyState buffer u8 0 wchars echo
 
-# "Bolt" invites the client once, two seconds after its craft type, which the craft selection
+# "Bolt" invites the client once, four seconds after its craft type, which the craft selection
 # sends as the lobby opens (the lobby reports no state of its own); a client that says it is
 # ready for a game (state 3) is invited too.
-once CraftType: after 2000 send Invite wstring "Bolt"
-on BuddyState int 3: after 2000 send Invite wstring "Bolt"
+once CraftType: after 4000 send Invite wstring "Bolt"
+on BuddyState int 3: after 4000 send Invite wstring "Bolt"
 
-# Invitations: "Ace" turns every invitation down; anyone else accepts and the game starts.
+# Invitations: "Ace" turns every invitation down; anyone else accepts. An accepted invitation,
+# either way, places the client in the queue (byte 0: no queue of its own), which takes it from
+# the lobby to the waiting screen, and the game with the buddy starts there a moment later.
 on Invite wstring "Ace": after 500 send RejectInvite wstring "Ace"
-on Invite: after 500 send StartingGame buffer u8 1 u8 2 tgstring echo
-on AcceptInvite: send StartingGame buffer u8 1 u8 2 tgstring echo
+on Invite: after 500 send EnterQueue buffer u8 0; after 3000 send StartingGame buffer u8 1 u8 2 tgstring echo
+on AcceptInvite: send EnterQueue buffer u8 0; after 3000 send StartingGame buffer u8 1 u8 2 tgstring echo
 on RejectInvite: stop
 on CancelInvite: stop
 

@@ -115,12 +115,19 @@ bool PackUpdateTree(const HNet::AsymmetricKey& key, const fs::path& folder, cons
         return Fail(error, folder.string() + " cannot be listed: " + ec.message());
     }
     std::sort(names.begin(), names.end());
-    UpdateList list;
-    std::vector<std::uint8_t> content;
+    // Every name is judged before anything is written: a tree the client or the updater would
+    // refuse leaves no server tree behind.
     for (const std::string& name : names) {
+        if (IsTooDeepUpdateName(name)) {
+            return Fail(error, TooDeepUpdateNameReason(name) + "; nothing is packed");
+        }
         if (!IsSafeUpdateName(name) || name == UpdateStaging::kListName) {
             return Fail(error, "\"" + name + "\" is not a name an update may carry");
         }
+    }
+    UpdateList list;
+    std::vector<std::uint8_t> content;
+    for (const std::string& name : names) {
         if (!ReadFile(folder / name, content)) {
             return Fail(error, name + " cannot be read");
         }

@@ -24,8 +24,9 @@ std::string UpdateKeySetting(const HNet::AsymmetricKey& key);
 
 // Packs `folder` into `serverTree` (made when missing) signed with `key`: files in byte order of
 // their '/'-separated names below `folder` (links are skipped), each as "<name>.udz", then the list.
-// False with a reason when a name is not one an update may carry, a file cannot be read or
-// packed, or anything cannot be written.
+// False with a reason when a name is not one an update may carry (nothing is written then; a name
+// deeper than kMaxUpdateDepth folders included), a file cannot be read or packed, or anything
+// cannot be written.
 bool PackUpdateTree(const HNet::AsymmetricKey& key, const std::filesystem::path& folder,
                     const std::filesystem::path& serverTree, std::string* error);
 

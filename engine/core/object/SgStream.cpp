@@ -188,7 +188,8 @@ bool SgStream::ReadHeader() {
     ReadLine(line);
     const std::size_t blank = line.rfind(' ');
     if (blank == std::string::npos) {
-        SetResult(kErrorNone, {}, "the first line has no blank");
+        // No error code, as the engine has it; the text still says why, for whoever reports it.
+        SetResult(kErrorNone, "is not a scene file", "the first line has no blank");
         return false;
     }
     const std::uint32_t textVersion = SgPackVersion(std::string_view(line).substr(blank + 1));

@@ -73,8 +73,8 @@ private:
 
 // What one load came to: whether it succeeded, the error code and text the engine reports (see
 // SgStream::ErrorCode) and why it failed in more words (empty when it did not). A failure may carry
-// code 0 (a first line without a blank) or keep the code of the stream's previous load (an input
-// that is not good).
+// code 0 (a first line without a blank, with the text "is not a scene file") or keep the code of the
+// stream's previous load (an input that is not good).
 struct SgLoadResult {
     bool ok = false;
     std::uint32_t code = 0;

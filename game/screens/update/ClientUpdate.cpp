@@ -239,6 +239,12 @@ void ClientUpdate::CompleteList(const std::vector<std::uint8_t>& body) {
 bool ClientUpdate::CheckServerList(std::string* reason) const {
     std::vector<std::uint8_t> digest;
     for (const UpdateEntry& entry : server_.Entries()) {
+        // The updater would refuse the whole tree: nothing is downloaded, and the next check does
+        // not stage it again either.
+        if (IsTooDeepUpdateName(entry.file)) {
+            *reason = "the list names " + TooDeepUpdateNameReason(entry.file);
+            return false;
+        }
         if (!IsSafeUpdateName(entry.file) || EqualIgnoringCase(entry.file, UpdateStaging::kListName)) {
             *reason = "the list names \"" + entry.file + "\", which an update may not write";
             return false;

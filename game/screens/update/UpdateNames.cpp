@@ -1,7 +1,18 @@
 #include "game/screens/update/UpdateNames.h"
 
+#include "framework/platform/TGUpdateHandOver.h"
+
+bool IsTooDeepUpdateName(std::string_view name) {
+    return UpdateNameDepth(name) > static_cast<std::size_t>(kMaxUpdateDepth);
+}
+
+std::string TooDeepUpdateNameReason(std::string_view name) {
+    return "\"" + std::string(name) + "\" lies " + std::to_string(UpdateNameDepth(name)) +
+           " folders deep; the updater installs at most " + std::to_string(kMaxUpdateDepth);
+}
+
 bool IsSafeUpdateName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxUpdateNameLength) {
+    if (name.empty() || name.size() > kMaxUpdateNameLength || IsTooDeepUpdateName(name)) {
         return false;
     }
     std::size_t start = 0;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/animation/SgKeyframeManager.h"
@@ -16,6 +18,7 @@
 #include "engine/core/scene/SgNode.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/SceneBytes.h"
+#include "tests/support/ScopedState.h"
 #include "tests/support/SgTestObjects.h"
 #include "tests/support/TempDir.h"
 
@@ -29,6 +32,27 @@ using halvorn::test::ScopedWorkingDir;
 using halvorn::test::TempDir;
 
 constexpr std::uint32_t kNone = SceneBytes::kNone;
+
+// Every trace message sent while it lives, one entry each.
+class TraceMessages {
+public:
+    TraceMessages() : sink_([this](std::string_view text) { messages.emplace_back(text); }) {}
+    // The messages that do not end their line.
+    std::vector<std::string> Unended() const {
+        std::vector<std::string> unended;
+        for (const std::string& message : messages) {
+            if (message.empty() || message.back() != '\n') {
+                unended.push_back(message);
+            }
+        }
+        return unended;
+    }
+    std::vector<std::string> messages;
+
+private:
+    halvorn::test::ScopedTraceState trace_;
+    halvorn::test::ScopedDebugOutput sink_;
+};
 // APP_TIME, LOOP, active.
 constexpr std::uint16_t kLoopFlags = 8;
 
@@ -172,7 +196,10 @@ TEST_F(SgKeyframeManagerTest, SequenceFilesOutsideTheDataTreeOrWithoutAHelperGiv
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        TraceMessages trace;
         EXPECT_EQ(SgKeyframeSequence::LoadFromFile(c.file.c_str(), "walk", c.index), nullptr);
+        // A line of its own each, so the next message does not run into it.
+        EXPECT_EQ(trace.Unended(), std::vector<std::string>{});
     }
 }
 
@@ -323,11 +350,20 @@ TEST_F(SgKeyframeManagerTest, AByReferenceSequenceWhoseFileIsMissingIsSkipped) {
     b.U32(1).String("walk").U8(1).String("data/anims/walk.scn").U32(0);
     b.U32(1).U32(0);
     SgStream stream;
+    TraceMessages trace;
     ASSERT_TRUE(stream.LoadFromMemory(b.Span()));
     auto* manager =
         SgDynamicCast<SgKeyframeManager>(SgDynamicCast<SgObjectNET>(stream.GetTopObject(0))->GetControllers());
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(manager->GetSequenceCount(), 0u);
+    // The file's failure and the skipped sequence, each on a line of its own.
+    const auto has = [&trace](const std::string& start) {
+        return std::any_of(trace.messages.begin(), trace.messages.end(),
+                           [&start](const std::string& message) { return message.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(has("sequence file data/anims/walk.scn: ")) << ::testing::PrintToString(trace.messages);
+    EXPECT_TRUE(has("sequence walk: file data/anims/walk.scn skipped")) << ::testing::PrintToString(trace.messages);
+    EXPECT_EQ(trace.Unended(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The client program started in a generated sample installation under the offscreen video driver,
-// closed through its window after a few frames by its test hook.
+// closed through its window after a few frames by its test hook, or ended by a SIGTERM.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/Process.h"
 #include "tests/support/Sanitizers.h"
@@ -68,6 +70,36 @@ TEST_F(ClientProgramTest, MissingOrDamagedSettingsFilesGiveTheDefaults) {
     EXPECT_NE(log.find("globals.xml cannot be read"), std::string::npos) << log;
     EXPECT_NE(TempDir::Read(install_.Path() / "config.cfg").find("FlightWidth|1024"), std::string::npos);
     EXPECT_EQ(TempDir::Read(install_.Path() / "data" / "globals.xml"), std::string("<Globals>\x01\x02<UIWidth>", 20));
+}
+
+// A SIGTERM, as a desktop's log-out or a service manager sends it, ends the client in its own order:
+// the window closes, the settings are saved and the end-of-run counts are traced.
+TEST_F(ClientProgramTest, ASigtermEndsItInOrder) {
+    const std::string environment[] = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
+    const platform::ProcessId id =
+        platform::StartProcess(HALVORN_CLIENT_PROGRAM, {}, install_.Path().c_str(), environment);
+    ASSERT_NE(id, 0);
+    // Running frames: the title screen's first showing has looked for its layout (which this
+    // installation, made by installgen alone, lacks).
+    bool running = false;
+    for (int waited = 0; !running && waited < 60000; waited += 20) {
+        running = TempDir::Read(install_.Path() / "app.log").find("UI/TitleScreen.uix") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    fs::remove(install_.Path() / "config.cfg");
+    platform::AskProcessToEnd(id);
+    int exitCode = -1;
+    const bool ended = platform::WaitForProcess(id, 60000, &exitCode);
+    if (!ended) {
+        platform::KillProcess(id);
+        platform::WaitForProcess(id, -1, &exitCode);
+    }
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(ended) << "still running a minute after SIGTERM";
+    EXPECT_EQ(exitCode, 0) << "ended by the signal itself, not in its own order";
+    EXPECT_TRUE(fs::exists(install_.Path() / "config.cfg")) << "the settings are saved on the way out";
+    const std::string log = TempDir::Read(install_.Path() / "app.log");
+    EXPECT_NE(log.find("Scenegraph SgRefObject counts:  initial = "), std::string::npos) << log;
 }
 
 }  // namespace

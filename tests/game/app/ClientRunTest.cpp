@@ -342,7 +342,9 @@ TEST_F(ClientRunTest, DamagedSettingsGiveTheDefaultsAndTheCommandFileWins) {
     EXPECT_TRUE(record_.updateSuccess);
     EXPECT_FALSE(record_.updateFailed);
     EXPECT_NE(output_.find("globals.xml cannot be read"), std::string::npos) << output_;
-    EXPECT_NE(output_.find("config.cfg is damaged"), std::string::npos) << output_;
+    // Each bad setting falls back alone, with a line of its own.
+    EXPECT_NE(output_.find("FlightWidth of [Video] is not a whole number"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("ColorDepth of [Video] is not a whole number"), std::string::npos) << output_;
     EXPECT_NE(output_.find("\"-full-not\" is not a switch"), std::string::npos) << output_;
 
     const std::string saved = TempDir::Read(install.Path() / "config.cfg");

@@ -2,8 +2,8 @@
 // server (tools/gameserver, its built-in script) on 127.0.0.1, driven only by injected mouse and
 // keyboard events on the real clock. Title, "PlayOnline", a wrong password, the right one, a
 // callsign already taken and another, the craft selection (its craft turning), the lobby (rows
-// revealed; a buddy typed and added, his invitation declined), a random launch, the waiting
-// screen with its wait time, and the game with the server's scripted partner: its aim moving, a
+// revealed; a buddy typed and added, his invitation accepted), the waiting screen for that buddy
+// with its wait time, and the game with the server's scripted partner: its aim moving, a
 // battery the server creates, a kill the server reports counting for the partner, and the
 // partner's grapple of the villain winning the game; then the wait for the server's statistics,
 // the win or loss screen, the debriefing with both players' values from them, the awards, and the
@@ -339,6 +339,8 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
     int revealedRows = 0;
     int boltIcon = -1;
     std::string waitText;
+    std::string partnerText;
+    std::string partnerExpected;
     bool beginGame = false;
     MissionSeen seen;
 
@@ -415,26 +417,27 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
         "buddy", [] { return true; }, "BuddyEntry", "Bolt");
     road.PressKey(
         "buddy added", [] { return true; }, platform::dinput::DIK_RETURN);
+    // The lobby's own row, whatever shows over it.
+    const auto lobbyRow = [] {
+        auto* lobby = dynamic_cast<Lobby*>(RoadScreens().GetScene(Lobby::kIndex));
+        return lobby != nullptr && lobby->IsActive() ? lobby->GetRow(0) : nullptr;
+    };
     road.Then(
-        "buddy row",
-        [] {
-            auto* lobby = dynamic_cast<Lobby*>(RoadTop());
-            return lobby != nullptr && lobby->GetRow(0) != nullptr && lobby->GetRow(0)->GetCurrentIcon() >= 0;
-        },
-        [&](GameApplication&) { boltIcon = static_cast<Lobby*>(RoadTop())->GetRow(0)->GetCurrentIcon(); });
+        "buddy row", [lobbyRow] { return lobbyRow() != nullptr && lobbyRow()->GetCurrentIcon() >= 0; },
+        [&](GameApplication&) { boltIcon = lobbyRow()->GetCurrentIcon(); });
     road.Shoot(
         "buddy shown", [] { return true; }, "road-09-LobbyBuddy");
     road.Shoot(
         "invitation", [] { return RoadSettled(Invite::kIndex); }, "road-10-Invite");
     road.ClickControl(
-        "declined", [] { return true; }, [] { return TopControl("DeclineButton"); });
-    road.ClickControl(
-        "random partner", [] { return RoadSettled(Lobby::kIndex); }, [] { return TopControl("LaunchRandomButton"); });
-    road.ClickControl(
-        "launch", [] { return true; }, [] { return TopControl("LaunchButton"); });
+        "accepted", [] { return true; }, [] { return TopControl("AcceptButton"); });
     road.Then(
         "waiting", [] { return RoadSettled(Waiting::kIndex) && !ShownText("TimeString").empty(); },
-        [&](GameApplication&) { waitText = ShownText("TimeString"); });
+        [&](GameApplication&) {
+            waitText = ShownText("TimeString");
+            partnerText = ShownText("PartnerString");
+            partnerExpected = TableText("WtBuddyPartner");
+        });
     road.Shoot(
         "waiting shown", [] { return true; }, "road-11-Waiting");
     road.Then(
@@ -539,6 +542,7 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
     EXPECT_GE(revealedRows, 2);
     EXPECT_GE(boltIcon, 0);
     EXPECT_FALSE(waitText.empty());
+    EXPECT_EQ(partnerText, partnerExpected) << "the waiting screen waits for the buddy who invited";
     EXPECT_TRUE(beginGame);
 
     EXPECT_GE(seen.partnerAims.size(), 3u) << "the partner's aim moves along its path";
@@ -559,12 +563,12 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
     // Table 0 as the server sent it at the end: a third entry below the two it had.
     EXPECT_EQ(tableRows, (std::vector<std::pair<std::string, std::string>>{
                              {"Bolt", "52000"}, {"Ace\n  +  Deuce", "41000"}, {"Nova", "12500"}}));
-    EXPECT_TRUE(RecordInOrder({"recv 0x800007 buffer wsz \"pilot\" wsz \"wrong\"",
-                               "recv 0x800007 buffer wsz \"pilot\" wsz \"secret\"", "recv 0x800009 wstring \"taken\"",
-                               "recv 0x800009 wstring \"Maverick\"", "recv 0x80001c", "recv 0x80002b",
-                               "recv 0x80001d wstring \"Bolt\"", "recv 0x800021 wstring \"Bolt\"", "recv 0x800025",
-                               "recv 0x80000a int 1", "send 0x80000e buffer hex \"010600\"",
-                               "send 0x800011 buffer hex \"018603\"", "send 0x80002d", "send 0x80002a"}));
+    EXPECT_TRUE(RecordInOrder(
+        {"recv 0x800007 buffer wsz \"pilot\" wsz \"wrong\"", "recv 0x800007 buffer wsz \"pilot\" wsz \"secret\"",
+         "recv 0x800009 wstring \"taken\"", "recv 0x800009 wstring \"Maverick\"", "recv 0x80001c", "recv 0x80002b",
+         "recv 0x80001d wstring \"Bolt\"", "recv 0x800020 wstring \"Bolt\"", "send 0x800025 buffer hex \"00\"",
+         "send 0x80000a buffer", "recv 0x80000a int 1", "send 0x80000e buffer hex \"010600\"",
+         "send 0x800011 buffer hex \"018603\"", "send 0x80002d", "send 0x80002a"}));
     // The screens in their order, and no error in the client's trace.
     const std::vector<std::int32_t> wanted = {kTitle,
                                               Authenticate::kIndex,

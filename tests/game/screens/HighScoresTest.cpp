@@ -40,6 +40,21 @@ TEST(HighScores, AnEmptyTableFillsEntryZero) {
     EXPECT_EQ(table[1].valid, 0);
 }
 
+TEST(HighScores, TheFlagByteIsKeptAsGivenAndMovesWithItsEntry) {
+    HighScores scores;
+    const std::uint8_t flags[] = {0, 1, 2, 7, 128, 255};
+    for (std::size_t i = 0; i < std::size(flags); ++i) {
+        scores.Insert(3, TGString(("p" + std::to_string(i)).c_str()), 100 + static_cast<int>(i), flags[i]);
+    }
+    // The best score heads the table: the entries stand in reverse order of insertion.
+    const HighScores::Table& table = *scores.GetTable(3);
+    for (std::size_t i = 0; i < std::size(flags); ++i) {
+        const HighScores::Entry& entry = table[std::size(flags) - 1 - i];
+        EXPECT_EQ(Name(entry), "p" + std::to_string(i));
+        EXPECT_EQ(entry.flag, flags[i]) << Name(entry);
+    }
+}
+
 TEST(HighScores, AnEqualScoreGoesBeforeTheListedOneAndTheLastDropsOut) {
     HighScores scores;
     Fill(scores, 0);

@@ -5,10 +5,13 @@
 // award and tells the server the chosen craft; in the lobby a typed buddy is added
 // and his row shows the state the server reports; a random launch enters the queue, the waiting
 // screen follows and the server's game start starts the mission. The server's record shows what
-// it heard.
+// it heard. With scripts of their own: an invitation accepted in the lobby leads through the
+// waiting screen into the game, and a flood of invitations never stacks the invitation screen
+// (another inviter is declined).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -189,12 +192,19 @@ protected:
         ASSERT_NE(port, 0);
         game_.serverAddress = "127.0.0.1:" + std::to_string(port);
         record_ = dir_.File("record.txt");
-        const std::vector<std::string> args = {"--key", keyFile,    "--port", std::to_string(port), "--record",
-                                               record_, "--puzzle", "0",      "--run-time",         "120"};
+        std::vector<std::string> args = {"--key", keyFile,    "--port", std::to_string(port), "--record",
+                                         record_, "--puzzle", "0",      "--run-time",         "120"};
+        if (Script() != nullptr) {
+            args.push_back("--script");
+            args.push_back(dir_.Write("screens.script", Script()));
+        }
         server_ = platform::StartProcess(kGameServer, args, dir_.Path().c_str());
         ASSERT_NE(server_, 0);
         ASSERT_TRUE(Pump([&] { return TempDir::Read(record_).find("listening") != std::string::npos; }));
     }
+
+    // The server's script; null: its built-in one.
+    virtual const char* Script() const { return nullptr; }
 
     // Frames of the screens and the front (a few milliseconds apart) until `done`; bounded.
     bool Pump(const std::function<bool()>& done, int maxMs = 20000) {
@@ -336,6 +346,94 @@ TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCraftType), "int 3"}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kAddBuddy), "\"Bolt\""}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kEnterQueue)}));
+}
+
+// The lobby is shown and the connection made at once: these scripts ask for no login.
+class OnlineScreensScriptedServer : public OnlineScreensGameServer {
+protected:
+    Lobby& ShowLobbyOnline() {
+        SceneManager& screens = module_.GetScreens();
+        screens.SetNextScene(Lobby::kIndex);
+        screens.Init();
+        EXPECT_TRUE(online_.StartNetwork());
+        EXPECT_TRUE(Pump([&] { return screens.IsShown(Lobby::kIndex) && online_.IsConnected(); }))
+            << TempDir::Read(record_);
+        return ScreenOf<Lobby>(Lobby::kIndex);
+    }
+    std::size_t InvitesShown() {
+        const std::vector<GameScene*>& shown = module_.GetScreens().GetShown();
+        return static_cast<std::size_t>(std::count_if(shown.begin(), shown.end(), [](const GameScene* scene) {
+            return scene->GetSceneIndex() == Invite::kIndex;
+        }));
+    }
+};
+
+class AcceptedInvitation : public OnlineScreensScriptedServer {
+protected:
+    // Bolt invites; an acceptance is placed in the queue and the game starts a moment later.
+    const char* Script() const override {
+        return "on established: after 300 send Invite wstring \"Bolt\"\n"
+               "on AcceptInvite: send EnterQueue buffer u8 0; after 500 send StartingGame buffer u8 1 u8 2 tgstring "
+               "echo\n";
+    }
+};
+
+TEST_F(AcceptedInvitation, LeadsThroughTheWaitingScreenForThatBuddyIntoTheGame) {
+    SceneManager& screens = module_.GetScreens();
+    ShowLobbyOnline();
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << TempDir::Read(record_);
+    auto& invite = ScreenOf<Invite>(Invite::kIndex);
+    EXPECT_EQ(ShownText(invite, "InviteFromString"), u"Bolt");
+    invite.Accept();
+    auto& waiting = ScreenOf<Waiting>(Waiting::kIndex);
+    ASSERT_TRUE(Pump([&] { return screens.IsShown(Waiting::kIndex); })) << TempDir::Read(record_);
+    EXPECT_FALSE(screens.IsShown(Invite::kIndex));
+    // Waiting for the buddy of the invitation, not for any partner of the queue.
+    EXPECT_FALSE(waiting.GetQueueMode());
+    EXPECT_EQ(ShownText(waiting, "PartnerString"), LocalText(waiting, "WtBuddyPartner"));
+    Globals::Instance().waitForServerSynchronization = false;
+    ASSERT_TRUE(Pump([&] { return Globals::Instance().waitForServerSynchronization; })) << TempDir::Read(record_);
+    EXPECT_EQ(net_->GetPartnerName(), TGString("Bolt"));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kAcceptInvite), "\"Bolt\""}));
+}
+
+class InvitationFlood : public OnlineScreensScriptedServer {
+protected:
+    // Bolt invites every 10 ms; Ace once, a little later.
+    const char* Script() const override {
+        return "on established: every 10 send Invite wstring \"Bolt\"; after 400 send Invite wstring \"Ace\"\n";
+    }
+};
+
+TEST_F(InvitationFlood, ShowsOneInvitationAndDeclinesAnotherInviter) {
+    SceneManager& screens = module_.GetScreens();
+    ShowLobbyOnline();
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << TempDir::Read(record_);
+    auto& invite = ScreenOf<Invite>(Invite::kIndex);
+    const std::size_t controls = invite.GetControls().size();
+    ASSERT_TRUE(Pump([&] {
+        return RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Ace\""});
+    })) << TempDir::Read(record_);
+    // A second more of Bolt's invitations.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    Pump([&] { return std::chrono::steady_clock::now() > end; });
+    EXPECT_EQ(InvitesShown(), 1u);
+    EXPECT_EQ(screens.GetShown().size(), 2u);
+    EXPECT_TRUE(screens.GetRequests().empty());
+    EXPECT_EQ(invite.GetControls().size(), controls) << "entered once: its layout was loaded once";
+    EXPECT_EQ(ShownText(invite, "InviteFromString"), u"Bolt");
+    EXPECT_FALSE(RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Bolt\""}))
+        << "the shown invitation is not turned down";
+
+    // Declined: the next of Bolt's invitations shows it again, once.
+    invite.Decline();
+    ASSERT_TRUE(RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Ace\""}));
+    ASSERT_TRUE(Pump([&] {
+        return RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Bolt\""});
+    })) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); }));
+    EXPECT_EQ(InvitesShown(), 1u);
+    EXPECT_EQ(invite.GetControls().size(), controls);
 }
 
 }  // namespace

@@ -409,6 +409,36 @@ TEST_F(OnlineScreens, InvitationsAndTheSharedDisconnect) {
     EXPECT_EQ(screens().GetRequests().size(), queued);
 }
 
+TEST_F(OnlineScreens, InvitationsNeverStackWhateverTheServerRepeats) {
+    Show<Lobby>(Lobby::kIndex);
+    auto& invite = *static_cast<Invite*>(screens().GetScene(Invite::kIndex));
+    online.ShowInvite(TGString("Bolt"));
+    screens().Update();
+    ASSERT_TRUE(screens().IsShown(Invite::kIndex));
+    const std::size_t controls = invite.GetControls().size();
+    // Repeated within a frame and frame after frame, and from another player: one invitation,
+    // Bolt's, entered once.
+    for (int frame = 0; frame < 50; ++frame) {
+        online.ShowInvite(TGString("Bolt"));
+        online.ShowInvite(TGString("bolt"));
+        online.ShowInvite(TGString("Ace"));
+        screens().Update();
+    }
+    EXPECT_EQ(screens().GetShown().size(), 2u);
+    EXPECT_TRUE(screens().GetRequests().empty());
+    EXPECT_EQ(invite.GetControls().size(), controls);
+    EXPECT_EQ(StringOf(invite, "InviteFromString"), u"Bolt");
+
+    // Accepted, it stays as it is.
+    invite.Accept();
+    EXPECT_TRUE(invite.IsAccepted());
+    online.ShowInvite(TGString("Ace"));
+    screens().Update();
+    EXPECT_EQ(screens().GetShown().size(), 2u);
+    EXPECT_EQ(StringOf(invite, "InviteFromString"), u"Bolt");
+    EXPECT_EQ(StringOf(invite, "ConnectString"), KeyText(invite, "inAccepted"));
+}
+
 TEST_F(OnlineScreens, ATestMissionPlaysItsResultAtOnceAndTrainingReturnsToTheTitle) {
     auto& title = Show<TitleScreen>(TitleScreen::kIndex);
     title.Choose(TitleScreen::TEST_MISSION);

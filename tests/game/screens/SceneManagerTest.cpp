@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,37 @@ TEST_F(SceneManagerFixture, PushAndPopOfOneFrameApplyInTheirOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"update 1", "enter 23", "leave 23"}));
     EXPECT_EQ(manager.GetTopSceneIndex(), 1);
     EXPECT_TRUE(manager.GetRequests().empty());
+}
+
+// A screen already shown, or already on its way, is never pushed again: entering it a second time
+// would load its layout over the one it shows, and a message repeated by the server would stack it
+// without bound.
+TEST_F(SceneManagerFixture, AScreenAlreadyShownOrQueuedIsNeverPushedAgain) {
+    Step(1.0f);
+    EXPECT_FALSE(manager.PushScene(1)) << "the bottom screen is shown";
+    EXPECT_TRUE(manager.PushScene(23));
+    EXPECT_FALSE(manager.PushScene(23)) << "queued already";
+    Step(0.1f);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_FALSE(manager.PushScene(23));
+        EXPECT_FALSE(manager.PushScene(1));
+        Step(0.01f);
+    }
+    EXPECT_EQ(manager.GetShown().size(), 2u);
+    EXPECT_TRUE(manager.GetRequests().empty());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "enter 23"), 1);
+
+    // Once its pop is queued it may come back: it leaves and enters again, once.
+    log.clear();
+    manager.PopScene();
+    EXPECT_TRUE(manager.PushScene(23));
+    EXPECT_FALSE(manager.PushScene(23));
+    Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"update 23", "leave 23", "enter 23"}));
+    EXPECT_EQ(manager.GetShown().size(), 2u);
+    EXPECT_TRUE(manager.WillBeShown(23));
+    EXPECT_FALSE(manager.WillBeShown(3));
+    EXPECT_FALSE(manager.WillBeShown(7)) << "no screen at 7";
 }
 
 TEST_F(SceneManagerFixture, OnlyTheTopScreenUpdatesAndAPopOfNothingDoesNothing) {

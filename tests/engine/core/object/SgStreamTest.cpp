@@ -186,7 +186,8 @@ TEST_F(SgStreamTest, BadHeadersAndClassesGiveTheirErrorCodeAndText) {
         .Line(std::string(19, '-'));
 
     std::vector<Case> cases;
-    cases.push_back({"no blank in the first line", SceneBytes().Line("Scenegraph"), 0, ""});
+    // No error code, but a reason for whoever reports the failure.
+    cases.push_back({"no blank in the first line", SceneBytes().Line("Scenegraph"), 0, "is not a scene file"});
     cases.push_back({"another format", SceneBytes().Header(0, 0x04000002, "Mesh File Format, Version 4.0.0.2"), 2,
                      "is not a scene file"});
     cases.push_back(
@@ -199,7 +200,7 @@ TEST_F(SgStreamTest, BadHeadersAndClassesGiveTheirErrorCodeAndText) {
     cases.push_back({"unregistered class", SceneBytes().Header(1).String("SgNoSuchThing").U32(0), 5,
                      "cannot find create function SgNoSuchThing"});
     cases.push_back({"class name over 255", SceneBytes().Header(1).String(std::string(300, 'A')), 5, nullptr});
-    cases.push_back({"empty file", SceneBytes(), 0, ""});
+    cases.push_back({"empty file", SceneBytes(), 0, "is not a scene file"});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

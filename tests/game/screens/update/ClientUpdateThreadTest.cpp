@@ -4,18 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/platform/TGUpdateHandOver.h"
 #include "game/screens/update/ClientUpdate.h"
 #include "game/screens/update/UdzFile.h"
 #include "game/screens/update/UpdateList.h"
 #include "game/screens/update/UpdateSignature.h"
 #include "net/AsymmetricKey.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateInstallation.h"
 #include "tools/updatepack/UpdatePack.cpp"
@@ -320,6 +323,57 @@ TEST_F(ClientUpdateTest, ASignedListNamingAFileOutsideTheUpdateStagesNothing) {
         ServeList(list);
         ExpectFailure(Settings());
     }
+}
+
+// A name `folders` folders deep below "Update".
+std::string NameAtDepth(int folders, const std::string& file) {
+    std::string name;
+    for (int i = 0; i < folders; ++i) {
+        name += "d/";
+    }
+    return name + file;
+}
+
+TEST_F(ClientUpdateTest, AFileDeeperThanTheUpdaterInstallsIsRefusedBeforeAnyFileIsFetched) {
+    // A list signed with the pinned key whose second file lies 70 folders deep; the file is
+    // served too, so only the check stops it.
+    Source("a.txt", "one");
+    Pack(*key_);
+    UpdateList list;
+    std::string error;
+    ASSERT_TRUE(list.Parse(PackedList(), &error)) << error;
+    const std::string deep = NameAtDepth(70, "deep.txt");
+    const std::vector<std::uint8_t> content = Bytes("deep");
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08X", static_cast<unsigned>(UdzFile::Checksum(content)));
+    list.Add(UpdateEntry{deep, checksum, ToHex(platform::MessageDigest::Sha256(content))});
+    ASSERT_TRUE(UpdateSignature::Sign(list, *key_));
+    ServeList(list);
+    const std::vector<std::uint8_t> packed = UdzFile::Pack(content);
+    http_.AddFile("/upd/" + deep + ".udz", std::string(packed.begin(), packed.end()));
+
+    std::string traced;
+    {
+        halvorn::test::ScopedTraceState trace;
+        halvorn::test::ScopedDebugOutput sink([&traced](std::string_view text) { traced.append(text); });
+        ExpectFailure(Settings());
+    }
+    EXPECT_EQ(RequestedPaths(), (std::vector<std::string>{"/upd/updatechecksum.xml.udz"}));
+    EXPECT_NE(traced.find("lies 70 folders deep; the updater installs at most 64"), std::string::npos) << traced;
+
+    // As deep as the updater goes is an update like any other.
+    const std::string deepest = NameAtDepth(kMaxUpdateDepth, "deepest.txt");
+    Source(deepest, "deepest");
+    Pack(*key_);
+    RecordingView view;
+    ClientUpdate update(view, Settings());
+    ASSERT_TRUE(update.Start());
+    ASSERT_TRUE(Drive(update, view, 1));
+    ASSERT_EQ(view.messages[0], UpdateMessage::kBeginDownload);
+    update.Answer(UpdateMessage::kBeginDownload, true);
+    ASSERT_TRUE(Drive(update, view, 2));
+    EXPECT_EQ(view.messages[1], UpdateMessage::kApplyUpdates);
+    EXPECT_EQ(FilesBelow(install_ / "Update").at(deepest), "deepest");
 }
 
 TEST_F(ClientUpdateTest, WithoutAPinnedKeyOrAnAddressNoCheckStarts) {
