@@ -26,6 +26,10 @@ bool WaitForProcess(ProcessId id, int timeoutMs, int* exitCode);
 // Ends a program this process started at once (SIGKILL); WaitForProcess still collects it.
 void KillProcess(ProcessId id);
 
+// Asks a program this process started to end (SIGTERM), which lets it clean up first (a server
+// removes its lock and socket files); WaitForProcess collects it once it has ended.
+void EndProcess(ProcessId id);
+
 // Ends the calling process at once, as a crash or a kill from outside would: no destructor, no
 // buffer flush and no exit handler runs.
 [[noreturn]] void KillCurrentProcess();

@@ -97,6 +97,12 @@ void KillProcess(ProcessId id) {
     }
 }
 
+void EndProcess(ProcessId id) {
+    if (id > 0) {
+        ::kill(id, SIGTERM);
+    }
+}
+
 void KillCurrentProcess() {
     ::kill(::getpid(), SIGKILL);
     // SIGKILL cannot be caught; this is only reached if the signal was somehow not delivered.
