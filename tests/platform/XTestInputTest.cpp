@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/Window.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace xtest_input_test {
@@ -81,6 +82,10 @@ TEST_F(XTestInputTest, KeysAreFoundByTheirNames) {
 }
 
 TEST_F(XTestInputTest, AWindowIsFoundByItsTitleMeasuredAndGivenTheFocus) {
+    if (halvorn::test::kSanitized) {
+        GTEST_SKIP() << "SDL's X11 driver leaves the desktop bus library's allocations to the end; the window is "
+                        "tested in the unsanitised build";
+    }
     EXPECT_EQ(input_->FindWindow("XTest window"), 0u);
     const halvorn::test::ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
     const halvorn::test::ScopedEnvironment name("DISPLAY", display_.Name());
