@@ -2,10 +2,11 @@
 // ClientXRoad: the client program run as a player runs it, and played through the real X server.
 // Xvfb on a free display (a 1280 x 1024 desktop), the sample installation generated into a folder
 // of its own with the `halvorn` program copied in, the program started there as a child process
-// (as the README's run command starts it), its window found by its title and given the keyboard
-// focus (there is no window manager to do it), and then driven only with real X events through
-// the XTest extension: pointer motions, button presses and keys. What the window shows is read
-// back from the screen; the program's trace "app.log" is read as it grows. Every wait is bounded.
+// (as the README's run command starts it), its window found by the "Halvorn" in its title and
+// given the keyboard focus (there is no window manager to do it), and then driven only with real
+// X events through the XTest extension: pointer motions, button presses and keys. What the window
+// shows is read back from the screen; the program's trace "app.log" is read as it grows. Every
+// wait is bounded.
 
 #include <cstddef>
 #include <filesystem>
