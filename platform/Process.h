@@ -27,8 +27,9 @@ bool WaitForProcess(ProcessId id, int timeoutMs, int* exitCode);
 void KillProcess(ProcessId id);
 
 // Asks a program this process started to end, as a desktop or a service manager does (SIGTERM):
-// it may end in its own order; WaitForProcess collects it.
-void AskProcessToEnd(ProcessId id);
+// it may end in its own order (a server removes its lock and socket files); WaitForProcess
+// collects it once it has ended.
+void EndProcess(ProcessId id);
 
 // Ends the calling process at once, as a crash or a kill from outside would: no destructor, no
 // buffer flush and no exit handler runs.

@@ -1,13 +1,16 @@
 #include "game/app/ClientScreenHost.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "app/DataHelpers.h"
 #include "app/GameApplication.h"
 #include "audio/sound/TGMusic.h"
 #include "audio/sound/TGSoundManager.h"
 #include "engine/core/scene/SgRenderer.h"
+#include "framework/config/TGConfig.h"
 #include "framework/input/TGInputManager.h"
+#include "framework/trace/TGTrace.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
 #include "platform/Window.h"
@@ -117,7 +120,27 @@ void ClientScreenHost::SetTimeScale(float scale) {
 
 bool ClientScreenHost::ResetVideoMode() {
     GameApplication* application = Application();
-    return application != nullptr && application->ResetVideoMode(false);
+    if (application == nullptr) {
+        return false;
+    }
+    const std::uint32_t width = application->GetVideoWidth();
+    const std::uint32_t height = application->GetVideoHeight();
+    const bool changed = application->ResetVideoMode(false);
+    // A depth of 0 is the windowed renderer, which keeps the window's size.
+    const std::uint32_t depth = application->GetVideoDepth();
+    const char* result =
+        !changed ? "the renderer stays"
+                 : (application->GetRenderer() != nullptr ? "the renderer is made again" : "no renderer could be made");
+    char mode[40] = "in a window";
+    if (depth != 0) {
+        std::snprintf(mode, sizeof mode, "full screen at %u bits", depth);
+    }
+    const TGConfig& config = TGConfig::Instance();
+    TGTRACE(TGSYSTEM, "Video: the settings ask for %d x %d at %d bits; %s: %u x %u %s (before %u x %u)\n",
+            config.GetInt("Video", "FlightWidth"), config.GetInt("Video", "FlightHeight"),
+            config.GetInt("Video", "ColorDepth"), result, application->GetVideoWidth(), application->GetVideoHeight(),
+            mode, width, height);
+    return changed;
 }
 
 bool ClientScreenHost::LaunchBrowser(const char* address) { return ::LaunchBrowser(address); }

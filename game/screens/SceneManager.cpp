@@ -15,6 +15,7 @@
 #include "engine/geometry/shape/SgScreenPolygon.h"
 #include "engine/geometry/shape/SgTexCoord.h"
 #include "framework/platform/TGDataName.h"
+#include "framework/trace/TGTrace.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/KeyEventHandler.h"
@@ -80,6 +81,7 @@ void SceneManager::SetScene(std::int32_t index, std::unique_ptr<GameScene> scene
 }
 
 void SceneManager::Init() {
+    const std::int32_t before = GetTopSceneIndex();
     SgRenderer* renderer = host_.GetRenderer();
     if (camera_ == nullptr) {
         camera_ = CreateGameCamera();
@@ -93,6 +95,7 @@ void SceneManager::Init() {
     const std::int32_t pending = pending_;
     pending_ = 0;
     ShowNow(pending);
+    TraceTopChange(before);
     UIDraw::SetRenderer(camera_.Get());
     const bool inMission = frontEnd_ != nullptr && frontEnd_->IsCurrentState(FrontEndModule::kMissionState);
     LoadFontTextures(inMission);
@@ -105,6 +108,7 @@ void SceneManager::Init() {
 void SceneManager::Update() { Update(host_.GetFrameTime()); }
 
 void SceneManager::Update(float frameTime) {
+    const std::int32_t before = GetTopSceneIndex();
     if (cursor_ != nullptr) {
         cursor_->Update();
     }
@@ -123,6 +127,8 @@ void SceneManager::Update(float frameTime) {
             ShowNow(pending);
         }
     }
+    // Once a frame at most, and only when the top changed: a switch through a fade is one line.
+    TraceTopChange(before);
 }
 
 void SceneManager::Render() {
@@ -152,6 +158,7 @@ void SceneManager::Render() {
 }
 
 void SceneManager::Shutdown() {
+    const std::int32_t before = GetTopSceneIndex();
     if (camera_ != nullptr && camera_->GetRenderer() != nullptr) {
         for (int i = 0; i < 2; ++i) {
             camera_->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
@@ -164,6 +171,7 @@ void SceneManager::Shutdown() {
         }
     }
     shown_.clear();
+    TraceTopChange(before);
     UIDraw::SetRenderer(nullptr);
     UIFontManager::Instance().ReleaseTextures(false);
     if (cursor_ != nullptr) {
@@ -286,6 +294,42 @@ void SceneManager::LeaveAll() {
 // --- Reads ----------------------------------------------------------------------------------------
 
 std::int32_t SceneManager::GetTopSceneIndex() const { return shown_.empty() ? 0 : shown_.back()->GetSceneIndex(); }
+
+const char* SceneManager::GetSceneName(std::int32_t index) {
+    static constexpr const char* kNames[kScreenCount + 1] = {"none",
+                                                             "TitleScreen",
+                                                             "Connecting",
+                                                             "Instruction",
+                                                             "Options",
+                                                             "SelectCraft",
+                                                             "Loading",
+                                                             "Authenticate",
+                                                             "Lobby",
+                                                             "Waiting",
+                                                             "Invite",
+                                                             "WaitInvite",
+                                                             "ServerDisconnect",
+                                                             "AwardDialog",
+                                                             "Debriefing",
+                                                             "WaitForScore",
+                                                             "HUD",
+                                                             "WinLoss",
+                                                             "QuitMissionDialog",
+                                                             "QuitPromo",
+                                                             "QueryStartSimulated",
+                                                             "BrowserDialog",
+                                                             "LobbyHelp",
+                                                             "MessageDialog"};
+    return index >= 1 && index <= kScreenCount ? kNames[index] : kNames[0];
+}
+
+void SceneManager::TraceTopChange(std::int32_t before) const {
+    const std::int32_t after = GetTopSceneIndex();
+    if (after != before) {
+        TGTRACE(TGTRACE_GAME_INTERFACE, "Screens: %s (%d) -> %s (%d)\n", GetSceneName(before), before,
+                GetSceneName(after), after);
+    }
+}
 
 GameScene* SceneManager::GetScene(std::int32_t index) const {
     if (index < 1 || index > kScreenCount) {

@@ -118,6 +118,9 @@ public:
     // --- Reads ---
     // The top screen's index, 0 when none is shown.
     std::int32_t GetTopSceneIndex() const override;
+    // The name of a screen index as the trace gives it ("TitleScreen"); "none" for 0 and any index
+    // without a screen slot.
+    static const char* GetSceneName(std::int32_t index);
 
     // --- What the game flows use ---
     // The screen Init shows (0: none).
@@ -173,6 +176,8 @@ private:
     bool IsLiveOnStack(const GameScene* scene) const;
     // Enters the screen and lists it on top, once.
     void PutOnTop(GameScene* scene);
+    // One trace line when the top screen is no longer the one of index `before`.
+    void TraceTopChange(std::int32_t before) const;
 
     ScreenHost& host_;
     FrontEndModule* frontEnd_ = nullptr;

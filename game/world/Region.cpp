@@ -133,6 +133,7 @@ bool Region::LoadMission(const char* worldFile, SgRenderer* renderer, std::int32
         SetUpSecondView();
     }
     won_ = lossAnnounced_ = lossRequested_ = loss_ = false;
+    TGTRACE(TGTRACE_MISSION, "Mission: %s begins with %zu craft(s)\n", missionFile_.c_str(), players_.size());
     return true;
 }
 
@@ -380,6 +381,9 @@ void Region::LoadEnvironmentScene(const char* fileName) {
 // --- Teardown ------------------------------------------------------------------------------------
 
 void Region::Unload() {
+    if (IsLoaded() && mainCamera_) {
+        TraceMissionEnd();
+    }
     if (broadPhase_) {
         broadPhase_->RemoveAll();
         broadPhase_.reset();
@@ -440,6 +444,13 @@ void Region::Unload() {
     spawnCountdown_ = 0.0f;
     secondCameraActive_ = false;
     missionOver_ = false;
+}
+
+void Region::TraceMissionEnd() const {
+    const ResultRecord* result = GetResultRecord(0);
+    const char* outcome = won_ ? "won" : (loss_ ? "lost" : (missionOver_ ? "over" : "left before its end"));
+    TGTRACE(TGTRACE_MISSION, "Mission: %s ends at %.1f s: score %d, %s\n", missionFile_.c_str(),
+            static_cast<double>(time_), result != nullptr ? static_cast<int>((*result)[0]) : 0, outcome);
 }
 
 void Region::ReleaseSecondView() {

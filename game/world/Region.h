@@ -360,6 +360,8 @@ private:
     PlayerObj* CreatePlayer(const char* modelName);
     void SetUpSecondView();
     void ReleaseSecondView();
+    // The trace's line for the end of a loaded mission: its time, the local score, how it ended.
+    void TraceMissionEnd() const;
     void TakeCamera(SgNode& node, std::int32_t number);
     std::string UniqueName(const BaseObj& object) const;
     void ReleaseObject(BaseObj& object);

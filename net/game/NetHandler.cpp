@@ -5,10 +5,13 @@
 
 #include "framework/core/TGEvent.h"
 #include "framework/core/TGEventManager.h"
+#include "framework/trace/TGTrace.h"
 #include "net/NetInterface.h"
 #include "net/SocketAddress.h"
 #include "net/game/GameConnection.h"
+#include "net/game/GameEventIds.h"
 #include "net/game/ServerMessages.h"
+#include "net/game/ServerPayloads.h"
 #include "platform/AsciiCase.h"
 
 namespace {
@@ -38,6 +41,39 @@ std::vector<std::uint8_t> ParseHex(const char* text) {
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
     }
     return bytes;
+}
+
+// Text from the network or the settings as a trace shows it: at most 63 characters, anything but
+// printable ASCII as '?', so that no received text can make lines of its own in the log.
+struct TraceText {
+    explicit TraceText(const char* text) {
+        std::size_t length = 0;
+        for (; text != nullptr && text[length] != '\0' && length + 1 < sizeof shown; ++length) {
+            const char c = text[length];
+            shown[length] = c >= 0x20 && c < 0x7F ? c : '?';
+        }
+        shown[length] = '\0';
+    }
+    char shown[64];
+};
+
+// One line for each of the connection's own news: made, failed, ended.
+void TraceConnectionNews(const TGEvent& event) {
+    ReasonText reason;
+    const char* text = ReasonText::Read(event, reason) && reason.text != nullptr ? reason.text : "";
+    switch (event.GetEventId()) {
+        case GameEventId::kEstablished:
+            TGTRACE(TGCOMMUNICATION, "Network: connected to the game server\n");
+            break;
+        case GameEventId::kConnectFailed:
+            TGTRACE(TGCOMMUNICATION, "Network: the connection could not be made (%s)\n", TraceText(text).shown);
+            break;
+        case GameEventId::kDisconnected:
+            TGTRACE(TGCOMMUNICATION, "Network: the connection ended (%s)\n", TraceText(text).shown);
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace
@@ -93,7 +129,11 @@ void NetHandler::Connect() {
         connection->setFixedRates(kMinPacketSendPeriod, kMinPacketRecvPeriod, kMaxSendBandwidth, kMaxRecvBandwidth);
         connection->setReceiver(this);
         connection_ = connection.get();
+        TGTRACE(TGCOMMUNICATION, "Network: connecting to %s\n", TraceText(addressText).shown);
         connection->connect(interface_.get(), address, true, false);
+    } else {
+        TGTRACE(TGCOMMUNICATION, "Network: no connection: the server address \"%s\" cannot be used\n",
+                TraceText(addressText).shown);
     }
 
     gameOver_ = false;
@@ -108,6 +148,9 @@ void NetHandler::Connect() {
 }
 
 void NetHandler::Disconnect() {
+    if (connection_.get() != nullptr) {
+        TGTRACE(TGCOMMUNICATION, "Network: the client ends the connection\n");
+    }
     EndGhosting();
     interface_ = nullptr;
     connection_ = nullptr;
@@ -186,6 +229,9 @@ bool NetHandler::OnGameEvent(GameConnection& connection, TGEvent& event, GameEve
         // What the server may not send (the client's own events, the connection's news, a known
         // id in another class) reaches no one.
         return true;
+    }
+    if (message != nullptr && message->connectionNews && &connection == connection_.get()) {
+        TraceConnectionNews(event);
     }
     if (message != nullptr && message->run != nullptr && (message->anyConnection || &connection == connection_.get())) {
         message->run(*this, event);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "framework/files/TGBufferStream.h"
+#include "framework/trace/TGTrace.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameEventIds.h"
 #include "net/game/NetHandler.h"
@@ -32,20 +33,29 @@ void NetHandler::HandleDisconnect(const ReasonText& reason) { reasonIndex_ = Rea
 
 void NetHandler::HandleRequestLogin(const NoPayload&) {
     if (!loginSent_) {
+        TGTRACE(TGCOMMUNICATION, "Network: the server asks for the login; it is sent\n");
         SendLogin();
         loginSent_ = true;
-    } else if (hooks_.screens != nullptr && hooks_.screens->IsConnectingShown()) {
-        hooks_.screens->ReportLoginError("AuthenticateFailed");
+    } else {
+        // Asked again: the name or password it was sent did not do.
+        TGTRACE(TGCOMMUNICATION, "Network: the login was refused\n");
+        if (hooks_.screens != nullptr && hooks_.screens->IsConnectingShown()) {
+            hooks_.screens->ReportLoginError("AuthenticateFailed");
+        }
     }
 }
 
 void NetHandler::HandleRequestCallsign(const CallsignRequest& request) {
     NetFrontScreens* screens = hooks_.screens;
     if (request.refused) {
+        TGTRACE(TGCOMMUNICATION, "Network: the callsign was refused\n");
         if (screens != nullptr && screens->IsConnectingShown()) {
             screens->ReportCallsignError(request.texts[0], request.texts[1], request.texts[2]);
         }
         return;
+    }
+    if (!callsignRequested_) {
+        TGTRACE(TGCOMMUNICATION, "Network: the login was accepted; the server asks for a callsign\n");
     }
     if (screens != nullptr && screens->IsConnectingShown()) {
         screens->RequestCallsign();

@@ -97,7 +97,7 @@ void KillProcess(ProcessId id) {
     }
 }
 
-void AskProcessToEnd(ProcessId id) {
+void EndProcess(ProcessId id) {
     if (id > 0) {
         ::kill(id, SIGTERM);
     }

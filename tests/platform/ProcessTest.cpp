@@ -52,6 +52,16 @@ TEST(Process, WaitsWithATimeLimitAndKills) {
     EXPECT_FALSE(WaitForProcess(id, 0, &code)) << "a collected process is gone";
 }
 
+TEST(Process, AskedToEndAProgramEndsByItsSignal) {
+    const platform::ProcessId id = StartProcess("/bin/sleep", std::vector<std::string>{"10"}, nullptr);
+    ASSERT_NE(id, 0);
+    platform::EndProcess(id);
+    int code = -1;
+    ASSERT_TRUE(WaitForProcess(id, 5000, &code));
+    EXPECT_EQ(code, 128 + 15);
+    platform::EndProcess(0);  // no program: nothing is sent
+}
+
 }  // namespace
 
 }  // namespace process_test

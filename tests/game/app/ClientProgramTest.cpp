@@ -87,7 +87,7 @@ TEST_F(ClientProgramTest, ASigtermEndsItInOrder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     fs::remove(install_.Path() / "config.cfg");
-    platform::AskProcessToEnd(id);
+    platform::EndProcess(id);
     int exitCode = -1;
     const bool ended = platform::WaitForProcess(id, 60000, &exitCode);
     if (!ended) {

@@ -13,6 +13,8 @@
 #include "game/screens/GameScene.h"
 #include "game/screens/KeyEventHandler.h"
 #include "tests/support/FakeScreenHost.h"
+#include "tests/support/ScopedState.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/UILayoutFixture.h"
 
 namespace scene_manager_test {
@@ -192,6 +194,42 @@ TEST_F(SceneManagerFixture, SwitchToAScreenThatDoesNotExistIsIgnored) {
     manager.SwitchToScene(9);
     EXPECT_FALSE(manager.IsFadingOut());
     EXPECT_EQ(manager.GetPendingIndex(), 0);
+}
+
+// A person reading a run's trace sees every change of the top screen as one line, however it came
+// (a switch through a fade, a push, a pop, the shut-down); frames without a change add nothing.
+TEST_F(SceneManagerFixture, EachChangeOfTheTopScreenIsOneTraceLine) {
+    Step(1.0f);
+    halvorn::test::TempDir folder;
+    halvorn::test::ScopedWorkingDir inFolder(folder.Path());
+    std::string traced;
+    halvorn::test::ScopedDebugOutput capture([&traced](std::string_view text) {
+        if (text.starts_with("Screens:")) {
+            traced.append(text);
+        }
+    });
+    halvorn::test::ScopedTraceState trace;
+    manager.SwitchToScene(3);
+    Step(0.1f, 12);
+    manager.PushScene(23);
+    Step(0.1f, 3);
+    manager.PushScene(4);
+    manager.PopScene();
+    Step(0.1f, 3);
+    manager.PopScene();
+    Step(0.1f, 3);
+    manager.PushScene(4);
+    Step(0.1f);
+    manager.Shutdown();
+    EXPECT_EQ(traced,
+              "Screens: TitleScreen (1) -> Instruction (3)\n"
+              "Screens: Instruction (3) -> MessageDialog (23)\n"
+              "Screens: MessageDialog (23) -> Instruction (3)\n"
+              "Screens: Instruction (3) -> Options (4)\n"
+              "Screens: Options (4) -> none (0)\n");
+    EXPECT_STREQ(SceneManager::GetSceneName(SceneManager::QUIT_MISSION_DIALOG), "QuitMissionDialog");
+    EXPECT_STREQ(SceneManager::GetSceneName(SceneManager::MOUSE_CURSOR), "none");
+    EXPECT_STREQ(SceneManager::GetSceneName(-1), "none");
 }
 
 TEST_F(SceneManagerFixture, EveryLeaveRunsTwiceAfterShutdownHarmlessly) {

@@ -32,6 +32,7 @@
 #include "samples/game/SceneKit.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/MissionFiles.h"
+#include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestWorld.h"
 
@@ -229,6 +230,40 @@ TEST_F(RegionTest, PlayersFlyTheirShipTypesAndTheSecondOnlyWhenTheSettingsAskFor
     EXPECT_TRUE(region_->GetBroadPhase()->Contains(*second));
     // Without a renderer the second player gets no view of its own.
     EXPECT_EQ(region_->GetSecondViewTarget(), nullptr);
+}
+
+// A person reading a run's trace sees each mission begin and end, with the local score and how it
+// ended; a world that fails to load is neither.
+TEST_F(RegionTest, AMissionsBeginningAndEndAreTraceLinesWithTheScore) {
+    halvorn::test::WriteSceneFile(folder_, "scenes/empty.scn", [] {
+        SgNode* root = Named("Empty");
+        root->AttachChild(CameraNode("Camera_1"));
+        return root;
+    }());
+    halvorn::test::WriteSceneFile(folder_, "scenes/blind.scn", Named("Blind"));
+    std::string traced;
+    halvorn::test::ScopedDebugOutput capture([&traced](std::string_view text) {
+        if (text.starts_with("Mission:")) {
+            traced.append(text);
+        }
+    });
+    halvorn::test::ScopedTraceState trace;
+    ASSERT_TRUE(Load({.scenes = {{"scenes/empty.scn", 0.0f}}}));
+    region_->GetLocalPlayer()->AddScore(250);
+    region_->Update(12.5f, 0.1f);
+    region_->Unload();
+    region_->Unload();
+    EXPECT_FALSE(Load({.scenes = {{"scenes/blind.scn", 0.0f}}}));
+    region_->Unload();
+    globals_.createSecondPlayer = true;
+    ASSERT_TRUE(Load({.scenes = {{"scenes/empty.scn", 0.0f}}}));
+    region_->SetMissionOver();
+    region_.reset();
+    EXPECT_EQ(traced,
+              "Mission: data/world.xml begins with 1 craft(s)\n"
+              "Mission: data/world.xml ends at 12.5 s: score 250, left before its end\n"
+              "Mission: data/world.xml begins with 2 craft(s)\n"
+              "Mission: data/world.xml ends at 0.0 s: score 0, over\n");
 }
 
 TEST_F(RegionTest, ObjectsTakenOutArePooledAgainOrDeleted) {

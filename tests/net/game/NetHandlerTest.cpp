@@ -22,6 +22,8 @@
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/NetFrontRecorder.h"
 #include "tests/support/NetLoopback.h"
+#include "tests/support/ScopedState.h"
+#include "tests/support/TempDir.h"
 
 namespace net_handler_test {
 
@@ -31,6 +33,26 @@ using namespace GameEventId;
 using halvorn::test::ByteBuilder;
 using halvorn::test::NetFrontRecorder;
 using halvorn::test::NetLoopbackPair;
+
+// The network front's trace lines ("Network: ...") while it lives, read in a folder without
+// trace options (so the trace goes to the debugger output, which this catches).
+class NetworkTrace {
+public:
+    NetworkTrace()
+        : inFolder_(folder_.Path()), capture_([this](std::string_view text) {
+              if (text.starts_with("Network:")) {
+                  lines_.append(text);
+              }
+          }) {}
+    const std::string& Lines() const { return lines_; }
+
+private:
+    halvorn::test::TempDir folder_;
+    halvorn::test::ScopedWorkingDir inFolder_;
+    std::string lines_;
+    halvorn::test::ScopedDebugOutput capture_;
+    halvorn::test::ScopedTraceState state_;
+};
 using Bytes = std::vector<std::uint8_t>;
 
 // --- Event bytes written by hand: class index, event id, payload, all little-endian ---
@@ -343,6 +365,14 @@ TEST_F(NetHandlerTest, AnAddressThatCannotBeUsedEndsAtOnce) {
         EXPECT_EQ(handler_->GetConnectionStatus(), NetHandler::StatusEnded) << address;
         EXPECT_FALSE(handler_->Service()) << address;
     }
+}
+
+// The address comes from the settings: the trace names it, with what is not printable shown as '?'.
+TEST_F(NetHandlerTest, AnAddressThatCannotBeUsedIsOneTraceLine) {
+    NetworkTrace trace;
+    game_.serverAddress = "nowhere\n:12";
+    handler_->Connect();
+    EXPECT_EQ(trace.Lines(), "Network: no connection: the server address \"nowhere?:12\" cannot be used\n");
 }
 
 TEST_F(NetHandlerTest, ReasonTextsGiveTheirIndex) {
@@ -685,6 +715,41 @@ TEST_F(NetHandlerServerTest, TheServersDisconnectReasonIsKeptAndTheStatusEnds) {
     EXPECT_EQ(handler_->GetReasonIndex(), 13);
     EXPECT_STREQ(handler_->GetReasonText(), "LoginInUse");
     EXPECT_FALSE(handler_->Service());
+}
+
+// What a person reading a run's trace needs of the connection, one line each: the attempt, the
+// connection made, the login's fate, its end with the reason (a refused login, a callsign asked
+// again and a repeated request add no lines of their own beyond theirs).
+TEST_F(NetHandlerServerTest, EachConnectionEventIsOneTraceLine) {
+    NetworkTrace trace;
+    ASSERT_TRUE(ConnectToServer());
+    ServerSendsBare(kRequestLogin);
+    ServerSendsBare(kRequestLogin);
+    ServerSendsBare(kRequestCallsign);
+    ServerSendsBare(kRequestCallsign);
+    ASSERT_TRUE(PumpUntil([&] { return handler_->IsCallsignRequested(); }));
+    PumpUntil([] { return false; }, 20);
+    serverSide_->disconnect("LoginInUse");
+    ASSERT_TRUE(PumpUntil([&] { return handler_->GetConnectionStatus() == NetHandler::StatusEnded; }));
+    EXPECT_EQ(trace.Lines(), "Network: connecting to " + game_.serverAddress +
+                                 "\n"
+                                 "Network: connected to the game server\n"
+                                 "Network: the server asks for the login; it is sent\n"
+                                 "Network: the login was refused\n"
+                                 "Network: the login was accepted; the server asks for a callsign\n"
+                                 "Network: the connection ended (LoginInUse)\n");
+}
+
+// The client's own decision to end is told apart from a connection the server or the network
+// ended; ending again when nothing is connected adds nothing.
+TEST_F(NetHandlerServerTest, AConnectionTheClientEndsIsTracedWithItsEnd) {
+    ASSERT_TRUE(ConnectToServer());
+    NetworkTrace trace;
+    handler_->Disconnect();
+    handler_->Disconnect();
+    EXPECT_EQ(trace.Lines(),
+              "Network: the client ends the connection\n"
+              "Network: the connection ended (Shutdown)\n");
 }
 
 TEST_F(NetHandlerServerTest, QuitGameReachesTheServerBeforeTheConnectionEnds) {

@@ -1,0 +1,849 @@
+// The training road played through the real X server, as a person plays it: the `halvorn` program
+// runs in a sample installation of its own on a virtual display (Xvfb) and is driven only by real
+// X events (XTest): the pointer glides to what it clicks, the aim is steered with many small mouse
+// motions, keys are pressed on the keyboard. Nothing is put into the program's own event queue.
+//
+// Title -> Options -> 800 x 600 -> OK (the renderer is made again; the title's text is still text
+// and the pointer is drawn) -> Training -> a craft -> Begin Mission -> the cross-hair (found by its
+// pixels) is steered onto a raider (found by its pixels) while the fire button is held, until the
+// score shown changes -> "q" opens the quit dialog -> Continue, and the mission goes on -> Escape
+// opens it again -> Quit -> the debriefing (the trace gives a score above 0) -> Main Menu -> the
+// title with its pointer -> Quit -> the quit pictures, clicked through, with the pointer -> exit
+// code 0. Every step waits for its condition with a bound; the screens are known from the
+// program's trace ("app.log"). A picture of every step is kept as
+// <build>/screenshots/xroad-<nn>-<what>.png, and one of the step that failed as
+// xroad-failed-<nn>-<what>.png.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/XTestInput.h"
+#include "samples/frontend/FrontEndData.h"
+#include "samples/frontend/FrontEndLayouts.h"
+#include "samples/frontend/UIAtlas.h"
+#include "samples/frontend/UILayoutRecipe.h"
+#include "tests/support/Sanitizers.h"
+#include "tests/support/client/ClientXRoad.h"
+
+namespace client_x_road_test {
+
+namespace {
+
+namespace fe = halvorn::samples::frontend;
+using halvorn::test::ClientXRoad;
+using platform::ScreenPicture;
+
+#ifdef HALVORN_CLIENT_PROGRAM
+constexpr const char* kClient = HALVORN_CLIENT_PROGRAM;
+#else
+constexpr const char* kClient = nullptr;
+#endif
+
+// The layouts' own coordinate space, which the client scales to its window's width.
+constexpr double kLayoutWidth = 640.0;
+
+// --- Pixels --------------------------------------------------------------------------------------
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+// A rectangle of the window: left and top inside, right and bottom outside.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+Rgb At(const ScreenPicture& picture, int x, int y) {
+    const std::uint8_t* p = picture.bgrx.data() + (static_cast<std::size_t>(y) * picture.width + x) * 4;
+    return Rgb{p[2], p[1], p[0]};
+}
+
+Box Clip(const ScreenPicture& picture, Box box) {
+    return Box{std::clamp(box.left, 0, picture.width), std::clamp(box.top, 0, picture.height),
+               std::clamp(box.right, 0, picture.width), std::clamp(box.bottom, 0, picture.height)};
+}
+
+// The light text of the menus on their dark background.
+bool Light(Rgb p) { return p.r + p.g + p.b > 420; }
+// The cross-hair's white.
+bool White(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+
+int Differing(const ScreenPicture& a, const ScreenPicture& b, Box box, int threshold = 60) {
+    box = Clip(a, box);
+    int count = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            const Rgb p = At(a, x, y);
+            const Rgb q = At(b, x, y);
+            count += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > threshold ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Whether the white digits in the box differ between the pictures (the panel behind them is
+// translucent, so only the digits' own white is compared).
+bool DigitsDiffer(const ScreenPicture& a, const ScreenPicture& b, Box box) {
+    box = Clip(a, box);
+    const auto digit = [](Rgb p) { return p.r + p.g + p.b > 600; };
+    int differing = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            differing += digit(At(a, x, y)) != digit(At(b, x, y)) ? 1 : 0;
+        }
+    }
+    return differing > 15;
+}
+
+// Horizontal bands of rows that hold light pixels, top to bottom (a menu's entries).
+std::vector<Box> LightBands(const ScreenPicture& picture, Box box) {
+    box = Clip(picture, box);
+    std::vector<Box> bands;
+    int gap = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        int left = box.right;
+        int right = box.left;
+        for (int x = box.left; x < box.right; ++x) {
+            if (Light(At(picture, x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+            }
+        }
+        if (right - left < 3) {
+            ++gap;
+            continue;
+        }
+        if (bands.empty() || gap > 2) {
+            bands.push_back(Box{left, y, right, y + 1});
+        } else {
+            Box& band = bands.back();
+            band.left = std::min(band.left, left);
+            band.right = std::max(band.right, right);
+            band.bottom = y + 1;
+        }
+        gap = 0;
+    }
+    // Specks (the lasers' glow, a pointer's tip) are no entries.
+    std::erase_if(bands, [](const Box& band) { return band.bottom - band.top < 6; });
+    return bands;
+}
+
+// Why the light pixels of a band are no text (empty when they are): drawn text leaves most of its
+// box dark and crosses each row several times; a glyph texture lost in a device reset draws every
+// glyph as a solid light rectangle, which fills its box and crosses each row once per block.
+std::string NoTextIn(const ScreenPicture& picture, const Box& band) {
+    int light = 0;
+    int runs = 0;
+    int rows = 0;
+    for (int y = band.top; y < band.bottom; ++y) {
+        bool inside = false;
+        bool any = false;
+        for (int x = band.left; x < band.right; ++x) {
+            const bool on = Light(At(picture, x, y));
+            light += on ? 1 : 0;
+            runs += on && !inside ? 1 : 0;
+            any = any || on;
+            inside = on;
+        }
+        rows += any ? 1 : 0;
+    }
+    const double fill = static_cast<double>(light) / ((band.right - band.left) * (band.bottom - band.top));
+    const double runsPerRow = rows > 0 ? static_cast<double>(runs) / rows : 0.0;
+    if (fill < 0.6 && runsPerRow >= 2.5) {
+        return "";
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "the light pixels at (%d, %d)-(%d, %d) fill %.0f%% of their box, %.1f runs a row",
+                  band.left, band.top, band.right, band.bottom, fill * 100.0, runsPerRow);
+    return text;
+}
+
+// --- The layouts ---------------------------------------------------------------------------------
+
+// The sample front end's layouts, as the generator writes them into the installation.
+class Layouts {
+public:
+    Layouts() : atlas_(fe::FrontEndFonts{}.bold), layouts_(fe::BuildFrontEndLayouts(atlas_)) {}
+
+    // The control's rectangle in layout pixels; null when the layout or control is missing.
+    const fe::ControlRecipe* Find(const std::string& layout, const std::string& control) const {
+        for (const fe::LayoutRecipe& recipe : layouts_) {
+            if (recipe.name != layout) {
+                continue;
+            }
+            for (const fe::ControlRecipe& candidate : recipe.controls) {
+                if (candidate.name == control) {
+                    return &candidate;
+                }
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    fe::UIAtlas atlas_;
+    std::vector<fe::LayoutRecipe> layouts_;
+};
+
+// --- The road ------------------------------------------------------------------------------------
+
+// One step's outcome: empty when it passed, else why not.
+using Outcome = std::string;
+
+class ClientXRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (halvorn::test::kSanitized || kClient == nullptr) {
+            GTEST_SKIP() << "the client program runs on the software rasteriser in the unsanitised build";
+        }
+        layouts_ = std::make_unique<Layouts>();
+        road_ = std::make_unique<ClientXRoad>(kClient);
+        ASSERT_EQ(road_->Install(), "");
+    }
+
+    // Runs a step of the road; a failed one is reported with its picture, and the road cannot go
+    // on after it (false).
+    bool Step(const std::string& name, const std::function<Outcome()>& body) { return Run(name, body, true); }
+    // Runs a check on the way; a failed one is reported with its picture, and the road goes on.
+    bool Check(const std::string& name, const std::function<Outcome()>& body) { return Run(name, body, false); }
+    bool Run(const std::string& name, const std::function<Outcome()>& body, bool fatal) {
+        ++stepNumber_;
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", stepNumber_);
+        const std::string shot = std::string(number) + "-" + name;
+        const auto started = std::chrono::steady_clock::now();
+        const Outcome outcome = body();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (outcome.empty()) {
+            std::printf("xroad: step %s passed (%.1f s)\n", shot.c_str(), seconds);
+            road_->Shoot(shot);
+            return true;
+        }
+        road_->Shoot("failed-" + shot);
+        ADD_FAILURE() << "step " << shot << " failed after " << seconds << " s: " << outcome
+                      << "\n  picture: <build>/screenshots/xroad-failed-" << shot << ".png";
+        return !fatal;
+    }
+
+    // --- Where things are ---
+    double Scale() { return road_->Window().width / kLayoutWidth; }
+    Point ToWindow(double x, double y) {
+        return Point{static_cast<int>(std::lround(x * Scale())), static_cast<int>(std::lround(y * Scale()))};
+    }
+    Box BoxOf(double x, double y, double width, double height) {
+        const Point a = ToWindow(x, y);
+        const Point b = ToWindow(x + width, y + height);
+        return Box{a.x, a.y, b.x, b.y};
+    }
+    // The centre of a control of a layout, in window pixels.
+    std::optional<Point> CentreOf(const std::string& layout, const std::string& control) {
+        const fe::ControlRecipe* found = layouts_->Find(layout, control);
+        if (found == nullptr) {
+            return std::nullopt;
+        }
+        return ToWindow(found->x + found->width / 2.0, found->y + found->height / 2.0);
+    }
+    Outcome ClickControl(const std::string& layout, const std::string& control) {
+        const std::optional<Point> at = CentreOf(layout, control);
+        if (!at) {
+            return "the layout " + layout + " has no " + control;
+        }
+        road_->Click(at->x, at->y);
+        return "";
+    }
+    // The title menu's entries as the title shows them, top to bottom.
+    std::vector<Box> MenuEntries(const ScreenPicture& picture) {
+        const fe::ControlRecipe* menu = layouts_->Find("TitleScreen", "MainMenu");
+        return menu != nullptr ? LightBands(picture, BoxOf(menu->x, menu->y, menu->width, menu->height))
+                               : std::vector<Box>{};
+    }
+    Outcome ClickMenuEntry(std::size_t index, const char* name) {
+        ScreenPicture picture;
+        if (!road_->Capture(picture)) {
+            return "the window cannot be read";
+        }
+        const std::vector<Box> entries = MenuEntries(picture);
+        if (entries.size() != 5) {
+            return "the title menu shows " + std::to_string(entries.size()) + " entries, not 5, so " + name +
+                   " cannot be found";
+        }
+        const Box& entry = entries[index];
+        road_->Click((entry.left + entry.right) / 2, (entry.top + entry.bottom) / 2);
+        return "";
+    }
+
+    // --- Screens, from the trace ---
+    // Waits for the trace's line of the change to the screen ("-> Options (4)") after `from`,
+    // then (for a screen that stands still) until its fade-in has ended and it stands still.
+    Outcome WaitForScreen(const std::string& screen, std::size_t from, double seconds = 10.0, bool still = true) {
+        if (road_->WaitForTraceLine("-> " + screen, from, seconds).empty()) {
+            return "the screen " + screen + " did not come within " + std::to_string(static_cast<int>(seconds)) +
+                   " s (" + (road_->IsRunning() ? "the program runs" : "the program ended") +
+                   "); last screen line: " + LastScreenLine();
+        }
+        if (!still) {
+            ClientXRoad::Pause(kFadeSeconds);
+            return "";
+        }
+        return WaitForStill(screen, seconds);
+    }
+    // Waits until the window stands still (a fade has ended).
+    Outcome WaitForStill(const std::string& what, double seconds) {
+        ScreenPicture previous;
+        int calm = 0;
+        const bool settled = road_->WaitUntil(
+            [&] {
+                ScreenPicture now;
+                if (!road_->Capture(now)) {
+                    return false;
+                }
+                const bool same =
+                    !previous.bgrx.empty() &&
+                    Differing(previous, now, Box{0, 0, now.width, now.height}, 24) * 200 < now.width * now.height;
+                calm = same ? calm + 1 : 0;
+                previous = std::move(now);
+                ClientXRoad::Pause(0.1);
+                return calm >= 2;
+            },
+            seconds);
+        return settled ? "" : what + " did not come to rest within " + std::to_string(static_cast<int>(seconds)) + " s";
+    }
+    std::string LastScreenLine() const {
+        const std::string trace = road_->Trace();
+        const std::size_t at = trace.rfind("Screens:");
+        return at == std::string::npos ? "none" : trace.substr(at, trace.find('\n', at) - at);
+    }
+
+    // --- The pointer ---
+    // Why the game's pointer is not drawn at `at` (empty when it is): the window is read with the
+    // pointer away and with it there; the pointer's picture is what changed at its place, which
+    // must be more than a speck and not one solid block.
+    Outcome PointerDrawnAt(Point at, Point away) {
+        ScreenPicture without;
+        ScreenPicture with;
+        road_->Glide(away.x, away.y);
+        if (Outcome o = WaitForStill("the screen", 5.0); !o.empty()) {
+            return o;
+        }
+        ClientXRoad::Pause(0.15);
+        if (!road_->Capture(without)) {
+            return "the window cannot be read";
+        }
+        road_->Glide(at.x, at.y);
+        ClientXRoad::Pause(0.15);
+        if (!road_->Capture(with)) {
+            return "the window cannot be read";
+        }
+        const Box box = Clip(with, Box{at.x - 4, at.y - 4, at.x + 48, at.y + 56});
+        int changed = 0;
+        Box drawn{box.right, box.bottom, box.left, box.top};
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                const Rgb p = At(with, x, y);
+                const Rgb q = At(without, x, y);
+                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) {
+                    ++changed;
+                    drawn = Box{std::min(drawn.left, x), std::min(drawn.top, y), std::max(drawn.right, x + 1),
+                                std::max(drawn.bottom, y + 1)};
+                }
+            }
+        }
+        if (changed < 30) {
+            return "no pointer is drawn at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ") (" +
+                   std::to_string(changed) + " pixels changed)";
+        }
+        const double fill = static_cast<double>(changed) / ((drawn.right - drawn.left) * (drawn.bottom - drawn.top));
+        if (fill > 0.85) {
+            return "the pointer is drawn as a solid block (" + std::to_string(drawn.right - drawn.left) + " x " +
+                   std::to_string(drawn.bottom - drawn.top) + " pixels, " +
+                   std::to_string(static_cast<int>(fill * 100.0)) + "% filled)";
+        }
+        return "";
+    }
+
+    // --- The flight ---
+    // The cross-hair's white pixels, as offsets from its centre: those around the window's centre
+    // that stay white in every one of several pictures taken while the ride moves the scene behind
+    // it (the mouse still, so the cross-hair stays where the flight starts it).
+    Outcome LearnCrossHair() {
+        const ScreenRect window = road_->Window();
+        const Point centre{window.width / 2, window.height / 2};
+        const int reach = window.width / 16;
+        std::vector<std::uint8_t> kept(static_cast<std::size_t>((2 * reach) * (2 * reach)), 1);
+        ScreenPicture first;
+        int moving = 0;
+        for (int picture = 0; picture < 4; ++picture) {
+            if (picture > 0) {
+                ClientXRoad::Pause(0.3);
+            }
+            ScreenPicture taken;
+            if (!road_->Capture(taken)) {
+                return "the window cannot be read";
+            }
+            if (picture == 0) {
+                first = taken;
+            } else {
+                moving = std::max(moving, Differing(first, taken, Box{0, 0, taken.width, taken.height}, 30));
+            }
+            for (int y = -reach; y < reach; ++y) {
+                for (int x = -reach; x < reach; ++x) {
+                    if (!White(At(taken, centre.x + x, centre.y + y))) {
+                        kept[static_cast<std::size_t>((y + reach) * 2 * reach + x + reach)] = 0;
+                    }
+                }
+            }
+        }
+        crossHair_.clear();
+        for (int y = -reach; y < reach; ++y) {
+            for (int x = -reach; x < reach; ++x) {
+                if (kept[static_cast<std::size_t>((y + reach) * 2 * reach + x + reach)] != 0) {
+                    crossHair_.push_back(Point{x, y});
+                }
+            }
+        }
+        if (moving * 100 < window.width * window.height) {
+            return "the flight is not drawn: the window stands still";
+        }
+        // A ring around an empty middle, as wide as it is high.
+        Box bounds{reach, reach, -reach, -reach};
+        int middle = 0;
+        for (const Point& p : crossHair_) {
+            bounds = Box{std::min(bounds.left, p.x), std::min(bounds.top, p.y), std::max(bounds.right, p.x + 1),
+                         std::max(bounds.bottom, p.y + 1)};
+            middle += std::abs(p.x) <= 3 && std::abs(p.y) <= 3 ? 1 : 0;
+        }
+        const int width = bounds.right - bounds.left;
+        const int height = bounds.bottom - bounds.top;
+        const double fill = crossHair_.empty() ? 1.0 : static_cast<double>(crossHair_.size()) / (width * height);
+        if (crossHair_.size() < 40 || middle > 0 || fill > 0.4 || width * 10 < height * 7 || height * 10 < width * 7) {
+            return "no cross-hair at the window's centre (" + std::to_string(crossHair_.size()) +
+                   " white pixels stay there, " + std::to_string(width) + " x " + std::to_string(height) + ", " +
+                   std::to_string(middle) + " in the middle)";
+        }
+        aim_ = centre;
+        return "";
+    }
+    // Where the cross-hair is, searched within `reach` pixels of `near`: the place where most of
+    // its pixels are white (and at least three quarters of them).
+    std::optional<Point> FindCrossHair(const ScreenPicture& picture, Point near, int reach) {
+        const int width = picture.width;
+        const int height = picture.height;
+        std::vector<std::uint8_t> white(static_cast<std::size_t>(width * height), 0);
+        const std::uint8_t* pixel = picture.bgrx.data();
+        for (std::size_t i = 0; i < white.size(); ++i, pixel += 4) {
+            white[i] = pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200 ? 1 : 0;
+        }
+        const auto score = [&](Point at) {
+            int count = 0;
+            for (const Point& offset : crossHair_) {
+                const int x = at.x + offset.x;
+                const int y = at.y + offset.y;
+                if (x >= 0 && y >= 0 && x < width && y < height) {
+                    count += white[static_cast<std::size_t>(y * width + x)];
+                }
+            }
+            return count;
+        };
+        int best = 0;
+        Point found = near;
+        // A coarse look first, then the best place's neighbourhood pixel by pixel.
+        for (int dy = -reach; dy <= reach; dy += 3) {
+            for (int dx = -reach; dx <= reach; dx += 3) {
+                const Point at{near.x + dx, near.y + dy};
+                if (const int count = score(at); count > best) {
+                    best = count;
+                    found = at;
+                }
+            }
+        }
+        const Point coarse = found;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                const Point at{coarse.x + dx, coarse.y + dy};
+                if (const int count = score(at); count > best) {
+                    best = count;
+                    found = at;
+                }
+            }
+        }
+        if (best * 4 < static_cast<int>(crossHair_.size()) * 3) {
+            return std::nullopt;
+        }
+        return found;
+    }
+    // The red raider nearest `aim`: red pixels counted in cells of 8 pixels, outside the HUD's
+    // panels (the talking head's red lips are no raider); touching cells with two or more red
+    // pixels make one raider, which needs a dozen of them.
+    std::optional<Point> FindRaider(const ScreenPicture& picture, Point aim) {
+        constexpr int kCell = 8;
+        const int columns = (picture.width + kCell - 1) / kCell;
+        const int rows = (picture.height + kCell - 1) / kCell;
+        std::vector<int> red(static_cast<std::size_t>(columns * rows), 0);
+        const std::uint8_t* pixel = picture.bgrx.data();
+        for (int y = 0; y < picture.height; ++y) {
+            int* row = red.data() + static_cast<std::size_t>((y / kCell) * columns);
+            for (int x = 0; x < picture.width; ++x, pixel += 4) {
+                const int r = pixel[2];
+                if (r >= 150 && pixel[1] * 5 < r * 2 && pixel[0] * 5 < r * 2) {
+                    ++row[x / kCell];
+                }
+            }
+        }
+        for (const Box& panel :
+             {BoxOf(0, 0, 216, 72), BoxOf(0, 128, 176, 216), BoxOf(464, 64, 176, 168), BoxOf(104, 384, 432, 96)}) {
+            for (int cy = std::max(0, panel.top / kCell); cy < std::min(rows, (panel.bottom + kCell - 1) / kCell);
+                 ++cy) {
+                for (int cx = std::max(0, panel.left / kCell);
+                     cx < std::min(columns, (panel.right + kCell - 1) / kCell); ++cx) {
+                    red[static_cast<std::size_t>(cy * columns + cx)] = 0;
+                }
+            }
+        }
+        std::vector<std::uint8_t> seen(red.size(), 0);
+        std::optional<Point> nearest;
+        double nearestDistance = 0.0;
+        for (int start = 0; start < columns * rows; ++start) {
+            if (red[static_cast<std::size_t>(start)] < 2 || seen[static_cast<std::size_t>(start)] != 0) {
+                continue;
+            }
+            std::vector<int> open{start};
+            seen[static_cast<std::size_t>(start)] = 1;
+            long sumX = 0;
+            long sumY = 0;
+            int count = 0;
+            while (!open.empty()) {
+                const int cell = open.back();
+                open.pop_back();
+                const int cx = cell % columns;
+                const int cy = cell / columns;
+                const int n = red[static_cast<std::size_t>(cell)];
+                sumX += static_cast<long>(n) * (cx * kCell + kCell / 2);
+                sumY += static_cast<long>(n) * (cy * kCell + kCell / 2);
+                count += n;
+                for (int ny = cy - 1; ny <= cy + 1; ++ny) {
+                    for (int nx = cx - 1; nx <= cx + 1; ++nx) {
+                        const int next = ny * columns + nx;
+                        if (nx >= 0 && ny >= 0 && nx < columns && ny < rows &&
+                            red[static_cast<std::size_t>(next)] >= 2 && seen[static_cast<std::size_t>(next)] == 0) {
+                            seen[static_cast<std::size_t>(next)] = 1;
+                            open.push_back(next);
+                        }
+                    }
+                }
+            }
+            if (count < 12) {
+                continue;
+            }
+            const Point centre{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+            const double distance = std::hypot(centre.x - aim.x, centre.y - aim.y);
+            if (!nearest || distance < nearestDistance) {
+                nearest = centre;
+                nearestDistance = distance;
+            }
+        }
+        return nearest;
+    }
+    // Steers the cross-hair onto raiders with small mouse motions while the fire button is held,
+    // until the score the HUD shows changes from its look at the flight's start.
+    Outcome AimAndFire(const ScreenPicture& start, double seconds) {
+        const Box score = BoxOf(112, 12, 88, 20);
+        road_->Button(1, true);
+        double gain = 0.5;  // cross-hair pixels per mouse pixel, learnt as it goes
+        Point sent{};
+        std::optional<Point> before;
+        int seen = 0;
+        int onTarget = 0;
+        int motions = 0;
+        bool scored = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < giveUp && road_->IsRunning()) {
+            ScreenPicture picture;
+            if (!road_->Capture(picture)) {
+                break;
+            }
+            if (DigitsDiffer(start, picture, score)) {
+                scored = true;
+                ClientXRoad::Save("aim-scored", picture);
+                break;
+            }
+            std::optional<Point> crossHair = FindCrossHair(picture, aim_, picture.width / 12);
+            if (!crossHair) {
+                crossHair = FindCrossHair(picture, Point{picture.width / 2, picture.height / 2}, picture.width / 2);
+            }
+            if (crossHair) {
+                if (before && std::hypot(sent.x, sent.y) >= 8.0) {
+                    const double moved = std::hypot(crossHair->x - before->x, crossHair->y - before->y);
+                    gain = std::clamp(0.7 * gain + 0.3 * moved / std::hypot(sent.x, sent.y), 0.1, 4.0);
+                }
+                aim_ = *crossHair;
+            }
+            before = crossHair;
+            sent = Point{};
+            const std::optional<Point> raider = FindRaider(picture, aim_);
+            if (!raider || !crossHair) {
+                ClientXRoad::Pause(0.02);
+                continue;
+            }
+            ++seen;
+            if (std::hypot(raider->x - aim_.x, raider->y - aim_.y) < 12.0) {
+                if (++onTarget == 1) {
+                    ClientXRoad::Save("aim-on-target", picture);
+                }
+            }
+            // Shots leave from the craft, below the view, so one aimed at the raider's middle may
+            // pass it: as a player does, the aim sweeps a little around the raider while it is on.
+            const double sweep = onTarget > 0 ? 6.0 * static_cast<double>(onTarget % 5) : 0.0;
+            const double angle = 2.1 * static_cast<double>(onTarget);
+            const double errorX = raider->x + sweep * std::cos(angle) - aim_.x;
+            const double errorY = raider->y + sweep * std::sin(angle) - aim_.y;
+            // The hand moves toward the raider at a hand's pace: at most 60 pixels at a time, in
+            // motions of 2 pixels, one a millisecond (a mouse reporting a thousand times a second).
+            const double wantX = std::clamp(errorX / gain, -60.0, 60.0);
+            const double wantY = std::clamp(errorY / gain, -60.0, 60.0);
+            const int count = static_cast<int>(std::ceil(std::max(std::fabs(wantX), std::fabs(wantY)) / 2.0));
+            for (int i = 1; i <= count; ++i) {
+                const int dx = static_cast<int>(std::lround(wantX * i / count)) - sent.x;
+                const int dy = static_cast<int>(std::lround(wantY * i / count)) - sent.y;
+                road_->MoveBy(dx, dy);
+                sent.x += dx;
+                sent.y += dy;
+                ++motions;
+                ClientXRoad::Pause(0.001);
+            }
+        }
+        road_->Button(1, false);
+        std::printf("xroad: aiming: %d pictures with a raider, %d on target, %d mouse motions, gain %.2f\n", seen,
+                    onTarget, motions, gain);
+        if (scored) {
+            return "";
+        }
+        if (seen == 0) {
+            return "no raider and cross-hair were seen together";
+        }
+        return onTarget == 0
+                   ? "the cross-hair never stood on a raider (" + std::to_string(seen) + " pictures with one, " +
+                         std::to_string(motions) + " mouse motions)"
+                   : "the score shown did not change (on a raider in " + std::to_string(onTarget) + " pictures)";
+    }
+
+    static constexpr double kFadeSeconds = 0.6;
+    using ScreenRect = platform::ScreenRect;
+
+    std::unique_ptr<ClientXRoad> road_;
+    std::unique_ptr<Layouts> layouts_;
+    int stepNumber_ = 0;
+    std::vector<Point> crossHair_;
+    Point aim_;
+};
+
+TEST_F(ClientXRoadTest, ATrainingRidePlayedWithTheRealMouseAndKeyboard) {
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(road_->Start(), "");
+    // Empty spots of the title screen, right of its menu, for the pointer checks.
+    const auto emptySpot = [this] { return ToWindow(540, 300); };
+    const auto otherSpot = [this] { return ToWindow(540, 220); };
+    std::size_t mark = 0;
+
+    bool go = Step("title", [&]() -> Outcome {
+        if (Outcome o = WaitForScreen("TitleScreen (1)", 0, 20.0); !o.empty()) {
+            return o;
+        }
+        ScreenPicture picture;
+        road_->Capture(picture);
+        for (const Box& entry : MenuEntries(picture)) {
+            if (Outcome o = NoTextIn(picture, entry); !o.empty()) {
+                return "the title's menu is not text: " + o;
+            }
+        }
+        return PointerDrawnAt(emptySpot(), otherSpot());
+    });
+    go = go && Step("options", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickMenuEntry(3, "Options"); !o.empty()) {
+                 return o;
+             }
+             return WaitForScreen("Options (4)", mark);
+         });
+    go = go && Step("options-800x600", [&]() -> Outcome { return ClickControl("Options", "Res2Button"); });
+    go = go && Step("options-ok", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickControl("Options", "OkayButton"); !o.empty()) {
+                 return o;
+             }
+             if (Outcome o = WaitForScreen("TitleScreen (1)", mark); !o.empty()) {
+                 return o;
+             }
+             const std::string video = road_->TraceLine("Video:", mark);
+             if (video.find("the renderer is made again") == std::string::npos) {
+                 return "the renderer was not made again: " + (video.empty() ? std::string("no Video line") : video);
+             }
+             return "";
+         });
+    // What the change of renderer must keep: text that is text, and the pointer.
+    go = go && Check("title-800x600-text", [&]() -> Outcome {
+             ScreenPicture picture;
+             road_->Capture(picture);
+             const std::vector<Box> entries = MenuEntries(picture);
+             if (entries.empty()) {
+                 return "the title's menu is not drawn";
+             }
+             for (const Box& entry : entries) {
+                 if (Outcome o = NoTextIn(picture, entry); !o.empty()) {
+                     return "after the change of renderer the title's menu is not text: " + o;
+                 }
+             }
+             return "";
+         });
+    go = go && Check("title-800x600-pointer", [&]() -> Outcome { return PointerDrawnAt(emptySpot(), otherSpot()); });
+    go = go && Step("training", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickMenuEntry(1, "Training"); !o.empty()) {
+                 return o;
+             }
+             return WaitForScreen("SelectCraft (5)", mark, 10.0, false);
+         });
+    go = go && Step("craft", [&]() -> Outcome { return ClickControl("SelectCraft", "MediumShipButton"); });
+    ScreenPicture flightStart;
+    go = go && Step("begin-mission", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickControl("SelectCraft", "ToLobbyButton"); !o.empty()) {
+                 return o;
+             }
+             if (Outcome o = WaitForScreen("HUD (16)", mark, 30.0, false); !o.empty()) {
+                 return o;
+             }
+             if (road_->TraceLine("Mission:", mark).find("begins") == std::string::npos) {
+                 return "the trace has no line of the mission's beginning";
+             }
+             if (Outcome o = LearnCrossHair(); !o.empty()) {
+                 return o;
+             }
+             road_->Capture(flightStart);
+             return "";
+         });
+    go = go && Check("aim-and-fire", [&]() -> Outcome { return AimAndFire(flightStart, 25.0); });
+    go = go && Step("q-quit-dialog", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             road_->Key("q");
+             return WaitForScreen("QuitMissionDialog (18)", mark, 3.0, false);
+         });
+    go = go && Step("continue", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickControl("QuitMissionDialog", "ContinueButton"); !o.empty()) {
+                 return o;
+             }
+             return WaitForScreen("HUD (16)", mark, 3.0, false);
+         });
+    go = go && Check("mission-goes-on", [&]() -> Outcome {
+             // The scene moves behind the HUD, and the mission has not ended.
+             ScreenPicture first;
+             ScreenPicture second;
+             road_->Capture(first);
+             ClientXRoad::Pause(0.5);
+             road_->Capture(second);
+             const ScreenRect window = road_->Window();
+             const Box middle{window.width / 4, window.height / 4, window.width * 3 / 4, window.height * 3 / 4};
+             if (Differing(first, second, middle, 30) < window.width * window.height / 400) {
+                 return "the mission stands still after Continue";
+             }
+             return road_->TraceLine("Mission:", mark).empty() ? "" : "the mission ended at Continue";
+         });
+    go = go && Step("escape-quit-dialog", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             road_->Key("Escape");
+             return WaitForScreen("QuitMissionDialog (18)", mark, 3.0, false);
+         });
+    go = go && Step("quit-debriefing", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickControl("QuitMissionDialog", "QuitButton"); !o.empty()) {
+                 return o;
+             }
+             return WaitForScreen("Debriefing (14)", mark, 10.0);
+         });
+    go = go && Check("debriefing-score", [&]() -> Outcome {
+             const std::string end = road_->TraceLine("Mission:", mark);
+             const std::size_t at = end.find("score ");
+             if (at == std::string::npos) {
+                 return "the trace has no line of the mission's end";
+             }
+             if (std::atoi(end.c_str() + at + 6) <= 0) {
+                 return "the mission ended without a score: " + end;
+             }
+             return "";
+         });
+    go = go && Step("main-menu", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickControl("Debriefing", "BackSinglePlayerButton"); !o.empty()) {
+                 return o;
+             }
+             return WaitForScreen("TitleScreen (1)", mark);
+         });
+    go = go && Check("title-again-pointer", [&]() -> Outcome { return PointerDrawnAt(emptySpot(), otherSpot()); });
+    go = go && Step("quit", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickMenuEntry(4, "Quit"); !o.empty()) {
+                 return o;
+             }
+             return WaitForScreen("QuitPromo (19)", mark);
+         });
+    // The quit pictures: each takes a click once it lets the pointer act; the last one's click ends
+    // the program.
+    for (int picture = 1; go && picture <= 4 && road_->WaitForExit(0.5) < 0; ++picture) {
+        const std::string name = "quit-picture-" + std::to_string(picture);
+        const Point centre = ToWindow(320, 240);
+        go = Check(name + "-pointer", [&]() -> Outcome {
+            const Outcome o = PointerDrawnAt(centre, ToWindow(100, 100));
+            return o.empty() ? "" : "on the quit picture " + o;
+        });
+        go = go && Step(name, [&]() -> Outcome {
+                 const ScreenRect window = road_->Window();
+                 ScreenPicture before;
+                 road_->Capture(before);
+                 // A picture lets the pointer act only after a while: clicked every half second.
+                 for (int click = 0; click < 20; ++click) {
+                     road_->Click(centre.x, centre.y);
+                     const bool changed = road_->WaitUntil(
+                         [&] {
+                             ScreenPicture now;
+                             return !road_->Capture(now) ||
+                                    Differing(before, now, Box{0, 0, window.width, window.height}) >
+                                        window.width * window.height / 20;
+                         },
+                         0.5);
+                     if (changed || !road_->IsRunning()) {
+                         return "";
+                     }
+                 }
+                 return "the quit picture does not take a click";
+             });
+    }
+    if (go) {
+        const int exitCode = road_->WaitForExit(10.0);
+        EXPECT_EQ(exitCode, 0) << "the program did not end after the quit pictures";
+    }
+    std::printf("xroad: the road took %.1f s\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+}
+
+}  // namespace
+
+}  // namespace client_x_road_test
