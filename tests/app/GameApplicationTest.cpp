@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "app/GameApplication.h"
 #include "app/GameApplicationHooks.h"
 #include "engine/core/properties/SgProperty.h"
 #include "engine/core/sorting/SgAccumulator.h"
+#include "engine/dx8/SgDX8Loader.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/geometry/image/SgImageReader.h"
 #include "engine/geometry/image/SgStandardImageLoader.h"
@@ -90,6 +93,56 @@ TEST_F(GameApplicationTest, FramesComeAtTheMinimumIntervalAndAClockStepBackCount
     EXPECT_NEAR(application.GetFrameDelta(), 0.011, 1e-9);  // the late frame carries all of it
 }
 
+// An application whose sleeps between frames are counted and pass on the steppable clock, as a
+// real sleep lets the time pass; one sleep may end early with a message.
+class SleepCountingApplication final : public GameApplication {
+public:
+    explicit SleepCountingApplication(platform::SteppableClock& clock) : GameApplication(640, 480), clock_(clock) {
+        minimumFrameInterval_ = 1.0 / 60.0;
+    }
+    bool WaitForMessage(double seconds) override {
+        sleeps.push_back(seconds);
+        if (sleeps.size() == wokenAt) {
+            // Woken a quarter of the way by a message.
+            clock_.AdvanceMicroseconds(static_cast<std::int64_t>(std::ceil(seconds * 1e6 / 4.0)));
+            platform::WindowMessageQueue::Instance().PostMessage(platform::WM_KEYDOWN, 65, 1);
+            return true;
+        }
+        clock_.AdvanceMicroseconds(static_cast<std::int64_t>(std::ceil(seconds * 1e6)));
+        return false;
+    }
+
+    std::vector<double> sleeps;
+    std::size_t wokenAt = 0;
+
+private:
+    platform::SteppableClock& clock_;
+};
+
+TEST_F(GameApplicationTest, BetweenFramesTheLoopSleepsUntilTheNextFrameIsDueOrAMessageArrives) {
+    platform::SteppableClock clock(1'000'000, 1'000'000);
+    SleepCountingApplication application(clock);
+    application.wokenAt = 5;
+    int exitCode = 0;
+    // The first turn starts the frame clock; then every frame takes one sleep and one turn.
+    ASSERT_TRUE(application.PumpMessage(exitCode));
+    EXPECT_TRUE(application.sleeps.empty());
+    for (int turn = 1; turn <= 10; ++turn) {
+        ASSERT_TRUE(application.PumpMessage(exitCode));
+    }
+    // Turns 1 to 4 sleep and draw; turn 5 is woken by the message, turn 6 handles it; turns 7 to
+    // 10 sleep and draw again.
+    EXPECT_EQ(application.GetFrameCounter(), 8u);
+    ASSERT_EQ(application.sleeps.size(), 9u) << "a turn went by without sleeping";
+    for (std::size_t i = 0; i < application.sleeps.size(); ++i) {
+        // The whole frame's interval, but after the wake-up only what was left of it (the message
+        // was handled in the turn between, without a sleep).
+        const double expected = i == 5 ? 0.75 / 60.0 : 1.0 / 60.0;
+        EXPECT_NEAR(application.sleeps[i], expected, 2e-6) << "sleep " << i;
+    }
+    EXPECT_TRUE(application.GetKeyMap().IsKeyDown(65)) << "the message that woke the loop was handled";
+}
+
 TEST_F(GameApplicationTest, TheLoopEndsWithTheQuitMessagesCode) {
     GameApplication application(640, 480);
     platform::WindowMessageQueue& queue = platform::WindowMessageQueue::Instance();
@@ -167,7 +220,9 @@ protected:
         if (halvorn::test::kSanitized) {
             GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
         }
+        // The OpenGL layer, whatever an earlier test left loaded.
         platform::d3d8::SelectBackend(nullptr);
+        SgDX8Loader::Unload();
     }
 };
 
