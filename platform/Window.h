@@ -35,4 +35,9 @@ void WarpCursor(WindowHandle window, int x, int y);
 // handle.
 bool GetCursorPosition(WindowHandle window, int* x, int* y);
 
+// Test aid: gives the window's client area another size as someone other than the program would
+// (a hand on the frame where no window manager keeps to its fixed size). The window puts its own
+// size back once the event pump delivers the change. False for a null handle.
+bool ResizeWindowFromOutside(WindowHandle window, int width, int height);
+
 }  // namespace platform

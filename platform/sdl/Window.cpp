@@ -42,6 +42,8 @@ public:
         if (window_ == nullptr) {
             return;
         }
+        width_ = width;
+        height_ = height;
         id_ = SDL_GetWindowID(window_);
         hasFocus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
         EventPump::Instance().AddListener(this);
@@ -65,7 +67,16 @@ public:
             hasFocus_ = true;
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             hasFocus_ = false;
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            KeepSize(event.window.data1, event.window.data2);
         }
+    }
+
+    // The program's own change of the client size (the device's back buffer): kept from now on.
+    void Resize(int width, int height) {
+        width_ = width;
+        height_ = height;
+        SDL_SetWindowSize(window_, width, height);
     }
 
     bool IsOpen() const { return window_ != nullptr; }
@@ -74,8 +85,19 @@ public:
     bool HasFocus() const { return hasFocus_; }
 
 private:
+    // The window cannot be resized by hand: its frame offers no sizing, and where nothing keeps
+    // to that (no window manager) a size the program did not choose is put back, since the
+    // device draws a picture of the chosen size. Full screen takes the display's size.
+    void KeepSize(int width, int height) {
+        if ((width != width_ || height != height_) && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+            SDL_SetWindowSize(window_, width_, height_);
+        }
+    }
+
     SdlUse sdl_;  // outlives the SDL window, which is destroyed first
     SDL_Window* window_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
     std::uint32_t id_ = 0;
     bool hasFocus_ = false;
 };
@@ -152,6 +174,24 @@ bool GetCursorPosition(WindowHandle window, int* x, int* y) {
     }
     *x = cursorX;
     *y = cursorY;
+    return true;
+}
+
+void SetSdlWindowSize(SDL_Window* window, int width, int height) {
+    const auto found = std::find_if(g_openWindows.begin(), g_openWindows.end(),
+                                    [window](const Window* open) { return open->Sdl() == window; });
+    if (found != g_openWindows.end()) {
+        (*found)->Resize(width, height);
+    } else if (window != nullptr) {
+        SDL_SetWindowSize(window, width, height);
+    }
+}
+
+bool ResizeWindowFromOutside(WindowHandle window, int width, int height) {
+    if (window == nullptr) {
+        return false;
+    }
+    SDL_SetWindowSize(window->Sdl(), width, height);
     return true;
 }
 
