@@ -22,7 +22,9 @@ using UniqueWindow = std::unique_ptr<Window, WindowDeleter>;
 // Opens a shown top-level window whose client area is width x height pixels. Null when no video
 // driver can run or the size is not positive. With `openGL` the window can carry an OpenGL 2.1
 // context with a 24-bit depth and 8-bit stencil buffer (what the device layer draws through).
-UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL = false);
+// With `shown` false the window is never shown (a window that is shown takes the keyboard focus
+// where no window manager hands it out, and hiding it again leaves the focus nowhere).
+UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL = false, bool shown = true);
 
 // The client area's size in pixels; false (outputs untouched) for a null handle.
 bool GetClientSize(WindowHandle window, int* width, int* height);

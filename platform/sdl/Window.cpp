@@ -25,7 +25,7 @@ void Unregister(Window* window);
 // devices learn of focus changes from the same events, so both agree at every point of a frame.
 class Window final : public EventListener {
 public:
-    Window(const char* title, int width, int height, bool openGL) : sdl_(SdlUse::kEvents | SdlUse::kVideo) {
+    Window(const char* title, int width, int height, bool openGL, bool shown) : sdl_(SdlUse::kEvents | SdlUse::kVideo) {
         if (!sdl_.IsReady()) {
             return;
         }
@@ -37,8 +37,9 @@ public:
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
             SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         }
-        window_ = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   width, height, SDL_WINDOW_SHOWN | (openGL ? SDL_WINDOW_OPENGL : 0));
+        window_ =
+            SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                             height, (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | (openGL ? SDL_WINDOW_OPENGL : 0));
         if (window_ == nullptr) {
             return;
         }
@@ -124,11 +125,11 @@ bool WindowHasFocus(WindowHandle window) { return window != nullptr && window->H
 
 void WindowDeleter::operator()(Window* window) const { delete window; }
 
-UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL) {
+UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL, bool shown) {
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
-    UniqueWindow window(new Window(title, width, height, openGL));
+    UniqueWindow window(new Window(title, width, height, openGL, shown));
     if (!window->IsOpen()) {
         return nullptr;
     }
