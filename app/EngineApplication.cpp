@@ -1,5 +1,6 @@
 #include "app/EngineApplication.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -130,8 +131,17 @@ bool EngineApplication::PumpMessage(int& exitCode) {
         WindowProcedure(message);
         return true;
     }
+    // Between frames the loop sleeps, woken early by a message (handled by the next turn).
+    const double wait = GetTimeToNextFrame();
+    if (wait > 0.0 && WaitForMessage(wait)) {
+        return true;
+    }
     OnIdle();
     return true;
+}
+
+bool EngineApplication::WaitForMessage(double seconds) {
+    return platform::WindowMessageQueue::Instance().WaitMessage(seconds);
 }
 
 std::int64_t EngineApplication::DefaultProcessing(const platform::WindowMessage& message) {
@@ -319,6 +329,14 @@ bool EngineApplication::IsFrameDue() {
     elapsedTime_ = accumulatedTime_ - accumulatedAtLastFrame_;
     accumulatedAtLastFrame_ = accumulatedTime_;
     return true;
+}
+
+double EngineApplication::GetTimeToNextFrame() const {
+    if (lastTime_ == -1.0) {
+        return 0.0;
+    }
+    const double elapsed = std::max(SgElapsedSeconds() - lastTime_, 0.0);
+    return accumulatedAtLastFrame_ + minimumFrameInterval_ - (accumulatedTime_ + elapsed);
 }
 
 void EngineApplication::OnIdle() {

@@ -79,10 +79,15 @@ public:
     virtual bool OnMouseDown(int x, int y, int button, std::uint32_t flags) { return false; }
     virtual bool OnMouseUp(int x, int y, int button, std::uint32_t flags) { return false; }
     virtual bool OnMouseMove(int x, int y, std::uint32_t flags) { return false; }
-    // One turn of the loop, non-blocking: a waiting message is dispatched (true), the quit
-    // message answers false with its exit code, and with none waiting OnIdle runs (true). The
-    // system's events become messages only in the frame's pump.
+    // One turn of the loop: a waiting message is dispatched (true), the quit message answers false
+    // with its exit code. With none waiting, the turn sleeps until the next frame is due or a
+    // message arrives (WaitForMessage; a message that arrives is left to the next turn), then
+    // OnIdle runs (true). The system's events become messages in the frame's pump and in that
+    // sleep.
     virtual bool PumpMessage(int& exitCode);
+    // Sleeps until a message waits or `seconds` have passed, pumping the system's events that
+    // arrive meanwhile; true when a message waits.
+    virtual bool WaitForMessage(double seconds);
     virtual bool OnWindowMessage(const platform::WindowMessage& message) { return false; }
     // The default frame: when due, takes the system's waiting events (the frame's one pump; the
     // loop itself never pumps), clears colour and depth and shows the frame.
@@ -95,6 +100,9 @@ public:
     // The frame clock: true when the minimum interval has passed in accumulated time since the
     // last frame; a backward step of the clock counts as no time.
     virtual bool IsFrameDue();
+    // Seconds until IsFrameDue would answer true, from the clock now (0 or less: due now); the
+    // clock is not stepped.
+    double GetTimeToNextFrame() const;
     // Every 30 frames: the rate since the last computation as "fps: %.1f" (GetStatusText).
     virtual void UpdateFrameRateText();
 

@@ -306,8 +306,19 @@ bool GameApplication::ResetVideoMode(bool useDefaults) {
     if (width == videoWidth_ && height == videoHeight_ && depth == videoDepth_) {
         return false;
     }
+    TGTRACE(TGSYSTEM, "Video mode %ux%u at %u bits wanted (now %ux%u at %u): the renderer is made again\n", width,
+            height, depth, videoWidth_, videoHeight_, videoDepth_);
+    // The old device must have ended before the new one is made on the same window: the game lets
+    // go of the renderer first, so the release below destroys it.
+    hooks_.DetachRenderer();
+    if (GetRenderer()->GetRefCount() > 1) {
+        TGTRACE(TGSYSTEM, "ResetVideoMode: the old renderer is still held elsewhere and outlives its replacement\n");
+    }
     ReleaseRenderer();
-    CreateRendererFor(useDefaults);
+    if (!CreateRendererFor(useDefaults)) {
+        TGTRACE(TGSYSTEM, "ResetVideoMode: no renderer could be made for the new video mode\n");
+    }
+    hooks_.AttachRenderer(GetRenderer());
     return true;
 }
 

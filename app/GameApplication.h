@@ -67,7 +67,8 @@ public:
     bool OnSysKeyDown(std::int32_t, std::uint32_t) override { return true; }
     bool OnSysKeyUp(std::int32_t, std::uint32_t) override { return true; }
     bool OnChar(std::uint32_t character, std::uint32_t flags) override;
-    // While active the non-blocking pump; while inactive it waits for the next message.
+    // While active the engine's turn (it sleeps between frames until the next one is due or a
+    // message arrives); while inactive it waits for the next message and runs no frame.
     bool PumpMessage(int& exitCode) override;
     bool OnWindowMessage(const platform::WindowMessage& message) override;
     void OnIdle() override;

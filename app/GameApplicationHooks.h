@@ -9,6 +9,7 @@
 #include <vector>
 
 class GameApplication;
+class SgRenderer;
 class TGModule;
 
 // The settings the application reads of the game's: the interface size and the full-screen switch
@@ -59,6 +60,15 @@ public:
     virtual void UpdateMusic(double time) {}
     // Called after every frame (the frame counter already counts it); tests and test hooks.
     virtual void AfterFrame(GameApplication& application) {}
+
+    // --- A new video mode: the renderer is released and made again ---
+    // Before the release: whatever of the game holds the renderer (cameras, UI drawing) lets it
+    // go, and what was made on its device (font, pointer and fade textures) is released, so the
+    // old device has ended before the new one is made: one device at a time.
+    virtual void DetachRenderer() {}
+    // After the new one was made (null when that failed): what DetachRenderer let go is taken up
+    // again on it.
+    virtual void AttachRenderer(SgRenderer* renderer) {}
 
 protected:
     ~GameApplicationHooks() = default;

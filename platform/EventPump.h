@@ -1,7 +1,8 @@
 #pragma once
 // The one drain of the system's event queue: each call takes every waiting window and input event
 // once and hands it to the registered listeners (the input devices, the window-message path), in
-// registration order. The frame calls it once (TGRunFrame); a window that is not active waits in it.
+// registration order. The frame calls it once (TGRunFrame); a window that is not active waits in it,
+// and so does the message loop between frames.
 
 #include <cstddef>
 #include <vector>
@@ -32,6 +33,11 @@ public:
     // and every other waiting event as Pump does. Returns the number taken (at least 1); 0 at
     // once while the event source is not running.
     int WaitAndPump();
+    // The pump between two frames: sleeps until an event is waiting or `seconds` (at most one
+    // second) have passed, then takes every waiting event as Pump does. Returns the number taken,
+    // 0 when the time passed without one. While the event source is not running it only sleeps;
+    // a time of 0 or less returns at once.
+    int WaitAndPump(double seconds);
 
 private:
     EventPump() = default;

@@ -22,7 +22,9 @@ using UniqueWindow = std::unique_ptr<Window, WindowDeleter>;
 // Opens a shown top-level window whose client area is width x height pixels. Null when no video
 // driver can run or the size is not positive. With `openGL` the window can carry an OpenGL 2.1
 // context with a 24-bit depth and 8-bit stencil buffer (what the device layer draws through).
-UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL = false);
+// With `shown` false the window is never shown (a window that is shown takes the keyboard focus
+// where no window manager hands it out, and hiding it again leaves the focus nowhere).
+UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL = false, bool shown = true);
 
 // The client area's size in pixels; false (outputs untouched) for a null handle.
 bool GetClientSize(WindowHandle window, int* width, int* height);
@@ -34,5 +36,10 @@ void WarpCursor(WindowHandle window, int x, int y);
 // Where the system cursor is, in the window's client area; false (outputs untouched) for a null
 // handle.
 bool GetCursorPosition(WindowHandle window, int* x, int* y);
+
+// Test aid: gives the window's client area another size as someone other than the program would
+// (a hand on the frame where no window manager keeps to its fixed size). The window puts its own
+// size back once the event pump delivers the change. False for a null handle.
+bool ResizeWindowFromOutside(WindowHandle window, int width, int height);
 
 }  // namespace platform

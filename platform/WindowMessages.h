@@ -82,6 +82,9 @@ public:
     // Takes the oldest message, pumping and sleeping until one arrives. False for WM_QUIT (taken)
     // and when no event can ever arrive (no window or input device started the event source).
     bool GetMessage(WindowMessage* message);
+    // Sleeps until a message is queued or `seconds` have passed, pumping the events that arrive
+    // meanwhile (EventPump::WaitAndPump); takes no message. True when one is queued.
+    bool WaitMessage(double seconds);
     // Appends a message (the window is the attached one when null).
     void PostMessage(std::uint32_t message, std::uint64_t wParam = 0, std::int64_t lParam = 0);
     // Appends WM_QUIT with `exitCode` as its first parameter.

@@ -181,6 +181,10 @@ void ClientHooks::RenderFrame(GameApplication& application) {
     }
 }
 
+void ClientHooks::DetachRenderer() { Modules().frontEnd.GetScreens().DetachRenderer(); }
+
+void ClientHooks::AttachRenderer(SgRenderer*) { Modules().frontEnd.GetScreens().AttachRenderer(); }
+
 void ClientHooks::UpdateMusic(double time) { TGMusic::Instance().Update(static_cast<float>(time)); }
 
 bool ClientHooks::HandleChar(std::uint32_t character, std::uint32_t flags) {

@@ -39,6 +39,9 @@ public:
     void PauseVoiceLine(bool pause) override;
     // The current game flow draws (the menus: the shown screens); without one, the cleared window.
     void RenderFrame(GameApplication& application) override;
+    // A new video mode: the screens let the old renderer go and take up the new one.
+    void DetachRenderer() override;
+    void AttachRenderer(SgRenderer* renderer) override;
     void UpdateMusic(double time) override;
     // Typed characters go to the top screen.
     bool HandleChar(std::uint32_t character, std::uint32_t flags) override;

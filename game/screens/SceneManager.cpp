@@ -184,6 +184,38 @@ void SceneManager::Shutdown() {
     keyHandler_.reset();
 }
 
+void SceneManager::DetachRenderer() {
+    if (camera_ == nullptr || camera_->GetRenderer() == nullptr) {
+        return;
+    }
+    detached_ = true;
+    detachedFadeAlpha_ = GetFadeAlpha();
+    UIDraw::SetRenderer(nullptr);
+    UIFontManager::Instance().ReleaseTextures(false);
+    if (cursor_ != nullptr) {
+        cursor_->ReleaseTextures();
+    }
+    fadeQuad_ = nullptr;
+    camera_->SetRenderer(nullptr);
+}
+
+void SceneManager::AttachRenderer() {
+    if (!detached_) {
+        return;
+    }
+    detached_ = false;
+    camera_->SetRenderer(host_.GetRenderer());
+    // The quad covers the new screen at the fade's present alpha.
+    MakeFadeQuad();
+    SetFadeAlpha(detachedFadeAlpha_);
+    if (cursor_ != nullptr) {
+        cursor_->CreateTextures();
+    }
+    UIDraw::SetRenderer(camera_.Get());
+    const bool inMission = frontEnd_ != nullptr && frontEnd_->IsCurrentState(FrontEndModule::kMissionState);
+    LoadFontTextures(inMission);
+}
+
 void SceneManager::DestroyScreens() {
     for (std::int32_t index = 1; index <= kScreenCount; ++index) {
         auto& slot = screens_[static_cast<std::size_t>(index)];

@@ -99,6 +99,13 @@ public:
     // Every screen leaves and is deleted, the queue emptied, the pointer deleted, the camera and
     // the fade quad released, the fade back to none and the title screen pending again.
     void DestroyScreens();
+    // The renderer is made again (a new video mode) while screens are shown: first the camera and
+    // UI drawing let the old one go and the font, pointer and fade textures made on its device are
+    // released; then the camera takes the application's new renderer and they are made on it.
+    // The shown screens, the fade and the requests carry on. Nothing happens while the manager is
+    // not running (no Init since the last Shutdown).
+    void DetachRenderer();
+    void AttachRenderer();
 
     // --- Requests ---
     // Queues a push when a screen exists at the index and it is not shown once the queued
@@ -195,4 +202,8 @@ private:
     std::uint8_t fadeDirection_ = FADE_OUT;
     bool fadeDrawn_ = false;
     float fadeTime_ = -1.0f;
+    // Between DetachRenderer and AttachRenderer of a running manager, and the fade quad's alpha
+    // when it was let go.
+    bool detached_ = false;
+    float detachedFadeAlpha_ = 1.0f;
 };

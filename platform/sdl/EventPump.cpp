@@ -1,6 +1,8 @@
 #include "platform/EventPump.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/sdl/EventListener.h"
 #include "platform/sdl/SdlApi.h"
@@ -79,6 +81,25 @@ int EventPump::WaitAndPump() {
     }
     Dispatch(event);
     return 1 + Pump();
+}
+
+int EventPump::WaitAndPump(double seconds) {
+    if (!(seconds > 0.0)) {
+        return 0;
+    }
+    const std::chrono::duration<double> wait(std::min(seconds, 1.0));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(wait);
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        // SDL waits in whole milliseconds: the rest of the time (under one) is slept below.
+        const int milliseconds = static_cast<int>(wait.count() * 1000.0);
+        SDL_Event event;
+        if (milliseconds > 0 && SDL_WaitEventTimeout(&event, milliseconds) != 0) {
+            Dispatch(event);
+            return 1 + Pump();
+        }
+    }
+    std::this_thread::sleep_until(deadline);
+    return 0;
 }
 
 bool PushEvent(const SDL_Event& event) {

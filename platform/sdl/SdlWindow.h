@@ -14,6 +14,10 @@ namespace platform {
 // SDL's window; null for a null handle.
 SDL_Window* GetSdlWindow(WindowHandle window);
 
+// The program's own change of a window's client size (the device's back buffer): the window keeps
+// this size from now on, and a size that someone else gives it is put back (outside full screen).
+void SetSdlWindowSize(SDL_Window* window, int width, int height);
+
 // SDL's id of the window; 0 for a null handle.
 std::uint32_t GetSdlWindowId(WindowHandle window);
 

@@ -25,7 +25,7 @@ void Unregister(Window* window);
 // devices learn of focus changes from the same events, so both agree at every point of a frame.
 class Window final : public EventListener {
 public:
-    Window(const char* title, int width, int height, bool openGL) : sdl_(SdlUse::kEvents | SdlUse::kVideo) {
+    Window(const char* title, int width, int height, bool openGL, bool shown) : sdl_(SdlUse::kEvents | SdlUse::kVideo) {
         if (!sdl_.IsReady()) {
             return;
         }
@@ -37,11 +37,14 @@ public:
             SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
             SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         }
-        window_ = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                   width, height, SDL_WINDOW_SHOWN | (openGL ? SDL_WINDOW_OPENGL : 0));
+        window_ =
+            SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                             height, (shown ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | (openGL ? SDL_WINDOW_OPENGL : 0));
         if (window_ == nullptr) {
             return;
         }
+        width_ = width;
+        height_ = height;
         id_ = SDL_GetWindowID(window_);
         hasFocus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
         EventPump::Instance().AddListener(this);
@@ -65,7 +68,16 @@ public:
             hasFocus_ = true;
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             hasFocus_ = false;
+        } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            KeepSize(event.window.data1, event.window.data2);
         }
+    }
+
+    // The program's own change of the client size (the device's back buffer): kept from now on.
+    void Resize(int width, int height) {
+        width_ = width;
+        height_ = height;
+        SDL_SetWindowSize(window_, width, height);
     }
 
     bool IsOpen() const { return window_ != nullptr; }
@@ -74,8 +86,19 @@ public:
     bool HasFocus() const { return hasFocus_; }
 
 private:
+    // The window cannot be resized by hand: its frame offers no sizing, and where nothing keeps
+    // to that (no window manager) a size the program did not choose is put back, since the
+    // device draws a picture of the chosen size. Full screen takes the display's size.
+    void KeepSize(int width, int height) {
+        if ((width != width_ || height != height_) && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+            SDL_SetWindowSize(window_, width_, height_);
+        }
+    }
+
     SdlUse sdl_;  // outlives the SDL window, which is destroyed first
     SDL_Window* window_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
     std::uint32_t id_ = 0;
     bool hasFocus_ = false;
 };
@@ -103,11 +126,11 @@ bool WindowHasFocus(WindowHandle window) { return window != nullptr && window->H
 
 void WindowDeleter::operator()(Window* window) const { delete window; }
 
-UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL) {
+UniqueWindow CreateWindow(const char* title, int width, int height, bool openGL, bool shown) {
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
-    UniqueWindow window(new Window(title, width, height, openGL));
+    UniqueWindow window(new Window(title, width, height, openGL, shown));
     if (!window->IsOpen()) {
         return nullptr;
     }
@@ -153,6 +176,24 @@ bool GetCursorPosition(WindowHandle window, int* x, int* y) {
     }
     *x = cursorX;
     *y = cursorY;
+    return true;
+}
+
+void SetSdlWindowSize(SDL_Window* window, int width, int height) {
+    const auto found = std::find_if(g_openWindows.begin(), g_openWindows.end(),
+                                    [window](const Window* open) { return open->Sdl() == window; });
+    if (found != g_openWindows.end()) {
+        (*found)->Resize(width, height);
+    } else if (window != nullptr) {
+        SDL_SetWindowSize(window, width, height);
+    }
+}
+
+bool ResizeWindowFromOutside(WindowHandle window, int width, int height) {
+    if (window == nullptr) {
+        return false;
+    }
+    SDL_SetWindowSize(window->Sdl(), width, height);
     return true;
 }
 

@@ -60,6 +60,13 @@ bool WindowMessageQueue::GetMessage(WindowMessage* message) {
     return message->message != WM_QUIT;
 }
 
+bool WindowMessageQueue::WaitMessage(double seconds) {
+    if (queue_.empty()) {
+        EventPump::Instance().WaitAndPump(seconds);
+    }
+    return !queue_.empty();
+}
+
 bool PushTextInput(const char* utf8) {
     if (utf8 == nullptr) {
         return false;

@@ -45,6 +45,7 @@ private:
 TEST(EventPump, DoesNothingWhileSdlEventsAreNotRunning) {
     EXPECT_EQ(EventPump::Instance().Pump(), 0);
     EXPECT_EQ(EventPump::Instance().WaitAndPump(), 0) << "nothing to wait for: no sleep";
+    EXPECT_EQ(EventPump::Instance().WaitAndPump(0.001), 0) << "the wait between frames only sleeps";
     EXPECT_FALSE(platform::dinput::PushMouseWheel(1));
 }
 
@@ -71,6 +72,12 @@ TEST(EventPump, HandsEachEventOnceToEveryListenerInRegistrationOrder) {
     EXPECT_EQ(pump.WaitAndPump(), 2);
     EXPECT_EQ(pump.Pump(), 0);
     EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "a2", "b2", "a3", "b3", "a4", "b4"}));
+
+    // So does the wait between frames; with no time left it takes nothing.
+    ASSERT_TRUE(platform::dinput::PushMouseWheel(1));
+    EXPECT_EQ(pump.WaitAndPump(0.0), 0);
+    EXPECT_EQ(pump.WaitAndPump(5.0), 1) << "the waiting event ends the wait";
+    EXPECT_EQ(log.size(), 10u);
 
     pump.RemoveListener(&a);
     pump.RemoveListener(&b);

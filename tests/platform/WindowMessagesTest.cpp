@@ -1,8 +1,10 @@
 // SDL's events as the main window's messages: keys with their virtual-key codes and the control
-// characters they type, text, focus, closing, and the cursor's display counter.
+// characters they type, text, focus, closing, the wait between frames, and the cursor's display
+// counter.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/EventPump.h"
@@ -93,6 +95,26 @@ TEST_F(WindowMessagesTest, EventsBecomeMessagesOnlyInThePump) {
     EXPECT_FALSE(WindowMessageQueue::Instance().PeekMessage(&message)) << "a peek never drains the system's queue";
     const std::vector<std::pair<std::uint32_t, std::uint64_t>> expected = {{WM_CLOSE, 0}};
     EXPECT_EQ(Drain(), expected);
+}
+
+TEST_F(WindowMessagesTest, TheWaitBetweenFramesEndsWithTheMessageOfAnArrivingEvent) {
+    WindowMessageQueue& queue = WindowMessageQueue::Instance();
+    ASSERT_TRUE(PushWindowClose(window_.get()));
+    EXPECT_FALSE(queue.WaitMessage(0.0)) << "no time to wait: nothing is pumped";
+    // The event waits already: the wait ends at once, with its message (and every other event
+    // taken in the same pump).
+    ASSERT_TRUE(queue.WaitMessage(5.0));
+    std::vector<std::uint32_t> messages;
+    WindowMessage message;
+    while (queue.PeekMessage(&message)) {
+        messages.push_back(message.message);
+    }
+    EXPECT_NE(std::find(messages.begin(), messages.end(), WM_CLOSE), messages.end());
+
+    queue.PostMessage(WM_KEYDOWN, 'A');
+    EXPECT_TRUE(queue.WaitMessage(5.0)) << "a queued message needs no wait";
+    EXPECT_TRUE(queue.PeekMessage(&message));
+    EXPECT_EQ(message.message, WM_KEYDOWN);
 }
 
 TEST_F(WindowMessagesTest, VirtualKeysOfSdlKeys) {

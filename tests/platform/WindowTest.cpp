@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <utility>
+
 #include "platform/EventPump.h"
 #include "platform/dinput/SyntheticInput.h"
 #include "platform/sdl/SdlWindow.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace window_test {
 
@@ -81,6 +85,54 @@ TEST(Window, MotionAfterAWarpIsItsEchoOrTheFirstSinceIt) {
     platform::WarpCursor(nullptr, 1, 1);
     EXPECT_EQ(platform::ClassifyWarpMotion(0, 1, 1), WarpMotion::kNone);
     EventPump::Instance().Pump();
+}
+
+std::pair<int, int> ClientSize(platform::WindowHandle window) {
+    int width = 0;
+    int height = 0;
+    platform::GetClientSize(window, &width, &height);
+    return {width, height};
+}
+
+// Pumps until the window has the size wanted (at most a few seconds: an X server answers a resize
+// when it gets to it); answers the size it has then.
+std::pair<int, int> PumpUntilSize(platform::WindowHandle window, std::pair<int, int> wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ClientSize(window) != wanted && std::chrono::steady_clock::now() < deadline) {
+        EventPump::Instance().WaitAndPump(0.01);
+    }
+    return ClientSize(window);
+}
+
+// The window's size is the program's: a resize from outside (a hand on the frame where no window
+// manager keeps to its fixed size) is put back, a change by the program itself is kept.
+void ExpectTheProgramsSizeKept() {
+    platform::UniqueWindow window = platform::CreateWindow("Halvorn", 320, 200);
+    ASSERT_NE(window, nullptr);
+    EventPump::Instance().Pump();
+
+    ASSERT_TRUE(platform::ResizeWindowFromOutside(window.get(), 160, 100));
+    EXPECT_EQ(PumpUntilSize(window.get(), {320, 200}), std::make_pair(320, 200)) << "the picture would be cropped";
+
+    platform::SetSdlWindowSize(platform::GetSdlWindow(window.get()), 200, 150);  // the device's back buffer
+    EXPECT_EQ(PumpUntilSize(window.get(), {200, 150}), std::make_pair(200, 150));
+    EventPump::Instance().WaitAndPump(0.05);
+    EXPECT_EQ(ClientSize(window.get()), std::make_pair(200, 150)) << "the program's own size is kept";
+
+    ASSERT_TRUE(platform::ResizeWindowFromOutside(window.get(), 640, 400));
+    EXPECT_EQ(PumpUntilSize(window.get(), {200, 150}), std::make_pair(200, 150));
+}
+
+TEST(Window, KeepsTheSizeTheProgramChose) { ExpectTheProgramsSizeKept(); }
+
+TEST(Window, KeepsTheSizeTheProgramChoseOnAnXServerWithoutWindowManager) {
+    halvorn::test::XvfbDisplay display(800, 600);
+    if (!display.Started()) {
+        GTEST_SKIP() << "no virtual X display could be started";
+    }
+    const halvorn::test::ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
+    const halvorn::test::ScopedEnvironment name("DISPLAY", display.Name());
+    ExpectTheProgramsSizeKept();
 }
 
 }  // namespace

@@ -15,13 +15,13 @@
 namespace platform::d3d8::gl {
 
 bool ReadGLInfo(GLInfo& info, GLProbe& probe) {
-    auto window = platform::CreateWindow("", 16, 16, true);
+    // Never shown: showing it would take the keyboard focus from the program's window where no
+    // window manager hands the focus out.
+    auto window = platform::CreateWindow("", 16, 16, true, false);
     if (window == nullptr) {
         return false;
     }
-    SDL_Window* sdl = platform::GetSdlWindow(window.get());
-    SDL_HideWindow(sdl);
-    SDL_GLContext context = SDL_GL_CreateContext(sdl);
+    SDL_GLContext context = SDL_GL_CreateContext(platform::GetSdlWindow(window.get()));
     if (context == nullptr) {
         return false;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/d3d8/gl/GLFormats.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform::d3d8::gl {
 
@@ -49,8 +50,8 @@ IDirect3DSurface8* GLDevice::NewBackBuffer(D3DPRESENT_PARAMETERS& parameters) {
         parameters.BackBufferHeight = static_cast<std::uint32_t>(std::max(height, 1));
     } else if (static_cast<std::uint32_t>(width) != parameters.BackBufferWidth ||
                static_cast<std::uint32_t>(height) != parameters.BackBufferHeight) {
-        SDL_SetWindowSize(window_, static_cast<int>(parameters.BackBufferWidth),
-                          static_cast<int>(parameters.BackBufferHeight));
+        platform::SetSdlWindowSize(window_, static_cast<int>(parameters.BackBufferWidth),
+                                   static_cast<int>(parameters.BackBufferHeight));
     }
     targets_.BindBackBuffer(parameters.BackBufferHeight);
     return new BackBufferSurface(parameters.BackBufferWidth, parameters.BackBufferHeight, parameters.BackBufferFormat);

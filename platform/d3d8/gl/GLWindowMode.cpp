@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/DebugOutput.h"
+#include "platform/sdl/SdlWindow.h"
 
 namespace platform::d3d8::gl {
 
@@ -36,7 +37,7 @@ void GLWindowMode::Leave(std::uint32_t width, std::uint32_t height) {
         }
     }
     if (width != 0 && height != 0) {
-        SDL_SetWindowSize(window_, static_cast<int>(width), static_cast<int>(height));
+        platform::SetSdlWindowSize(window_, static_cast<int>(width), static_cast<int>(height));
     }
 }
 

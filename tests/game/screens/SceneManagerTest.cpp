@@ -1,5 +1,6 @@
 // The screen manager: pushes and pops applied once per frame in their order, the fade to black and
-// back with its alphas, switches during a fade, and every screen left harmlessly at shut-down.
+// back with its alphas, switches during a fade, every screen left harmlessly at shut-down, and the
+// renderer exchanged under the shown screens.
 
 #include "game/screens/SceneManager.h"
 
@@ -10,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/scene/SgCamera.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/KeyEventHandler.h"
 #include "tests/support/FakeScreenHost.h"
+#include "tests/support/RecordingRenderer.h"
 #include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UILayoutFixture.h"
+#include "ui/UIDraw.h"
 
 namespace scene_manager_test {
 
@@ -247,6 +251,40 @@ TEST_F(SceneManagerFixture, EveryLeaveRunsTwiceAfterShutdownHarmlessly) {
     manager.DestroyScreens();
     EXPECT_EQ(manager.GetScene(1), nullptr);
     EXPECT_FLOAT_EQ(manager.GetFadeTime(), -1.0f);
+}
+
+TEST_F(SceneManagerFixture, ANewRendererIsTakenUpUnderTheShownScreensMidFade) {
+    SgPointer<halvorn::test::RecordingRenderer> first(new halvorn::test::RecordingRenderer);
+    SgPointer<halvorn::test::RecordingRenderer> second(new halvorn::test::RecordingRenderer);
+    host.renderer = first.Get();
+    manager.Shutdown();
+    manager.SetNextScene(1);
+    manager.Init();
+    Step(0.1f);  // fading in, alpha 0.8
+    log.clear();
+
+    manager.DetachRenderer();
+    EXPECT_EQ(manager.GetCamera()->GetRenderer(), nullptr);
+    EXPECT_EQ(UIDraw::GetRenderer(), nullptr);
+    EXPECT_EQ(manager.GetFadeQuad(), nullptr);
+    EXPECT_EQ(first->GetRefCount(), 1u) << "only the test holds the old renderer";
+
+    host.renderer = second.Get();
+    manager.AttachRenderer();
+    EXPECT_EQ(manager.GetCamera()->GetRenderer(), second.Get());
+    EXPECT_EQ(UIDraw::GetRenderer(), second.Get());
+    ASSERT_NE(manager.GetFadeQuad(), nullptr);
+    EXPECT_NEAR(manager.GetFadeAlpha(), 0.8f, 1e-5f) << "the fade goes on where it was";
+    EXPECT_EQ(manager.GetTopSceneIndex(), 1);
+    EXPECT_TRUE(log.empty()) << "no screen left or entered";
+    Step(0.1f);
+    EXPECT_NEAR(manager.GetFadeAlpha(), 0.6f, 1e-5f);
+
+    // A manager that is not running has no renderer to let go, and takes none up.
+    manager.Shutdown();
+    manager.DetachRenderer();
+    manager.AttachRenderer();
+    EXPECT_EQ(manager.GetCamera()->GetRenderer(), nullptr);
 }
 
 }  // namespace
