@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/flow/MissionFlow.h"
 #include "platform/XTestInput.h"
 #include "samples/frontend/FrontEndData.h"
 #include "samples/frontend/FrontEndLayouts.h"
@@ -567,9 +568,9 @@ protected:
     Outcome AimAndFire(const ScreenPicture& start, double seconds) {
         const Box score = BoxOf(112, 12, 88, 20);
         road_->Button(1, true);
-        double gain = 0.5;  // cross-hair pixels per mouse pixel, learnt as it goes
-        Point sent{};
-        std::optional<Point> before;
+        // Cross-hair pixels per mouse pixel at first: the game sweeps the view's width with
+        // kAimSweepPixels of mouse movement (the camera then turns a third of the way after it).
+        const double gain = static_cast<double>(start.width) / MissionFlow::kAimSweepPixels;
         int seen = 0;
         int onTarget = 0;
         int motions = 0;
@@ -590,14 +591,8 @@ protected:
                 crossHair = FindCrossHair(picture, Point{picture.width / 2, picture.height / 2}, picture.width / 2);
             }
             if (crossHair) {
-                if (before && std::hypot(sent.x, sent.y) >= 8.0) {
-                    const double moved = std::hypot(crossHair->x - before->x, crossHair->y - before->y);
-                    gain = std::clamp(0.7 * gain + 0.3 * moved / std::hypot(sent.x, sent.y), 0.1, 4.0);
-                }
                 aim_ = *crossHair;
             }
-            before = crossHair;
-            sent = Point{};
             const std::optional<Point> raider = FindRaider(picture, aim_);
             if (!raider || !crossHair) {
                 ClientXRoad::Pause(0.02);
@@ -617,9 +612,12 @@ protected:
             const double errorY = raider->y + sweep * std::sin(angle) - aim_.y;
             // The hand moves toward the raider at a hand's pace: at most 60 pixels at a time, in
             // motions of 2 pixels, one a millisecond (a mouse reporting a thousand times a second).
-            const double wantX = std::clamp(errorX / gain, -60.0, 60.0);
-            const double wantY = std::clamp(errorY / gain, -60.0, 60.0);
+            // Half the way each look: the camera turns after the aim, so the cross-hair keeps moving
+            // on the screen for a while after the mouse stopped, and a whole step overshoots.
+            const double wantX = std::clamp(0.5 * errorX / gain, -60.0, 60.0);
+            const double wantY = std::clamp(0.5 * errorY / gain, -60.0, 60.0);
             const int count = static_cast<int>(std::ceil(std::max(std::fabs(wantX), std::fabs(wantY)) / 2.0));
+            Point sent{};
             for (int i = 1; i <= count; ++i) {
                 const int dx = static_cast<int>(std::lround(wantX * i / count)) - sent.x;
                 const int dy = static_cast<int>(std::lround(wantY * i / count)) - sent.y;
@@ -628,6 +626,23 @@ protected:
                 sent.y += dy;
                 ++motions;
                 ClientXRoad::Pause(0.001);
+            }
+            // The game shows a move a frame or more later; a new look before that would steer by a
+            // stale picture and swing round the raider. So the next look waits until the
+            // cross-hair has moved (or a few frames have passed).
+            if (std::abs(sent.x) + std::abs(sent.y) >= 2) {
+                const Point from = aim_;
+                const double expected = 0.5 * gain * std::hypot(sent.x, sent.y);
+                road_->WaitUntil(
+                    [&] {
+                        ScreenPicture now;
+                        if (!road_->Capture(now)) {
+                            return true;
+                        }
+                        const std::optional<Point> moved = FindCrossHair(now, from, now.width / 12);
+                        return moved && std::hypot(moved->x - from.x, moved->y - from.y) >= expected;
+                    },
+                    0.3);
             }
         }
         road_->Button(1, false);
