@@ -13,6 +13,7 @@
 #include "engine/geometry/image/SgImageLoader.h"
 #include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/trace/TGTrace.h"
+#include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/d3d8/D3D8Library.h"
 
@@ -141,6 +142,10 @@ bool EngineApplication::PumpMessage(int& exitCode) {
 }
 
 bool EngineApplication::WaitForMessage(double seconds) {
+    if (!platform::PerformanceCounterIsSystemClock()) {
+        // A test's counter does not move while the loop sleeps: the loop polls it instead.
+        return false;
+    }
     return platform::WindowMessageQueue::Instance().WaitMessage(seconds);
 }
 

@@ -86,7 +86,8 @@ public:
     // sleep.
     virtual bool PumpMessage(int& exitCode);
     // Sleeps until a message waits or `seconds` have passed, pumping the system's events that
-    // arrive meanwhile; true when a message waits.
+    // arrive meanwhile; true when a message waits. While a test's counter stands in for the clock
+    // (time passes only when the test moves it) it answers false at once.
     virtual bool WaitForMessage(double seconds);
     virtual bool OnWindowMessage(const platform::WindowMessage& message) { return false; }
     // The default frame: when due, takes the system's waiting events (the frame's one pump; the

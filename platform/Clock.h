@@ -44,6 +44,9 @@ public:
 // Makes every thread's performance counter read `source` (null restores the system clock) and
 // returns the source that was installed before. The caller keeps `source` alive while installed.
 PerformanceCounterSource* SetPerformanceCounterSource(PerformanceCounterSource* source);
+// True while the performance counter reads the system clock (no test source installed): only
+// then does its time pass while the program sleeps.
+bool PerformanceCounterIsSystemClock();
 
 // A counter that moves only when told, for tests of timers and key repeat. It installs itself
 // on construction and puts the previous source back when it ends.

@@ -34,7 +34,8 @@ public:
     // once while the event source is not running.
     int WaitAndPump();
     // The pump between two frames: sleeps until an event is waiting or `seconds` (at most one
-    // second) have passed, then takes every waiting event as Pump does. Returns the number taken,
+    // second) have passed (the last 0.2 ms awake, to end on time), then takes every waiting event
+    // as Pump does. Returns the number taken,
     // 0 when the time passed without one. While the event source is not running it only sleeps;
     // a time of 0 or less returns at once.
     int WaitAndPump(double seconds);

@@ -81,6 +81,8 @@ PerformanceCounterSource* SetPerformanceCounterSource(PerformanceCounterSource* 
     return g_source.exchange(source, std::memory_order_acq_rel);
 }
 
+bool PerformanceCounterIsSystemClock() { return g_source.load(std::memory_order_acquire) == nullptr; }
+
 SteppableClock::SteppableClock(std::int64_t frequency, std::int64_t start)
     : frequency_(frequency), count_(start), previous_(SetPerformanceCounterSource(this)) {}
 

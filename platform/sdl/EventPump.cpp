@@ -9,6 +9,13 @@
 
 namespace platform {
 
+namespace {
+
+// The end of a wait between frames that is waited out awake.
+constexpr std::chrono::microseconds kAwake{200};
+
+}  // namespace
+
 EventPump& EventPump::Instance() {
     // Never destroyed: devices and windows that outlive main (globals ended at exit) still
     // unregister from it.
@@ -98,7 +105,10 @@ int EventPump::WaitAndPump(double seconds) {
             return 1 + Pump();
         }
     }
-    std::this_thread::sleep_until(deadline);
+    // A sleep ends late by the system's wake-up time: the last moments are waited out awake, so
+    // the frame that follows comes on time.
+    std::this_thread::sleep_until(deadline - kAwake);
+    while (std::chrono::steady_clock::now() < deadline) {}
     return 0;
 }
 

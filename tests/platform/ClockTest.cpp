@@ -35,8 +35,10 @@ TEST(PerformanceCounter, MillisecondClockIsTheMonotonicClockTruncatedTo32Bits) {
 }
 
 TEST(PerformanceCounter, SteppableClockReplacesTheCounterWhileItLives) {
+    EXPECT_TRUE(platform::PerformanceCounterIsSystemClock());
     {
         platform::SteppableClock clock(1'000'000, 500);
+        EXPECT_FALSE(platform::PerformanceCounterIsSystemClock());
         std::int64_t value = -1;
         ASSERT_TRUE(platform::QueryPerformanceFrequency(&value));
         EXPECT_EQ(value, 1'000'000);
@@ -64,6 +66,7 @@ TEST(PerformanceCounter, SteppableClockReplacesTheCounterWhileItLives) {
     std::int64_t frequency = 0;
     ASSERT_TRUE(platform::QueryPerformanceFrequency(&frequency));
     EXPECT_EQ(frequency, 1'000'000'000);
+    EXPECT_TRUE(platform::PerformanceCounterIsSystemClock());
 }
 
 TEST(PerformanceCounter, ZeroFrequencyActsAsAMachineWithoutCounter) {

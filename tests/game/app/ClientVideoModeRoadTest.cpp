@@ -119,7 +119,6 @@ TEST(ClientVideoModeRoad, ANewResolutionKeepsTextPointerAndTheMissionDrawn) {
         std::vector<std::string> entries;
         std::vector<Box> boxes;
         Box pointer;
-        const void* rendererBefore = nullptr;
         const void* rendererAfter = nullptr;
         const void* cameraAfter = nullptr;
     } seen;
@@ -138,7 +137,6 @@ TEST(ClientVideoModeRoad, ANewResolutionKeepsTextPointerAndTheMissionDrawn) {
     road.Then(
         "title before", [] { return true; },
         [&](GameApplication& application) {
-            seen.rendererBefore = application.GetRenderer();
             for (const char* entry : {"Training", "Instruction", "Options"}) {
                 seen.entries.emplace_back(entry);
                 seen.boxes.push_back(TextBoxOf(entry));
@@ -184,8 +182,15 @@ TEST(ClientVideoModeRoad, ANewResolutionKeepsTextPointerAndTheMissionDrawn) {
     EXPECT_EQ(road.FailedAt(), "") << "the road stopped waiting";
     EXPECT_TRUE(road.AllStepsRan());
 
-    // The renderer was made again, and the screens draw through the new one.
-    EXPECT_NE(seen.rendererAfter, seen.rendererBefore);
+    // The renderer was made again (the trace tells of it in one line; the old one ended first,
+    // nothing held it), and the screens draw through the new one.
+    int changes = 0;
+    for (const std::string& line : road.TraceLines()) {
+        changes += line.find("Video mode 800x600") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(line.find("still held"), std::string::npos) << line;
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(road.ErrorLines(), std::vector<std::string>{});
     EXPECT_EQ(seen.cameraAfter, seen.rendererAfter);
 
     const SurfacePicture* before = road.Picture("road-videomode-01-title");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "app/GameApplication.h"
 #include "engine/core/scene/SgCamera.h"
@@ -11,6 +12,7 @@
 #include "game/app/ClientStartup.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/GameScene.h"
+#include "game/screens/MouseCursor.h"
 #include "game/screens/SceneManager.h"
 #include "game/world/Globals.h"
 #include "game/world/flow/MissionFlow.h"
@@ -176,11 +178,17 @@ void ClientRoad::ClickAt(const std::string& what, std::function<bool()> ready,
         what + ": press", [] { return true; }, [](GameApplication&) { platform::dinput::PushMouseButton(0, true); });
     Then(
         what + ": release", [] { return true; }, [](GameApplication&) { platform::dinput::PushMouseButton(0, false); });
-    // An event pushed after a frame becomes a window message in the next frame's pump and is
-    // handled after that frame: the release has been seen two frames on.
-    for (int i = 0; i < 2; ++i) {
-        WaitFor(what + ": handled", [] { return true; });
-    }
+    // The click has been handled in the frame whose pointer update saw the release, and the next
+    // step starts after that frame. On the real clock the loop's sleep before the next frame takes
+    // the release, and that frame sees it; on a stepped clock the loop does not sleep, the next
+    // frame's pump takes it and the frame after sees it. A pointer that is not updated lets the
+    // road go on after three frames.
+    auto checks = std::make_shared<int>(0);
+    WaitFor(what + ": handled", [checks] {
+        const MouseCursor* cursor = RoadScreens().GetCursor();
+        const std::int32_t state = cursor != nullptr ? cursor->GetButtonState(0) : MouseCursor::IDLE;
+        return ++*checks >= 3 || state == MouseCursor::RELEASED || state == MouseCursor::CLICKED;
+    });
 }
 
 void ClientRoad::ClickControl(const std::string& what, std::function<bool()> ready,

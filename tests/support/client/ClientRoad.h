@@ -82,8 +82,8 @@ public:
     void Then(std::string what, std::function<bool()> ready, std::function<void(GameApplication&)> act);
     // A step that only waits.
     void WaitFor(std::string what, std::function<bool()> ready);
-    // The pointer moves to a window point, the left button goes down, then up; then two frames
-    // pass, after which the click has been handled.
+    // The pointer moves to a window point, the left button goes down, then up; the step ends with
+    // the frame that handled the click.
     void ClickAt(const std::string& what, std::function<bool()> ready, std::function<std::pair<int, int>()> where);
     // A click on the centre of a control of the layout (null: the step fails).
     void ClickControl(const std::string& what, std::function<bool()> ready, std::function<const UIControl*()> control);
