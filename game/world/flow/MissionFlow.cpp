@@ -81,10 +81,7 @@ void MissionFlow::LoadData() {
 
 void MissionFlow::UnloadData() {
     screens_.SetMissionWorld(nullptr);
-    if (world_) {
-        world_->Unload();
-        world_.reset();
-    }
+    ReleaseWorld();
     SceneCache::Instance().RemoveAll();
     if (webCam_ != nullptr) {
         webCam_->Stop();
@@ -141,8 +138,7 @@ bool MissionFlow::LoadMission() {
     const char* worldFile = kind_ == TIMELINE ? globals_.multiplayerMission : globals_.trainingMission;
     if (!world_->LoadMission(worldFile, host_.GetRenderer(), localShipType_, partnerShipType_)) {
         TGTRACE(TGTRACE_GAME_GENERAL, "MissionFlow: the mission %s does not load\n", worldFile);
-        world_->Unload();
-        world_.reset();
+        ReleaseWorld();
         return false;
     }
     if (kind_ == TIMELINE) {
@@ -155,6 +151,8 @@ bool MissionFlow::LoadMission() {
         popups_->Load(kPopupFile);
     }
     screens_.SetMissionWorld(world_.get());
+    // The partner's view is laid over the scene by the application, with its other 2D elements.
+    host_.AddScreenElement(world_->GetSecondViewScreen());
     if (connected) {
         net->SendMissionLoaded();
     }
@@ -369,12 +367,19 @@ void MissionFlow::TearDownMission() {
     }
     voices_->Clear();
     screens_.SetMissionWorld(nullptr);
+    ReleaseWorld();
+    models_->RemoveAll();
+    effects_->RemoveAll();
+}
+
+void MissionFlow::ReleaseWorld() {
+    // The animations still playing hold the mission's nodes: they end with it.
+    animations_->DeleteAllClones();
     if (world_) {
+        host_.RemoveScreenElement(world_->GetSecondViewScreen());
         world_->Unload();
         world_.reset();
     }
-    models_->RemoveAll();
-    effects_->RemoveAll();
 }
 
 std::int32_t MissionFlow::NextScreen(std::int32_t kind, bool connected, bool finishedByCourse, bool practice) {
@@ -440,6 +445,7 @@ void MissionFlow::RenderWorld() {
         }
     }
     camera.SetScene(world_->GetRenderRoot());
+    host_.DrawScreenElements(camera);
 }
 
 void MissionFlow::RenderSecondView(const SgCamera& active) {
@@ -451,7 +457,11 @@ void MissionFlow::RenderSecondView(const SgCamera& active) {
     view.SetLocalTranslation(active.GetWorldTranslation());
     view.SetLocalRotation(active.GetWorldRotation());
     view.Update(0.0f, false);
+    // Cleared see-through: laid over the scene, the view must show the partner's craft alone.
+    const float alpha = renderer->GetBackgroundAlpha();
+    renderer->SetBackgroundAlpha(0.0f);
     view.ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+    renderer->SetBackgroundAlpha(alpha);
     for (std::int32_t place = 1; place < world_->GetPlayerCount(); ++place) {
         for (SgAVObject* node : world_->GetPlayer(place)->GetDrawnNodes()) {
             view.SetScene(node);

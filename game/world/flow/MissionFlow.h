@@ -109,6 +109,7 @@ public:
     ModelLibrary& GetModelLibrary() const { return *models_; }
     ObjStatsTable& GetTypeTable() const { return *types_; }
     const WeaponStatsTable& GetWeaponTable() const { return *weapons_; }
+    AnimationLibrary& GetAnimationLibrary() const { return *animations_; }
 
 private:
     bool IsConnected() const;
@@ -119,6 +120,9 @@ private:
     void DrawPartnerAim(const PlayerObj& partner);
     void FillDebriefingRecord();
     void TearDownMission();
+    // Ends the animations still playing, takes the partner's view off the screen and unloads and
+    // deletes the world.
+    void ReleaseWorld();
     void RenderWorld();
     void RenderSecondView(const SgCamera& active);
 
