@@ -4,12 +4,14 @@
 #include <numbers>
 
 #include "audio/sound/TGMusic.h"
+#include "audio/voice/VoiceAnimations.h"
 #include "audio/voice/VoiceLine.h"
 #include "audio/voice/VoiceManager.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgRenderer.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/trace/TGTrace.h"
+#include "game/world/Animation.h"
 #include "game/world/AnimationLibrary.h"
 #include "game/world/Camera.h"
 #include "game/world/EffectLibrary.h"
@@ -42,6 +44,20 @@ private:
     VoiceManager& voices_;
 };
 
+// The voice lines' animations go into the mission's animation library under their text keys.
+class MissionVoiceAnimations final : public VoiceAnimations {
+public:
+    explicit MissionVoiceAnimations(AnimationLibrary& library) : library_(library) {}
+    float AddAnimation(const char* key, const char* file) override {
+        const Animation* animation = library_.AddAnimation(key, file);
+        return animation != nullptr ? animation->GetDuration() : -1.0f;
+    }
+    void RemoveAnimation(const char* key) override { library_.RemoveAnimation(key); }
+
+private:
+    AnimationLibrary& library_;
+};
+
 float RandomUnit() { return TGPlatform::Instance().RandomUnit(0); }
 
 float HalfAngleTangent(float degrees) { return std::tan(degrees * std::numbers::pi_v<float> / 360.0f); }
@@ -59,8 +75,10 @@ MissionFlow::MissionFlow(FlowHost& host, FlowScreens& screens, Globals& globals,
       weapons_(std::make_unique<WeaponStatsTable>()),
       effects_(std::make_unique<EffectLibrary>()),
       animations_(std::make_unique<AnimationLibrary>()),
+      voiceAnimations_(std::make_unique<MissionVoiceAnimations>(*animations_)),
       voices_(std::make_unique<VoiceManager>()) {
     SetVoicePanel(nullptr);
+    voices_->SetAnimations(voiceAnimations_.get());
 }
 
 MissionFlow::~MissionFlow() { UnloadData(); }

@@ -22,6 +22,7 @@ class ObjStatsTable;
 class SgCamera;
 class PlayerObj;
 class Region;
+class VoiceAnimations;
 class VoiceManager;
 class VoicePanelHooks;
 class WeaponStatsTable;
@@ -137,6 +138,8 @@ private:
     std::unique_ptr<WeaponStatsTable> weapons_;
     std::unique_ptr<EffectLibrary> effects_;
     std::unique_ptr<AnimationLibrary> animations_;
+    // Before the voice manager: its lines take their animations out of the library as they go.
+    std::unique_ptr<VoiceAnimations> voiceAnimations_;
     std::unique_ptr<VoiceManager> voices_;
     std::unique_ptr<VoicePanelHooks> standInPanel_;
     std::int32_t kind_ = TRAINING;
