@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "app/GameApplication.h"
@@ -67,8 +68,12 @@ public:
         platform::d3d8::D3DDISPLAYMODE desktop{};
         d3d->GetAdapterDisplayMode(0, &desktop);
         d3d->Release();
-        if (desktop.Width != static_cast<std::uint32_t>(display.width)) {
-            return "SDL's video was already running on another display";
+        // Another display (SDL's video already running, or a test beside this one that took the
+        // same display number first) is no display of this case.
+        const bool sixteen = desktop.Format == platform::d3d8::D3DFMT_R5G6B5;
+        if (desktop.Width != static_cast<std::uint32_t>(display.width) ||
+            desktop.Height != static_cast<std::uint32_t>(display.height) || sixteen != (display.depth == 16)) {
+            return "the video runs on another display than this case's";
         }
         return "";
     }
@@ -105,6 +110,9 @@ struct ChoiceCase {
     // Whether the device layer can draw on the display (it offers 32-bit back buffers only).
     bool drawn;
 };
+
+// Named in the test's listing by its name, the same in every build.
+void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 
 class TheFullScreenChoice : public GameApplicationFullScreenTest, public ::testing::WithParamInterface<ChoiceCase> {};
 

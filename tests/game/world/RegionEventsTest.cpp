@@ -382,6 +382,8 @@ TEST_F(RegionEventsTest, TheLocalPlayersDifficultyIsTheSettingsAndDecidesPowerUp
                      .maxBatteries = 4,
                      .batteryWeights = {1, 0, 0, 0, 0, 0},
                      .powerUpChance = {1, 0, 0}});
+    // The world made by the fixture goes before the types its objects came from.
+    world_.reset();
     types_.DeleteAll();
     folder_.Write("data/types.xml", halvorn::test::TypesXml(types));
     types_.Load("data/types.xml");
