@@ -12,6 +12,7 @@
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/geometry/image/SgImageLoader.h"
 #include "engine/geometry/image/SgStandardImageLoader.h"
+#include "engine/geometry/shape/SgScreenPolygon.h"
 #include "framework/trace/TGTrace.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -65,6 +66,7 @@ EngineApplication::~EngineApplication() {
     SgImageLoader::SetCurrent(new SgImageLoader);
     platform::WindowMessageQueue::Instance().Attach(nullptr);
     platform::WindowMessageQueue::Instance().Clear();
+    screenElements_.clear();
     renderer_ = nullptr;
     camera_ = nullptr;
     scene_ = nullptr;
@@ -120,6 +122,37 @@ void EngineApplication::Quit() { platform::WindowMessageQueue::Instance().PostMe
 SgRenderer* EngineApplication::GetRenderer() const { return renderer_.Get(); }
 
 void EngineApplication::SetRenderer(SgRenderer* renderer) { renderer_ = renderer; }
+
+void EngineApplication::AddScreenElement(SgScreenPolygon* element) {
+    if (element == nullptr || std::ranges::any_of(screenElements_, [element](const SgPointer<SgScreenPolygon>& held) {
+            return held.Get() == element;
+        })) {
+        return;
+    }
+    screenElements_.emplace_back(element);
+}
+
+void EngineApplication::RemoveScreenElement(SgScreenPolygon* element) {
+    std::erase_if(screenElements_, [element](const SgPointer<SgScreenPolygon>& held) { return held.Get() == element; });
+}
+
+SgScreenPolygon* EngineApplication::GetScreenElement(std::size_t index) const {
+    return index < screenElements_.size() ? screenElements_[index].Get() : nullptr;
+}
+
+void EngineApplication::DrawScreenElements(SgCamera& camera) const {
+    SgRenderer* renderer = camera.GetRenderer();
+    if (renderer == nullptr || screenElements_.empty()) {
+        return;
+    }
+    // Held: an element's draw must not lose the ones after it.
+    const std::vector<SgPointer<SgScreenPolygon>> elements = screenElements_;
+    camera.BeginFrame();
+    for (const SgPointer<SgScreenPolygon>& element : elements) {
+        element->Draw(*renderer);
+    }
+    camera.EndFrame();
+}
 
 bool EngineApplication::PumpMessage(int& exitCode) {
     platform::WindowMessage message;
@@ -269,6 +302,7 @@ bool EngineApplication::Initialize() {
 }
 
 void EngineApplication::Terminate() {
+    screenElements_.clear();
     renderer_ = nullptr;
     camera_ = nullptr;
     scene_ = nullptr;

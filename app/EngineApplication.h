@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppKeyMap.h"
 #include "app/AppMouseState.h"
@@ -17,6 +18,7 @@ class AppCommandLine;
 class SgCamera;
 class SgNode;
 class SgRenderer;
+class SgScreenPolygon;
 
 class EngineApplication {
 public:
@@ -107,6 +109,17 @@ public:
     // Every 30 frames: the rate since the last computation as "fps: %.1f" (GetStatusText).
     virtual void UpdateFrameRateText();
 
+    // --- 2D elements drawn over the scene (the partner's view of a mission) ---
+    // Takes a counted reference; an element already listed, or null, is not added twice.
+    void AddScreenElement(SgScreenPolygon* element);
+    // Drops the element's reference; nothing when it is not listed.
+    void RemoveScreenElement(SgScreenPolygon* element);
+    std::size_t GetScreenElementCount() const { return screenElements_.size(); }
+    SgScreenPolygon* GetScreenElement(std::size_t index) const;
+    // Draws every element, in the order added, through the camera's renderer in a frame of the
+    // camera's own (after the scene, before the screens); nothing without a renderer.
+    void DrawScreenElements(SgCamera& camera) const;
+
     // --- Reads ---
     platform::WindowHandle GetMainWindow() const { return window_.get(); }
     SgRenderer* GetRenderer() const;
@@ -162,4 +175,5 @@ protected:
     double accumulatedAtLastFrame_ = 0.0;
     bool windowDestroyed_ = false;
     std::string statusText_;
+    std::vector<SgPointer<SgScreenPolygon>> screenElements_;
 };

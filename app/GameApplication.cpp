@@ -8,6 +8,7 @@
 #include "app/AppCommandLine.h"
 #include "app/TGApplication.h"
 #include "engine/core/object/SgElapsedSeconds.h"
+#include "engine/core/sorting/SgAlphaAccumulator.h"
 #include "engine/dx8/SgDX8AdapterList.h"
 #include "engine/dx8/SgDX8Renderer.h"
 #include "engine/geometry/image/SgImageLoader.h"
@@ -29,7 +30,6 @@ constexpr const char* kArgumentSwitches[] = {"ReadOnlyXML", "ReadBinaryOrXML", "
 
 using platform::d3d8::D3DFORMAT;
 
-// True when the first adapter with a hardware device lists the mode at that depth.
 // The display modes of the first adapter with a hardware device; empty when there is none.
 std::vector<SgDX8AdapterList::DisplayMode> HardwareModes() {
     const std::unique_ptr<SgDX8AdapterList> list = SgDX8AdapterList::Create();
@@ -51,30 +51,50 @@ std::uint32_t DepthOf(const SgDX8AdapterList::DisplayMode& mode) {
     return is16 ? 16u : 32u;
 }
 
-bool AdapterOffers(std::uint32_t width, std::uint32_t height, std::uint32_t depth) {
-    return std::ranges::any_of(HardwareModes(), [&](const SgDX8AdapterList::DisplayMode& mode) {
+bool Offers(const std::vector<SgDX8AdapterList::DisplayMode>& modes, std::uint32_t width, std::uint32_t height,
+            std::uint32_t depth) {
+    return std::ranges::any_of(modes, [&](const SgDX8AdapterList::DisplayMode& mode) {
         return mode.width == width && mode.height == height && DepthOf(mode) == depth;
     });
 }
 
-// A full-screen size the display lacks becomes the nearest one it lists at that depth (by the sum
-// of the differences of the sides); with none at that depth the size stays and the renderer's
-// creation says so.
-void TakeNearestOfferedSize(std::uint32_t& width, std::uint32_t& height, std::uint32_t depth) {
+// The listed size at `depth` nearest to the wanted one (by the sum of the differences of the
+// sides); false when the display lists nothing at that depth.
+bool TakeNearestOfferedSize(const std::vector<SgDX8AdapterList::DisplayMode>& modes, std::uint32_t& width,
+                            std::uint32_t& height, std::uint32_t depth) {
     const auto distance = [&](const SgDX8AdapterList::DisplayMode& mode) {
         const auto apart = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; };
         return std::uint64_t{apart(mode.width, width)} + apart(mode.height, height);
     };
     const SgDX8AdapterList::DisplayMode* nearest = nullptr;
-    const std::vector<SgDX8AdapterList::DisplayMode> modes = HardwareModes();
     for (const SgDX8AdapterList::DisplayMode& mode : modes) {
         if (DepthOf(mode) == depth && (nearest == nullptr || distance(mode) < distance(*nearest))) {
             nearest = &mode;
         }
     }
-    if (nearest != nullptr) {
-        width = nearest->width;
-        height = nearest->height;
+    if (nearest == nullptr) {
+        return false;
+    }
+    width = nearest->width;
+    height = nearest->height;
+    return true;
+}
+
+// A full-screen mode the display lists: the wanted one; else the wanted size at the other depth
+// (32 for 16, 16 for any other); else the nearest listed size at the wanted depth, or at the other
+// when the display lists none at the wanted one. A display that lists nothing leaves the mode as
+// wanted, and the renderer's creation says what it lacks.
+void TakeOfferedMode(std::uint32_t& width, std::uint32_t& height, std::uint32_t& depth) {
+    const std::vector<SgDX8AdapterList::DisplayMode> modes = HardwareModes();
+    if (Offers(modes, width, height, depth)) {
+        return;
+    }
+    const std::uint32_t other = depth == 16 ? 32 : 16;
+    if (Offers(modes, width, height, other)) {
+        depth = other;
+    } else if (!TakeNearestOfferedSize(modes, width, height, depth) &&
+               TakeNearestOfferedSize(modes, width, height, other)) {
+        depth = other;
     }
 }
 
@@ -235,26 +255,27 @@ bool GameApplication::Initialize() {
     return true;
 }
 
-bool GameApplication::CreateRendererFor(bool useDefaults) {
+GameApplication::VideoMode GameApplication::ChooseVideoMode(bool useDefaults) const {
     const GameApplicationSettings settings = hooks_.GetSettings();
-    std::uint32_t width = static_cast<std::uint32_t>(settings.uiWidth);
-    std::uint32_t height = static_cast<std::uint32_t>(settings.uiHeight);
-    std::uint32_t depth = 0;
+    VideoMode mode{static_cast<std::uint32_t>(settings.uiWidth), static_cast<std::uint32_t>(settings.uiHeight), 0};
     if (settings.fullscreen) {
-        depth = 32;
+        mode.depth = 32;
         if (!useDefaults) {
             const TGConfig& config = TGConfig::Instance();
-            width = static_cast<std::uint32_t>(config.GetInt("Video", "FlightWidth"));
-            height = static_cast<std::uint32_t>(config.GetInt("Video", "FlightHeight"));
-            depth = static_cast<std::uint32_t>(config.GetInt("Video", "ColorDepth"));
+            mode.width = static_cast<std::uint32_t>(config.GetInt("Video", "FlightWidth"));
+            mode.height = static_cast<std::uint32_t>(config.GetInt("Video", "FlightHeight"));
+            mode.depth = static_cast<std::uint32_t>(config.GetInt("Video", "ColorDepth"));
         }
-        if (!AdapterOffers(width, height, depth)) {
-            depth = depth == 16 ? 32 : 16;
-            if (!AdapterOffers(width, height, depth)) {
-                TakeNearestOfferedSize(width, height, depth);
-            }
-        }
+        TakeOfferedMode(mode.width, mode.height, mode.depth);
     }
+    return mode;
+}
+
+bool GameApplication::CreateRendererFor(bool useDefaults) {
+    const VideoMode mode = ChooseVideoMode(useDefaults);
+    const std::uint32_t width = mode.width;
+    const std::uint32_t height = mode.height;
+    const std::uint32_t depth = mode.depth;
     const std::uint32_t stencil = optionBytes_[1] != 0 ? SgDX8Renderer::kWindowStencil : 0u;
     SgDX8Renderer::CreateParameters parameters{
         .windowFlags = stencil, .deviceWindow = GetMainWindow(), .focusWindow = GetMainWindow()};
@@ -278,6 +299,9 @@ bool GameApplication::CreateRendererFor(bool useDefaults) {
     videoHeight_ = renderer->GetHeight();
     videoDepth_ = depth;
     renderer->SetBackgroundColor(background_[0], background_[1], background_[2]);
+    // A new one for each renderer: what a renderer kept of its last frame goes with it.
+    accumulator_ = new SgAlphaAccumulator;
+    renderer->SetAccumulator(accumulator_.Get());
     minimumFrameInterval_ = 1.0 / 60.0;
     SetShowFrameRate(true);
     renderer->ClearBuffer(nullptr, SgRenderer::kClearColor);
@@ -286,7 +310,12 @@ bool GameApplication::CreateRendererFor(bool useDefaults) {
     return true;
 }
 
-void GameApplication::ReleaseRenderer() { SetRenderer(nullptr); }
+void GameApplication::ReleaseRenderer() {
+    if (SgRenderer* renderer = GetRenderer()) {
+        renderer->SetAccumulator(nullptr);
+    }
+    SetRenderer(nullptr);
+}
 
 bool GameApplication::ResetVideoMode(bool useDefaults) {
     if (GetRenderer() == nullptr) {

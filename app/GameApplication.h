@@ -9,7 +9,9 @@
 
 #include "app/EngineApplication.h"
 #include "app/GameApplicationHooks.h"
+#include "engine/core/object/SgPointer.h"
 
+class SgAlphaAccumulator;
 class TGApplication;
 
 class GameApplication : public EngineApplication {
@@ -73,12 +75,25 @@ public:
     bool OnWindowMessage(const platform::WindowMessage& message) override;
     void OnIdle() override;
     bool CreateCamera() override { return true; }
-    // The renderer from the game settings (Fullscreen, UIWidth, UIHeight; with `useDefaults`
-    // false the "Video" section of the settings).
+    // The mode a renderer is made in: windowed (depth 0) at the settings' UIWidth and UIHeight;
+    // with "Fullscreen" full screen at that size and 32 bits (with `useDefaults` false at the
+    // "Video" section's FlightWidth, FlightHeight and ColorDepth), turned into a mode the display
+    // lists: the wanted size at the other depth (16 and 32), else the nearest listed size.
+    struct VideoMode {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint32_t depth = 0;
+    };
+    VideoMode ChooseVideoMode(bool useDefaults) const;
+    // The renderer in the chosen mode; false (traced) when none can be made.
     bool CreateRendererFor(bool useDefaults);
     void ReleaseRenderer();
     void UpdateGameTime();
     void RecentreCursor();
+
+    // The accumulator handed to every renderer the application creates: blended geometry (effects,
+    // particles, see-through parts) is drawn after the opaque, far to near. Null before the first.
+    SgAlphaAccumulator* GetAccumulator() const { return accumulator_.Get(); }
 
     std::uint32_t GetVideoWidth() const { return videoWidth_; }
     std::uint32_t GetVideoHeight() const { return videoHeight_; }
@@ -110,4 +125,5 @@ private:
     std::uint32_t videoWidth_ = 0;
     std::uint32_t videoHeight_ = 0;
     std::uint32_t videoDepth_ = 0;
+    SgPointer<SgAlphaAccumulator> accumulator_;
 };

@@ -5,6 +5,7 @@
 #include "audio/sound/TGSound.h"
 #include "audio/sound/TGSoundManager.h"
 #include "audio/sound/TGSoundRegion.h"
+#include "audio/voice/VoiceAnimations.h"
 #include "framework/config/TGConfig.h"
 #include "framework/core/TGEvent.h"
 #include "framework/core/TGEventHandlerTable.h"
@@ -36,6 +37,9 @@ VoiceLine::VoiceLine(std::uint32_t objectId) : TGEventHandlerObject(objectId), c
 
 VoiceLine::~VoiceLine() {
     Stop();
+    if (hasAnimation_ && animations_ != nullptr) {
+        animations_->RemoveAnimation(textKey_.c_str());
+    }
     if (sound_ != nullptr) {
         TGSoundManager::Instance().DeleteSoundByName(sound_->GetName().c_str());
         sound_ = nullptr;
@@ -89,7 +93,7 @@ bool VoiceLine::BuildVoicePath(const char* audioName, const char* extension, std
     return true;
 }
 
-bool VoiceLine::Read(TGDataReader& reader, const TGStringTable* table) {
+bool VoiceLine::Read(TGDataReader& reader, const TGStringTable* table, VoiceAnimations* animations) {
     const char* key = nullptr;
     float time = 0.0f;
     if (!reader.ReadFloat("Time", time) || !reader.ReadString("TGLRef", key) || key == nullptr) {
@@ -103,9 +107,8 @@ bool VoiceLine::Read(TGDataReader& reader, const TGStringTable* table) {
     }
     text = nullptr;
     if (reader.ReadString("Animation", text) && text != nullptr) {
-        // The animation library is not part of the sound library: the name is kept for the popup
-        // that plays it, and the line's length comes from its text.
         animation_ = text;
+        LoadAnimation(animations);
     }
     text = nullptr;
     if (reader.ReadString("Glass", text) && text != nullptr && EqualsIgnoringCase(text, "Enemy")) {
@@ -139,6 +142,22 @@ bool VoiceLine::Read(TGDataReader& reader, const TGStringTable* table) {
         }
     }
     return true;
+}
+
+void VoiceLine::LoadAnimation(VoiceAnimations* animations) {
+    if (animations == nullptr || animation_.empty() || hasAnimation_) {
+        return;
+    }
+    const float length = animations->AddAnimation(textKey_.c_str(), animation_.c_str());
+    if (!(length >= 0.0f)) {
+        TGTRACE(TGSOUND, "Voice line %s: the animation %s does not load\n", textKey_.c_str(), animation_.c_str());
+        return;
+    }
+    animations_ = animations;
+    hasAnimation_ = true;
+    if (length > 0.0f) {
+        length_ = length;
+    }
 }
 
 void VoiceLine::ReadPhonemes(const std::string& path) {

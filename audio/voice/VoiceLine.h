@@ -14,6 +14,7 @@ class TGDataReader;
 class TGEventHandlerTable;
 class TGSound;
 class TGStringTable;
+class VoiceAnimations;
 
 class VoiceLine : public TGEventHandlerObject {
 public:
@@ -27,7 +28,7 @@ public:
     static constexpr float kVoicePriority = 0.99f;
 
     explicit VoiceLine(std::uint32_t objectId = 0);
-    // Stops the line and deletes its sound.
+    // Stops the line, deletes its sound and takes its animation out of the animation library.
     ~VoiceLine() override;
 
     std::int32_t GetTypeId() const override { return TYPE_ID; }
@@ -39,9 +40,11 @@ public:
 
     // Reads a "VoiceLine" element's values (the reader is inside it): "Time" and "TGLRef" are
     // required (false without them), then "Popup", "Animation", "Glass", "Conversation". The
-    // voice sound "Voice/<audio name>.mp3" and phonemes "Voice/<audio name>.xml" of the region
-    // folder are taken when they exist.
-    bool Read(TGDataReader& reader, const TGStringTable* table);
+    // "Animation" file is loaded into `animations` under the text key; when it loads, its length
+    // is the line's (without `animations` only its name is kept). The voice sound
+    // "Voice/<audio name>.mp3" and phonemes "Voice/<audio name>.xml" of the region folder are
+    // taken when they exist. A line without an animation's length lasts its text.
+    bool Read(TGDataReader& reader, const TGStringTable* table, VoiceAnimations* animations = nullptr);
 
     // The region-folder path of a voice file "Voice/<name><extension>": backslashes become '/';
     // a name with "..", a separator at its start or one that does not fit a path is refused with a
@@ -68,7 +71,12 @@ public:
     bool IsHero() const { return hero_; }
     const std::string& GetPopup() const { return popup_; }
     bool HasPopup() const { return !popup_.empty(); }
+    // The "Animation" file named, and whether it loaded (under the text key, the key the talking
+    // head plays it by).
     const std::string& GetAnimation() const { return animation_; }
+    bool HasAnimation() const { return hasAnimation_; }
+    // The text key when the line's animation loaded, else empty.
+    std::string GetAnimationKey() const { return hasAnimation_ ? textKey_ : std::string(); }
     TGSound* GetSound() const { return sound_; }
     std::uint32_t GetPlayHandle() const { return playHandle_; }
     const std::vector<Phoneme>& GetPhonemes() const { return phonemes_; }
@@ -79,6 +87,8 @@ public:
              bool hero);
 
 private:
+    // Loads the named animation under the text key; its length becomes the line's.
+    void LoadAnimation(VoiceAnimations* animations);
     void ReadPhonemes(const std::string& path);
 
     std::string textKey_;
@@ -91,6 +101,7 @@ private:
     bool hero_ = true;
     std::string popup_;
     std::string animation_;
+    VoiceAnimations* animations_ = nullptr;
     TGSound* sound_ = nullptr;
     std::uint32_t playHandle_ = 0;
     std::vector<Phoneme> phonemes_;

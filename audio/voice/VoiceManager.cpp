@@ -66,7 +66,7 @@ bool VoiceManager::LoadVoiceSets(TGDataReader& reader) {
         std::vector<VoiceLine*> lines;
         while (reader.EnterElement("VoiceLine")) {
             auto* line = new VoiceLine();
-            if (line->Read(reader, table_)) {
+            if (line->Read(reader, table_, animations_)) {
                 lines.push_back(line);
             } else {
                 delete line;

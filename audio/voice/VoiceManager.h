@@ -14,6 +14,7 @@
 class TGDataReader;
 class TGEvent;
 class TGStringTable;
+class VoiceAnimations;
 class VoiceLine;
 
 // What the voice manager asks of the HUD's voice panel.
@@ -53,6 +54,9 @@ public:
     static bool RegisterHandlers();
 
     void SetHooks(VoicePanelHooks* hooks) { hooks_ = hooks; }
+    // The animation library the lines of the next voice file load their animations into (null:
+    // the lines keep the names only). It must outlive the lines (until Clear).
+    void SetAnimations(VoiceAnimations* animations) { animations_ = animations; }
 
     // Reads a voice file: root "VoiceLines" with "TGL" (the text table, acquired), then "VoiceSet"
     // elements with "Trigger", optional "Interval" and "VoiceLine" children. Fires "Always" at
@@ -123,4 +127,5 @@ private:
     bool hasLastTime_ = false;
     float lastTime_ = 0.0f;
     VoicePanelHooks* hooks_ = nullptr;
+    VoiceAnimations* animations_ = nullptr;
 };

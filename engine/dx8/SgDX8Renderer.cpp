@@ -3,6 +3,7 @@
 #include "engine/dx8/SgDX8Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/dx8/SgDX8BltSourceData.h"
 #include "engine/dx8/SgDX8DrawPaths.h"
@@ -132,7 +133,20 @@ SgDX8Renderer::~SgDX8Renderer() {
     SgDX8Loader::Unload();
 }
 
-void SgDX8Renderer::SetBackgroundColor(float red, float green, float blue) {
-    const auto channel = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    backgroundColor_ = 0xFF000000u | channel(red) << 16 | channel(green) << 8 | channel(blue);
+namespace {
+std::uint32_t BackgroundChannel(float v) {
+    return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
+}  // namespace
+
+void SgDX8Renderer::SetBackgroundColor(float red, float green, float blue) {
+    backgroundColor_ = (backgroundColor_ & 0xFF000000u) | BackgroundChannel(red) << 16 | BackgroundChannel(green) << 8 |
+                       BackgroundChannel(blue);
+}
+
+void SgDX8Renderer::SetBackgroundAlpha(float alpha) {
+    // Not a number counts as opaque.
+    backgroundColor_ = (backgroundColor_ & 0x00FFFFFFu) | BackgroundChannel(std::isnan(alpha) ? 1.0f : alpha) << 24;
+}
+
+float SgDX8Renderer::GetBackgroundAlpha() const { return static_cast<float>(backgroundColor_ >> 24) / 255.0f; }

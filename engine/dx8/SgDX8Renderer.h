@@ -108,6 +108,8 @@ public:
     // Refused inside a frame; null is the back buffer.
     bool SetRenderTarget(SgRenderedTexture* texture) override;
     void SetBackgroundColor(float red, float green, float blue) override;
+    void SetBackgroundAlpha(float alpha) override;
+    float GetBackgroundAlpha() const override;
     void SetDepthClear(float depth) override { clearDepth_ = depth; }
     void SetStencilClear(std::uint32_t stencil) override { clearStencil_ = stencil; }
     bool GetMirrorProjection() const override;

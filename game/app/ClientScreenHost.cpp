@@ -254,6 +254,24 @@ SgRenderer* ClientScreenHost::GetRenderer() const {
 
 SgCamera* ClientScreenHost::GetFrontEndCamera() const { return screens_ != nullptr ? screens_->GetCamera() : nullptr; }
 
+void ClientScreenHost::AddScreenElement(SgScreenPolygon* element) {
+    if (GameApplication* application = Application()) {
+        application->AddScreenElement(element);
+    }
+}
+
+void ClientScreenHost::RemoveScreenElement(SgScreenPolygon* element) {
+    if (GameApplication* application = Application()) {
+        application->RemoveScreenElement(element);
+    }
+}
+
+void ClientScreenHost::DrawScreenElements(SgCamera& camera) {
+    if (const GameApplication* application = Application()) {
+        application->DrawScreenElements(camera);
+    }
+}
+
 NetHandler* ClientScreenHost::GetNetHandler() const {
     OnlineFront* online = screens_ != nullptr ? screens_->GetOnline() : nullptr;
     return online != nullptr ? online->GetNetHandler() : nullptr;

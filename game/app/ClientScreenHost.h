@@ -60,6 +60,9 @@ public:
     bool PopMouseButton(int button, bool& pressed) override;
     SgRenderer* GetRenderer() const override;
     SgCamera* GetFrontEndCamera() const override;
+    void AddScreenElement(SgScreenPolygon* element) override;
+    void RemoveScreenElement(SgScreenPolygon* element) override;
+    void DrawScreenElements(SgCamera& camera) override;
     // The network front of the screens' online side; null without one.
     NetHandler* GetNetHandler() const override;
 

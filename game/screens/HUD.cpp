@@ -792,7 +792,7 @@ void HUD::SetTalkingHeadVisible(bool visible) {
     if (visible && line_ != nullptr) {
         const Region* world = World();
         popups_.Show(world != nullptr ? world->GetTime() : 0.0f, line_->GetPopup(),
-                     line_->GetPhonemes().empty() ? nullptr : &line_->GetPhonemes(), line_->GetAnimation());
+                     line_->GetPhonemes().empty() ? nullptr : &line_->GetPhonemes(), line_->GetAnimationKey());
     } else {
         popups_.StopCurrent();
     }

@@ -296,7 +296,8 @@ void Component::Destroy(WorldServices* world, bool announce) {
         event->SetTime(world->GetTime());
         event->position = node_ != nullptr ? node_->GetWorldTranslation() : SgVector3{};
         event->radius = radius_;
-        event->remaining = group;
+        // As an object's: the group's live count, which is 0 here (the HUD shows "triggered").
+        event->remaining = world->GetSpecialTargetCount(group);
         TGEventManager::Instance().DispatchEvent(event);
         event->Release();
         world->TriggerVoiceSet(BaseObj::kSpecialTargetTrigger, 0);

@@ -181,10 +181,11 @@ void Grapple::UseTexture(SgTexture* texture) {
     }
 }
 
-bool Grapple::Fire(bool launch, BaseObj* target, const SgVector3* point) {
+bool Grapple::Fire(bool launch, BaseObj* target, const SgVector3* point, bool quiet) {
     if (IsActive()) {
         return false;
     }
+    quiet_ = quiet;
     BaseObj* owner = GetOwner();
     WorldServices* world = owner != nullptr ? owner->GetWorld() : GetWorld();
     const float time = world != nullptr ? world->GetTime() : 0.0f;
@@ -299,7 +300,7 @@ void Grapple::Update(float time) {
                 if (pickUp != nullptr) {
                     pickUp->SetGrabber(this);
                 }
-                if (auto* armed = TGObjectCast<ComponentObj>(owner)) {
+                if (auto* armed = TGObjectCast<ComponentObj>(owner); armed != nullptr && !quiet_) {
                     armed->AnnounceGrab(*target);
                 }
                 heldOffset_ = target->GetRootNode()->GetWorldTranslation() - origin;

@@ -49,8 +49,9 @@ public:
     void Attach(BaseObj* owner);
     // Refuses (false) while active. Without `launch` it only updates. With a target the wire
     // reaches for it (a villain the world may decide on wins the mission); without one toward
-    // `point`, or nothing (false) without a point.
-    bool Fire(bool launch, BaseObj* target, const SgVector3* point);
+    // `point`, or nothing (false) without a point. A `quiet` grab (one the server ordered) is not
+    // told to the server when the hook arrives.
+    bool Fire(bool launch, BaseObj* target, const SgVector3* point, bool quiet = false);
     // Lets a held pick-up go; the wire retracts from where the hook is.
     void Release();
     // The object reached for or held, or null.
@@ -95,4 +96,5 @@ private:
     float retractionTime_ = kDefaultExtensionTime;
     float currentLength_ = 0.0f;
     bool extending_ = false;
+    bool quiet_ = false;
 };

@@ -130,8 +130,9 @@ public:
     // The grapple reaches for the pick-up the aim rests on ("GrappleExtend"), else "GrappleFail";
     // nothing while spinning. True when the grapple was fired.
     bool TryGrab();
-    // The grapple reaches for `target` (or toward `point` without one). False when it refuses.
-    bool GrabObject(BaseObj* target, const SgVector3* point);
+    // The grapple reaches for `target` (or toward `point` without one); a `quiet` grab (the
+    // server's order) is not told to the server. False when it refuses.
+    bool GrabObject(BaseObj* target, const SgVector3* point, bool quiet = false);
     Grapple* GetPlayerGrapple() const { return grapple_; }
     // Makes the craft's grapple from the type "Grapple" (once); false without one.
     bool CreateGrapple();

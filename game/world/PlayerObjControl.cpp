@@ -117,11 +117,11 @@ void PlayerObj::MoveAim(float dx, float dy) {
     aimMoved_ = true;
 }
 
-bool PlayerObj::GrabObject(BaseObj* target, const SgVector3* point) {
+bool PlayerObj::GrabObject(BaseObj* target, const SgVector3* point, bool quiet) {
     if (grapple_ == nullptr && !CreateGrapple()) {
         return false;
     }
-    return grapple_->Fire(true, target, point);
+    return grapple_->Fire(true, target, point, quiet);
 }
 
 std::int32_t PlayerObj::SelectAimedComponent(const ComponentObj& target, std::int32_t& index) const {

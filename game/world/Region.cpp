@@ -204,7 +204,11 @@ void Region::SetUpSecondView() {
     if (renderer == nullptr) {
         return;
     }
-    secondViewTarget_ = SgRenderedTexture::Create(kSecondViewSize, kSecondViewSize, renderer, SgTextureDefaultPrefs);
+    // With an alpha channel: the partner's pass clears it see-through, so only what it draws is laid
+    // over the scene.
+    SgTexture::FormatPreferences withAlpha = SgTextureDefaultPrefs;
+    withAlpha.alpha = kSecondViewAlphaPreference;
+    secondViewTarget_ = SgRenderedTexture::Create(kSecondViewSize, kSecondViewSize, renderer, withAlpha);
     if (!secondViewTarget_) {
         return;
     }

@@ -79,6 +79,8 @@ public:
     static constexpr std::size_t kMaxTargetsAhead = 256;
     static constexpr std::size_t kMaxNameLength = 255;
     static constexpr std::uint32_t kSecondViewSize = 512;
+    // The render target's alpha preference: smooth alpha.
+    static constexpr std::uint32_t kSecondViewAlphaPreference = 2;
     // A player's result record: a first word (the score), the grabbed count of each battery kind,
     // then the released count of each.
     static constexpr std::size_t kResultWords = 13;

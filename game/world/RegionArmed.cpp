@@ -17,7 +17,6 @@
 #include "game/world/Region.h"
 #include "game/world/Weapon.h"
 #include "net/game/GameConnectionEvent.h"
-#include "net/game/NetPlayerObject.h"
 
 namespace {
 
@@ -74,9 +73,8 @@ void Region::PlayNamedSound(const char* name) {
 }
 
 std::int32_t Region::GetPlayerDifficulty(const PlayerObj* player) const {
-    const NetPlayerObject* record = player != nullptr ? player->GetNetPlayerObject() : nullptr;
-    const std::int32_t difficulty = record != nullptr ? record->getDifficulty() : Globals::HARD;
-    return difficulty >= Globals::EASY && difficulty <= Globals::HARD ? difficulty : Globals::HARD;
+    // The local player's from the game settings, a remote one's from its replicated record.
+    return player != nullptr ? player->GetDifficulty() : Globals::HARD;
 }
 
 float Region::GetEnemyInaccuracy(std::int32_t difficulty) const {

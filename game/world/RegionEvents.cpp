@@ -18,6 +18,7 @@
 #include "game/world/ComponentObj.h"
 #include "game/world/EffectLibrary.h"
 #include "game/world/GrabbableObj.h"
+#include "game/world/Grapple.h"
 #include "game/world/KeyframeObj.h"
 #include "game/world/MovingObj.h"
 #include "game/world/ObjStatsTable.h"
@@ -298,12 +299,28 @@ void Region::AnnounceMissionLoss() {
 bool Region::GrabObject(std::int32_t player, std::uint16_t handle) {
     PlayerObj* grabber = GetPlayer(player);
     auto* pickUp = TGObjectCast<GrabbableObj>(FindObjectByHandle(handle));
-    if (grabber == nullptr || pickUp == nullptr || !pickUp->IsActive() || !pickUp->IsAlive() ||
-        pickUp->GetGrabberId() == grabber->GetObjectId()) {
+    if (grabber == nullptr || pickUp == nullptr || !pickUp->IsActive() || !pickUp->IsAlive() || pickUp->IsRemoved()) {
         return false;
     }
-    // Held by the other player: it changes hands.
-    pickUp->SetGrabberId(grabber->GetObjectId());
+    const Grapple* own = grabber->GetPlayerGrapple();
+    if (own != nullptr &&
+        (own->GetGrabbedId() == pickUp->GetObjectId() || pickUp->GetGrabberId() == own->GetObjectId())) {
+        return false;  // this player's hook reaches for it or holds it already
+    }
+    // Held by another player's hook: it lets go, and this player's hook pulls it in as a grab of
+    // this client's own would (the server has decided; nothing is told back).
+    for (PlayerObj* other : players_) {
+        Grapple* grapple = other != grabber ? other->GetPlayerGrapple() : nullptr;
+        if (grapple != nullptr && pickUp->GetGrabberId() == grapple->GetObjectId()) {
+            grapple->Release();
+        }
+    }
+    if (!grabber->GrabObject(pickUp, nullptr, true)) {
+        // No hook free to pull it in: it goes to the grabber at once, out of the world at the end
+        // of the frame.
+        pickUp->SetGrabber(nullptr);
+        pickUp->SetRemoved(true);
+    }
     if (pickUp->GetKind() == BATTERY_VILLAIN) {
         WinMission();
     }

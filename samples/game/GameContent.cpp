@@ -1,6 +1,7 @@
 #include "samples/game/GameContent.h"
 
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 
@@ -32,7 +33,7 @@ public:
     void Text(const std::string& name, const std::string& text) {
         Bytes(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     }
-    void Scene(const std::string& name, void (*build)(SgStream&)) {
+    void Scene(const std::string& name, const std::function<void(SgStream&)>& build) {
         SgStream stream;
         build(stream);
         std::vector<std::uint8_t> bytes;
@@ -83,6 +84,9 @@ std::vector<std::string> WriteGameContent(const std::string& folder) {
         out.Text(world.worldFile, WorldXml(world));
         out.Text(world.targetsFile, SpecialTargetsXml(world));
         out.Text(world.voiceFile, VoiceXml(world));
+        for (const VoiceLineAnimation& talk : VoiceAnimations(world)) {
+            out.Scene(talk.file, [&talk](SgStream& stream) { BuildTalkSequence(stream, talk.seconds); });
+        }
         out.Bytes(world.voiceTable, VoiceTable(world));
     }
     return out.Written();

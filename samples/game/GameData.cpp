@@ -1,6 +1,9 @@
 #include "samples/game/GameData.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <string>
 
 #include "framework/data/TGStringTableWriter.h"
 #include "samples/game/GameEffects.h"
@@ -14,6 +17,15 @@ const std::vector<const char*> kVoiceTriggers = {
     "Always", "SpecialTargetTriggered", "CellReleased", "MoteReleased", "MorvReleased", "MissionLoss", "MissionWin"};
 
 namespace {
+
+// Each craft's gun and the bolt it fires (the medium craft's are the game's first).
+struct CraftGun {
+    const char* weapon;
+    const char* projectile;
+};
+constexpr CraftGun kCraftGuns[6] = {{"LightLaser", "LightBolt"}, {"PlayerLaser", "PlayerBolt"},
+                                    {"HeavyLaser", "HeavyBolt"}, {"Light02Laser", "Light02Bolt"},
+                                    {"Med02Laser", "Med02Bolt"}, {"Heavy02Laser", "Heavy02Bolt"}};
 
 struct Sound {
     const char* slot;
@@ -164,11 +176,15 @@ const std::vector<Sound> kEnemySounds = {{"Fire", "EnemyFire"},
 }  // namespace
 
 std::string TypesXml() {
-    static const Generic crafts[6] = {{.hitPoints = 100.0f}, {.hitPoints = 130.0f}, {.hitPoints = 170.0f},
-                                      {.hitPoints = 110.0f}, {.hitPoints = 140.0f}, {.hitPoints = 180.0f}};
-    static const Player handling[6] = {{1.3f, 1.2f, 0.5f, 4.5f},    {1.1f, 1.0f, 0.4f, 3.8f},
-                                       {0.9f, 0.8f, 0.3f, 3.0f},    {1.4f, 1.3f, 0.55f, 5.0f},
-                                       {1.15f, 1.05f, 0.42f, 4.0f}, {0.95f, 0.85f, 0.32f, 3.2f}};
+    // The six crafts differ in every figure the craft selection shows (toughness, speed, fire
+    // rate, damage): each lies half a pip inside its own pip count against the best of the six, so
+    // no two crafts show the same row. Lights are quick and fragile, heavies slow and hard hitting,
+    // and each "02" craft sits between its line's neighbours.
+    static const Generic crafts[6] = {{.hitPoints = 99.0f},  {.hitPoints = 135.0f}, {.hitPoints = 171.0f},
+                                      {.hitPoints = 117.0f}, {.hitPoints = 153.0f}, {.hitPoints = 180.0f}};
+    static const Player handling[6] = {{1.38f, 1.28f, 0.5f, 4.5f},  {1.1f, 1.0f, 0.4f, 3.8f},
+                                       {0.82f, 0.72f, 0.3f, 3.0f},  {1.45f, 1.35f, 0.55f, 5.0f},
+                                       {1.24f, 1.14f, 0.42f, 4.0f}, {0.96f, 0.86f, 0.32f, 3.2f}};
     static const Generic cells[6] = {
         {.hitPoints = 1.0f, .points = 100, .grabEffect = "GrabFlash", .powerUpType = 1},
         {.hitPoints = 1.0f, .points = 100, .grabEffect = "GrabFlash", .powerUpType = 2},
@@ -215,7 +231,10 @@ std::string TypesXml() {
     static const Generic friendlyShot{.hitPoints = 1.0f};
     static const Generic enemyShot{.hitPoints = 1.0f, .side = "Enemy"};
     static const Generic missile{.hitPoints = 5.0f, .side = "Enemy"};
-    static const Projectile bolt{.damage = 10.0f, .hitEffect = "Spark", .life = 2.0f};
+    static const Projectile bolts[6] = {
+        {.damage = 7.2f, .hitEffect = "Spark", .life = 2.0f},  {.damage = 10.4f, .hitEffect = "Spark", .life = 2.0f},
+        {.damage = 15.2f, .hitEffect = "Spark", .life = 2.0f}, {.damage = 8.8f, .hitEffect = "Spark", .life = 2.0f},
+        {.damage = 12.0f, .hitEffect = "Spark", .life = 2.0f}, {.damage = 16.0f, .hitEffect = "Spark", .life = 2.0f}};
     static const Projectile redBolt{.damage = 5.0f, .hitEffect = "Spark", .life = 3.0f};
     static const Projectile guided{.damage = 30.0f,
                                    .canBeHit = true,
@@ -227,7 +246,7 @@ std::string TypesXml() {
     XmlWriter xml;
     xml.Open("TypeStats");
     for (int i = 0; i < 6; ++i) {
-        std::vector<const char*> weapons = {"PlayerLaser"};
+        std::vector<const char*> weapons = {kCraftGuns[i].weapon};
         if (i == 2 || i == 5) {
             weapons.push_back("PlayerMissile");
         }
@@ -287,13 +306,15 @@ std::string TypesXml() {
                     .model = "Asteroid",
                     .destructible = "Indestructible",
                     .generic = &rock});
-    WriteType(xml, {.name = "PlayerBolt",
-                    .type = "Projectile",
-                    .model = "LaserBolt",
-                    .poolSize = 24,
-                    .generic = &friendlyShot,
-                    .projectile = &bolt,
-                    .sounds = {{"WeaponHit", "WeaponHit"}}});
+    for (int i = 0; i < 6; ++i) {
+        WriteType(xml, {.name = kCraftGuns[i].projectile,
+                        .type = "Projectile",
+                        .model = "LaserBolt",
+                        .poolSize = 16,
+                        .generic = &friendlyShot,
+                        .projectile = &bolts[i],
+                        .sounds = {{"WeaponHit", "WeaponHit"}}});
+    }
     WriteType(xml, {.name = "EnemyBolt",
                     .type = "Projectile",
                     .model = "LaserBoltRed",
@@ -321,7 +342,12 @@ std::string WeaponsXml() {
         float delayBursts;
         float speed;
     };
-    static const WeaponRecipe weapons[] = {{"PlayerLaser", "PlayerBolt", 0, 0.12f, 0.0f, 600.0f},
+    static const WeaponRecipe weapons[] = {{kCraftGuns[0].weapon, kCraftGuns[0].projectile, 0, 0.105f, 0.0f, 600.0f},
+                                           {kCraftGuns[1].weapon, kCraftGuns[1].projectile, 0, 0.133f, 0.0f, 600.0f},
+                                           {kCraftGuns[2].weapon, kCraftGuns[2].projectile, 0, 0.182f, 0.0f, 600.0f},
+                                           {kCraftGuns[3].weapon, kCraftGuns[3].projectile, 0, 0.1f, 0.0f, 600.0f},
+                                           {kCraftGuns[4].weapon, kCraftGuns[4].projectile, 0, 0.118f, 0.0f, 600.0f},
+                                           {kCraftGuns[5].weapon, kCraftGuns[5].projectile, 0, 0.154f, 0.0f, 600.0f},
                                            {"PlayerMissile", "Missile", 1, 1.5f, 0.0f, 250.0f},
                                            {"RaiderGun", "EnemyBolt", 3, 0.2f, 2.0f, 300.0f},
                                            {"SentryGun", "EnemyBolt", 2, 0.25f, 1.5f, 280.0f},
@@ -455,7 +481,23 @@ std::vector<Line> VoiceLines(const GameWorld& world) {
             {"MissionWin", "KellWin", u"Morv is ours. Kell station thanks you.", "kell_win"}};
 }
 
+// The nodding of a line: its reading time (a little slower than the game's own count of 0.05 s a
+// character, at least two nods), in whole nods of 0.6 s.
+VoiceLineAnimation TalkAnimation(const Line& line) {
+    const float characters = static_cast<float>(std::char_traits<char16_t>::length(line.text));
+    const float nods = std::max(4.0f, std::ceil(characters * 0.06f / 0.6f));
+    return {std::string("sequences/voice/") + line.audio + ".scn", nods * 0.6f};
+}
+
 }  // namespace
+
+std::vector<VoiceLineAnimation> VoiceAnimations(const GameWorld& world) {
+    std::vector<VoiceLineAnimation> animations;
+    for (const Line& line : VoiceLines(world)) {
+        animations.push_back(TalkAnimation(line));
+    }
+    return animations;
+}
 
 std::string VoiceXml(const GameWorld& world) {
     XmlWriter xml;
@@ -475,9 +517,9 @@ std::string VoiceXml(const GameWorld& world) {
                 }
                 opened = true;
             }
-            // Every line is spoken by the pilot's talking head, nodding as it talks.
+            // Every line is spoken by the pilot's talking head, nodding as long as it talks.
             xml.Open("VoiceLine").Value("Time", time).Value("TGLRef", line.key);
-            xml.Value("Popup", kPilotPopup).Value("Animation", "HeadTalk").Close();
+            xml.Value("Popup", kPilotPopup).Value("Animation", TalkAnimation(line).file.c_str()).Close();
             time += 4.0f;
         }
         if (opened) {

@@ -38,6 +38,13 @@ inline constexpr const char* kPilotPopup = "Pilot";
 std::string PopupXml();
 // The voice lines' text table.
 std::vector<std::uint8_t> VoiceTable(const GameWorld& world);
+// The talking head's nodding while a line speaks: each voice line names an animation file of its
+// own, as long as the line takes to read.
+struct VoiceLineAnimation {
+    std::string file;
+    float seconds;
+};
+std::vector<VoiceLineAnimation> VoiceAnimations(const GameWorld& world);
 
 // The trigger names the voice files answer.
 extern const std::vector<const char*> kVoiceTriggers;

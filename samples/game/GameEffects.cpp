@@ -1,5 +1,6 @@
 #include "samples/game/GameEffects.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -93,18 +94,20 @@ void ComponentBlast(SgStream& s) {
                 0.0f, {});
 }
 
+// A hit plays at its own size wherever it lands (far on a raider, close on the player's craft):
+// a flash of a few units and sparks flying well clear, so it shows across the range of the guns.
 void Spark(SgStream& s) {
     BuildEffect(s, "Spark",
                 {{"Sparks",
-                  {.count = 16,
-                   .speed = 8.0f,
-                   .spread = 0.8f,
-                   .life = 0.3f,
+                  {.count = 20,
+                   .speed = 18.0f,
+                   .spread = 1.2f,
+                   .life = 0.35f,
                    .emitTime = 0.05f,
                    .duration = 0.5f,
-                   .size = 0.25f,
-                   .color = {0.6f, 0.85f, 1.0f, 1.0f}}}},
-                0.5f, {0.7f, 0.9f, 1.0f, 1.0f});
+                   .size = 0.6f,
+                   .color = {0.7f, 0.9f, 1.0f, 1.0f}}}},
+                1.6f, {0.85f, 0.95f, 1.0f, 1.0f});
 }
 
 void GrabFlash(SgStream& s) {
@@ -191,6 +194,28 @@ void HeadTalk(SgStream& s) {
 }
 
 }  // namespace
+
+void BuildTalkSequence(SgStream& stream, float seconds) {
+    const SgVector3 up{0.0f, 1.0f, 0.0f};
+    const SgVector3 side{0.0f, 0.0f, 1.0f};
+    const int nods = std::max(1, static_cast<int>(seconds / 0.6f + 0.5f));
+    const float end = 0.6f * static_cast<float>(nods);
+    std::vector<std::pair<float, SgVector3>> positions;
+    std::vector<std::pair<float, SgQuat>> turns;
+    for (int nod = 0; nod <= nods; ++nod) {
+        const float at = 0.6f * static_cast<float>(nod);
+        // Down at every full nod, up between; the head turns now to one side, now to the other.
+        positions.emplace_back(at, SgVector3{3.6f, nod % 2 == 0 ? -0.1f : -0.05f, 0.0f});
+        const float turn = nod == 0 || nod == nods ? 0.0f : (nod % 2 == 0 ? -0.12f : 0.14f);
+        turns.emplace_back(at, Turn(turn, up) * Turn(nod % 2 == 0 ? 0.0f : 0.05f, side));
+    }
+    auto* helper = new SgSequenceStreamHelper;
+    helper->SetName("Talk");
+    AddText(*helper, "Head");
+    AddPath(*helper, positions, turns, false);
+    AddTextKeys(*helper, {{0.0f, "start"}, {end, "end"}});
+    stream.InsertTopObject(helper);
+}
 
 const std::vector<GameEffect>& GameEffects() {
     static const std::vector<GameEffect> effects = {

@@ -26,5 +26,7 @@ struct GameAnimation {
 
 const std::vector<GameEffect>& GameEffects();
 const std::vector<GameAnimation>& GameAnimations();
+// A talking head's nodding ("Head" nods and turns a little every 0.6 s) lasting `seconds`.
+void BuildTalkSequence(SgStream& stream, float seconds);
 
 }  // namespace halvorn::samples

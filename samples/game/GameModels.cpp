@@ -1,9 +1,14 @@
 #include "samples/game/GameModels.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "engine/core/math/SgMatrix3x3.h"
+#include "engine/core/math/SgVec3.h"
 #include "engine/core/object/SgStream.h"
+#include "engine/core/properties/SgAmbientLight.h"
+#include "engine/core/properties/SgDirectionalLight.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgNode.h"
 #include "engine/geometry/particle/SgParticles.h"
@@ -68,6 +73,46 @@ void Finish(SgStream& stream, SgNode* root) {
 }
 
 // --- Player crafts --------------------------------------------------------------------------------
+
+// A gun part: a barrel along +x of `length` with the fire point of weapon `weapon` at its muzzle,
+// turning at most 20 degrees each way.
+SgNode* CraftGun(const char* name, const SgVector3& at, float length, int weapon) {
+    MeshBuilder barrel;
+    const float radius = length * 0.09f;
+    barrel.AddTube(-length * 0.3f, length * 0.7f, radius * 1.4f, radius, 8);
+    SgNode* gun = Part(name, barrel, texture::kHull, {0.62f, 0.64f, 0.68f}, {}, at);
+    AddText(*gun, "MaxYaw=20\nMinYaw=-20\nMaxPitch=20\nMinPitch=-20");
+    gun->AttachChild(FirePoint((std::string("FirePoint_") + name).c_str(), {length * 0.75f, 0.0f, 0.0f}, weapon));
+    return gun;
+}
+
+// The craft selection stage's lights, for a craft in the game's frame (+z up): a dim fill and a
+// key light from above and behind, so the craft is seen lit from the chase camera.
+void AddCraftLights(SgNode& root) {
+    auto* fill = new SgAmbientLight;
+    fill->SetName("CraftFill");
+    fill->SetDimmer(0.5f);
+    fill->SetAmbientColor({0.15f, 0.15f, 0.15f});
+    fill->SetDiffuseColor({1.0f, 1.0f, 1.0f});
+    fill->SetSpecularColor({1.0f, 1.0f, 1.0f});
+    auto* key = new SgDirectionalLight;
+    key->SetName("CraftKey");
+    key->SetDimmer(0.6f);
+    key->SetAmbientColor({0.5f, 0.5f, 0.5f});
+    key->SetDiffuseColor({1.0f, 1.0f, 1.0f});
+    key->SetSpecularColor({1.0f, 1.0f, 1.0f});
+    // A directional light shines along its first axis: forward, to the left and down.
+    SgVector3 along{0.45f, 0.35f, -0.75f};
+    SgVec3::Normalize(along);
+    const SgVector3 second = SgVec3::UnitCross({0.0f, 0.0f, 1.0f}, along);
+    SgMatrix3x3 turn;
+    turn.SetColumns(along, second, SgVec3::Cross(along, second));
+    key->SetLocalRotation(turn);
+    root.AttachChild(fill);
+    root.AttachChild(key);
+    root.AttachEffect(fill);
+    root.AttachEffect(key);
+}
 
 // The crafts on the craft selection's stage stand about 145 units from its camera.
 constexpr float kStageCraftScale = 4.0f;
@@ -138,19 +183,28 @@ void BuildCraft(SgStream& stream, const CraftLook& look, bool forStage) {
     }
     hull->AttachChild(Sprites("EngineGlow", flames, look.radius * 1.3f, look.flame));
 
-    hull->AttachChild(FirePoint("FirePoint_1", {noseStart * 0.3f, 0.0f, look.span}, 1));
-    hull->AttachChild(FirePoint("FirePoint_2", {noseStart * 0.3f, 0.0f, -look.span}, 1));
+    // The guns are parts of their own, so that a muzzle flash is sized to the gun that fires, not
+    // to the whole craft; as turrets of a player's craft they follow the cross-hair a little.
+    const float gunLength = look.length * 0.24f;
+    hull->AttachChild(CraftGun("Turret_GunLeft", {noseStart * 0.2f, 0.0f, look.span * 0.8f}, gunLength, 1));
+    hull->AttachChild(CraftGun("Turret_GunRight", {noseStart * 0.2f, 0.0f, -look.span * 0.8f}, gunLength, 1));
     if (look.twinEngines) {
-        hull->AttachChild(FirePoint("FirePoint_3", {nose, 0.0f, 0.0f}, 2));
+        hull->AttachChild(CraftGun("Turret_Launcher", {nose * 0.55f, -look.radius * 0.85f, 0.0f}, gunLength, 2));
     }
     root->AttachChild(Proxy("Body", {tail, -look.radius, -look.span}, {nose, look.radius * 2.0f, look.span}));
     if (forStage) {
+        // The stage lights the craft itself.
         root->SetLocalScale(kStageCraftScale);
         root->Update(0.0f, false);
         stream.InsertTopObject(root);
         return;
     }
-    Finish(stream, root);
+    TurnYUpToZUp(*root);
+    // In a mission the craft flies outside the world's lights, which light the world's own objects:
+    // it carries the stage's lights.
+    AddCraftLights(*root);
+    root->Update(0.0f, false);
+    stream.InsertTopObject(root);
 }
 
 CraftLook PlayerLightLook() {
@@ -413,15 +467,22 @@ void Villain(SgStream& s) { BuildCreature(s, "Villain", 0.9f, {0.55f, 0.25f, 0.7
 
 // --- Shots ------------------------------------------------------------------------------------------
 
+// A bolt is seen mostly from behind, flying away from the chase camera: its glow is what shows at a
+// distance. A white-hot core in a coloured glow (the head's, 0.8 units across its middle) stays
+// several pixels wide where the targets fly and looks about as big as a gun beside the craft; a
+// fainter trail follows it.
 void BuildBolt(SgStream& stream, const char* name, const SgRGBA& color) {
     SgNode* root = Root(name);
     MeshBuilder beam;
     beam.SetColor(color);
-    beam.AddBox({-0.9f, -0.07f, -0.07f}, {0.9f, 0.07f, 0.07f});
+    beam.AddBox({-1.6f, -0.12f, -0.12f}, {1.6f, 0.12f, 0.12f});
     SgTriShape* shape = beam.Build("BeamMesh");
     Glowing(*shape, nullptr, {color.r, color.g, color.b});
     SgNode* body = Holding("Beam", shape);
-    body->AttachChild(Sprites("Head", {{0.8f, 0, 0}, {0.0f, 0, 0}}, 0.45f, color));
+    body->AttachChild(Sprites("Head", {{1.4f, 0, 0}}, 0.8f, color));
+    body->AttachChild(Sprites("Core", {{1.4f, 0, 0}}, 0.35f, {1.0f, 1.0f, 1.0f, 1.0f}));
+    const SgRGBA trail{color.r * 0.6f, color.g * 0.6f, color.b * 0.6f, color.a};
+    body->AttachChild(Sprites("Trail", {{0.2f, 0, 0}, {-1.2f, 0, 0}}, 0.5f, trail));
     root->AttachChild(body);
     root->AttachChild(Proxy("Bolt", {-0.9f, -0.15f, -0.15f}, {0.9f, 0.15f, 0.15f}));
     Finish(stream, root);

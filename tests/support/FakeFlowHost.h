@@ -3,11 +3,16 @@
 // buttons, an optional renderer and network front. Each call the flows make is counted where a
 // test asks about it.
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <set>
 #include <utility>
+#include <vector>
 
+#include "engine/core/object/SgPointer.h"
+#include "engine/core/scene/SgCamera.h"
+#include "engine/geometry/shape/SgScreenPolygon.h"
 #include "game/world/flow/FlowHost.h"
 
 namespace halvorn::test {
@@ -73,6 +78,26 @@ public:
     }
     SgRenderer* GetRenderer() const override { return renderer; }
     SgCamera* GetFrontEndCamera() const override { return nullptr; }
+    void AddScreenElement(SgScreenPolygon* element) override {
+        if (element != nullptr &&
+            std::ranges::none_of(screenElements, [element](const auto& held) { return held.Get() == element; })) {
+            screenElements.emplace_back(element);
+        }
+    }
+    void RemoveScreenElement(SgScreenPolygon* element) override {
+        std::erase_if(screenElements, [element](const auto& held) { return held.Get() == element; });
+    }
+    void DrawScreenElements(SgCamera& camera) override {
+        if (camera.GetRenderer() == nullptr || screenElements.empty()) {
+            return;
+        }
+        camera.BeginFrame();
+        for (const SgPointer<SgScreenPolygon>& element : screenElements) {
+            element->Draw(*camera.GetRenderer());
+        }
+        camera.EndFrame();
+        ++screenElementDraws;
+    }
     NetHandler* GetNetHandler() const override { return net; }
 
     double now = 0.0;
@@ -89,6 +114,8 @@ public:
     std::deque<std::pair<int, bool>> queued;
     SgRenderer* renderer = nullptr;
     NetHandler* net = nullptr;
+    std::vector<SgPointer<SgScreenPolygon>> screenElements;
+    int screenElementDraws = 0;
     int clockResets = 0;
     int frameTimerRestarts = 0;
 };

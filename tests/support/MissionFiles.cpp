@@ -88,8 +88,18 @@ std::string TypesXml(const std::vector<TypeLine>& types) {
         if (t.poolSize > 0) {
             xml << "<PoolSize>" << t.poolSize << "</PoolSize>";
         }
-        xml << "<GenericObjData><HitPoints>10</HitPoints><Side>" << t.side << "</Side><Points>" << t.points
-            << "</Points></GenericObjData></Type>";
+        xml << "<GenericObjData><HitPoints>10</HitPoints><Side>" << t.side << "</Side>";
+        if (t.maxBatteries > 0) {
+            xml << "<MinBatteries>" << t.minBatteries << "</MinBatteries><MaxBatteries>" << t.maxBatteries
+                << "</MaxBatteries>";
+            for (std::size_t i = 0; i < t.batteryWeights.size(); ++i) {
+                xml << "<BatteryType" << i + 1 << ">" << t.batteryWeights[i] << "</BatteryType" << i + 1 << ">";
+            }
+            for (std::size_t i = 0; i < t.powerUpChance.size(); ++i) {
+                xml << "<PowerUpChance" << i + 1 << ">" << t.powerUpChance[i] << "</PowerUpChance" << i + 1 << ">";
+            }
+        }
+        xml << "<Points>" << t.points << "</Points></GenericObjData></Type>";
     }
     xml << "</TypeStats>";
     return xml.str();

@@ -47,6 +47,12 @@ struct TypeLine {
     bool collidable = true;
     std::string side = "Friendly";
     int points = 0;
+    // Batteries released by a destroyed part (written when maxBatteries is above 0): their count,
+    // the weights of the six kinds and the power-up chance for Easy, Medium and Hard.
+    int minBatteries = 0;
+    int maxBatteries = 0;
+    std::vector<float> batteryWeights = {};
+    std::vector<float> powerUpChance = {};
 };
 // A types file ("TypeStats") of the given types.
 std::string TypesXml(const std::vector<TypeLine>& types);

@@ -33,12 +33,12 @@ bool DisplayInUse(int number) {
 
 }  // namespace
 
-XvfbDisplay::XvfbDisplay(int width, int height) {
+XvfbDisplay::XvfbDisplay(int width, int height, int depth) {
     std::error_code error;
     if (!std::filesystem::exists(kXvfb, error)) {
         return;
     }
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     for (int number = 91; number < 120 && process_ == 0; ++number) {
         if (DisplayInUse(number)) {
             continue;

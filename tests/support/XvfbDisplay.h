@@ -12,8 +12,9 @@ namespace halvorn::test {
 
 class XvfbDisplay {
 public:
-    // Starts Xvfb; Started() is false when it is missing or no display comes up within seconds.
-    XvfbDisplay(int width, int height);
+    // Starts Xvfb with one screen of `depth` bits a pixel (16 or 24); Started() is false when it
+    // is missing or no display comes up within seconds.
+    XvfbDisplay(int width, int height, int depth = 24);
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;

@@ -16,6 +16,8 @@
 #include "engine/animation/SgTextKeyExtraData.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/object/SgStringExtraData.h"
+#include "engine/core/properties/SgAmbientLight.h"
+#include "engine/core/properties/SgDirectionalLight.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgNode.h"
 #include "engine/geometry/image/SgImageLoader.h"
@@ -247,15 +249,26 @@ TEST_F(GameGenTest, ModelsCarryTheirComponentsWrecksFirePointsAndProxies) {
         ASSERT_NE(FindText(*point, "WeaponType="), nullptr);
         EXPECT_STREQ(FindText(*point, "WeaponType=")->GetString(), "WeaponType=1");
     }
-    // A craft's guns sit in its hull, the part they are fired from.
+    // A craft's guns are parts of their own in its hull, each with the fire point of the first
+    // weapon at its muzzle (a flash is sized to the part it fires from); a mission craft carries
+    // its own lights.
     for (const char* craft : samples::kCraftModels) {
         SCOPED_TRACE(craft);
         std::unique_ptr<Model> model = models.CreateModel(craft);
         ASSERT_NE(model, nullptr);
-        SgAVObject* point = model->GetRoot()->GetObjectByName("FirePoint_1");
-        ASSERT_NE(point, nullptr);
-        ASSERT_NE(point->GetParent(), nullptr);
-        EXPECT_STREQ(point->GetParent()->GetName(), "Hull_Body");
+        for (const std::string gun : {"Turret_GunLeft", "Turret_GunRight"}) {
+            SgAVObject* part = model->GetRoot()->GetObjectByName(gun.c_str());
+            ASSERT_NE(part, nullptr) << gun;
+            ASSERT_NE(part->GetParent(), nullptr);
+            EXPECT_STREQ(part->GetParent()->GetName(), "Hull_Body");
+            SgAVObject* point = model->GetRoot()->GetObjectByName(("FirePoint_" + gun).c_str());
+            ASSERT_NE(point, nullptr) << gun;
+            EXPECT_EQ(point->GetParent(), part);
+            ASSERT_NE(FindText(*point, "WeaponType="), nullptr);
+            EXPECT_STREQ(FindText(*point, "WeaponType=")->GetString(), "WeaponType=1");
+        }
+        EXPECT_NE(SgDynamicCast<SgDirectionalLight>(model->GetRoot()->GetObjectByName("CraftKey")), nullptr);
+        EXPECT_NE(SgDynamicCast<SgAmbientLight>(model->GetRoot()->GetObjectByName("CraftFill")), nullptr);
     }
 }
 

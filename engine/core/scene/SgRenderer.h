@@ -100,6 +100,10 @@ public:
     // Clear values; the base ignores depth and stencil.
     virtual void SetDepthClear(float depth) {}
     virtual void SetBackgroundColor(float red, float green, float blue) = 0;
+    // The alpha a colour clear writes, 0 to 1 (1 until set; the colour's setter leaves it): a
+    // target drawn to be laid over the scene is cleared see-through. The base ignores it.
+    virtual void SetBackgroundAlpha(float alpha) {}
+    virtual float GetBackgroundAlpha() const { return 1.0f; }
     virtual void SetStencilClear(std::uint32_t stencil) {}
     // Fog limit; the base reports 1.0 and ignores the setting.
     virtual float GetMaxFogValue() const { return 1.0f; }

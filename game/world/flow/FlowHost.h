@@ -9,6 +9,7 @@
 class NetHandler;
 class SgCamera;
 class SgRenderer;
+class SgScreenPolygon;
 
 class FlowHost {
 public:
@@ -53,6 +54,11 @@ public:
     virtual SgRenderer* GetRenderer() const = 0;
     // The camera of the menus; null clears the whole target.
     virtual SgCamera* GetFrontEndCamera() const = 0;
+    // The application's list of 2D elements drawn over the scene (the partner's view): an element
+    // is kept (counted) until removed; drawing puts them all over what the camera drew last.
+    virtual void AddScreenElement(SgScreenPolygon* element) = 0;
+    virtual void RemoveScreenElement(SgScreenPolygon* element) = 0;
+    virtual void DrawScreenElements(SgCamera& camera) = 0;
 
     // --- Network ---
     // The network front, or null when none exists.

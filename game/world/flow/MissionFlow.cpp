@@ -4,12 +4,14 @@
 #include <numbers>
 
 #include "audio/sound/TGMusic.h"
+#include "audio/voice/VoiceAnimations.h"
 #include "audio/voice/VoiceLine.h"
 #include "audio/voice/VoiceManager.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgRenderer.h"
 #include "framework/platform/TGPlatform.h"
 #include "framework/trace/TGTrace.h"
+#include "game/world/Animation.h"
 #include "game/world/AnimationLibrary.h"
 #include "game/world/Camera.h"
 #include "game/world/EffectLibrary.h"
@@ -42,6 +44,20 @@ private:
     VoiceManager& voices_;
 };
 
+// The voice lines' animations go into the mission's animation library under their text keys.
+class MissionVoiceAnimations final : public VoiceAnimations {
+public:
+    explicit MissionVoiceAnimations(AnimationLibrary& library) : library_(library) {}
+    float AddAnimation(const char* key, const char* file) override {
+        const Animation* animation = library_.AddAnimation(key, file);
+        return animation != nullptr ? animation->GetDuration() : -1.0f;
+    }
+    void RemoveAnimation(const char* key) override { library_.RemoveAnimation(key); }
+
+private:
+    AnimationLibrary& library_;
+};
+
 float RandomUnit() { return TGPlatform::Instance().RandomUnit(0); }
 
 float HalfAngleTangent(float degrees) { return std::tan(degrees * std::numbers::pi_v<float> / 360.0f); }
@@ -59,8 +75,10 @@ MissionFlow::MissionFlow(FlowHost& host, FlowScreens& screens, Globals& globals,
       weapons_(std::make_unique<WeaponStatsTable>()),
       effects_(std::make_unique<EffectLibrary>()),
       animations_(std::make_unique<AnimationLibrary>()),
+      voiceAnimations_(std::make_unique<MissionVoiceAnimations>(*animations_)),
       voices_(std::make_unique<VoiceManager>()) {
     SetVoicePanel(nullptr);
+    voices_->SetAnimations(voiceAnimations_.get());
 }
 
 MissionFlow::~MissionFlow() { UnloadData(); }
@@ -81,10 +99,7 @@ void MissionFlow::LoadData() {
 
 void MissionFlow::UnloadData() {
     screens_.SetMissionWorld(nullptr);
-    if (world_) {
-        world_->Unload();
-        world_.reset();
-    }
+    ReleaseWorld();
     SceneCache::Instance().RemoveAll();
     if (webCam_ != nullptr) {
         webCam_->Stop();
@@ -142,8 +157,7 @@ bool MissionFlow::LoadMission() {
     const char* worldFile = kind_ == TIMELINE ? globals_.multiplayerMission : globals_.trainingMission;
     if (!world_->LoadMission(worldFile, host_.GetRenderer(), localShipType_, partnerShipType_)) {
         TGTRACE(TGTRACE_GAME_GENERAL, "MissionFlow: the mission %s does not load\n", worldFile);
-        world_->Unload();
-        world_.reset();
+        ReleaseWorld();
         return false;
     }
     if (kind_ == TIMELINE) {
@@ -156,6 +170,8 @@ bool MissionFlow::LoadMission() {
         popups_->Load(kPopupFile);
     }
     screens_.SetMissionWorld(world_.get());
+    // The partner's view is laid over the scene by the application, with its other 2D elements.
+    host_.AddScreenElement(world_->GetSecondViewScreen());
     if (connected) {
         net->SendMissionLoaded();
     }
@@ -372,12 +388,19 @@ void MissionFlow::TearDownMission() {
     }
     voices_->Clear();
     screens_.SetMissionWorld(nullptr);
+    ReleaseWorld();
+    models_->RemoveAll();
+    effects_->RemoveAll();
+}
+
+void MissionFlow::ReleaseWorld() {
+    // The animations still playing hold the mission's nodes: they end with it.
+    animations_->DeleteAllClones();
     if (world_) {
+        host_.RemoveScreenElement(world_->GetSecondViewScreen());
         world_->Unload();
         world_.reset();
     }
-    models_->RemoveAll();
-    effects_->RemoveAll();
 }
 
 std::int32_t MissionFlow::NextScreen(std::int32_t kind, bool connected, bool finishedByCourse, bool practice) {
@@ -443,6 +466,7 @@ void MissionFlow::RenderWorld() {
         }
     }
     camera.SetScene(world_->GetRenderRoot());
+    host_.DrawScreenElements(camera);
 }
 
 void MissionFlow::RenderSecondView(const SgCamera& active) {
@@ -454,7 +478,11 @@ void MissionFlow::RenderSecondView(const SgCamera& active) {
     view.SetLocalTranslation(active.GetWorldTranslation());
     view.SetLocalRotation(active.GetWorldRotation());
     view.Update(0.0f, false);
+    // Cleared see-through: laid over the scene, the view must show the partner's craft alone.
+    const float alpha = renderer->GetBackgroundAlpha();
+    renderer->SetBackgroundAlpha(0.0f);
     view.ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+    renderer->SetBackgroundAlpha(alpha);
     for (std::int32_t place = 1; place < world_->GetPlayerCount(); ++place) {
         for (SgAVObject* node : world_->GetPlayer(place)->GetDrawnNodes()) {
             view.SetScene(node);

@@ -22,6 +22,7 @@ class ObjStatsTable;
 class SgCamera;
 class PlayerObj;
 class Region;
+class VoiceAnimations;
 class VoiceManager;
 class VoicePanelHooks;
 class WeaponStatsTable;
@@ -113,6 +114,7 @@ public:
     ModelLibrary& GetModelLibrary() const { return *models_; }
     ObjStatsTable& GetTypeTable() const { return *types_; }
     const WeaponStatsTable& GetWeaponTable() const { return *weapons_; }
+    AnimationLibrary& GetAnimationLibrary() const { return *animations_; }
 
 private:
     bool IsConnected() const;
@@ -123,6 +125,9 @@ private:
     void DrawPartnerAim(const PlayerObj& partner);
     void FillDebriefingRecord();
     void TearDownMission();
+    // Ends the animations still playing, takes the partner's view off the screen and unloads and
+    // deletes the world.
+    void ReleaseWorld();
     void RenderWorld();
     void RenderSecondView(const SgCamera& active);
 
@@ -137,6 +142,8 @@ private:
     std::unique_ptr<WeaponStatsTable> weapons_;
     std::unique_ptr<EffectLibrary> effects_;
     std::unique_ptr<AnimationLibrary> animations_;
+    // Before the voice manager: its lines take their animations out of the library as they go.
+    std::unique_ptr<VoiceAnimations> voiceAnimations_;
     std::unique_ptr<VoiceManager> voices_;
     std::unique_ptr<VoicePanelHooks> standInPanel_;
     std::int32_t kind_ = TRAINING;

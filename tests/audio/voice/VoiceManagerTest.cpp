@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "audio/sound/TGSound.h"
 #include "audio/sound/TGSoundManager.h"
+#include "audio/voice/VoiceAnimations.h"
 #include "audio/voice/VoiceLine.h"
 #include "framework/config/TGConfig.h"
 #include "framework/core/TGBufferEvent.h"
@@ -105,6 +110,20 @@ protected:
     std::string text;
 };
 
+// Stands in for the mission's animation library: files it knows load with their length.
+class AnimationLog final : public VoiceAnimations {
+public:
+    float AddAnimation(const char* key, const char* file) override {
+        log.push_back(std::string("add ") + key + " " + file);
+        const auto known = lengths.find(file);
+        return known != lengths.end() ? known->second : -1.0f;
+    }
+    void RemoveAnimation(const char* key) override { log.push_back(std::string("remove ") + key); }
+
+    std::map<std::string, float> lengths;
+    std::vector<std::string> log;
+};
+
 VoiceLine* Line(const char* key, float start, std::int32_t conversation, const char* popup = "Pilot") {
     auto* line = new VoiceLine();
     line->Set(key, start, 1.0f, conversation, popup, true);
@@ -169,6 +188,47 @@ TEST_F(VoiceManagerTest, ASetTriggeredThroughItsEventQueuesItsLinesInTimeOrder) 
     TGEventManager::Instance().DispatchEvent(hostile);
     hostile->Release();
     EXPECT_TRUE(voices.GetQueue().empty());
+}
+
+TEST_F(VoiceManagerTest, ALinesAnimationLoadsUnderItsTextKeySetsItsLengthAndGoesWithIt) {
+    AnimationLog animations;
+    animations.lengths["sequences/nod.scn"] = 3.5f;
+    animations.lengths["sequences/still.scn"] = 0.0f;
+    voices.SetAnimations(&animations);
+    ASSERT_TRUE(Load(R"(<VoiceLines><VoiceSet><Trigger>Talk</Trigger>
+          <VoiceLine><Time>0</Time><TGLRef>L1</TGLRef><Popup>Pilot</Popup><Animation>sequences/nod.scn</Animation></VoiceLine>
+          <VoiceLine><Time>5</Time><TGLRef>L2</TGLRef><Animation>sequences/none.scn</Animation></VoiceLine>
+          <VoiceLine><Time>9</Time><TGLRef>L3</TGLRef><Animation>sequences/still.scn</Animation></VoiceLine>
+        </VoiceSet></VoiceLines>)"));
+    EXPECT_EQ(animations.log, (std::vector<std::string>{"add L1 sequences/nod.scn", "add L2 sequences/none.scn",
+                                                        "add L3 sequences/still.scn"}));
+    voices.TriggerVoiceSet("Talk", 0.0f, nullptr, false);
+    ASSERT_EQ(voices.GetQueue().size(), 3u);
+    const VoiceLine& nod = *voices.GetQueue()[0].line;
+    const VoiceLine& none = *voices.GetQueue()[1].line;
+    const VoiceLine& still = *voices.GetQueue()[2].line;
+    // Loaded: played by the text key and as long as the animation. Not loaded, or of no length:
+    // the text gives the length (20 characters, 1.0 s).
+    EXPECT_EQ(nod.GetAnimationKey(), "L1");
+    EXPECT_FLOAT_EQ(nod.GetLength(), 3.5f);
+    EXPECT_EQ(none.GetAnimationKey(), "");
+    EXPECT_FLOAT_EQ(none.GetLength(), 1.0f);
+    EXPECT_EQ(still.GetAnimationKey(), "L3");
+    EXPECT_FLOAT_EQ(still.GetLength(), 1.0f);
+    // The lines go with the sets, and their animations with them.
+    animations.log.clear();
+    voices.Clear();
+    std::sort(animations.log.begin(), animations.log.end());
+    EXPECT_EQ(animations.log, (std::vector<std::string>{"remove L1", "remove L3"}));
+    voices.SetAnimations(nullptr);
+    // Without a library a line keeps the name alone.
+    ASSERT_TRUE(Load(R"(<VoiceLines><VoiceSet><Trigger>Talk</Trigger>
+          <VoiceLine><Time>0</Time><TGLRef>L1</TGLRef><Animation>sequences/nod.scn</Animation></VoiceLine>
+        </VoiceSet></VoiceLines>)"));
+    voices.TriggerVoiceSet("Talk", 0.0f, nullptr, false);
+    ASSERT_EQ(voices.GetQueue().size(), 1u);
+    EXPECT_EQ(voices.GetQueue()[0].line->GetAnimation(), "sequences/nod.scn");
+    EXPECT_EQ(voices.GetQueue()[0].line->GetAnimationKey(), "");
 }
 
 TEST_F(VoiceManagerTest, AGivenStringTableIsTheSubtitlesSourceBeforeLoadingAndAfterClearing) {

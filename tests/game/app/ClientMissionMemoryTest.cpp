@@ -2,8 +2,9 @@
 // through the craft selection, the mission and the debriefing back to the title screen, on a
 // stepped clock at 30 frames a second at 640x480 with the recording device. Back at the title
 // screen after each mission the tracking allocator's bytes in use and the live framework and
-// engine objects are read: after the fifth mission they stand where they stood after the first,
-// within a small allowance; the test prints how far they moved.
+// engine objects are read: after every mission the live engine objects stand where they stood
+// after the first, and after the fifth the bytes and framework objects do too, within a small
+// allowance for the bytes; the test prints how far they moved.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,6 @@ using halvorn::test::RoadTop;
 constexpr int kMissions = 5;
 // What the allocation figures may move between the first mission and the last (see the checks).
 constexpr std::int64_t kBytesAllowed = 32 * 1024;
-constexpr std::int64_t kEngineObjectsAllowed = 16;
 
 struct Reading {
     std::int64_t bytes = 0;
@@ -123,12 +123,14 @@ TEST(ClientMissionMemory, FiveTrainingMissionsEndWhereTheFirstEnded) {
     }
     std::printf("after missions 1..%d, against the first (bytes / framework objects / engine objects):%s\n", kMissions,
                 moves.c_str());
-    // A mission's world left behind holds thousands of objects and hundreds of kilobytes; what
-    // the second mission adds once (a few kilobytes, sixteen engine objects kept for later runs)
-    // and a kilobyte or two a mission are allowed, and printed above.
+    // A mission's world left behind holds thousands of objects and hundreds of kilobytes; a
+    // kilobyte or so a mission (kept for later runs) is allowed, and printed above. No engine
+    // object of a mission outlives it: an animation still playing at its end goes with it.
     EXPECT_LE(last.bytes - first.bytes, kBytesAllowed) << moves;
     EXPECT_LE(last.frameworkObjects - first.frameworkObjects, 0) << moves;
-    EXPECT_LE(last.engineObjects - first.engineObjects, kEngineObjectsAllowed) << moves;
+    for (const Reading& reading : readings) {
+        EXPECT_EQ(reading.engineObjects, first.engineObjects) << moves;
+    }
 }
 
 }  // namespace

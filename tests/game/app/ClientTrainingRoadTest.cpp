@@ -347,6 +347,9 @@ TEST(ClientTrainingRoad, TitleTrainingCraftMissionDebriefingTitleQuit) {
     }
     ClientRoadOptions options;
     options.clock = RoadClock::kReal;
+    // The game's own size: the mission's pictures are kept at 1024 x 768.
+    options.width = 1024;
+    options.height = 768;
     // Room for the 60-second ride and the screens around it at up to 60 frames a second.
     options.maxFrames = 60 * 130;
     ClientRoad road(options);

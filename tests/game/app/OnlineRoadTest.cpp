@@ -224,6 +224,9 @@ protected:
         }
         ClientRoadOptions options;
         options.clock = RoadClock::kReal;
+        // The game's own size: the mission's pictures are kept at 1024 x 768.
+        options.width = 1024;
+        options.height = 768;
         options.maxFrames = halvorn::test::kSanitized ? 6000 : 12000;
         road_ = std::make_unique<ClientRoad>(options);
         ASSERT_EQ(road_->Install(), "");

@@ -203,6 +203,11 @@ TEST_F(HudOnLayout, AliensReleasedShowBeforeQueuedCountsAndMissingCountsDoNotSta
                                                   u"Two special targets left", u"One special target left"}));
 }
 
+TEST_F(HudOnLayout, ASpecialTargetWithNoneLeftIsAnnouncedAsTriggered) {
+    hud_->QueueAnnouncement(0);
+    EXPECT_EQ(Text("SpecialTargetPara"), u"Special target in sight!");
+}
+
 TEST_F(HudOnLayout, DisconnectWithTheQuitDialogOpenClosesItAndShowsTheDisconnectOnce) {
     EXPECT_TRUE(hud_->HandleWindowMessage(platform::WM_CHAR, 'q'));
     Frames(2);

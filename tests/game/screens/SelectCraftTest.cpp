@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/core/object/SgEngineClasses.h"
@@ -256,6 +257,14 @@ TEST_F(SelectCraftTest, ChoosingACraftShowsItsNamePipsAndModelAndChoosingItAgain
         }
     }
     EXPECT_EQ(best, (std::array<std::int32_t, 4>{10, 10, 10, 10}));
+    // The pips tell the six apart: no two crafts show the same count of any figure.
+    for (std::size_t f = 0; f < best.size(); ++f) {
+        std::set<std::int32_t> counts;
+        for (std::int32_t row = 0; row < kShipTypeCount; ++row) {
+            counts.insert(screen.GetPips(row)[f]);
+        }
+        EXPECT_EQ(counts.size(), static_cast<std::size_t>(kShipTypeCount)) << "figure " << f;
+    }
     screen.Scroll(-1);
     screen.SelectVisible(0);
     ASSERT_EQ(screen.GetSelectedRow(), 1);

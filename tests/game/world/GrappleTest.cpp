@@ -11,6 +11,7 @@
 
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgNode.h"
+#include "game/world/ComponentObj.h"
 #include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
 #include "game/world/Model.h"
@@ -142,6 +143,32 @@ TEST_F(GrappleTest, TheHookReachesItsTargetInTheGrappleTimeAtAnyFrameRate) {
         EXPECT_EQ(target_->GetGrabberId(), grapple_->GetObjectId());
         EXPECT_FALSE(grapple_->ShowsCurveTexture());
         EXPECT_EQ(grapple_->GetRetractionTime(), 0.5f);
+    }
+}
+
+TEST_F(GrappleTest, AGrabIsToldToTheServerWhenTheHookArrivesUnlessTheServerOrderedIt) {
+    // Where the server decides: this client's own grab is told once its hook holds the pick-up;
+    // a grab the server ordered is not told back.
+    for (const bool quiet : {false, true}) {
+        SCOPED_TRACE(quiet ? "the server's grab" : "this client's grab");
+        Clear();
+        Build();
+        world_.localSpawnAllowed = false;
+        world_.sent.clear();
+        target_->SetNetworkId(77);
+        world_.time = 1.0f;
+        ASSERT_TRUE(grapple_->Fire(true, target_.get(), nullptr, quiet));
+        EXPECT_TRUE(world_.sent.empty()) << "told before the hook arrived";
+        for (float time = 1.05f; time < 1.7f; time += 0.05f) {
+            Frame(time, 0.05f);
+        }
+        EXPECT_EQ(target_->GetGrabberId(), grapple_->GetObjectId());
+        if (quiet) {
+            EXPECT_TRUE(world_.sent.empty());
+        } else {
+            ASSERT_EQ(world_.sent.size(), 1u);
+            EXPECT_EQ(world_.sent[0], (std::pair<std::int32_t, std::int32_t>{ComponentObj::EVENT_OBJECT_GRABBED, 77}));
+        }
     }
 }
 

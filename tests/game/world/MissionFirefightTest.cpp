@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine/geometry/image/SgStandardImageLoader.h"
 #include "game/world/Camera.h"
 #include "game/world/Component.h"
+#include "game/world/Effect.h"
 #include "game/world/EffectLibrary.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
@@ -51,8 +53,8 @@ namespace {
 using halvorn::test::Rgb;
 
 constexpr float kFrameTime = 1.0f / 30.0f;
-constexpr std::uint32_t kWidth = 640;
-constexpr std::uint32_t kHeight = 480;
+constexpr std::uint32_t kWidth = 1024;
+constexpr std::uint32_t kHeight = 768;
 constexpr Rgb kBackground{4, 4, 10};
 
 // The loaded data and a mission world over it, flown frame by frame.
@@ -77,6 +79,7 @@ public:
 
     bool Loaded() const { return loaded_; }
     Region& World() { return *world_; }
+    EffectLibrary& Effects() { return effects_; }
     void FlyTo(float seconds) {
         for (; static_cast<float>(frame_) * kFrameTime <= seconds; ++frame_) {
             world_->Update(static_cast<float>(frame_) * kFrameTime, frame_ == 0 ? 0.0f : kFrameTime);
@@ -128,6 +131,31 @@ private:
     int frame_ = 0;
 };
 
+// Pixels of the picture within `reach` of (x, y) that are nearly white (a flash) and that are bright
+// in the given colour's main channel (a bolt's glow).
+int BrightNear(const halvorn::test::SurfacePicture& picture, int x, int y, int reach) {
+    int bright = 0;
+    for (int py = std::max(0, y - reach); py < std::min(static_cast<int>(kHeight), y + reach); ++py) {
+        for (int px = std::max(0, x - reach); px < std::min(static_cast<int>(kWidth), x + reach); ++px) {
+            const Rgb p = picture.At(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+            bright += p.r + p.g + p.b > 540 ? 1 : 0;
+        }
+    }
+    return bright;
+}
+
+// Pixels within `reach` of (x, y) lit well above the night sky (a glow's whole spread).
+int LitNear(const halvorn::test::SurfacePicture& picture, int x, int y, int reach) {
+    int lit = 0;
+    for (int py = std::max(0, y - reach); py < std::min(static_cast<int>(kHeight), y + reach); ++py) {
+        for (int px = std::max(0, x - reach); px < std::min(static_cast<int>(kWidth), x + reach); ++px) {
+            const Rgb p = picture.At(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+            lit += p.r + p.g + p.b > 240 ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
 class MissionFirefightTest : public halvorn::test::EngineTest {
 protected:
     static void SetUpTestSuite() {
@@ -178,7 +206,63 @@ protected:
         EXPECT_EQ(player->GetScore() - scoreBefore, award);
     }
 
+    // A renderer on the offscreen driver, with the accumulator the game gives its own.
+    void MakeRenderer() {
+        platform::d3d8::SelectBackend(nullptr);
+        window_ = platform::CreateWindow("Halvorn", static_cast<int>(kWidth), static_cast<int>(kHeight), true);
+        ASSERT_NE(window_, nullptr);
+        SgDX8Renderer::CreateResult made =
+            SgDX8Renderer::Create({.deviceWindow = window_.get(), .focusWindow = window_.get()});
+        ASSERT_TRUE(made) << made.failure;
+        renderer_ = made.renderer;
+        renderer_->SetAccumulator(new SgAlphaAccumulator);
+        renderer_->SetBackgroundColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f);
+    }
+    void TearDown() override {
+        if (renderer_) {
+            renderer_->SetAccumulator(nullptr);
+        }
+        renderer_ = nullptr;
+        window_.reset();
+        EngineTest::TearDown();
+    }
+    // The player's view as the mission flow draws it (sky box, scene, crafts), read back and kept.
+    void DrawPlayersView(Region& world, halvorn::test::SurfacePicture& picture, const char* png) {
+        SgCamera& camera = *world.GetActiveCamera();
+        camera.ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        camera.SetScene(world.GetSkyBox()->GetRoot());
+        camera.RenderFrame();
+        camera.SetScene(world.GetRenderRoot());
+        camera.RenderFrame();
+        for (std::int32_t place = 0; place < world.GetPlayerCount(); ++place) {
+            for (SgAVObject* node : world.GetPlayer(place)->GetDrawnNodes()) {
+                camera.SetScene(node);
+                camera.RenderFrame();
+            }
+        }
+        camera.SetScene(world.GetRenderRoot());
+        ASSERT_TRUE(picture.Read(renderer_->GetBackBuffer().color, kWidth, kHeight));
+        {
+            halvorn::test::ScopedWorkingDir back(testFolder_);
+            EXPECT_TRUE(picture.SavePng(png));
+        }
+        camera.DisplayFrame();
+    }
+    // Where a world point shows in the player's view, in pixels.
+    static bool OnScreen(const Region& world, const SgVector3& point, int& x, int& y) {
+        float fx = 0.0f;
+        float fy = 0.0f;
+        if (!world.GetActiveCamera()->WorldToViewport(point, fx, fy)) {
+            return false;
+        }
+        x = static_cast<int>(fx * kWidth);
+        y = static_cast<int>((1.0f - fy) * kHeight);
+        return x >= 0 && y >= 0 && x < static_cast<int>(kWidth) && y < static_cast<int>(kHeight);
+    }
+
     const std::filesystem::path testFolder_ = std::filesystem::current_path();
+    platform::UniqueWindow window_;
+    SgPointer<SgDX8Renderer> renderer_;
     halvorn::test::TempDir folder_;
     halvorn::test::ScopedInstallFolder here_{folder_.Path()};
     halvorn::test::ScopedGameCloneNaming naming_;
@@ -212,18 +296,10 @@ TEST_F(MissionFirefightTest, TheFirefightIsDrawn) {
     if (halvorn::test::kSanitized) {
         GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
     }
-    platform::d3d8::SelectBackend(nullptr);
-    platform::UniqueWindow window =
-        platform::CreateWindow("Halvorn", static_cast<int>(kWidth), static_cast<int>(kHeight), true);
-    ASSERT_NE(window, nullptr);
-    SgDX8Renderer::CreateResult made =
-        SgDX8Renderer::Create({.deviceWindow = window.get(), .focusWindow = window.get()});
-    ASSERT_TRUE(made) << made.failure;
-    SgPointer<SgDX8Renderer> renderer = made.renderer;
-    renderer->SetAccumulator(new SgAlphaAccumulator);
-    renderer->SetBackgroundColor(kBackground.r / 255.0f, kBackground.g / 255.0f, kBackground.b / 255.0f);
+    MakeRenderer();
+    SgDX8Renderer* renderer = renderer_.Get();
     {
-        Firefight fight(renderer.Get());
+        Firefight fight(renderer);
         ASSERT_TRUE(fight.Loaded());
         ShootTheTurretOff(fight);
         Region& world = fight.World();
@@ -247,7 +323,8 @@ TEST_F(MissionFirefightTest, TheFirefightIsDrawn) {
 
         // A close view of the raider from above and aside, where its guns, the wreck of the first
         // and the bolts on their way to the player show.
-        const SgVector3 centre = raider->GetRootNode()->GetWorldBound().center;
+        // Round the raider's own place: the sparks of its hits widen its bound.
+        const SgVector3 centre = raider->GetRootNode()->GetWorldTranslation();
         SgVector3 toPlayer = world.GetCameraRig()->GetWorldPosition() - centre;
         SgVec3::Normalize(toPlayer);
         const SgVector3 up{0, 0, 1};
@@ -264,7 +341,7 @@ TEST_F(MissionFirefightTest, TheFirefightIsDrawn) {
         close->SetLocalTranslation(eye);
         close->SetLocalRotation(look);
         close->Update(0.0f, false);
-        close->SetRenderer(renderer.Get());
+        close->SetRenderer(renderer);
         close->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
         close->SetScene(world.GetSkyBox()->GetRoot());
         close->RenderFrame();
@@ -292,7 +369,105 @@ TEST_F(MissionFirefightTest, TheFirefightIsDrawn) {
         }
         EXPECT_GT(drawn, 800) << "the raider in the middle";
     }
-    renderer->SetAccumulator(nullptr);
+}
+
+// From the player's seat: a bolt on its way to a raider shows as a glow well away from the craft,
+// and its hit on the raider as a flash where it struck.
+TEST_F(MissionFirefightTest, ShotsAndHitsShowFromThePlayersView) {
+    if (halvorn::test::kSanitized) {
+        GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
+    }
+    MakeRenderer();
+    Firefight fight(renderer_.Get());
+    ASSERT_TRUE(fight.Loaded());
+    Region& world = fight.World();
+    auto* raider = TGObjectCast<KeyframeObj>(world.FindObject("Raider_1"));
+    ASSERT_NE(raider, nullptr);
+    fight.FlyTo(6.0f);
+    Component* hull = raider->FindComponent("Hull_1");
+    ASSERT_NE(hull, nullptr);
+    const SgVector3 aim = hull->GetProxy()->node->GetWorldBound().center;
+
+    // A bolt 250 units out, where the game's targets fly, above the middle of the view (clear of
+    // the raider): its glow shows there.
+    const SgCamera& view = *world.GetActiveCamera();
+    const SgVector3 eye = view.GetWorldTranslation();
+    const SgVector3 out = eye + view.GetWorldDirection() * 250.0f + view.GetWorldUp() * 40.0f;
+    Projectile* bolt = fight.ShootAt(out, raider->GetVelocity());
+    ASSERT_NE(bolt, nullptr);
+    fight.FlyTo(6.0f + 1.0f / 30.0f);
+    const SgVector3 at = bolt->GetRootNode()->GetWorldTranslation();
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(OnScreen(world, at, x, y));
+    halvorn::test::SurfacePicture flying;
+    DrawPlayersView(world, flying, "mission-firefight-shot");
+    const float boltDistance = SgVec3::Length(at - world.GetCameraRig()->GetWorldPosition());
+    // A white-hot core in a glow some pixels across (a bolt of a fifth the size shows as a dot).
+    EXPECT_GE(BrightNear(flying, x, y, 12), 9)
+        << "no bolt's core at (" << x << ", " << y << "), " << boltDistance << " units away";
+    EXPECT_GE(LitNear(flying, x, y, 12), 22)
+        << "no bolt's glow at (" << x << ", " << y << "), " << boltDistance << " units away";
+
+    // Its hit: the hit effect plays on the raider, and its flash shows where the bolt struck.
+    Effect* spark = fight.Effects().Find("Spark");
+    ASSERT_NE(spark, nullptr);
+    const std::int32_t sparks = spark->GetCloneCount();
+    ASSERT_NE(fight.ShootAt(aim, raider->GetVelocity()), nullptr);
+    fight.FlyTo(6.1f);
+    ASSERT_GT(spark->GetCloneCount(), sparks) << "the bolt did not hit";
+    ASSERT_TRUE(OnScreen(world, aim, x, y));
+    halvorn::test::SurfacePicture hit;
+    DrawPlayersView(world, hit, "mission-firefight-hit");
+    EXPECT_GE(BrightNear(hit, x, y, 30), 120)
+        << "no flash at (" << x << ", " << y << "), " << SgVec3::Length(aim - eye) << " units away";
+}
+
+// The player's craft seen from the chase camera is lit and shows its colours, as on the craft
+// selection's stage (its engines' glow, which lights nothing, hidden for the count).
+TEST_F(MissionFirefightTest, TheCraftIsLitFromTheChaseCamera) {
+    if (halvorn::test::kSanitized) {
+        GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
+    }
+    MakeRenderer();
+    Firefight fight(renderer_.Get());
+    ASSERT_TRUE(fight.Loaded());
+    Region& world = fight.World();
+    fight.FlyTo(1.0f);
+    PlayerObj* player = world.GetLocalPlayer();
+    ASSERT_NE(player, nullptr);
+    SgAVObject* glow = player->GetRootNode()->GetObjectByName("EngineGlow");
+    ASSERT_NE(glow, nullptr);
+    glow->SetAppCulled(true);
+    SgCamera& camera = *world.GetActiveCamera();
+    camera.ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+    for (SgAVObject* node : player->GetDrawnNodes()) {
+        camera.SetScene(node);
+        camera.RenderFrame();
+    }
+    camera.SetScene(world.GetRenderRoot());
+    halvorn::test::SurfacePicture picture;
+    ASSERT_TRUE(picture.Read(renderer_->GetBackBuffer().color, kWidth, kHeight));
+    {
+        halvorn::test::ScopedWorkingDir back(testFolder_);
+        EXPECT_TRUE(picture.SavePng("mission-craft-lit"));
+    }
+    camera.DisplayFrame();
+    glow->SetAppCulled(false);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(OnScreen(world, player->GetRootNode()->GetWorldBound().center, x, y));
+    int lit = 0;
+    int coloured = 0;
+    for (int py = std::max(0, y - 80); py < std::min(static_cast<int>(kHeight), y + 80); ++py) {
+        for (int px = std::max(0, x - 120); px < std::min(static_cast<int>(kWidth), x + 120); ++px) {
+            const Rgb p = picture.At(static_cast<std::uint32_t>(px), static_cast<std::uint32_t>(py));
+            lit += p.r + p.g + p.b > 150 ? 1 : 0;
+            coloured += std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 400) << "the craft at (" << x << ", " << y << ") is dark";
+    EXPECT_GT(coloured, 150) << "the craft at (" << x << ", " << y << ") shows no colour";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "engine/core/math/SgVec3.h"
 #include "engine/core/object/SgEngineClasses.h"
+#include "framework/config/TGConfig.h"
 #include "framework/core/TGBufferEvent.h"
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGHandlerEntry.h"
@@ -23,15 +24,19 @@
 #include "framework/core/TGIntEvent.h"
 #include "game/world/BaseObj.h"
 #include "game/world/Camera.h"
+#include "game/world/Component.h"
 #include "game/world/ComponentObj.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
+#include "game/world/Grapple.h"
 #include "game/world/ModelLibrary.h"
+#include "game/world/ObjStats.h"
 #include "game/world/ObjStatsTable.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/Projectile.h"
 #include "game/world/SceneCache.h"
+#include "game/world/SpecialTargetDestroyedEvent.h"
 #include "game/world/WeaponStatsTable.h"
 #include "net/game/NetPlayerObject.h"
 #include "samples/game/SceneKit.h"
@@ -64,6 +69,9 @@ void Record(TGEventHandlerObject*, TGEvent* event) {
     if (const auto* number = TGObjectCast<TGIntEvent>(event)) {
         entry.value = number->GetValue();
     }
+    if (const auto* special = TGObjectCast<SpecialTargetDestroyedEvent>(event)) {
+        entry.value = special->remaining;
+    }
     heard.push_back(entry);
 }
 
@@ -84,7 +92,7 @@ protected:
         heard.clear();
         for (const std::int32_t id :
              {Region::EVENT_VOICE_TRIGGER, Region::EVENT_SHOW_SCORE, Region::EVENT_MOTE_RELEASED,
-              Region::EVENT_SPECIAL_GROUP_DESTROYED, Region::EVENT_LOSS}) {
+              Region::EVENT_SPECIAL_GROUP_DESTROYED, Region::EVENT_LOSS, BaseObj::EVENT_SPECIAL_TARGET_DESTROYED}) {
             ASSERT_TRUE(TGEventManager::Instance().GetHandlerMap().AddHandler(
                 id, &listener_, "RegionEventsTest::Record", false, TGHandlerEntry::AnyObject()));
         }
@@ -99,8 +107,13 @@ protected:
         models_.AddScene("EnemyModel", enemyModel);
         std::vector<halvorn::test::TypeLine> types;
         for (int kind = 1; kind <= 6; ++kind) {
-            types.push_back({.name = "Battery" + std::to_string(kind), .type = "GrabbableObj", .model = "CellModel"});
+            // Aliens come from a pool, as the game's do.
+            types.push_back({.name = "Battery" + std::to_string(kind),
+                             .type = "GrabbableObj",
+                             .model = "CellModel",
+                             .poolSize = kind == 5 ? 2 : 0});
         }
+        types.push_back({.name = "Grapple", .type = "Grapple", .model = "CellModel"});
         types.push_back(
             {.name = "Target", .type = "StaticObj", .model = "TargetModel", .side = "Enemy", .points = 300});
         types.push_back({.name = "Enemy", .type = "ComponentObj", .model = "EnemyModel", .weapon = "Gun"});
@@ -299,20 +312,108 @@ TEST_F(RegionEventsTest, ALossIsAnnouncedOnceAndTheVillainWins) {
     world.RegisterHandle(*alien, 900);
     world.RegisterHandle(*villain, 901);
     heard.clear();
-    // Grabbing an alien here neither scores nor ends anything.
+    // Grabbing an alien here neither scores nor ends anything: the partner's hook reaches for it.
     EXPECT_TRUE(world.GrabObject(1, 900));
-    EXPECT_EQ(static_cast<GrabbableObj*>(alien)->GetGrabberId(), world.GetPlayer(1)->GetObjectId());
+    ASSERT_NE(world.GetPlayer(1)->GetPlayerGrapple(), nullptr);
+    EXPECT_EQ(world.GetPlayer(1)->GetPlayerGrapple()->GetGrabbedId(), alien->GetObjectId());
     EXPECT_FALSE(world.IsWon());
     EXPECT_TRUE(heard.empty());
-    // No such player, no such pick-up, or one this player holds already: nothing.
+    // No such player, no such pick-up, or one this player's hook has already: nothing.
     EXPECT_FALSE(world.GrabObject(2, 901));
     EXPECT_FALSE(world.GrabObject(0, 77));
     EXPECT_FALSE(world.GrabObject(1, 900));
     EXPECT_TRUE(world.GrabObject(0, 900));
+    // The local hook is busy: the villain goes to the local player at once, and wins.
     EXPECT_TRUE(world.GrabObject(0, 901));
+    EXPECT_TRUE(villain->IsRemoved());
     EXPECT_TRUE(world.IsWon());
     world.AnnounceMissionLoss();
     EXPECT_EQ(Voices(), (std::vector<std::vector<std::uint8_t>>{Voice("MissionWin", Region::EVENT_END_MISSION)}));
+}
+
+TEST_F(RegionEventsTest, APickUpThePartnerGrabbedIsPulledInByItsHookAndTakenOut) {
+    // Crafts with models, for the hook to reach from.
+    for (const char* craft : {"PlayerMed", "PlayerHeavy"}) {
+        models_.AddScene(craft, halvorn::test::Named(craft));
+    }
+    NewWorld();
+    Region& world = *world_;
+    ObjStats* aliens = types_.Find("Battery5");
+    ASSERT_NE(aliens, nullptr);
+    const std::int32_t inUse = aliens->poolInUse;
+    BaseObj* alien = world.SpawnBattery({40, 10, 0}, {}, Region::BATTERY_ALIEN);
+    ASSERT_NE(alien, nullptr);
+    world.RegisterHandle(*alien, 900);
+    ASSERT_EQ(aliens->poolInUse, inUse + 1);
+    PlayerObj& partner = *world.GetPlayer(1);
+
+    ASSERT_TRUE(world.GrabObject(1, 900));
+    const Grapple* hook = partner.GetPlayerGrapple();
+    ASSERT_NE(hook, nullptr);
+    bool held = false;
+    float time = 1.0f;
+    for (int frame = 0; frame < 60 && world.FindObjectByHandle(900) != nullptr; ++frame) {
+        time += 0.05f;
+        world.Update(time, 0.05f);
+        if (const auto* pickUp = TGObjectCast<GrabbableObj>(world.FindObjectByHandle(900))) {
+            held = held || pickUp->GetGrabberId() == hook->GetObjectId();
+        }
+    }
+    // Caught by the partner's hook, pulled in and taken out of the world: its pool slot is free,
+    // and the hook is back at rest.
+    EXPECT_TRUE(held);
+    EXPECT_EQ(world.FindObjectByHandle(900), nullptr);
+    EXPECT_EQ(aliens->poolInUse, inUse);
+    EXPECT_FALSE(hook->IsActive());
+}
+
+TEST_F(RegionEventsTest, TheLocalPlayersDifficultyIsTheSettingsAndDecidesPowerUps) {
+    // Destroyed parts of a carrier let four batteries go: shield cells when the killer's
+    // difficulty has the power-up chance, plain cells otherwise.
+    std::vector<halvorn::test::TypeLine> types;
+    for (int kind = 1; kind <= 6; ++kind) {
+        types.push_back({.name = "Battery" + std::to_string(kind), .type = "GrabbableObj", .model = "CellModel"});
+    }
+    types.push_back({.name = "Enemy",
+                     .type = "ComponentObj",
+                     .model = "EnemyModel",
+                     .side = "Enemy",
+                     .minBatteries = 4,
+                     .maxBatteries = 4,
+                     .batteryWeights = {1, 0, 0, 0, 0, 0},
+                     .powerUpChance = {1, 0, 0}});
+    // The world made by the fixture goes before the types its objects came from.
+    world_.reset();
+    types_.DeleteAll();
+    folder_.Write("data/types.xml", halvorn::test::TypesXml(types));
+    types_.Load("data/types.xml");
+    const struct {
+        std::int32_t setting;
+        std::int32_t difficulty;
+        std::int32_t kind;
+    } cases[] = {{0, 0, 0}, {1, 1, 3}, {2, 2, 3}, {7, 2, 3}};
+    for (const auto& c : cases) {
+        TGConfig::Instance().SetInt("GameSetting", "Difficulty", c.setting);
+        NewWorld();
+        Region& world = *world_;
+        EXPECT_EQ(world.GetPlayerDifficulty(world.GetLocalPlayer()), c.difficulty) << c.setting;
+        // The enemies' aim at the local player errs by the difficulty's factor.
+        EXPECT_EQ(world.GetEnemyInaccuracy(world.GetPlayerDifficulty(world.GetLocalPlayer())),
+                  globals_.GetEnemyInaccuracyMultiplier(c.difficulty));
+        BaseObj* enemy = world.FindObject("Enemy_1");
+        ASSERT_NE(enemy, nullptr);
+        const std::size_t before = world.GetObjectCount();
+        ASSERT_TRUE(world.DestroyComponent(enemy->GetNetworkId(), 0, 0));
+        std::vector<std::int32_t> kinds;
+        world.ForEachObject([&](BaseObj& object) {
+            if (const auto* cell = TGObjectCast<GrabbableObj>(&object)) {
+                kinds.push_back(cell->GetKind());
+            }
+        });
+        EXPECT_EQ(world.GetObjectCount(), before + 4) << c.setting;
+        EXPECT_EQ(kinds, std::vector<std::int32_t>(4, c.kind)) << c.setting;
+    }
+    TGConfig::Instance().RemoveKey("GameSetting", "Difficulty");
 }
 
 TEST_F(RegionEventsTest, AGroupStandsForItsFirstLiveNumberAndIsAnnouncedWhenItEmpties) {
@@ -338,6 +439,25 @@ TEST_F(RegionEventsTest, AGroupStandsForItsFirstLiveNumberAndIsAnnouncedWhenItEm
     EXPECT_EQ(groups[0].destination, hud.GetObjectId());
     // Where the world decides, each special target destroyed frees an alien for the spawner.
     EXPECT_EQ(world.GetAliensToSpawn(), 3);
+}
+
+TEST_F(RegionEventsTest, APartThatEndsItsGroupIsAnnouncedWithNoneLeft) {
+    Region& world = *world_;
+    auto* enemy = TGObjectCast<ComponentObj>(world.FindObject("Enemy_1"));
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_NE(enemy->GetComponent(0), nullptr);
+    // The group of 3 and 5: the turret is its second member, the first is already gone.
+    enemy->GetComponent(0)->SetSpecialTarget(5);
+    world.RegisterSpecialTarget(3);
+    world.RegisterSpecialTarget(5);
+    EXPECT_TRUE(world.OnSpecialTargetDestroyed(3, false));
+    heard.clear();
+    ASSERT_TRUE(world.DestroyComponent(enemy->GetNetworkId(), 0, 0));
+    // Nothing of the group is left: the HUD's announcement of 0 says the target is triggered.
+    const std::vector<Heard> announced = HeardOf(BaseObj::EVENT_SPECIAL_TARGET_DESTROYED);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].value, 0);
+    EXPECT_EQ(Voices(), (std::vector<std::vector<std::uint8_t>>{Voice("SpecialTargetTriggered", 0)}));
 }
 
 TEST_F(RegionEventsTest, ServerMessagesNameTheLocalPlayerOrThePartnerAndCheckWhatTheyName) {

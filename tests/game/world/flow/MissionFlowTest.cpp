@@ -14,6 +14,8 @@
 #include "audio/voice/VoiceManager.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "framework/core/TGEventManager.h"
+#include "game/world/Animation.h"
+#include "game/world/AnimationLibrary.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/PlayerObj.h"
@@ -270,6 +272,25 @@ TEST_F(MissionFlowTest, TheWholeAimRangeIsAFewHundredPixelsAndMovementDuringAPau
     host_.MoveMouse(-1.5f, 0.0f);
     Frame(kFrame);
     EXPECT_NEAR(player.GetAimOffsetH(), halfWidth, 1e-3f * halfWidth);
+TEST_F(MissionFlowTest, AnimationsStillPlayingEndWithTheMission) {
+    EnterMission();
+    Region& world = *flow_.GetWorld();
+    AnimationLibrary& animations = flow_.GetAnimationLibrary();
+    Animation* wobble = animations.Find("Wobble");
+    ASSERT_NE(wobble, nullptr);
+    BaseObj* played = nullptr;
+    world.ForEachObject([&](BaseObj& object) {
+        if (played == nullptr && object.GetRootNode() != nullptr && !object.IsA(PlayerObj::TYPE_ID)) {
+            played = &object;
+        }
+    });
+    ASSERT_NE(played, nullptr);
+    ASSERT_NE(animations.PlayAnimation(played, "Wobble", false), 0u);
+    ASSERT_EQ(wobble->GetCloneCount(), 1);
+    // Torn down while it plays: the playing ends with the world, whose nodes it held.
+    flow_.Leave();
+    EXPECT_EQ(wobble->GetCloneCount(), 0);
+    EXPECT_NE(animations.Find("Wobble"), nullptr) << "the library itself stays for the next mission";
 }
 
 TEST_F(MissionFlowTest, TheWorldsMissionEventsReachTheHud) {

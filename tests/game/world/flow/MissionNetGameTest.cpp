@@ -21,6 +21,7 @@
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
+#include "game/world/Grapple.h"
 #include "game/world/KeyframeObj.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
@@ -162,11 +163,13 @@ TEST_F(MissionNetGameTest, WorldMessagesActByTheirHandlesAndBadOnesChangeNothing
     SendBatteries(Batteries({nan, 0, 0, 0, 0, 0}, {{902, 1}}));
     EXPECT_EQ(world.FindObjectByHandle(902), nullptr);
 
-    // A grab by the local player; one by a player who is not there does nothing.
+    // A grab by the local player: its hook reaches for the cell. One by a player who is not
+    // there does nothing.
     game_.GrabObject(1, 901);
     EXPECT_EQ(TGObjectCast<GrabbableObj>(world.FindObjectByHandle(901))->GetGrabberId(), 0u);
     game_.GrabObject(0, 900);
-    EXPECT_EQ(cell->GetGrabberId(), player.GetObjectId());
+    ASSERT_NE(player.GetPlayerGrapple(), nullptr);
+    EXPECT_EQ(player.GetPlayerGrapple()->GetGrabbedId(), cell->GetObjectId());
 
     // A shield power-up with points, then a deduction (the destroyed object scored for the
     // player already).

@@ -283,7 +283,12 @@ TEST_F(MissionServerTest, TheServersWorldMessagesActOnTheOnlineWorldAndItsOwnRea
     EXPECT_EQ(world.FindObjectByHandle(handles_.destroyed), nullptr);
     EXPECT_NE(world.FindObjectByHandle(901), nullptr);
     EXPECT_EQ(world.FindObjectByHandle(902), nullptr) << "a battery at a position that is no number";
-    EXPECT_EQ(TGObjectCast<GrabbableObj>(world.FindObjectByHandle(901))->GetGrabberId(), player.GetObjectId());
+    // The server's grab for the local player: its hook reaches for the alien, or has pulled it in.
+    const Grapple* hook = player.GetPlayerGrapple();
+    ASSERT_NE(hook, nullptr);
+    if (const BaseObj* alien = world.FindObjectByHandle(901)) {
+        EXPECT_EQ(hook->GetGrabbedId(), alien->GetObjectId());
+    }
     EXPECT_EQ((*world.GetResultRecord(0))[Region::kGrabbedCounts + GrabbableObj::SHIELD_CELL], 1)
         << "the power-up of kind 9 counted";
     auto* armed = TGObjectCast<ComponentObj>(world.FindObjectByHandle(handles_.armed));
@@ -297,6 +302,7 @@ TEST_F(MissionServerTest, TheServersWorldMessagesActOnTheOnlineWorldAndItsOwnRea
     // the score.
     auto* cell = TGObjectCast<GrabbableObj>(world.FindObjectByHandle(900));
     ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !hook->IsActive(); })) << "the hook did not come back";
     ASSERT_TRUE(player.GrabObject(cell, nullptr));
     ASSERT_TRUE(WaitFor([&] { return Record().find("recv 0x800010") != std::string::npos; })) << Record();
     EXPECT_NE(Record().find("recv 0x800010 int 900"), std::string::npos) << Record();
