@@ -109,6 +109,11 @@ void NetHandler::Connect() {
 
 void NetHandler::Disconnect() {
     EndGhosting();
+    // A connection this client ends itself is no lost connection: its end is not told to the
+    // screens (they would show the disconnect dialog over a game the player just left).
+    if (GameConnection* connection = connection_.get(); connection != nullptr) {
+        connection->setReceiver(nullptr);
+    }
     interface_ = nullptr;
     connection_ = nullptr;
     loginSent_ = false;
