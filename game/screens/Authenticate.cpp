@@ -4,6 +4,7 @@
 
 #include "framework/config/TGConfig.h"
 #include "game/screens/BrowserDialog.h"
+#include "game/screens/MouseCursor.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/PasswordStore.h"
 #include "game/screens/SceneManager.h"
@@ -20,6 +21,8 @@ void OnAuthLogin(TGScene* scene, void*) { static_cast<Authenticate*>(scene)->Log
 void OnAuthVerify(TGScene* scene, void*) { static_cast<Authenticate*>(scene)->VerifyCallsign(); }
 void OnAuthRegister(TGScene* scene, void*) { static_cast<Authenticate*>(scene)->Register(); }
 void OnAuthSavePassword(TGScene* scene, void*) { static_cast<Authenticate*>(scene)->ToggleSavePassword(); }
+// Tab and return pass over neighbours that are hidden; a ring of them ends the walk.
+constexpr int kMaxTabSteps = 8;
 
 constexpr const char* kSuggestionNames[] = {"SuggestString", "Alt1String", "Alt2String", "Alt3String"};
 
@@ -80,6 +83,7 @@ void Authenticate::Enter(SgCamera* camera) {
     password_ = dynamic_cast<UITextEntry*>(FindControl("PasswordEntry"));
     callsign_ = dynamic_cast<UITextEntry*>(FindControl("CallsignEntry"));
     initials_ = dynamic_cast<UITextEntry*>(FindControl("InitialsEntry"));
+    keyboard_ = nullptr;
 
     const TGConfig& config = AuthConfig(GetManager());
     storeAnswers_ = PasswordStoreAnswers();
@@ -141,12 +145,12 @@ void Authenticate::Leave() {
     }
     SaveSettingsFile(config);
     GameScene::Leave();
-    userName_ = password_ = callsign_ = initials_ = nullptr;
+    userName_ = password_ = callsign_ = initials_ = keyboard_ = nullptr;
     loginButton_ = verifyButton_ = nullptr;
 }
 
 bool Authenticate::HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) {
-    auto* focused = dynamic_cast<UITextEntry*>(GetFocus());
+    UITextEntry* focused = keyboard_;
     if (focused == nullptr || parameter > 0xFFFF) {
         return false;
     }
@@ -155,12 +159,35 @@ bool Authenticate::HandleWindowMessage(std::uint32_t message, std::uint32_t para
         return true;
     }
     if (parameter == 13 || parameter == 10 || parameter == 9) {
-        if (auto* next = dynamic_cast<UITextEntry*>(focused->GetTabNeighbour(UIFocusControl::DOWN)); next != nullptr) {
-            FocusEntry(next);
+        UIFocusControl* next = focused->GetTabNeighbour(UIFocusControl::DOWN);
+        for (int step = 0; next != nullptr && next != focused && next->IsHidden() && step < kMaxTabSteps; ++step) {
+            next = next->GetTabNeighbour(UIFocusControl::DOWN);
+        }
+        if (auto* entry = dynamic_cast<UITextEntry*>(next); entry != nullptr && !entry->IsHidden()) {
+            FocusEntry(entry);
             return true;
         }
     }
     return false;
+}
+
+void Authenticate::HandlePointer(MouseCursor* cursor) {
+    GameScene::HandlePointer(cursor);
+    if (cursor == nullptr || IsPointerBlocked() || !IsPointerEnabled()) {
+        return;
+    }
+    // A press, or a press and release within one frame, on an entry: the base gave it the
+    // scene's focus, as the control under the pointer.
+    const std::int32_t state = cursor->GetButtonState(0);
+    if (state != MouseCursor::PRESSED && state != MouseCursor::CLICKED) {
+        return;
+    }
+    UIFocusControl* under = GetFocus();
+    for (UITextEntry* entry : {userName_, password_, callsign_, initials_}) {
+        if (entry != nullptr && entry == under && !entry->IsHidden()) {
+            FocusEntry(entry);
+        }
+    }
 }
 
 void Authenticate::UpdateButtons() {
@@ -170,8 +197,15 @@ void Authenticate::UpdateButtons() {
 }
 
 void Authenticate::FocusEntry(UITextEntry* entry) {
-    if (entry != nullptr) {
-        SetFocus(entry, true);
+    if (entry == keyboard_) {
+        return;
+    }
+    if (keyboard_ != nullptr) {
+        keyboard_->SetFocus(false);
+    }
+    keyboard_ = entry;
+    if (keyboard_ != nullptr) {
+        keyboard_->SetFocus(true);
     }
 }
 

@@ -26,14 +26,20 @@ public:
     std::int32_t GetSceneIndex() const override { return kIndex; }
 
     // The layout, the buttons, the entries filled from the settings (and the saved password from
-    // the store, when one answers; otherwise the save controls are hidden), focus on the user name.
+    // the store, when one answers; otherwise the save controls are hidden), the keyboard on the
+    // user name; a click on an entry gives it the keyboard.
     void Enter(SgCamera* camera) override;
     // Writes the user name, the save flag, the initials and the callsign to the settings (never a
     // password: an old "Password" key is removed), keeps or forgets the password in the store,
     // saves the settings.
     void Leave() override;
-    // The focused entry edits itself; an unused return, line feed or tab moves to the next entry.
+    // The entry that has the keyboard edits itself, wherever the pointer rests; an unused return,
+    // line feed or tab gives the keyboard to the entry's tab neighbour below (passing over hidden
+    // ones) when that is a text entry.
     bool HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) override;
+    // The base's pointer handling; then a press of the primary button on an entry gives it the
+    // keyboard.
+    void HandlePointer(MouseCursor* cursor) override;
 
     // --- Actions ---
     void Back();
@@ -55,17 +61,24 @@ public:
     void ShowSuggestions(const std::u16string* names);
 
     bool GetSavePassword() const { return savePassword_; }
+    // The entry typed characters go to: null while the screen is not shown.
+    UITextEntry* GetKeyboardEntry() const { return keyboard_; }
+    // Gives the keyboard to the entry (shown with its blinking cursor), taking it from the one
+    // that had it; null takes it from all.
+    void FocusEntry(UITextEntry* entry);
 
 private:
     bool PasswordStoreAnswers() const;
     void UpdateButtons();
-    void FocusEntry(UITextEntry* entry);
     void ShowCheck();
 
     UITextEntry* userName_ = nullptr;
     UITextEntry* password_ = nullptr;
     UITextEntry* callsign_ = nullptr;
     UITextEntry* initials_ = nullptr;
+    // The screen keeps its own keyboard entry: the scene's focus follows the pointer, so a
+    // character typed with the pointer resting elsewhere still reaches the entry last chosen.
+    UITextEntry* keyboard_ = nullptr;
     UIButton* loginButton_ = nullptr;
     UIButton* verifyButton_ = nullptr;
     bool savePassword_ = false;

@@ -124,6 +124,16 @@ void FrontEndModule::Render() {
     }
 }
 
+void FrontEndModule::Stop() {
+    // The application writes the settings file between the modules' stop and their shut-down:
+    // what the game keeps there is put in now (the connection's end writes the buddy list).
+    if (net_ != nullptr) {
+        net_->Disconnect();
+    }
+    highScores_.Save(config_);
+    TGModule::Stop();
+}
+
 void FrontEndModule::Shutdown() {
     StopNetworkFront();
     for (auto& [key, state] : states_) {

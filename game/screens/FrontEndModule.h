@@ -53,6 +53,9 @@ public:
     // each frame; once it answers done the pending flow is entered), the current flow's Update;
     // a running mission whose screens have faded out to none asks for the front-end flow.
     void OnIdle() override;
+    // Before the application saves the settings file: the server connection ends (which writes
+    // the buddy list into the settings) and the high scores are written into them.
+    void Stop() override;
     // Every state leaves and is deleted, fonts released, screens destroyed, music tracks, sounds,
     // regions and play groups deleted, high scores written to the settings.
     void Shutdown() override;

@@ -70,6 +70,7 @@ public:
     void SetPointerBlocked(bool blocked) { pointerBlocked_ = blocked; }
     bool IsPointerBlocked() const { return pointerBlocked_; }
     void SetPointerEnabled(bool enabled) { pointerEnabled_ = enabled; }
+    bool IsPointerEnabled() const { return pointerEnabled_; }
     UIFocusControl* GetCapturedControl() const { return captured_; }
     std::int32_t GetCapturedButton() const { return capturedButton_; }
     SceneManager& GetManager() const { return manager_; }

@@ -101,9 +101,7 @@ void HUD::Enter(SgCamera* camera) {
             text->SetText(u"0 \\ 0");
         }
     }
-    const Globals& globals = Globals::Instance();
-    const bool online = globals.waitForServerSynchronization;
-    if (online) {
+    if (IsOnlineOrTestMission()) {
         for (const char* name : {"Player1MoteScore", "Player1MoteIcon"}) {
             if (UIControl* control = FindControl(name)) {
                 control->SetHidden(false);
@@ -196,21 +194,26 @@ void HUD::BuildLifeBar() {
     size->SetHidden(true);
 }
 
+bool HUD::IsOnlineOrTestMission() {
+    return Globals::Instance().waitForServerSynchronization || TitleScreen::IsTestMission();
+}
+
 void HUD::SetNames() {
     UIString* name1 = FindString("Player1Name");
     const bool connected = chat_ != nullptr && chat_->IsConnected();
-    partner_ = false;
+    const bool onlineOrTest = IsOnlineOrTestMission();
+    // The partner's panel follows this game's partner flag, never a name left from an earlier game.
+    partner_ = onlineOrTest && Globals::Instance().partnered;
     if (name1 != nullptr) {
         if (connected) {
-            name1->SetText(chat_->GetLocalName() + u":");
+            name1->SetPlayerText(chat_->GetLocalName() + u":");
         } else {
             SetStringFromTable("Player1Name", "Score");
         }
     }
-    if (connected && !chat_->GetPartnerName().empty()) {
-        partner_ = true;
-        if (UIString* name2 = FindString("Player2Name")) {
-            name2->SetText(chat_->GetPartnerName() + u":");
+    if (partner_) {
+        if (UIString* name2 = FindString("Player2Name"); name2 != nullptr && chat_ != nullptr) {
+            name2->SetPlayerText(chat_->GetPartnerName() + u":");
         }
         for (const char* name : {"Player2Name", "Player2Score", "Player2MoteScore", "Player2MoteIcon",
                                  "Player2BatteryScore", "Player2BatteryIcon", "RightPanel"}) {
@@ -220,7 +223,7 @@ void HUD::SetNames() {
         }
     }
     // A training mission played while queued for an online one shows the time left in the queue.
-    if (connected && !Globals::Instance().waitForServerSynchronization) {
+    if (connected && !onlineOrTest) {
         for (const char* name : {"TimeLeftString", "TimeString"}) {
             if (UIControl* control = FindControl(name)) {
                 control->SetHidden(false);
@@ -488,9 +491,23 @@ void HUD::AddTargetBrackets(const Region& world, const BaseObj& object, const Sg
     if (object.GetSpecialTargetNumber() <= 0 && bracketParts(true)) {
         return;
     }
-    if (ProjectBound(camera, root->GetWorldTranslation(), object.GetRadius(), cx, cy, half)) {
+    SgVector3 centre;
+    float radius = 0.0f;
+    if (WholeObjectBound(object, centre, radius) && ProjectBound(camera, centre, radius, cx, cy, half)) {
         brackets_.AddBracket(cx, cy, half, half, false, false, sizes, pulse_);
     }
+}
+
+bool HUD::WholeObjectBound(const BaseObj& object, SgVector3& centre, float& radius) {
+    const SgNode* root = object.GetRootNode();
+    if (root == nullptr) {
+        return false;
+    }
+    // A model seldom has its origin in its middle: the bracket sits round what is drawn.
+    const SgSphereBound& bound = root->GetWorldBound();
+    centre = bound.radius > 0.0f ? bound.center : root->GetWorldTranslation();
+    radius = object.GetRadius();
+    return true;
 }
 
 void HUD::UpdateTimeText() {
@@ -503,7 +520,7 @@ void HUD::UpdateTimeText() {
 }
 
 void HUD::UpdateScoreTexts(const Region& world) {
-    const bool online = Globals::Instance().waitForServerSynchronization;
+    const bool aliens = IsOnlineOrTestMission();
     const int players = partner_ ? 2 : 1;
     for (int p = 0; p < players; ++p) {
         const Region::ResultRecord* record = world.GetResultRecord(p);
@@ -526,7 +543,7 @@ void HUD::UpdateScoreTexts(const Region& world) {
         const std::string prefix = "Player" + std::to_string(p + 1);
         const char* names[3] = {"Score", "BatteryScore", "MoteScore"};
         for (int i = 0; i < 3; ++i) {
-            if ((i == 2 && !online) || shownTexts_[p][i] == text[i]) {
+            if ((i == 2 && !aliens) || shownTexts_[p][i] == text[i]) {
                 continue;
             }
             shownTexts_[p][i] = text[i];

@@ -130,6 +130,14 @@ public:
     // The text of a quick-chat line at a screen place (0 top), empty when not bound.
     std::u16string GetQuickChatText(std::size_t place) const;
 
+    // An online game or the test mission (not training): the alien counts show, and the partner's
+    // panel when the game has a partner.
+    static bool IsOnlineOrTestMission();
+    // Where a bracket round a whole object is centred and how big it is: the centre and radius of
+    // the bound of the object's model (the root's translation and the object's radius while the
+    // bound is empty); false without a model.
+    static bool WholeObjectBound(const BaseObj& object, SgVector3& centre, float& radius);
+
     // The size the HUD places things in: the layout's pixels, which the layout scale carries to
     // the screen.
     float GetPixelWidth() const;

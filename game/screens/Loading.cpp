@@ -3,6 +3,7 @@
 #include "audio/sound/TGMusic.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/MouseCursor.h"
+#include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/ScreenHost.h"
 #include "game/world/Globals.h"
@@ -46,9 +47,19 @@ void Loading::Update(float seconds) {
         }
         return;
     }
+    ContinueLoaded(flow);
+}
+
+void Loading::ContinueLoaded(const MissionFlow* flow) {
+    SceneManager& manager = GetManager();
     const bool online = Globals::Instance().waitForServerSynchronization;
     if (!online || (flow != nullptr && flow->IsSynchronizedStart())) {
-        GetManager().SwitchToScene(SceneManager::HUD);
+        manager.SwitchToScene(SceneManager::HUD);
+        return;
     }
-    // Without a network front no connection can drop here.
+    // The server that was to start the game is gone: the player is told, and its Back leaves.
+    const OnlineFront* front = manager.GetOnline();
+    if ((front == nullptr || !front->IsConnected()) && !manager.IsShown(SceneManager::SERVER_DISCONNECT)) {
+        manager.PushScene(SceneManager::SERVER_DISCONNECT);
+    }
 }

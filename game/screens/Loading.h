@@ -1,7 +1,8 @@
 #pragma once
 // Loading: the screen a mission starts on. After its fade-in and one beat of its music it has the
 // mission flow load the mission, then goes on to the HUD (offline, or once the server has started
-// the game); a failed load returns to the title screen.
+// the game; a lost server brings the disconnect dialog); a failed load returns to the title
+// screen.
 
 #include "game/screens/GameScene.h"
 
@@ -21,6 +22,10 @@ public:
 
     void Enter(SgCamera* camera) override;
     void Update(float seconds) override;
+    // Each frame once the mission is loaded: the HUD follows offline, or online once the server
+    // has started the game; an online game whose server connection has ended shows the
+    // disconnect dialog (once) instead.
+    void ContinueLoaded(const MissionFlow* flow);
     bool IsLoaded() const { return loaded_; }
 
 private:

@@ -1,5 +1,7 @@
 #include "game/screens/Lobby.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "framework/config/TGConfig.h"
@@ -21,6 +23,7 @@
 #include "net/game/NetHandler.h"
 #include "net/game/ServerPayloads.h"
 #include "ui/UIButton.h"
+#include "ui/UIFontManager.h"
 #include "ui/UIIcon.h"
 #include "ui/UIListBox.h"
 #include "ui/UIString.h"
@@ -121,15 +124,19 @@ void Lobby::Enter(SgCamera* camera) {
             rowColors_[static_cast<std::size_t>(parity)] = {color[0], color[1], color[2], color[3]};
         }
     }
+    ReadRowPlaces();
     selected_ = -1;
     BuildRows();
     FillPage();
     if (UIString* name = FindString("DisplayNameString"); name != nullptr && GetOnline() != nullptr) {
-        name->SetText(WideOf(GetOnline()->GetOwnCallsign()));
+        name->SetPlayerText(WideOf(GetOnline()->GetOwnCallsign()));
     }
     SetLaunchMode(randomFlag_ ? LAUNCH_RANDOM : LAUNCH_OPTIONAL);
+    // Every typed character goes to the buddy entry, so it shows the keyboard's blinking cursor
+    // throughout.
     if (buddyEntry_ != nullptr) {
         SetFocus(buddyEntry_, true);
+        buddyEntry_->SetFocus(true);
     }
     UpdateAddButton();
     GetManager().GetHost().PlayMusic(kLobbyMusic);
@@ -195,6 +202,44 @@ void Lobby::BuildRows() {
     RefreshShips();
 }
 
+void Lobby::ReadRowPlaces() {
+    rowTop_ = 0;
+    rowStep_ = 0;
+    pageBottom_ = INT32_MAX;
+    const UIString* first = FindString(RowName("HSNameString", 0));
+    const UIString* second = FindString(RowName("HSNameString", 1));
+    if (first == nullptr) {
+        return;
+    }
+    rowTop_ = first->GetY();
+    rowStep_ = second != nullptr && second->GetY() > first->GetY() ? second->GetY() - first->GetY()
+                                                                   : std::max(1, first->GetHeight());
+    if (const UIControl* page = FindControl("HighScorePage"); page != nullptr && page->GetHeight() > 0) {
+        pageBottom_ = page->GetY() + page->GetHeight();
+    }
+}
+
+std::int32_t Lobby::RowLines(const UIString& name) {
+    // An entry of two riders holds both names on lines of their own.
+    std::int32_t lines = 1;
+    for (const char16_t c : name.GetText()) {
+        lines += c == u'\n' ? 1 : 0;
+    }
+    UIFontManager& fonts = UIFontManager::Instance();
+    const bool baseOnly = fonts.IsBaseFontsOnly();
+    fonts.SetBaseFontsOnly(true);
+    const auto font = static_cast<std::int32_t>(name.GetFont());
+    const std::int32_t line = fonts.GetLineHeight(font);
+    const UITextRect rect = name.GetTextRect();
+    const std::int32_t height =
+        fonts.GetTextHeight(name.GetText(), font, name.GetWrap() ? &rect : nullptr, name.GetTags());
+    fonts.SetBaseFontsOnly(baseOnly);
+    if (line > 0) {
+        lines = std::max(lines, (height + line - 1) / line);
+    }
+    return lines;
+}
+
 void Lobby::FillPage() {
     pageTimer_ = 0.0f;
     blinkTimer_ = 0.0f;
@@ -203,26 +248,37 @@ void Lobby::FillPage() {
     SetStringFromTable("HSTitle", ("LbHighScoreTitle" + std::to_string(page_ + 1)).c_str());
     FrontEndModule* frontEnd = GetManager().GetFrontEnd();
     const HighScores::Table* table = frontEnd != nullptr ? frontEnd->GetHighScores().GetTable(page_) : nullptr;
+    // The rows follow one another down the page, each as tall as its entry's lines, so a
+    // two-name entry never runs into the next; a row past the page's foot is not shown.
+    std::int32_t y = rowTop_;
     for (std::int32_t r = 0; r < kRowCount; ++r) {
         UIString* name = FindString(RowName("HSNameString", r));
         UIString* score = FindString(RowName("HSScoreString", r));
         const HighScores::Entry* entry = table != nullptr ? &(*table)[static_cast<std::size_t>(r)] : nullptr;
         const bool valid = entry != nullptr && entry->valid != 0;
+        std::int32_t lines = 1;
         if (name != nullptr) {
-            name->SetText(valid ? WideOf(entry->name) : std::u16string());
+            name->SetPlayerText(valid ? WideOf(entry->name) : std::u16string());
             name->SetHidden(true);
+            lines = RowLines(*name);
+            name->SetPosition(name->GetX(), y);
+            name->SetSize(name->GetWidth(), lines * rowStep_);
         }
         if (score != nullptr) {
             score->SetText(valid ? std::to_string(entry->score).c_str() : "");
             score->SetHidden(true);
+            score->SetPosition(score->GetX(), y);
         }
+        rowFits_[static_cast<std::size_t>(r)] = y + lines * rowStep_ <= pageBottom_;
+        y += lines * rowStep_;
     }
 }
 
 void Lobby::RevealRow(std::int32_t row) {
     FrontEndModule* frontEnd = GetManager().GetFrontEnd();
     const HighScores::Table* table = frontEnd != nullptr ? frontEnd->GetHighScores().GetTable(page_) : nullptr;
-    if (table == nullptr || (*table)[static_cast<std::size_t>(row)].valid == 0) {
+    if (table == nullptr || (*table)[static_cast<std::size_t>(row)].valid == 0 ||
+        !rowFits_[static_cast<std::size_t>(row)]) {
         return;
     }
     for (const char* prefix : {"HSNameString", "HSScoreString"}) {

@@ -17,6 +17,7 @@ class ScreenEventHandler;
 class TGEvent;
 class UIBuddyButton;
 class UIListBox;
+class UIString;
 class UITextEntry;
 
 class Lobby : public GameScene {
@@ -96,6 +97,10 @@ private:
     OnlineFront* GetOnline() const;
     NetHandler* GetNet() const;
     void BuildRows();
+    // The first high-score row's place, the row step and the page's foot, from the layout.
+    void ReadRowPlaces();
+    // The lines a row's name takes (at least its line breaks and one).
+    static std::int32_t RowLines(const UIString& name);
     void FillPage();
     void RevealRow(std::int32_t row);
     void ColorRows();
@@ -114,5 +119,9 @@ private:
     float revealTimer_ = 0.0f;
     std::int32_t revealed_ = 0;
     std::array<std::array<float, 4>, 2> rowColors_{};
+    std::int32_t rowTop_ = 0;
+    std::int32_t rowStep_ = 0;
+    std::int32_t pageBottom_ = 0;
+    std::array<bool, kRowCount> rowFits_{};
     std::unique_ptr<ScreenEventHandler> events_;
 };

@@ -1,8 +1,13 @@
 #include "game/screens/LobbyHelp.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "game/screens/LobbyHelpEventHandler.h"
+#include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
 #include "ui/UIButton.h"
+#include "ui/UIString.h"
 
 namespace {
 
@@ -22,6 +27,12 @@ void LobbyHelp::Enter(SgCamera* camera) {
         launch->SetState(UIButton::STATE_DISABLED);
     }
     StartPaging();
+    if (UIString* name = FindString("DisplayNameString"); name != nullptr) {
+        OnlineFront* online = GetManager().GetOnline();
+        const TGString callsign = online != nullptr ? online->GetOwnCallsign() : TGString();
+        name->SetPlayerText(std::u16string_view(callsign.GetBuffer() != nullptr ? callsign.GetBuffer() : u"",
+                                                static_cast<std::size_t>(std::max(0, callsign.GetLength()))));
+    }
     handler_ = std::make_unique<LobbyHelpEventHandler>(GetManager());
 }
 
@@ -31,6 +42,7 @@ void LobbyHelp::Leave() {
 }
 
 void LobbyHelp::Back() {
-    // The network front is not made yet, so no connection is ever established here.
-    GetManager().SwitchToScene(SceneManager::TITLE_SCREEN);
+    const OnlineFront* online = GetManager().GetOnline();
+    const bool connected = online != nullptr && online->IsConnected();
+    GetManager().SwitchToScene(connected ? SceneManager::LOBBY : SceneManager::TITLE_SCREEN);
 }

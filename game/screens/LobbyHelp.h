@@ -18,10 +18,12 @@ public:
     const char* GetClassName() const override { return "LobbyHelp"; }
     std::int32_t GetSceneIndex() const override { return kIndex; }
 
-    // Layout, "LaunchButton" disabled, the first page, the disconnect handler.
+    // Layout, "LaunchButton" disabled, the first page, the player's callsign in
+    // "DisplayNameString", the disconnect handler.
     void Enter(SgCamera* camera) override;
     // The disconnect handler goes, then the base leaves.
     void Leave() override;
+    // To the lobby while the server connection stands, else to the title screen.
     void Back();
     const LobbyHelpEventHandler* GetEventHandler() const { return handler_.get(); }
 

@@ -180,6 +180,9 @@ void MouseCursor::CreateTextures() {
             record.image = SgSourceTexture::CreateFromFile("Textures/" + record.texture, preferences);
         }
     }
+    // A record whose picture cannot be made is dropped, so the pointer is chosen from the others
+    // rather than drawn from nothing.
+    std::erase_if(records_, [](const Record& record) { return record.image == nullptr; });
     spriteRecord_ = nullptr;
 }
 

@@ -71,7 +71,8 @@ public:
     void SetSpriteHidden(bool hidden) { spriteHidden_ = hidden; }
     bool IsSpriteHidden() const { return spriteHidden_; }
 
-    // Makes every record's texture, and releases them.
+    // Makes every record's texture; a record whose texture cannot be made is dropped. And
+    // releases them.
     void CreateTextures();
     void ReleaseTextures();
 

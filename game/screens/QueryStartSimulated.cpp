@@ -1,5 +1,10 @@
 #include "game/screens/QueryStartSimulated.h"
 
+#include "game/screens/OnlineFront.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/Waiting.h"
+#include "net/game/NetHandler.h"
+
 namespace {
 
 void OnSimulate(TGScene* scene, void*) { static_cast<QueryStartSimulated*>(scene)->Answer(true); }
@@ -18,8 +23,17 @@ void QueryStartSimulated::Answer(bool simulate) {
     if (IsCloseRequested()) {
         return;
     }
+    SceneManager& manager = GetManager();
+    if (auto* waiting = dynamic_cast<Waiting*>(manager.GetScene(SceneManager::WAITING));
+        waiting != nullptr && waiting->IsActive()) {
+        waiting->SetRideDownText(false, !simulate);
+    }
     RequestClose();
-    if (handler_) {
-        handler_(simulate);
+    if (!simulate) {
+        return;
+    }
+    const OnlineFront* online = manager.GetOnline();
+    if (NetHandler* net = online != nullptr ? online->GetNetHandler() : nullptr; net != nullptr) {
+        net->SendQueryAnswer(kSimulateAnswer);
     }
 }

@@ -1,8 +1,12 @@
 #include "game/screens/QuitMissionDialog.h"
 
 #include "game/screens/MouseCursor.h"
+#include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/ScreenHost.h"
+#include "game/screens/StatisticsPing.h"
+#include "game/world/Globals.h"
+#include "net/game/NetHandler.h"
 
 namespace {
 
@@ -45,5 +49,13 @@ void QuitMissionDialog::Quit() {
         return;
     }
     Continue();
-    GetManager().SwitchToScene(0);
+    // Leaving an online game tells the server (which ends the connection) and the statistics.
+    SceneManager& manager = GetManager();
+    const OnlineFront* online = manager.GetOnline();
+    NetHandler* net = online != nullptr ? online->GetNetHandler() : nullptr;
+    if (Globals::Instance().waitForServerSynchronization && net != nullptr && online->IsConnected()) {
+        net->SendQuitGame();
+        statistics_ping::Ping("QuitGame");
+    }
+    manager.SwitchToScene(0);
 }

@@ -18,6 +18,8 @@ public:
     bool HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) override;
     // The system cursor hidden, the game un-paused, the dialog closed.
     void Continue();
-    // As Continue, then the screens fade out, which ends the mission.
+    // As Continue; in an online game whose connection stands, the quit request goes to the
+    // server (which then ends the connection) and "QuitGame" to the statistics; then the screens
+    // fade out, which ends the mission.
     void Quit();
 };

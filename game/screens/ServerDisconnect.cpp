@@ -2,7 +2,9 @@
 
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/MouseCursor.h"
+#include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
+#include "net/game/NetHandler.h"
 
 namespace {
 
@@ -17,6 +19,11 @@ void ServerDisconnect::Enter(SgCamera* camera) {
     GameScene::Enter(camera);
     LoadScreenLayout("UI/ServerDisconnect.uix");
     BindButton("BackButton", &OnDisconnectBack);
+    const OnlineFront* online = GetManager().GetOnline();
+    const NetHandler* net = online != nullptr ? online->GetNetHandler() : nullptr;
+    if (net != nullptr && net->GetReasonIndex() == kTooManyConnections) {
+        SetStringFromTable("ConnectString", "auTooManyConnections");
+    }
     // Shown over a flight, which hid the pointer: the player needs it for the button.
     if (MouseCursor* cursor = GetManager().GetCursor(); cursor != nullptr) {
         cursor->SetSpriteHidden(false);

@@ -15,8 +15,8 @@ public:
     const char* GetClassName() const override { return "ServerDisconnect"; }
     std::int32_t GetSceneIndex() const override { return kIndex; }
 
-    // Only when not shown already: the layout, "BackButton", and "auTooManyConnections" for that
-    // reason of the network front (none exists yet: the layout's text stays).
+    // Only when not shown already: the layout, "BackButton", and "auTooManyConnections" when the
+    // network front's connection ended for that reason (otherwise the layout's text stays).
     void Enter(SgCamera* camera) override;
     void Back();
 };

@@ -8,6 +8,7 @@
 #include "framework/platform/TGPlatform.h"
 #include "game/screens/FrontEndData.h"
 #include "game/screens/MessageDialog.h"
+#include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/ScreenHost.h"
 #include "game/screens/update/ClientUpdate.h"
@@ -75,6 +76,10 @@ void TitleScreen::Enter(SgCamera* camera) {
     }
     ShowTestMissionButton();
     PlaceLasers(-1);
+    // Back at the title the session ends: a new sign-in asks for the password again.
+    if (OnlineFront* online = GetManager().GetOnline(); online != nullptr) {
+        online->Disconnect();
+    }
 
     const std::string version = ReadVersionFile("version.xml");
     if (UIString* text = FindString("VersionNumberString"); text != nullptr && !version.empty()) {

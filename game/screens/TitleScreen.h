@@ -42,7 +42,8 @@ public:
     void SetUpdateResult(bool success, bool failed);
     bool IsFirstEntry() const { return firstEntry_; }
 
-    // Layout, menu, lasers, version, and on the first entry the updater's result.
+    // Layout, menu, lasers, the server connection ended, version, and on the first entry the
+    // updater's result.
     void Enter(SgCamera* camera) override;
     // Stops the update check, then leaves.
     void Leave() override;

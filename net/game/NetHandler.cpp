@@ -152,6 +152,11 @@ void NetHandler::Disconnect() {
         TGTRACE(TGCOMMUNICATION, "Network: the client ends the connection\n");
     }
     EndGhosting();
+    // A connection this client ends itself is no lost connection: its end is not told to the
+    // screens (they would show the disconnect dialog over a game the player just left).
+    if (GameConnection* connection = connection_.get(); connection != nullptr) {
+        connection->setReceiver(nullptr);
+    }
     interface_ = nullptr;
     connection_ = nullptr;
     loginSent_ = false;

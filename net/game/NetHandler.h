@@ -67,8 +67,8 @@ public:
     // this front. An address that does not parse or resolve starts nothing: the status is then
     // StatusEnded at once.
     void Connect();
-    // Ends ghosting, releases the interface (ending the connection), forgets the connection and
-    // saves the buddy list.
+    // Ends ghosting, releases the interface (ending the connection, whose end then reaches no one:
+    // it is no news), forgets the connection and saves the buddy list.
     void Disconnect();
     Status GetConnectionStatus() const;
     // Receives the waiting packets and processes the connections (received events are delivered

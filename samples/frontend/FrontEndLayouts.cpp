@@ -159,7 +159,7 @@ void AddPages(LayoutRecipe& l, const std::string& prefix, int pages) {
 LayoutRecipe Instruction(const UIAtlas& atlas) {
     LayoutRecipe l = Begin("Instruction");
     AddScreenFrame(l, "ihTitle");
-    AddPages(l, "ih", 4);
+    AddPages(l, "ih", 5);
     l.controls.push_back(Text("PageNumberString", "lhPageNumber", 248, 440, 144, 20, BODY, kTextDim, 1));
     l.controls.push_back(BackButton());
     l.controls.push_back(Button("NextButton", "gnNext", kRightX, kBottomY));
@@ -316,6 +316,19 @@ LayoutRecipe Authenticate(const UIAtlas& atlas) {
         callsign.push_back(Visible(name, true));
     }
     l.frames.push_back(Based("CallsignFrame", callsign));
+    // Tab and return go round the fields that are typed together: user name and password, then
+    // callsign and initials.
+    const std::pair<const char*, const char*> rounds[] = {{"UserNameEntry", "PasswordEntry"},
+                                                          {"PasswordEntry", "UserNameEntry"},
+                                                          {"CallsignEntry", "InitialsEntry"},
+                                                          {"InitialsEntry", "CallsignEntry"}};
+    for (const auto& [from, to] : rounds) {
+        for (ControlRecipe& c : l.controls) {
+            if (c.name == from) {
+                c.tabs[3] = to;
+            }
+        }
+    }
     Finish(l, atlas);
     return l;
 }
@@ -362,7 +375,8 @@ LayoutRecipe Lobby(const UIAtlas& atlas) {
     l.controls.push_back(Icon("LaunchBuddyHisShip", "LightShipIcon", 256, 312, 56, 35, false));
     // Right: the high-score tables, the queue's wait and the ride.
     l.controls.push_back(Icon("ScorePanel", "Panel", 328, 64, 296, 360));
-    l.controls.push_back(Page("HighScorePage", 336, 72, 280, 192));
+    // The page holds the title and thirteen lines of rows: an entry of two riders takes two.
+    l.controls.push_back(Page("HighScorePage", 336, 72, 280, 248));
     l.controls.push_back(Text("HSTitle", "LbHighScoreTitle1", 336, 72, 280, 24, BODY, kAccent, 1));
     for (int r = 0; r < 10; ++r) {
         const std::string n = std::to_string(r);
@@ -370,10 +384,11 @@ LayoutRecipe Lobby(const UIAtlas& atlas) {
         l.controls.push_back(Text("HSNameString" + n, "", 344, 100 + 16 * r, 176, 16, SMALL, rowColor));
         l.controls.push_back(Text("HSScoreString" + n, "", 520, 100 + 16 * r, 88, 16, SMALL, rowColor, 2));
     }
-    l.controls.push_back(Button("LeftButton", "lbPrevious", 336, 272));
-    l.controls.push_back(Button("RightButton", "lbNextPage", 480, 272));
-    l.controls.push_back(Text("TimeString", "", 336, 316, 280, 20, BODY, kText, 1));
-    l.controls.push_back(Text("RideDownString", "lbRideDown", 336, 344, 280, 48, BODY, kAccent, 1, false));
+    l.controls.push_back(Button("LeftButton", "lbPrevious", 336, 328));
+    l.controls.push_back(Button("RightButton", "lbNextPage", 480, 328));
+    l.controls.push_back(Text("TimeCaption", "lbWaitTime", 336, 368, 136, 20, BODY, kTextDim));
+    l.controls.push_back(Text("TimeString", "", 472, 368, 144, 20, BODY, kText, 2));
+    l.controls.push_back(Text("RideDownString", "lbRideDown", 336, 392, 280, 28, BODY, kAccent, 1, false));
     l.controls.push_back(BackButton());
     l.controls.push_back(Button("LobbyHelpButton", "lbHelp", 248, kBottomY));
     l.controls.push_back(Button("LaunchButton", "lbLaunch", kRightX, kBottomY));
@@ -402,8 +417,13 @@ LayoutRecipe Waiting(const UIAtlas& atlas) {
 LayoutRecipe Invite(const UIAtlas& atlas) {
     LayoutRecipe l = Begin("Invite");
     AddDialogFrame(l, "inTitle");
-    l.controls.push_back(Text("InviteFromString", "", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 40));
-    l.controls.push_back(Text("ConnectString", "inAccepted", kDialogInnerX, kDialogY + 112, kDialogInnerWidth, 40, BODY,
+    // The inviter's name stands in a sentence.
+    l.controls.push_back(Text("InvitedByString", "inInvitedBy", kDialogInnerX, kDialogY + 64, kDialogInnerWidth, 24));
+    l.controls.push_back(
+        Text("InviteFromString", "", kDialogInnerX, kDialogY + 92, kDialogInnerWidth, 28, MENU, kAccent));
+    l.controls.push_back(
+        Text("RideTogetherString", "inRideTogether", kDialogInnerX, kDialogY + 124, kDialogInnerWidth, 24));
+    l.controls.push_back(Text("ConnectString", "inAccepted", kDialogInnerX, kDialogY + 152, kDialogInnerWidth, 36, BODY,
                               kAccent, 0, false));
     l.controls.push_back(Button("DeclineButton", "inDecline", kDialogLeftX, kDialogButtonY));
     l.controls.push_back(Button("AcceptButton", "inAccept", kDialogRightX, kDialogButtonY));
@@ -557,23 +577,25 @@ LayoutRecipe Debriefing(const UIAtlas& atlas) {
 
 LayoutRecipe Hud(const UIAtlas& atlas) {
     LayoutRecipe l = Begin("HUD");
-    // Scores, top left (player 1) and top right (player 2).
-    l.controls.push_back(Icon("LeftPanel", "Panel", 8, 8, 200, 56));
-    l.controls.push_back(Icon("RightPanel", "Panel", 432, 8, 200, 56, false));
+    // Scores, top left (player 1) and top right (player 2). A name has the room of a callsign of
+    // sixteen characters, and its score follows it.
+    l.controls.push_back(Icon("LeftPanel", "Panel", 8, 8, 304, 56));
+    l.controls.push_back(Icon("RightPanel", "Panel", 328, 8, 304, 56, false));
     for (int p = 1; p <= 2; ++p) {
         const std::string n = std::to_string(p);
-        const std::int32_t x = p == 1 ? 16 : 440;
+        const std::int32_t x = p == 1 ? 16 : 336;
         const bool shown = p == 1;
-        l.controls.push_back(Text("Player" + n + "Name", "Score", x, 12, 96, 20, SMALL, kTextDim, 0, shown));
+        l.controls.push_back(Text("Player" + n + "Name", "Score", x, 12, 176, 20, SMALL, kTextDim, 0, shown));
         l.controls.push_back(Text("Player" + n + "Score", "", x + 96, 12, 88, 20, BODY, kTitle, 2, shown));
         l.controls.push_back(Icon("Player" + n + "MoteIcon", "Mote", x, 38, 16, 16, false));
         l.controls.push_back(Text("Player" + n + "MoteScore", "", x + 20, 38, 64, 16, SMALL, kText, 0, false));
         l.controls.push_back(Icon("Player" + n + "BatteryIcon", "Battery", x + 96, 38, 16, 16, shown));
         l.controls.push_back(Text("Player" + n + "BatteryScore", "", x + 116, 38, 68, 16, SMALL, kText, 0, shown));
     }
-    // The time sits right of its caption's text, so the caption is left-justified.
-    l.controls.push_back(Text("TimeLeftString", "hdTimeLeft", 232, 12, 96, 20, SMALL, kTextDim, 0, false));
-    l.controls.push_back(Text("TimeString", "", 336, 12, 150, 20, BODY, kTitle, 0, false));
+    // The time sits right of its caption's text, so the caption is left-justified. It shows in
+    // training only, where the partner's panel does not.
+    l.controls.push_back(Text("TimeLeftString", "hdTimeLeft", 336, 12, 96, 20, SMALL, kTextDim, 0, false));
+    l.controls.push_back(Text("TimeString", "", 432, 12, 150, 20, BODY, kTitle, 0, false));
     // Gauges, bottom left; the life bar, bottom middle.
     l.controls.push_back(Icon("SmartBomb", "SmartBombGauge", 16, 432, 32, 32, false));
     l.controls.push_back(Icon("RefireRate", "RefireGauge", 56, 432, 32, 32, false));
@@ -704,8 +726,10 @@ std::vector<LayoutRecipe> BuildFrontEndLayouts(const UIAtlas& atlas) {
         Instruction(atlas),
         Options(atlas),
         SelectCraft(atlas),
-        Loading(atlas, "Loading", "ldLoading"),
-        Loading(atlas, "Loading2", "ldLoadingTraining"),
+        // The second loading picture is the online game's (the mission kind of a game the server
+        // runs); the first one serves training.
+        Loading(atlas, "Loading", "ldLoadingTraining"),
+        Loading(atlas, "Loading2", "ldLoading"),
         Authenticate(atlas),
         Lobby(atlas),
         Waiting(atlas),

@@ -87,18 +87,24 @@ const std::vector<std::pair<std::string, std::string>>& FrontEndTexts() {
         {"lhPageNumber", "Page %d"},
         {"ihHeading0", "Your mission"},
         {"ihText0",
-         "Ride with your partner through the city below and clear it of the invaders. Every target you hit adds to "
-         "the team's score."},
+         "You and your partner ride escort through space, past raider craft, turrets and drifting rock. Every "
+         "target you destroy adds to your score and the team's; a wreck may set free aliens and energy cells."},
         {"ihHeading1", "Aiming and firing"},
         {"ihText1",
-         "Move the mouse to aim and press the left button to fire. Hold the button for a burst; watch the refire "
-         "gauge."},
+         "Your craft keeps to its course by itself: move the mouse to steer the cross-hair and hold the left "
+         "button to fire. The bar at the foot of the screen is your craft's life."},
         {"ihHeading2", "The grapple"},
         {"ihText2",
-         "Press the right button to throw the grapple. Catch stranded citizens and batteries and bring them home "
-         "for extra points."},
-        {"ihHeading3", "Power-ups"},
-        {"ihText3", "Shields, smart bombs and faster guns drop from destroyed targets. Fly through them to collect."},
+         "Put the cross-hair on a freed alien or a floating cell and click the right button: the grapple reels "
+         "it in. Aliens score for the team; cells power up your craft."},
+        {"ihHeading3", "Power-ups and special targets"},
+        {"ihText3",
+         "Cells give a shield, a smart bomb or faster guns for a while; the gauges at the bottom left show what "
+         "you carry. Special targets are announced on the screen: destroy them before the ride is over."},
+        {"ihHeading4", "Pausing and leaving"},
+        {"ihText4",
+         "Press Escape or Q during a mission to open the quit dialog. Keep flying goes on where you left off; "
+         "Leave ends the mission. With a partner the ride goes on while the dialog is open."},
         {"lhTitle", "Lobby Help"},
         {"lhHeading0", "Your buddies"},
         {"lhText0",
@@ -156,7 +162,7 @@ const std::vector<std::pair<std::string, std::string>>& FrontEndTexts() {
         {"adAward4Desc", "Caught enough aliens in one mission."},
         {"adAward5Desc", "Collected enough batteries in one mission."},
         // Loading.
-        {"ldLoading", "Loading mission"},
+        {"ldLoading", "Loading the mission"},
         {"ldLoadingTraining", "Loading training"},
         {"ldHint", "Tip: the grapple also catches falling batteries."},
         // Lobby.
@@ -172,6 +178,7 @@ const std::vector<std::pair<std::string, std::string>>& FrontEndTexts() {
         {"lbPrevious", "Previous"},
         {"lbNextPage", "Next"},
         {"lbRideDown", "Your ride is on its way down."},
+        {"lbWaitTime", "Expected wait:"},
         {"LbHighScoreTitle1", "High Scores: City Run"},
         {"LbHighScoreTitle2", "High Scores: Harbour"},
         {"LbHighScoreTitle3", "High Scores: Skyline"},
@@ -191,6 +198,8 @@ const std::vector<std::pair<std::string, std::string>>& FrontEndTexts() {
         {"inAccept", "Accept"},
         {"inDecline", "Decline"},
         {"inAccepted", "Invitation accepted. Joining your partner..."},
+        {"inInvitedBy", "You are invited to ride with"},
+        {"inRideTogether", "Accept to fly the next mission together."},
         {"iwTitle", "Invitation Sent"},
         {"iwWaiting", "Waiting for an answer..."},
         {"iwInviteRejected", "Your invitation was declined."},

@@ -39,6 +39,20 @@ int RunIn(const std::string& program, const fs::path& folder, std::initializer_l
     return exitCode;
 }
 
+// The settings file without its [HighScores] section, and that section's lines.
+std::string WithoutHighScores(const std::string& settings, std::string* section) {
+    const std::size_t begin = settings.find("[HighScores]");
+    if (begin == std::string::npos) {
+        return settings;
+    }
+    std::size_t end = settings.find("\n[", begin);
+    end = end == std::string::npos ? settings.size() : end + 1;
+    if (section != nullptr) {
+        *section = settings.substr(begin, end - begin);
+    }
+    return settings.substr(0, begin) + settings.substr(end);
+}
+
 class ClientProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +72,11 @@ TEST_F(ClientProgramTest, StartsInTheSampleInstallationAndExitsCleanlyWhenClosed
     EXPECT_NE(log.find("Scenegraph SgRefObject counts:  initial = "), std::string::npos) << log;
     EXPECT_EQ(log.find("is leaking"), std::string::npos) << log;
     EXPECT_NE(log.find("\"-full-screen-please\" is not a switch"), std::string::npos) << log;
-    EXPECT_EQ(TempDir::Read(install_.Path() / "config.cfg"), defaults);
+    // The settings come back as they were, with the (empty) high-score tables written at exit.
+    std::string highScores;
+    EXPECT_EQ(WithoutHighScores(TempDir::Read(install_.Path() / "config.cfg"), &highScores), defaults);
+    EXPECT_NE(highScores.find("HSValid0_0|0"), std::string::npos) << highScores;
+    EXPECT_EQ(highScores.find("HSName"), std::string::npos) << highScores;
     EXPECT_TRUE(fs::exists(install_.Path() / "halvorn.lock"));
 }
 

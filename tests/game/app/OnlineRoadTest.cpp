@@ -10,7 +10,10 @@
 // lobby showing the server's tables, where the window is closed. The server's record and the client's trace are checked; the
 // screens are kept as pictures and a contact sheet of them as road-online-contact.png. A second
 // case takes the server away in mid-mission: the disconnect screen shows and Back leads to the
-// title, with nothing left behind.
+// title, with nothing left behind. A third signs in typing with the pointer moving between the
+// keys (a wrong password, then the right one), visits the lobby help and comes back, quits the
+// online mission through the dialog (the server hears the quit request) and lands on the title,
+// where "Play Online" asks for the password again.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/GameApplication.h"
@@ -36,7 +40,10 @@
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/Invite.h"
+#include "game/screens/Loading.h"
 #include "game/screens/Lobby.h"
+#include "game/screens/LobbyHelp.h"
+#include "game/screens/QuitMissionDialog.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/SelectCraft.h"
 #include "game/screens/ServerDisconnect.h"
@@ -55,13 +62,16 @@
 #include "platform/Process.h"
 #include "platform/WindowMessages.h"
 #include "platform/dinput/ScanCodes.h"
+#include "platform/dinput/SyntheticInput.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/SurfacePicture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/client/ClientRoad.h"
+#include "ui/UIButton.h"
 #include "ui/UIControl.h"
 #include "ui/UIListBox.h"
 #include "ui/UIString.h"
+#include "ui/UITextEntry.h"
 
 namespace online_road_test {
 
@@ -317,6 +327,30 @@ protected:
             [typed](GameApplication&) { platform::PushTextInput(typed.c_str()); });
         for (int i = 0; i < 2; ++i) {
             road.WaitFor(what + " typed: handled", [] { return true; });
+        }
+    }
+
+    // Types `text` character by character into whatever entry has the keyboard, the pointer moving
+    // to another place of the screen (over fields, buttons and empty space) before each one.
+    void TypeWithThePointerMoving(const std::string& what, const std::string& text) {
+        static constexpr std::pair<double, double> kSpots[] = {{600.0, 400.0}, {340.0, 140.0}, {84.0, 448.0},
+                                                               {320.0, 300.0}, {460.0, 100.0}, {30.0, 200.0}};
+        ClientRoad& road = *road_;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto [x, y] = kSpots[i % std::size(kSpots)];
+            road.Then(
+                what + ": pointer moves", [] { return true; },
+                [&road, x = x, y = y](GameApplication& application) {
+                    const auto [wx, wy] = road.ToWindow(x, y);
+                    platform::dinput::PushMouseMotion(1, 1, application.GetMainWindow(), wx, wy);
+                });
+            const std::string typed(1, text[i]);
+            road.Then(
+                what + ": typed", [] { return true; },
+                [typed](GameApplication&) { platform::PushTextInput(typed.c_str()); });
+        }
+        for (int i = 0; i < 2; ++i) {
+            road.WaitFor(what + ": handled", [] { return true; });
         }
     }
 
@@ -706,6 +740,151 @@ TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionLeadsThroughTheDisconnectSc
     constexpr std::int64_t kEngineObjectsAtTheReading = 16;
     EXPECT_LE(second.frameworkObjects, first.frameworkObjects);
     EXPECT_LE(second.engineObjects, first.engineObjects + kEngineObjectsAtTheReading);
+}
+
+// The text of a top screen's entry ("" when there is none).
+std::string EntryText(const char* name) {
+    const auto* entry = dynamic_cast<const UITextEntry*>(TopControl(name));
+    return entry != nullptr ? RoadNarrow(entry->GetText()) : "";
+}
+
+bool CursorShown(const char* name) {
+    const auto* entry = dynamic_cast<const UITextEntry*>(TopControl(name));
+    return entry != nullptr && entry->IsCursorShown();
+}
+
+// Signing in as a player types: the user name, Tab, a wrong password, the right one, each
+// character with the pointer somewhere else; the lobby help shows the callsign and Back returns to
+// the lobby; in the game, Q and the quit dialog's Leave end the mission (the server hears the quit
+// request) on the title screen, and "Play Online" asks for the password again.
+TEST_F(OnlineRoadTest, TheSignInLobbyHelpAndQuittingTheOnlineMissionThroughTheDialog) {
+    if (halvorn::test::kSanitized) {
+        GTEST_SKIP() << "the road draws on the software rasteriser; it runs in the unsanitised build";
+    }
+    ASSERT_TRUE(StartServer());
+    ClientRoad& road = *road_;
+    std::string typedName;
+    std::string refusal;
+    std::string refusalExpected;
+    std::string helpName;
+    std::string loadingText;
+    std::string loadingNotExpected;
+    std::string passwordAgain = "?";
+    bool loginDisabledAgain = false;
+
+    road.ClickControl(
+        "menu PlayOnline", [] { return RoadSettled(kTitle); }, [] { return MenuEntry("PlayOnline"); });
+    road.WaitFor("sign-in", [] { return RoadSettled(Authenticate::kIndex); });
+    TypeWithThePointerMoving("user name", "pilot");
+    road.PressKey(
+        "tab to the password", [] { return true; }, platform::dinput::DIK_TAB);
+    TypeWithThePointerMoving("wrong password", "wrong");
+    road.Then(
+        "typed", [] { return CursorShown("PasswordEntry"); },
+        [&](GameApplication&) { typedName = EntryText("UserNameEntry") + "/" + EntryText("PasswordEntry"); });
+    road.Shoot(
+        "the sign-in with its cursor", [] { return CursorShown("PasswordEntry"); }, "road-online-12-SignInCursor");
+    road.ClickControl(
+        "login", [] { return true; }, [] { return TopControl("LoginButton"); });
+    road.Then(
+        "refused", [] { return RoadSettled(Authenticate::kIndex) && !ShownText("ErrorString").empty(); },
+        [&](GameApplication&) {
+            refusal = ShownText("ErrorString");
+            refusalExpected = TableText("AuthenticateFailed");
+        });
+    // The refusal gives the keyboard back to the user name: Tab, the wrong password erased, the
+    // right one typed.
+    road.PressKey(
+        "tab to the password again", [] { return true; }, platform::dinput::DIK_TAB);
+    for (int i = 0; i < 5; ++i) {
+        road.PressKey(
+            "erase", [] { return true; }, platform::dinput::DIK_BACK);
+    }
+    TypeWithThePointerMoving("password", "secret");
+    road.ClickControl(
+        "login again", [] { return true; }, [] { return TopControl("LoginButton"); });
+    TypeInto(
+        "callsign",
+        [] {
+            return RoadSettled(Authenticate::kIndex) && TopControl("CallsignEntry") != nullptr &&
+                   !TopControl("CallsignEntry")->IsHidden();
+        },
+        "CallsignEntry", "Maverick", 8);
+    road.ClickControl(
+        "verify", [] { return true; }, [] { return TopControl("VerifyCallsignButton"); });
+    road.ClickControl(
+        "craft confirmed", [] { return RoadSettled(SelectCraft::kIndex); }, [] { return TopControl("ToLobbyButton"); });
+    road.ClickControl(
+        "lobby help", [] { return RoadSettled(Lobby::kIndex); }, [] { return TopControl("LobbyHelpButton"); });
+    road.Then(
+        "lobby help shown", [] { return RoadSettled(LobbyHelp::kIndex); },
+        [&](GameApplication&) { helpName = ShownText("DisplayNameString"); });
+    road.Shoot(
+        "lobby help with the callsign", [] { return true; }, "road-online-13-LobbyHelp");
+    road.ClickControl(
+        "lobby help back", [] { return true; }, [] { return TopControl("BackButton"); });
+    road.ClickControl(
+        "random partner", [] { return RoadSettled(Lobby::kIndex); }, [] { return TopControl("LaunchRandomButton"); });
+    road.ClickControl(
+        "launch", [] { return true; }, [] { return TopControl("LaunchButton"); });
+    road.Then(
+        "loading", [] { return RoadSettled(Loading::kIndex); },
+        [&](GameApplication&) {
+            loadingText = ShownText("LoadingString");
+            loadingNotExpected = TableText("ldLoadingTraining");
+        });
+    road.Shoot(
+        "the online game loading", [] { return true; }, "road-online-14-Loading");
+    road.Then(
+        "quit key",
+        [] {
+            MissionFlow* flow = RoadMission();
+            return flow != nullptr && flow->IsFlightStarted() && flow->GetMissionTime() > 2.0f &&
+                   RoadSettled(SceneManager::HUD);
+        },
+        [](GameApplication&) { platform::PushTextInput("q"); });
+    road.ClickControl(
+        "leave the mission", [] { return RoadSettled(QuitMissionDialog::kIndex); },
+        [] { return TopControl("QuitButton"); });
+    road.ClickControl(
+        "menu PlayOnline again", [] { return RoadSettled(kTitle) && RoadMission() == nullptr; },
+        [] { return MenuEntry("PlayOnline"); });
+    road.Then(
+        "sign-in again", [] { return RoadSettled(Authenticate::kIndex); },
+        [&](GameApplication&) {
+            passwordAgain = EntryText("PasswordEntry");
+            const auto* login = dynamic_cast<const UIButton*>(TopControl("LoginButton"));
+            loginDisabledAgain = login != nullptr && login->GetState() == UIButton::STATE_DISABLED;
+        });
+    road.CloseWindow("done", [] { return true; });
+
+    EXPECT_EQ(road.Run(""), 0);
+    EXPECT_EQ(road.FailedAt(), "") << Record();
+    EXPECT_TRUE(road.AllStepsRan());
+    EXPECT_EQ(typedName, "pilot/wrong") << "every character reached the entry with the keyboard";
+    EXPECT_FALSE(refusalExpected.empty());
+    EXPECT_EQ(refusal, refusalExpected);
+    EXPECT_EQ(helpName, "Maverick");
+    EXPECT_FALSE(loadingText.empty());
+    EXPECT_NE(loadingText, loadingNotExpected) << "an online game does not load as training";
+    EXPECT_EQ(passwordAgain, "") << "a fresh sign-in asks for the password";
+    EXPECT_TRUE(loginDisabledAgain);
+    EXPECT_TRUE(RecordInOrder({"recv 0x800007 buffer wsz \"pilot\" wsz \"wrong\"",
+                               "recv 0x800007 buffer wsz \"pilot\" wsz \"secret\"",
+                               "recv 0x800009 wstring \"Maverick\"", "recv 0x800025", "recv 0x80002f"}));
+    const std::vector<std::int32_t> wanted = {kTitle,          Authenticate::kIndex, SelectCraft::kIndex,
+                                              Lobby::kIndex,   LobbyHelp::kIndex,    Lobby::kIndex,
+                                              Loading::kIndex, SceneManager::HUD,    QuitMissionDialog::kIndex,
+                                              kTitle,          Authenticate::kIndex};
+    const std::vector<std::int32_t>& screens = road.ScreensSeen();
+    auto at = screens.begin();
+    for (const std::int32_t screen : wanted) {
+        at = std::find(at, screens.end(), screen);
+        EXPECT_NE(at, screens.end()) << "screen " << screen << " not seen in order";
+    }
+    EXPECT_EQ(std::count(screens.begin(), screens.end(), ServerDisconnect::kIndex), 0)
+        << "leaving on purpose is no lost connection";
+    EXPECT_EQ(road.ErrorLines(), std::vector<std::string>{});
 }
 
 }  // namespace

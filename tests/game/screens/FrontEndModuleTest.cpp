@@ -1,5 +1,6 @@
 // The front-end module: the flow-state switch of each frame, the data lists it loads (music,
-// sounds, play groups, version, promotion count) and the volumes it reads from the settings.
+// sounds, play groups, version, promotion count), the volumes it reads from the settings, and what
+// it writes into the settings before the application saves them at the end.
 
 #include "game/screens/FrontEndModule.h"
 
@@ -12,8 +13,13 @@
 #include "framework/config/TGConfig.h"
 #include "framework/data/TGXMLImporter.h"
 #include "framework/files/TGBufferStream.h"
+#include "framework/text/TGString.h"
+#include "game/screens/BuddyList.h"
 #include "game/screens/FrontEndData.h"
+#include "game/screens/OnlineFront.h"
 #include "tests/support/FakeScreenHost.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/UILayoutFixture.h"
 
 namespace front_end_module_test {
 
@@ -222,6 +228,31 @@ TEST(FrontEndSettings, VolumesDefaultToFullAndAreHeldToTheirRange) {
     EXPECT_FLOAT_EQ(host.voiceVolume, 1.0f);
     EXPECT_FLOAT_EQ(host.musicVolume, 0.0f);
     EXPECT_EQ(module.GetDifficulty(), 2);
+}
+
+// The application saves the settings file after the modules stop and before they shut down: by
+// then the buddy list (written when the connection ends) and the high scores are in the settings.
+TEST(FrontEndSettings, StoppingPutsTheBuddyListAndTheHighScoresIntoTheSettings) {
+    halvorn::test::TempDir folder;
+    halvorn::test::ScopedWorkingDir inFolder(folder.Path());
+    halvorn::test::ScopedUIState ui;
+    FakeScreenHost host;
+    TGConfig config;
+    FrontEndModule module(host, config);
+    module.Start();
+    ASSERT_NE(module.GetOnline(), nullptr);
+    BuddyList& buddies = module.GetOnline()->GetBuddies();
+    buddies.Load(TGString("Maverick"));
+    ASSERT_TRUE(buddies.Add(TGString("Zed")));
+    module.GetHighScores().Insert(2, TGString("Bolt"), 52000, false);
+
+    module.Stop();
+    const TGString* buddy = config.GetString("Maverick", "Buddy0");
+    ASSERT_NE(buddy, nullptr);
+    EXPECT_EQ(*buddy, TGString("Zed"));
+    EXPECT_EQ(config.GetInt("HighScores", "HSValid2_0"), 1);
+    EXPECT_EQ(config.GetInt("HighScores", "HSScore2_0"), 52000);
+    module.Shutdown();
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 // The HUD over the generated station mission on OpenGL (the offscreen driver) at 640 x 480,
 // 800 x 600 and 1024 x 768: target brackets on the raiders, rising scores, a score flight, a
-// quick-chat line and the scores, read back at chosen points and kept as
-// <build>/screenshots/hud-<width>.png; a camera picture fetched from the local HTTP server in the
-// HUD's panel, kept as <build>/screenshots/hud-webcam.png; and the end of the mission two seconds
-// after the camera snaps to its viewpoint.
+// quick-chat line and the scores (a bracket round a whole raider centred on its bound), read back
+// at chosen points and kept as <build>/screenshots/hud-<width>.png; a camera picture fetched from
+// the local HTTP server in the HUD's panel, kept as <build>/screenshots/hud-webcam.png; and the end
+// of the mission two seconds after the camera snaps to its viewpoint.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -283,6 +284,34 @@ TEST_P(HudDrawTest, TheHudIsDrawnOverTheMission) {
     }
     EXPECT_EQ(rising, 2);
     EXPECT_EQ(scene.Hud().GetFloatingScores().GetFlights().size(), 1u);
+    // A bracket round a whole raider is centred on the centre of the raider's bound, which its
+    // model does not have at its origin.
+    const HudBrackets::Sizes sizes = scene.Hud().BracketSizes();
+    int centred = 0;
+    int offOrigin = 0;
+    for (const char* name : {"Raider_1", "Raider_2", "Raider_3"}) {
+        const BaseObj* raider = scene.World().FindObject(name);
+        SgVector3 centre;
+        float radius = 0.0f;
+        ASSERT_TRUE(HUD::WholeObjectBound(*raider, centre, radius)) << name;
+        EXPECT_EQ(centre, raider->GetRootNode()->GetWorldBound().center) << name;
+        offOrigin += centre == raider->GetRootNode()->GetWorldTranslation() ? 0 : 1;
+        float fx = 0.0f;
+        float fy = 0.0f;
+        if (!ProjectToScreen(*scene.World().GetActiveCamera(), centre, fx, fy)) {
+            continue;
+        }
+        const auto labelX = static_cast<std::int32_t>(fx * scene.Hud().GetPixelWidth() - sizes.labelWidth * 0.5f);
+        const auto labelY = static_cast<std::int32_t>(fy * scene.Hud().GetPixelHeight() - sizes.labelHeight * 0.5f);
+        for (const HudBracket& bracket : scene.Hud().GetBrackets().GetEntries()) {
+            centred += bracket.kind == HudBracket::TARGET && std::abs(bracket.x[HudBracket::LABEL] - labelX) <= 1 &&
+                               std::abs(bracket.y[HudBracket::LABEL] - labelY) <= 1
+                           ? 1
+                           : 0;
+        }
+    }
+    EXPECT_GT(offOrigin, 0);
+    EXPECT_GT(centred, 0);
 
     halvorn::test::SurfacePicture picture;
     ASSERT_TRUE(scene.Draw(picture));

@@ -1,6 +1,7 @@
-// The HUD on the sample layout, without a world: the life bar and the labels it takes over, quick
-// chat (the cooldown, scrolling, the partner's line), the announcements' order, a disconnect with
-// the quit dialog open, the quit key, and camera pictures shown in the panel.
+// The HUD on the sample layout, without a world: the life bar and the labels it takes over, the
+// names and the partner's panel by the game's partner flag, the alien count of online and test
+// missions, quick chat (the cooldown, scrolling, the partner's line), the announcements' order, a
+// disconnect with the quit dialog open, the quit key, and camera pictures shown in the panel.
 
 #include "game/screens/HUD.h"
 
@@ -25,6 +26,7 @@
 #include "game/screens/QuitMissionDialog.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/ServerDisconnect.h"
+#include "game/screens/TitleScreen.h"
 #include "game/screens/hud/HudChatLink.h"
 #include "game/world/Globals.h"
 #include "platform/WindowMessages.h"
@@ -59,16 +61,20 @@ public:
     std::vector<std::int32_t> sent;
 };
 
-// Puts the mission's online flag back as it was.
+// Puts the mission's online and partner flags back as they were.
 class RestoredOnlineFlag {
 public:
     RestoredOnlineFlag() = default;
     RestoredOnlineFlag(const RestoredOnlineFlag&) = delete;
     RestoredOnlineFlag& operator=(const RestoredOnlineFlag&) = delete;
-    ~RestoredOnlineFlag() { Globals::Instance().waitForServerSynchronization = online_; }
+    ~RestoredOnlineFlag() {
+        Globals::Instance().waitForServerSynchronization = online_;
+        Globals::Instance().partnered = partnered_;
+    }
 
 private:
     bool online_ = Globals::Instance().waitForServerSynchronization;
+    bool partnered_ = Globals::Instance().partnered;
 };
 
 class HudOnLayout : public ::testing::Test {
@@ -144,9 +150,10 @@ TEST_F(HudOnLayout, ShownWithAFullLifeBarItsLabelsTakenAndNames) {
         EXPECT_EQ(hud_->FindControl(label), nullptr) << label;
     }
     EXPECT_EQ(Text("Player1Name"), u"Ace:");
-    EXPECT_EQ(Text("Player2Name"), u"Wing:");
     EXPECT_EQ(Text("Player1BatteryScore"), u"0 \\ 0");
-    EXPECT_FALSE(hud_->FindControl("Player2Score")->IsHidden());
+    // A training ride has no partner, whatever partner name the connection still knows.
+    EXPECT_TRUE(hud_->FindControl("Player2Name")->IsHidden());
+    EXPECT_TRUE(hud_->FindControl("Player2Score")->IsHidden());
     // The score sits 15 pixels right of its caption.
     const auto* name = dynamic_cast<const UIString*>(hud_->FindControl("Player1Name"));
     EXPECT_EQ(hud_->FindControl("Player1Score")->GetX(), name->GetX() + name->GetTextWidth() + 15);
@@ -392,6 +399,79 @@ TEST_F(HudOnLayout, SubtitlesOffHideTheTextWhileTheLinePlaysAndTheHeadTalks) {
         hud_->SetVoiceManager(nullptr);
     }
     TGConfig::Instance().RemoveKey("Sound", "VoiceVolume");
+}
+
+// The partner's name and score panel show in an online or test game whose partner flag is set,
+// and only then: a practice ride or a game without a partner after a partnered one shows none.
+TEST_F(HudOnLayout, ThePartnersPanelFollowsThePartnerFlagOfTheGame) {
+    const RestoredOnlineFlag restored;
+    struct Case {
+        bool online;
+        bool partnered;
+        bool shown;
+    };
+    const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.online ? "online" : "training") + (c.partnered ? " partnered" : ""));
+        Globals::Instance().waitForServerSynchronization = c.online;
+        Globals::Instance().partnered = c.partnered;
+        hud_->Leave();
+        hud_->Enter(screens().GetCamera());
+        for (const char* name : {"Player2Name", "Player2Score", "Player2BatteryScore", "RightPanel"}) {
+            EXPECT_EQ(!hud_->FindControl(name)->IsHidden(), c.shown) << name;
+        }
+        if (c.shown) {
+            EXPECT_EQ(Text("Player2Name"), u"Wing:");
+        }
+    }
+}
+
+// The alien count shows in online games and in the test mission, not in training.
+TEST_F(HudOnLayout, ATestMissionShowsTheAlienCountAsAnOnlineGameDoes) {
+    const RestoredOnlineFlag restored;
+    Globals::Instance().waitForServerSynchronization = false;
+    TitleScreen title(screens());
+    struct Case {
+        std::int32_t choice;
+        bool shown;
+    };
+    for (const Case c : {Case{TitleScreen::TEST_MISSION, true}, Case{TitleScreen::TRAINING, false}}) {
+        SCOPED_TRACE(c.choice);
+        title.Choose(c.choice);
+        Globals::Instance().waitForServerSynchronization = false;
+        hud_->Leave();
+        hud_->Enter(screens().GetCamera());
+        EXPECT_EQ(!hud_->FindControl("Player1MoteScore")->IsHidden(), c.shown);
+        EXPECT_EQ(!hud_->FindControl("Player1MoteIcon")->IsHidden(), c.shown);
+    }
+}
+
+// A callsign of sixteen characters stays on one line, with its score beside it inside the panel.
+TEST_F(HudOnLayout, ASixteenCharacterCallsignFitsItsPanelOnOneLine) {
+    const RestoredOnlineFlag restored;
+    class LongNames final : public HudChatLink {
+    public:
+        bool IsConnected() const override { return true; }
+        std::u16string GetLocalName() const override { return u"Maverick-Goose16"; }
+        std::u16string GetPartnerName() const override { return u"Wingman-Iceman16"; }
+        void SendQuickChat(std::int32_t) override {}
+        float GetTimeLeft() const override { return 0.0f; }
+    } names;
+    hud_->SetChatLink(&names);
+    Globals::Instance().waitForServerSynchronization = true;
+    Globals::Instance().partnered = true;
+    hud_->Leave();
+    hud_->Enter(screens().GetCamera());
+    for (const char* player : {"Player1", "Player2"}) {
+        SCOPED_TRACE(player);
+        const auto* name = dynamic_cast<const UIString*>(hud_->FindControl(std::string(player) + "Name"));
+        const UIControl* score = hud_->FindControl(std::string(player) + "Score");
+        const UIControl* panel = hud_->FindControl(std::string(player) == "Player1" ? "LeftPanel" : "RightPanel");
+        ASSERT_TRUE(name != nullptr && score != nullptr && panel != nullptr);
+        EXPECT_LE(name->GetTextWidth(), name->GetWidth()) << "one line";
+        EXPECT_LE(score->GetX() + score->GetWidth(), panel->GetX() + panel->GetWidth());
+    }
+    hud_->SetChatLink(&chat);
 }
 
 }  // namespace

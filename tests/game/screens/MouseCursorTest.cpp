@@ -1,15 +1,21 @@
 // The mouse pointer: button states of a frame, the three-pixel move rule, the cursor records read
-// from their file and the record chosen for a screen size.
+// from their file, the record chosen for a screen size, and records whose picture cannot be made
+// dropped.
 
 #include "game/screens/MouseCursor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "engine/core/object/SgPointer.h"
+#include "engine/geometry/image/SgSourceTexture.h"
 #include "framework/data/TGXMLImporter.h"
 #include "framework/files/TGBufferStream.h"
 #include "tests/support/FakeScreenHost.h"
+#include "tests/support/RecordingRenderer.h"
 
 namespace mouse_cursor_test {
 
@@ -122,6 +128,38 @@ TEST(MouseCursorRecords, UnusableRecordsAreSkipped) {
     MouseCursor none(host);
     EXPECT_EQ(none.Load("no/such/cursor.xml"), 0u);
     EXPECT_EQ(none.ChooseRecord(800, 600), nullptr);
+}
+
+// A renderer that cannot make the textures of files named "missing...".
+class PickyRenderer : public halvorn::test::RecordingRenderer {
+public:
+    bool PrecacheSourceTexture(SgSourceTexture* texture) override {
+        const char* name = texture != nullptr ? texture->GetFileName() : nullptr;
+        return name == nullptr || std::string_view(name).find("missing") == std::string_view::npos;
+    }
+};
+
+// A record whose texture cannot be made is dropped when the textures are made, so the pointer is
+// drawn from the records that remain.
+TEST(MouseCursorRecords, ARecordWhosePictureCannotBeMadeIsDropped) {
+    SgPointer<PickyRenderer> renderer(new PickyRenderer);
+    FakeScreenHost host;
+    MouseCursor cursor(host);
+    ASSERT_EQ(LoadCursorXml(cursor, "<Cursor>" + Record(640, 480, "missing.tga") + Record(800, 600, "pointer.tga") +
+                                        Record(1024, 768, "missing2.tga") + "</Cursor>"),
+              3u);
+    cursor.CreateTextures();
+    ASSERT_EQ(cursor.GetRecords().size(), 1u);
+    for (const auto& [width, height] : {std::pair{640, 480}, std::pair{800, 600}, std::pair{1024, 768}}) {
+        const MouseCursor::Record* record = cursor.ChooseRecord(width, height);
+        ASSERT_NE(record, nullptr) << width;
+        EXPECT_EQ(record->texture, "pointer.tga") << width;
+        EXPECT_NE(record->image, nullptr) << width;
+    }
+    // Made again (as after a reset of the device): the same record stays.
+    cursor.ReleaseTextures();
+    cursor.CreateTextures();
+    EXPECT_EQ(cursor.GetRecords().size(), 1u);
 }
 
 TEST(MouseCursorSystem, TheSystemCursorChangesOnlyOnAChange) {

@@ -4,10 +4,12 @@
 // the server's suggestions, another one loads the buddy list; the craft selection shows the won
 // award and tells the server the chosen craft; in the lobby a typed buddy is added
 // and his row shows the state the server reports; a random launch enters the queue, the waiting
-// screen follows and the server's game start starts the mission. The server's record shows what
-// it heard. With scripts of their own: an invitation accepted in the lobby leads through the
-// waiting screen into the game, and a flood of invitations never stacks the invitation screen
-// (another inviter is declined).
+// screen follows and the server's game start starts the mission. Back at the title the session
+// ends, so the next sign-in asks for the password again; the start-simulated query's answer and
+// the quit request of an online mission reach the server. The server's record shows what it heard.
+// With scripts of their own: an invitation accepted in the lobby leads through the waiting screen
+// into the game, and a flood of invitations never stacks the invitation screen (another inviter
+// is declined).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/config/TGConfig.h"
 #include "framework/core/TGEventManager.h"
@@ -34,10 +37,14 @@
 #include "game/screens/KeyEventHandler.h"
 #include "game/screens/Lobby.h"
 #include "game/screens/OnlineFront.h"
+#include "game/screens/QueryStartSimulated.h"
+#include "game/screens/QuitMissionDialog.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/SelectCraft.h"
 #include "game/screens/ServerDisconnect.h"
 #include "game/screens/SettingsSection.h"
+#include "game/screens/StatisticsPing.h"
+#include "game/screens/TitleScreen.h"
 #include "game/screens/UIBuddyButton.h"
 #include "game/screens/WaitInvite.h"
 #include "game/screens/Waiting.h"
@@ -238,6 +245,17 @@ protected:
         }
         return false;
     }
+    // Signs in as "pilot" on the shown login screen with the password; true once the server asks
+    // for the callsign (the right password) or the login screen shows its error again.
+    bool SignIn(const std::u16string& password) {
+        SceneManager& screens = module_.GetScreens();
+        auto& login = ScreenOf<Authenticate>(Authenticate::kIndex);
+        SetEntry(login, "UserNameEntry", u"pilot");
+        SetEntry(login, "PasswordEntry", password);
+        login.Login();
+        return Pump([&] { return screens.IsShown(Connecting::kIndex); }) &&
+               Pump([&] { return !screens.IsShown(Connecting::kIndex) && screens.GetRequests().empty(); });
+    }
     template <typename Screen>
     Screen& ScreenOf(std::int32_t index) {
         return *static_cast<Screen*>(module_.GetScreens().GetScene(index));
@@ -434,6 +452,75 @@ TEST_F(InvitationFlood, ShowsOneInvitationAndDeclinesAnotherInviter) {
     ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); }));
     EXPECT_EQ(InvitesShown(), 1u);
     EXPECT_EQ(invite.GetControls().size(), controls);
+}
+
+// The title screen ends a standing session: signing in again after it asks the server for the
+// password, so a wrong one is refused (over the old session the stored callsign went through).
+TEST_F(OnlineScreensGameServer, BackAtTheTitleTheSessionEndsAndTheNextSignInAsksForThePassword) {
+    SceneManager& screens = module_.GetScreens();
+    screens.SetScene(TitleScreen::kIndex, std::make_unique<TitleScreen>(screens));
+    config_.SetString("pilot", "Callsign", u"Maverick");
+    screens.SetNextScene(Authenticate::kIndex);
+    screens.Init();
+    ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    ASSERT_TRUE(SignIn(u"secret"));
+    ASSERT_TRUE(Pump([&] { return net_->IsCallsignRequested() && Settled(Authenticate::kIndex); }))
+        << TempDir::Read(record_);
+
+    screens.SwitchToScene(TitleScreen::kIndex);
+    ASSERT_TRUE(Pump([&] { return Settled(TitleScreen::kIndex); }));
+    EXPECT_EQ(net_->GetConnectionStatus(), NetHandler::StatusEnded);
+
+    screens.SwitchToScene(Authenticate::kIndex);
+    ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    ASSERT_TRUE(SignIn(u"wrong"));
+    ASSERT_TRUE(Pump([&] {
+        auto& login = ScreenOf<Authenticate>(Authenticate::kIndex);
+        return Settled(SelectCraft::kIndex) ||
+               (Settled(Authenticate::kIndex) && !ShownText(login, "ErrorString").empty());
+    })) << TempDir::Read(record_);
+    EXPECT_EQ(screens.GetTopSceneIndex(), Authenticate::kIndex);
+    const auto& login = ScreenOf<Authenticate>(Authenticate::kIndex);
+    EXPECT_EQ(ShownText(login, "ErrorString"), LocalText(login, "AuthenticateFailed"));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kLogin), "\"pilot\"", "\"wrong\""}))
+        << TempDir::Read(record_);
+}
+
+// Over a standing connection: "WaitForRideButton" sends nothing, "SimulateButton" sends the answer
+// 1; quitting an online mission sends the quit request and reports "QuitGame", and the connection
+// ends.
+TEST_F(OnlineScreensGameServer, TheQueryAnswerAndTheQuitRequestReachTheServer) {
+    SceneManager& screens = module_.GetScreens();
+    screens.SetScene(QueryStartSimulated::kIndex, std::make_unique<QueryStartSimulated>(screens));
+    screens.SetScene(QuitMissionDialog::kIndex, std::make_unique<QuitMissionDialog>(screens));
+    std::vector<std::string> moments;
+    const statistics_ping::Sender before =
+        statistics_ping::SetSender([&moments](const char* moment) { moments.emplace_back(moment); });
+    screens.SetNextScene(Authenticate::kIndex);
+    screens.Init();
+    ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    ASSERT_TRUE(SignIn(u"secret"));
+    ASSERT_TRUE(Pump([&] { return net_->IsCallsignRequested() && Settled(Authenticate::kIndex); }));
+
+    for (const bool simulate : {false, true}) {
+        ASSERT_TRUE(screens.PushScene(QueryStartSimulated::kIndex));
+        ASSERT_TRUE(Pump([&] { return Settled(QueryStartSimulated::kIndex); }));
+        ScreenOf<QueryStartSimulated>(QueryStartSimulated::kIndex).Answer(simulate);
+        ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    }
+    ASSERT_TRUE(Pump([&] { return RecordHas({RecordLine("recv", GameEventId::kQuery)}); })) << TempDir::Read(record_);
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kQuery), "int 1"})) << TempDir::Read(record_);
+    EXPECT_FALSE(RecordHas({RecordLine("recv", GameEventId::kQuery), "int 0"})) << TempDir::Read(record_);
+
+    Globals::Instance().waitForServerSynchronization = true;
+    ASSERT_TRUE(screens.PushScene(QuitMissionDialog::kIndex));
+    ASSERT_TRUE(Pump([&] { return Settled(QuitMissionDialog::kIndex); }));
+    ScreenOf<QuitMissionDialog>(QuitMissionDialog::kIndex).Quit();
+    EXPECT_TRUE(Pump([&] { return RecordHas({RecordLine("recv", GameEventId::kQuitGame)}); }))
+        << TempDir::Read(record_);
+    EXPECT_EQ(moments, std::vector<std::string>{"QuitGame"});
+    EXPECT_EQ(net_->GetConnectionStatus(), NetHandler::StatusEnded);
+    statistics_ping::SetSender(before);
 }
 
 }  // namespace

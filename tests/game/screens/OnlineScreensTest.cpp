@@ -1,7 +1,10 @@
 // The online screens on the sample front end's layouts, without a server: the login screen's
-// settings and saved password with and without a secret store, the connecting screen's failure
-// and cancel, the callsign suggestions, the lobby's buddy rows and high-score animation, the
-// waiting screen's texts and game start, the invitation dialogs and the shared disconnect.
+// settings and saved password with and without a secret store, its own keyboard entry with the
+// pointer moving between typed characters, the connecting screen's failure and cancel, the
+// callsign suggestions, the lobby's buddy rows, cursor and high-score animation (entries of two
+// names included), the waiting screen's texts and game start, the start-simulated query, the
+// invitation dialogs, the shared disconnect and its reason, the loading screen losing its server,
+// and the lobby help's callsign and way back.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/config/TGConfig.h"
 #include "framework/data/TGStringTable.h"
 #include "framework/platform/TGPlatform.h"
@@ -20,9 +24,13 @@
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/Invite.h"
 #include "game/screens/KeyEventHandler.h"
+#include "game/screens/Loading.h"
 #include "game/screens/Lobby.h"
+#include "game/screens/LobbyHelp.h"
+#include "game/screens/MouseCursor.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/PasswordStore.h"
+#include "game/screens/QueryStartSimulated.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/ScreenEventHandler.h"
 #include "game/screens/ServerDisconnect.h"
@@ -32,8 +40,12 @@
 #include "game/screens/WaitInvite.h"
 #include "game/screens/Waiting.h"
 #include "game/screens/WinLoss.h"
+#include "game/world/Globals.h"
+#include "net/game/NetHandler.h"
 #include "samples/frontend/FrontEndData.h"
+#include "tests/support/EngineTest.h"
 #include "tests/support/FakeScreenHost.h"
+#include "tests/support/ScopedState.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UILayoutFixture.h"
 #include "ui/UIButton.h"
@@ -99,6 +111,19 @@ public:
     std::map<std::u16string, std::u16string> saved;
 };
 
+// A network front whose connection and callsign the test sets.
+class StandingOnline : public OnlineFront {
+public:
+    using OnlineFront::OnlineFront;
+    bool IsConnected() const override { return connected; }
+    TGString GetOwnCallsign() override { return TGString("Maverick"); }
+    bool connected = true;
+};
+
+UITextEntry* EntryOf(const GameScene& scene, const char* name) {
+    return dynamic_cast<UITextEntry*>(scene.FindControl(name));
+}
+
 class OnlineScreens : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -130,6 +155,9 @@ protected:
         screens().SetScene(ServerDisconnect::kIndex, std::make_unique<ServerDisconnect>(screens()));
         screens().SetScene(WinLoss::kIndex, std::make_unique<WinLoss>(screens()));
         screens().SetScene(WaitForScore::kIndex, std::make_unique<WaitForScore>(screens()));
+        screens().SetScene(LobbyHelp::kIndex, std::make_unique<LobbyHelp>(screens()));
+        screens().SetScene(QueryStartSimulated::kIndex, std::make_unique<QueryStartSimulated>(screens()));
+        screens().SetScene(Loading::kIndex, std::make_unique<Loading>(screens()));
         screens().SetOnline(&online);
         host.frameTime = 0.1f;
     }
@@ -161,6 +189,8 @@ protected:
     static halvorn::test::TempDir* folder_;
     halvorn::test::ScopedWorkingDir inFolder{folder_->Path()};
     halvorn::test::ScopedUIState ui;
+    // The layout's pictures are read, so that the entries' cursors exist.
+    halvorn::test::ScopedCurrentImageLoader images{new SgStandardImageLoader};
     std::string region_;
     FakeScreenHost host;
     TGConfig config;
@@ -463,6 +493,194 @@ TEST_F(OnlineScreens, OnlyTheEndOfTheWinOrLossMusicBringsTheFrontEndMusicBack) {
     result.HandleMusicDone(TGString("winmusic"));
     result.HandleMusicDone(TGString("LossMusic"));
     EXPECT_EQ(host.music, (std::vector<std::string>{"FrontEndMusic", "FrontEndMusic"}));
+}
+
+// The login screen keeps its own keyboard entry: typed characters go to the entry last chosen
+// (on entry the user name; then by a click, Tab or return) wherever the pointer rests, and that
+// entry shows its blinking cursor.
+TEST_F(OnlineScreens, TypingGoesToTheChosenEntryWhereverThePointerRests) {
+    GameScene::SetPointerInUse(false);
+    auto& login = Show<Authenticate>(Authenticate::kIndex);
+    UITextEntry* user = EntryOf(login, "UserNameEntry");
+    UITextEntry* password = EntryOf(login, "PasswordEntry");
+    ASSERT_TRUE(user != nullptr && password != nullptr);
+    ASSERT_NE(user->GetCursor(), nullptr) << "the layout gives the entries their cursor";
+    EXPECT_EQ(login.GetKeyboardEntry(), user);
+    EXPECT_TRUE(user->IsCursorShown());
+    EXPECT_FALSE(password->IsFocused());
+
+    MouseCursor cursor(host);
+    const auto pointAt = [&](int x, int y) {
+        host.MoveTo(x, y);
+        cursor.Update();
+        login.HandlePointer(&cursor);
+    };
+    const auto centreOf = [&](const UIControl& c, bool press, bool quick) {
+        host.MoveTo(c.GetX() + c.GetWidth() / 2, c.GetY() + c.GetHeight() / 2);
+        if (quick) {
+            host.Click(0);  // pressed and released between two frames
+        } else if (press) {
+            host.Press(0);
+        }
+        cursor.Update();
+        login.HandlePointer(&cursor);
+        if (press && !quick) {
+            host.Release(0);
+            cursor.Update();
+            login.HandlePointer(&cursor);
+        }
+    };
+    // Over empty space, then resting on the password field: still the user name.
+    pointAt(600, 400);
+    Type(login, u"pil");
+    centreOf(*password, false, false);
+    Type(login, u"ot");
+    EXPECT_EQ(user->GetText(), u"pilot");
+    EXPECT_EQ(password->GetText(), u"");
+    // Tab moves the keyboard to the password field, and it stays there.
+    Type(login, u"\t");
+    pointAt(100, 300);
+    Type(login, u"sec");
+    pointAt(user->GetX() + 4, user->GetY() + 4);
+    Type(login, u"ret");
+    EXPECT_EQ(password->GetText(), u"secret");
+    EXPECT_EQ(login.GetKeyboardEntry(), password);
+    EXPECT_TRUE(password->IsCursorShown());
+    EXPECT_FALSE(user->IsFocused()) << "only the entry with the keyboard shows the cursor";
+    // A click gives the keyboard to the entry clicked: pressed in one frame, released in the next,
+    // or both between two frames.
+    centreOf(*user, true, false);
+    pointAt(600, 400);
+    Type(login, u"x");
+    EXPECT_EQ(user->GetText(), u"pilotx");
+    centreOf(*password, true, true);
+    pointAt(170, 460);
+    Type(login, u"!");
+    EXPECT_EQ(password->GetText(), u"secret!");
+    // Return goes round to the user name; the hidden callsign fields are not reached.
+    Type(login, u"\r");
+    EXPECT_EQ(login.GetKeyboardEntry(), user);
+    // The cursor blinks: shown for half a second, hidden for the next half.
+    login.Update(0.6f);
+    EXPECT_FALSE(user->IsCursorShown());
+    login.Update(0.5f);
+    EXPECT_TRUE(user->IsCursorShown());
+    // The callsign frame hands the keyboard to the callsign.
+    login.ShowCallsignEntry();
+    screens().Update();
+    EXPECT_EQ(login.GetKeyboardEntry(), EntryOf(login, "CallsignEntry"));
+    Type(login, u"Ace\tABC");
+    EXPECT_EQ(EntryOf(login, "CallsignEntry")->GetText(), u"Ace");
+    EXPECT_EQ(EntryOf(login, "InitialsEntry")->GetText(), u"ABC");
+}
+
+TEST_F(OnlineScreens, TheLobbysBuddyEntryShowsTheKeyboardsCursor) {
+    auto& lobby = Show<Lobby>(Lobby::kIndex);
+    UITextEntry* entry = EntryOf(lobby, "BuddyEntry");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->IsFocused());
+    EXPECT_TRUE(entry->IsCursorShown());
+}
+
+// An entry of two riders takes two lines on the lobby's page; the rows after it move down, and a
+// row that would pass the page's foot is not shown.
+TEST_F(OnlineScreens, AnEntryOfTwoNamesTakesTwoLinesAndPushesTheNextRowsDown) {
+    HighScores& scores = module.GetHighScores();
+    scores.Insert(0, TGString("Bolt"), 52000, false);
+    scores.Insert(0, TGString(u"Ace\n  +  Deuce"), 41000, false);
+    scores.Insert(0, TGString("Nova"), 12500, false);
+    for (int i = 0; i < 10; ++i) {
+        scores.Insert(1, TGString((u"P" + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u"\n  +  Q").c_str()),
+                      900 - i, false);
+    }
+    auto& lobby = Show<Lobby>(Lobby::kIndex);
+    lobby.TurnPage(0);
+    const auto y = [&](const char* prefix, int row) { return lobby.FindControl(prefix + std::to_string(row))->GetY(); };
+    const int step = y("HSNameString", 1) - y("HSNameString", 0);
+    ASSERT_GT(step, 0);
+    EXPECT_EQ(y("HSNameString", 2), y("HSNameString", 1) + 2 * step) << "the row after two names";
+    EXPECT_EQ(y("HSScoreString", 2), y("HSNameString", 2));
+    EXPECT_GE(lobby.FindControl("HSNameString1")->GetHeight(), 2 * step);
+
+    // A page of ten two-name entries: the rows that fit are shown, the others stay hidden.
+    lobby.TurnPage(1);
+    for (int i = 0; i < 30; ++i) {
+        lobby.Update(0.26f);
+    }
+    ASSERT_EQ(lobby.GetRevealedRows(), Lobby::kRowCount);
+    const UIControl* page = lobby.FindControl("HighScorePage");
+    ASSERT_NE(page, nullptr);
+    int shown = 0;
+    for (int r = 0; r < Lobby::kRowCount; ++r) {
+        const UIControl* name = lobby.FindControl("HSNameString" + std::to_string(r));
+        if (!name->IsHidden()) {
+            ++shown;
+            EXPECT_LE(name->GetY() + 2 * step, page->GetY() + page->GetHeight()) << r;
+        }
+    }
+    EXPECT_GE(shown, 5);
+    EXPECT_LT(shown, Lobby::kRowCount);
+}
+
+TEST_F(OnlineScreens, TheDisconnectDialogNamesTooManyConnections) {
+    NetHandler net(NetHandler::Hooks{});
+    online.SetNetHandler(&net);
+    const halvorn::test::ScopeExit restore([&] { online.SetNetHandler(nullptr); });
+    for (const char* reason : {"ServerDone", "TooManyConnections"}) {
+        SCOPED_TRACE(reason);
+        net.HandleDisconnect(ReasonText{reason});
+        auto& dialog = Show<ServerDisconnect>(ServerDisconnect::kIndex);
+        const char* key = std::string(reason) == "TooManyConnections" ? "auTooManyConnections" : "sdText";
+        EXPECT_EQ(StringOf(dialog, "ConnectString"), KeyText(dialog, key));
+        dialog.Leave();
+    }
+}
+
+// Loaded and waiting for the server to start the game: a lost connection shows the disconnect
+// dialog, once; offline the HUD follows at once.
+TEST_F(OnlineScreens, ALoadedOnlineGameWithoutItsServerShowsTheDisconnectDialogOnce) {
+    const bool online = Globals::Instance().waitForServerSynchronization;
+    const halvorn::test::ScopeExit restore([online] { Globals::Instance().waitForServerSynchronization = online; });
+    auto& loading = Show<Loading>(Loading::kIndex);
+    Globals::Instance().waitForServerSynchronization = true;
+    loading.ContinueLoaded(nullptr);
+    ASSERT_EQ(screens().GetRequests().size(), 1u);
+    EXPECT_EQ(screens().GetRequests().front().index, ServerDisconnect::kIndex);
+    screens().Update();
+    ASSERT_TRUE(screens().IsShown(ServerDisconnect::kIndex));
+    loading.ContinueLoaded(nullptr);
+    EXPECT_TRUE(screens().GetRequests().empty());
+    EXPECT_NE(screens().GetPendingIndex(), SceneManager::HUD);
+}
+
+TEST_F(OnlineScreens, LobbyHelpShowsTheCallsignAndBackReturnsToTheLobbyWhileConnected) {
+    StandingOnline standing(screens(), config);
+    screens().SetOnline(&standing);
+    const halvorn::test::ScopeExit restore([&] { screens().SetOnline(&online); });
+    auto& help = Show<LobbyHelp>(LobbyHelp::kIndex);
+    EXPECT_EQ(StringOf(help, "DisplayNameString"), u"Maverick");
+    help.Back();
+    EXPECT_EQ(screens().GetPendingIndex(), Lobby::kIndex);
+    standing.connected = false;
+    help.Back();
+    EXPECT_EQ(screens().GetPendingIndex(), TitleScreen::kIndex);
+}
+
+// The query's answers tell the waiting screen: start simulated, or keep waiting for the ride.
+TEST_F(OnlineScreens, TheStartSimulatedQueryTellsTheWaitingScreen) {
+    auto& waiting = Show<Waiting>(Waiting::kIndex);
+    for (const bool simulate : {false, true}) {
+        SCOPED_TRACE(simulate ? "simulate" : "wait");
+        auto& query = Push<QueryStartSimulated>(QueryStartSimulated::kIndex);
+        ASSERT_TRUE(screens().IsShown(QueryStartSimulated::kIndex));
+        query.Answer(simulate);
+        query.Answer(simulate);  // once per showing
+        screens().Update();
+        EXPECT_FALSE(screens().IsShown(QueryStartSimulated::kIndex));
+        EXPECT_FALSE(IsHiddenControl(waiting, "RideDownString"));
+        EXPECT_EQ(StringOf(waiting, "RideDownString"),
+                  KeyText(waiting, simulate ? "wtRideDownStartSimulated" : "wtRideDownWait"));
+    }
 }
 
 }  // namespace

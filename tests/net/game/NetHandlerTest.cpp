@@ -768,6 +768,23 @@ TEST_F(NetHandlerServerTest, AServerWithoutThePinnedKeyNeverGetsTheLogin) {
     EXPECT_TRUE(server_.received.empty());
 }
 
+// The end of a connection this client closes itself (leaving a game, going back to the title) is
+// no lost connection: the screens hear nothing of it. One the server ends still reaches them.
+TEST_F(NetHandlerServerTest, AConnectionTheClientEndsItselfIsNoNewsToTheScreens) {
+    BindScreen(kDisconnected);
+    ASSERT_TRUE(ConnectToServer());
+    handler_->SendQuitGame();
+    ASSERT_TRUE(ConnectToServer());
+    handler_->Disconnect();
+    PumpUntil([&] { return pair_.server->getConnectionCount() == 0; });
+    EXPECT_EQ(screen_.seen, std::vector<std::int32_t>{});
+
+    ASSERT_TRUE(ConnectToServer());
+    serverSide_->disconnect("ServerDone");
+    ASSERT_TRUE(PumpUntil([&] { return !screen_.seen.empty(); }));
+    EXPECT_EQ(screen_.seen, std::vector<std::int32_t>{kDisconnected});
+}
+
 TEST_F(NetHandlerServerTest, DisconnectSavesTheBuddyListAndEndsTheConnection) {
     ASSERT_TRUE(ConnectToServer());
     game_.Take();

@@ -1,10 +1,12 @@
 // The rest of the sample front end: two runs give the same bytes; the set holds every file the
 // front end reads; the fonts hold ASCII and a stand-in glyph with readable heights and exact
-// scales; the string table knows every key the layouts and screens use; the lists read back.
+// scales; the string table knows every key the layouts and screens use; the online screens' texts
+// say what they show; the lists read back.
 // The atlas, the glyph pages and the promotion pictures are kept as PNG files for a person to see.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <string>
@@ -284,6 +286,78 @@ TEST_F(FrontEndDataTest, TheStringTableKnowsEveryKeyInEnglish) {
                 EXPECT_FALSE(table.Lookup(key.c_str()).text.IsEmpty()) << name << ": " << key;
             }
         }
+    }
+}
+
+// A control of a layout as the file gives it: its text key and place.
+struct LaidOut {
+    std::string key;
+    int x = -1;
+    int y = -1;
+};
+
+LaidOut FindLaidOut(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+    const std::string text(bytes.begin(), bytes.end());
+    LaidOut out;
+    const std::size_t at = text.find("<Name>" + name + "</Name>");
+    if (at == std::string::npos) {
+        return out;
+    }
+    const std::size_t end = text.find("</Control>", at);
+    const auto value = [&](const std::string& element) -> std::string {
+        const std::size_t open = text.find("<" + element + ">", at);
+        if (open == std::string::npos || open > end) {
+            return "";
+        }
+        const std::size_t begin = open + element.size() + 2;
+        return text.substr(begin, text.find('<', begin) - begin);
+    };
+    out.key = value("StringText");
+    out.x = std::stoi("0" + value("x"));
+    out.y = std::stoi("0" + value("y"));
+    return out;
+}
+
+// The loading picture of an online game does not say "training"; the invitation puts the inviter's
+// name in a sentence; the lobby's wait time has its caption; the instruction pages tell of this
+// game and of the quit dialog.
+TEST_F(FrontEndDataTest, TheOnlineScreensSayWhatTheyShow) {
+    TGStringTable table;
+    ASSERT_TRUE(table.LoadBytes(File("ui/frontend.tgl"), "frontend.tgl"));
+    const auto text = [&table](const std::string& key) {
+        const TGString& found = table.Lookup(key.c_str()).text;
+        std::string narrow;
+        for (std::int32_t i = 0; i < found.GetLength(); ++i) {
+            narrow += static_cast<char>(std::tolower(static_cast<unsigned char>(found.GetAt(i) & 0x7F)));
+        }
+        return narrow;
+    };
+    EXPECT_EQ(text(FindLaidOut(File("ui/loading2.uix"), "LoadingString").key).find("training"), std::string::npos);
+    EXPECT_NE(text(FindLaidOut(File("ui/loading.uix"), "LoadingString").key).find("training"), std::string::npos);
+
+    const LaidOut before = FindLaidOut(File("ui/invite.uix"), "InvitedByString");
+    const LaidOut name = FindLaidOut(File("ui/invite.uix"), "InviteFromString");
+    const LaidOut after = FindLaidOut(File("ui/invite.uix"), "RideTogetherString");
+    EXPECT_FALSE(text(before.key).empty());
+    EXPECT_FALSE(text(after.key).empty());
+    EXPECT_LT(before.y, name.y);
+    EXPECT_GT(after.y, name.y);
+
+    const LaidOut caption = FindLaidOut(File("ui/lobby.uix"), "TimeCaption");
+    const LaidOut time = FindLaidOut(File("ui/lobby.uix"), "TimeString");
+    EXPECT_FALSE(text(caption.key).empty());
+    EXPECT_EQ(caption.y, time.y);
+    EXPECT_LT(caption.x, time.x);
+
+    std::string pages;
+    for (int page = 0; page < 8; ++page) {
+        pages += text(FindLaidOut(File("ui/instruction.uix"), "Page" + std::to_string(page) + "Text").key) + " ";
+    }
+    for (const char* word : {"space", "alien", "grapple", "cell", "escape", "quit dialog"}) {
+        EXPECT_NE(pages.find(word), std::string::npos) << word;
+    }
+    for (const char* word : {"city", "citizen"}) {
+        EXPECT_EQ(pages.find(word), std::string::npos) << word;
     }
 }
 
