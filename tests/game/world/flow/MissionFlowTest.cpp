@@ -272,6 +272,8 @@ TEST_F(MissionFlowTest, TheWholeAimRangeIsAFewHundredPixelsAndMovementDuringAPau
     host_.MoveMouse(-1.5f, 0.0f);
     Frame(kFrame);
     EXPECT_NEAR(player.GetAimOffsetH(), halfWidth, 1e-3f * halfWidth);
+}
+
 TEST_F(MissionFlowTest, AnimationsStillPlayingEndWithTheMission) {
     EnterMission();
     Region& world = *flow_.GetWorld();
