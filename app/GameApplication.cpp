@@ -311,10 +311,13 @@ bool GameApplication::CreateRendererFor(bool useDefaults) {
 }
 
 void GameApplication::ReleaseRenderer() {
-    if (SgRenderer* renderer = GetRenderer()) {
+    // The accumulator's objects go while the device still stands; the application has let go of
+    // the renderer by then, so nothing draws through it in between.
+    const SgPointer<SgRenderer> renderer = GetRenderer();
+    SetRenderer(nullptr);
+    if (renderer != nullptr) {
         renderer->SetAccumulator(nullptr);
     }
-    SetRenderer(nullptr);
 }
 
 bool GameApplication::ResetVideoMode(bool useDefaults) {

@@ -274,8 +274,11 @@ void FlyOneFrame(GameApplication& application, Flight& flight, int width, int he
     }
     flight.errorSum += bestDistance;
     ++flight.errorFrames;
-    const float stepX = std::clamp(bestX - aimX, -kMaxHandStep, kMaxHandStep);
-    const float stepY = std::clamp(bestY - aimY, -kMaxHandStep, kMaxHandStep);
+    // The cross-hair moves this many window pixels per mouse pixel (before the camera turns after
+    // it): the hand moves the mouse by the error turned into mouse pixels.
+    const float gain = static_cast<float>(width) / MissionFlow::kAimSweepPixels;
+    const float stepX = std::clamp((bestX - aimX) / gain, -kMaxHandStep, kMaxHandStep);
+    const float stepY = std::clamp((bestY - aimY) / gain, -kMaxHandStep, kMaxHandStep);
     if (std::fabs(stepX) > MissionFlow::kAimThreshold || std::fabs(stepY) > MissionFlow::kAimThreshold) {
         // The pointer is brought back to the window's centre every frame; a move is seen from there.
         const int dx = static_cast<int>(stepX);

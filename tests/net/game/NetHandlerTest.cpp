@@ -741,15 +741,14 @@ TEST_F(NetHandlerServerTest, EachConnectionEventIsOneTraceLine) {
 }
 
 // The client's own decision to end is told apart from a connection the server or the network
-// ended; ending again when nothing is connected adds nothing.
-TEST_F(NetHandlerServerTest, AConnectionTheClientEndsIsTracedWithItsEnd) {
+// ended (that end is no news to the screens, so it is traced once, as the client's); ending again
+// when nothing is connected adds nothing.
+TEST_F(NetHandlerServerTest, AConnectionTheClientEndsIsTracedOnceAsItsOwn) {
     ASSERT_TRUE(ConnectToServer());
     NetworkTrace trace;
     handler_->Disconnect();
     handler_->Disconnect();
-    EXPECT_EQ(trace.Lines(),
-              "Network: the client ends the connection\n"
-              "Network: the connection ended (Shutdown)\n");
+    EXPECT_EQ(trace.Lines(), "Network: the client ends the connection\n");
 }
 
 TEST_F(NetHandlerServerTest, QuitGameReachesTheServerBeforeTheConnectionEnds) {
