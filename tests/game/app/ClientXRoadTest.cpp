@@ -491,7 +491,7 @@ protected:
         }
         return found;
     }
-    // The red raider nearest `aim`: red pixels counted in cells of 8 pixels, outside the HUD's
+    // The red raider best to aim at from `aim`: red pixels counted in cells of 8 pixels, outside the HUD's
     // panels (the talking head's red lips are no raider); touching cells with two or more red
     // pixels make one raider, which needs a dozen of them.
     std::optional<Point> FindRaider(const ScreenPicture& picture, Point aim) {
@@ -555,10 +555,14 @@ protected:
                 continue;
             }
             const Point centre{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
+            // The guns converge on the cross-hair at the aim distance, so a raider far beyond it is
+            // missed from the craft's place below the view: a big (near) raider is worth more, and
+            // of two alike the one nearer the aim.
             const double distance = std::hypot(centre.x - aim.x, centre.y - aim.y);
-            if (!nearest || distance < nearestDistance) {
+            const double worth = static_cast<double>(count) / (1.0 + distance / 300.0);
+            if (!nearest || worth > nearestDistance) {
                 nearest = centre;
-                nearestDistance = distance;
+                nearestDistance = worth;
             }
         }
         return nearest;
@@ -599,17 +603,19 @@ protected:
                 continue;
             }
             ++seen;
-            if (std::hypot(raider->x - aim_.x, raider->y - aim_.y) < 12.0) {
+            // The shots rise from the craft, below the view, through the cross-hair at the aim
+            // distance, so a raider beyond it is hit with the cross-hair below it (by up to about a
+            // sixth of the view's height for one far away). As a player does, the hand tries one
+            // depth after another while it keeps on the raider.
+            static constexpr double kBelow[] = {0.0, 0.05, 0.1, 0.025, 0.075, 0.125, 0.15};
+            const double below = kBelow[(onTarget / 3) % std::size(kBelow)] * picture.height;
+            const double errorX = raider->x - aim_.x;
+            const double errorY = raider->y + below - aim_.y;
+            if (std::hypot(errorX, errorY) < 12.0) {
                 if (++onTarget == 1) {
                     ClientXRoad::Save("aim-on-target", picture);
                 }
             }
-            // Shots leave from the craft, below the view, so one aimed at the raider's middle may
-            // pass it: as a player does, the aim sweeps a little around the raider while it is on.
-            const double sweep = onTarget > 0 ? 6.0 * static_cast<double>(onTarget % 5) : 0.0;
-            const double angle = 2.1 * static_cast<double>(onTarget);
-            const double errorX = raider->x + sweep * std::cos(angle) - aim_.x;
-            const double errorY = raider->y + sweep * std::sin(angle) - aim_.y;
             // The hand moves toward the raider at a hand's pace: at most 60 pixels at a time, in
             // motions of 2 pixels, one a millisecond (a mouse reporting a thousand times a second).
             // Half the way each look: the camera turns after the aim, so the cross-hair keeps moving
@@ -755,7 +761,7 @@ TEST_F(ClientXRoadTest, ATrainingRidePlayedWithTheRealMouseAndKeyboard) {
              road_->Capture(flightStart);
              return "";
          });
-    go = go && Check("aim-and-fire", [&]() -> Outcome { return AimAndFire(flightStart, 25.0); });
+    go = go && Check("aim-and-fire", [&]() -> Outcome { return AimAndFire(flightStart, 40.0); });
     go = go && Step("q-quit-dialog", [&]() -> Outcome {
              mark = road_->TraceMark();
              road_->Key("q");
