@@ -1004,6 +1004,29 @@ bool SgKeyArray::GetTimeRange(float& first, float& last) const {
 // --- Sampling ---
 
 float InterpolateFloatKeys(float time, const SgKeyArray& keys, std::uint32_t& lastIndex) {
+    // Most samples of a playing animation fall in the segment the previous one found. That case is
+    // answered here with the general path's tests (the clamps at both ends included, which an
+    // array out of order needs) and its arithmetic, without the scan and, for linear keys, without
+    // the call through the table.
+    const std::uint32_t n = keys.GetCount();
+    const std::uint32_t last = lastIndex;
+    if (keys.GetContent() == FLOAT_KEY && n >= 2 && last < n - 1) {
+        const FloatKey& k0 = keys.At<FloatKey>(last);
+        const FloatKey& k1 = keys.At<FloatKey>(last + 1);
+        if (k0.time <= time && time < k1.time && keys.GetKey(0).time < time && time < keys.GetKey(n - 1).time) {
+            const float t = (time - k0.time) / (k1.time - k0.time);
+            const T::InterpolateFunction interpolate =
+                T::interpolate[KeyKindIndex(FLOAT_KEY, keys.GetType() < kKeyTypeCount ? keys.GetType() : 0)];
+            if (interpolate == &FloatLinearInterpolate) {
+                return (1.0f - t) * k0.value + t * k1.value;
+            }
+            float out = 0.0f;
+            if (interpolate != nullptr) {
+                interpolate(t, &k0, &k1, &out);
+            }
+            return out;
+        }
+    }
     float out = 0.0f;
     Sample<float>(out, time, keys, lastIndex, &FloatValue);
     return out;
