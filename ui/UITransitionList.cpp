@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/UIPositionTransition.h"
 #include "ui/UITransition.h"
 
 UITransitionList& UITransitionList::Instance() {
@@ -80,7 +81,13 @@ void UITransitionList::Step(float seconds) {
                 continue;
             }
             steppingSerial_ = transition->GetSerial();
-            if (!transition->IsAlive() || !transition->Step(seconds)) {
+            if (!transition->IsAlive()) {
+                continue;
+            }
+            const bool ended = transition->stepKind_ == UITransition::StepKind::kPosition
+                                   ? static_cast<UIPositionTransition*>(transition)->StepPosition(seconds)
+                                   : transition->Step(seconds);
+            if (!ended) {
                 continue;
             }
             // The run's end may have destroyed the transition (its place is empty then).
