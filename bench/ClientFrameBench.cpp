@@ -49,6 +49,8 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 // Frames per repetition: five repetitions stay well inside the 60-second ride.
 const int kFramesPerRepetition = halvorn::bench::ShortOr(240, 3);
+// How long the flight runs before the frames are measured (the short run only needs a mission).
+const float kSecondsFlown = static_cast<float>(halvorn::bench::ShortOr(5.0, 0.5));
 
 fs::path g_tools;
 GameApplication* g_application = nullptr;
@@ -138,7 +140,8 @@ int RunInMission(bool glDevice, const std::function<void(GameApplication&)>& mea
         "five seconds flown",
         [] {
             return RoadMission() != nullptr && RoadMission()->IsFlightStarted() &&
-                   RoadScreens().GetTopSceneIndex() == SceneManager::HUD && RoadMission()->GetMissionTime() >= 5.0f;
+                   RoadScreens().GetTopSceneIndex() == SceneManager::HUD &&
+                   RoadMission()->GetMissionTime() >= kSecondsFlown;
         },
         [&](GameApplication& application) {
             g_application = &application;
