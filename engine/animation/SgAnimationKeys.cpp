@@ -20,6 +20,12 @@ DerivativeFunction secondDerivative[kKeyKindCount] = {};
 
 namespace T = KeyFunctionTables;
 
+// The float kinds' value at t on a segment: the key's own value weighted against the next's.
+void KeyFunctionTables::FloatLinearInterpolate(float t, const SgAnimationKey* k0, const SgAnimationKey* k1, void* out) {
+    *static_cast<float*>(out) =
+        (1.0f - t) * static_cast<const FloatKey*>(k0)->value + t * static_cast<const FloatKey*>(k1)->value;
+}
+
 // --- Vector helpers ---
 
 float SgKeyMath::Normalize(SgVector3& v) {
@@ -140,9 +146,6 @@ void FillTCBTangents(SgKeyArray& keys) {
 // --- Float kinds ---
 
 void FloatNoneInterpolate(float, const SgAnimationKey*, const SgAnimationKey*, void*) {}
-void FloatLinearInterpolate(float t, const SgAnimationKey* k0, const SgAnimationKey* k1, void* out) {
-    *static_cast<float*>(out) = (1.0f - t) * As<FloatKey>(k0).value + t * As<FloatKey>(k1).value;
-}
 void FloatBezierInterpolate(float t, const SgAnimationKey* k0, const SgAnimationKey* k1, void* out) {
     const auto& a = As<BezierFloatKey>(k0);
     const auto& b = As<BezierFloatKey>(k1);
@@ -587,7 +590,7 @@ void SetFloatFunctions(std::uint32_t type) {
             T::isEqual[i] = &FloatEqual;
             break;
         case LINKEY:
-            T::interpolate[i] = &FloatLinearInterpolate;
+            T::interpolate[i] = &T::FloatLinearInterpolate;
             T::fill[i] = &NoFill;
             T::isEqual[i] = &FloatEqual;
             break;
@@ -1003,11 +1006,9 @@ bool SgKeyArray::GetTimeRange(float& first, float& last) const {
 
 // --- Sampling ---
 
-float InterpolateFloatKeys(float time, const SgKeyArray& keys, std::uint32_t& lastIndex) {
-    // Most samples of a playing animation fall in the segment the previous one found. That case is
-    // answered here with the general path's tests (the clamps at both ends included, which an
-    // array out of order needs) and its arithmetic, without the scan and, for linear keys, without
-    // the call through the table.
+float ScanFloatKeys(float time, const SgKeyArray& keys, std::uint32_t& lastIndex) {
+    // The other kinds' samples in the segment the previous one found skip the scan too, with the
+    // same tests as the general path below.
     const std::uint32_t n = keys.GetCount();
     const std::uint32_t last = lastIndex;
     if (keys.GetContent() == FLOAT_KEY && n >= 2 && last < n - 1) {
@@ -1017,7 +1018,7 @@ float InterpolateFloatKeys(float time, const SgKeyArray& keys, std::uint32_t& la
             const float t = (time - k0.time) / (k1.time - k0.time);
             const T::InterpolateFunction interpolate =
                 T::interpolate[KeyKindIndex(FLOAT_KEY, keys.GetType() < kKeyTypeCount ? keys.GetType() : 0)];
-            if (interpolate == &FloatLinearInterpolate) {
+            if (interpolate == &T::FloatLinearInterpolate) {
                 return (1.0f - t) * k0.value + t * k1.value;
             }
             float out = 0.0f;
