@@ -21,12 +21,14 @@ bool UIPositionTransition::Begin() {
     if (FinishIfImmediate()) {
         return true;
     }
-    fromX_ = control->GetX();
-    fromY_ = control->GetY();
-    lastX_ = fromX_;
-    lastY_ = fromY_;
-    spanX_ = PositionSpan(fromX_, toX_);
-    spanY_ = PositionSpan(fromY_, toY_);
+    const std::int32_t fromX = control->GetX();
+    const std::int32_t fromY = control->GetY();
+    fromX_ = static_cast<float>(fromX);
+    fromY_ = static_cast<float>(fromY);
+    lastX_ = fromX;
+    lastY_ = fromY;
+    spanX_ = PositionSpan(fromX, toX_);
+    spanY_ = PositionSpan(fromY, toY_);
     return false;
 }
 

@@ -32,8 +32,8 @@ public:
             return true;
         }
         const float t = elapsed_ / GetDuration();
-        const std::int32_t x = TruncateToInt32(static_cast<float>(fromX_) + spanX_ * t);
-        const std::int32_t y = TruncateToInt32(static_cast<float>(fromY_) + spanY_ * t);
+        const std::int32_t x = TruncateToInt32(fromX_ + spanX_ * t);
+        const std::int32_t y = TruncateToInt32(fromY_ + spanY_ * t);
         // Whole pixels change far less often than frames come: a control is only moved when it
         // moves.
         UIControl* control = GetTarget();
@@ -46,14 +46,15 @@ public:
     }
 
 private:
-    std::int32_t fromX_ = 0;
-    std::int32_t fromY_ = 0;
-    std::int32_t toX_ = 0;
-    std::int32_t toY_ = 0;
-    // to - from, kept as floats at the start of a run.
+    // The start as floats, as the step computes with them, and to - from, kept at the start of a
+    // run.
+    float fromX_ = 0.0f;
+    float fromY_ = 0.0f;
     float spanX_ = 0.0f;
     float spanY_ = 0.0f;
     // The position last given to the control.
     std::int32_t lastX_ = 0;
     std::int32_t lastY_ = 0;
+    std::int32_t toX_ = 0;
+    std::int32_t toY_ = 0;
 };

@@ -84,10 +84,13 @@ void UITransitionList::Step(float seconds) {
             if (!transition->IsAlive()) {
                 continue;
             }
-            const bool ended = transition->stepKind_ == UITransition::StepKind::kPosition
-                                   ? static_cast<UIPositionTransition*>(transition)->StepPosition(seconds)
-                                   : transition->Step(seconds);
-            if (!ended) {
+            bool ended = false;
+            if (transition->stepKind_ == UITransition::StepKind::kPosition) [[likely]] {
+                ended = static_cast<UIPositionTransition*>(transition)->StepPosition(seconds);
+            } else {
+                ended = transition->Step(seconds);
+            }
+            if (!ended) [[likely]] {
                 continue;
             }
             // The run's end may have destroyed the transition (its place is empty then).
