@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include "bench/support/BenchRatio.h"
 #include "platform/Clock.h"
@@ -62,14 +63,16 @@ BENCHMARK(BM_MallocFree)->Arg(16)->Arg(256)->Arg(4096)->Repetitions(kRepetitions
 int main(int argc, char** argv) {
     // Beside the timing, the operators keep the statistics (counts, bytes in use and the peak,
     // the times) and ask the heap for the chunk size.
-    constexpr double kAim = 1.3;
+    constexpr halvorn::bench::Aim kAim = halvorn::bench::AtMost(1.3);
+    constexpr auto kPlain = halvorn::bench::Informative();
+    constexpr std::string_view kPlainNote = "(against plain malloc: what the timing and statistics cost in all)";
     constexpr std::array<halvorn::bench::RatioPair, 6> pairs{{
         {"BM_OperatorNewDelete/16", "BM_MallocFreeTimed/16", kAim},
         {"BM_OperatorNewDelete/256", "BM_MallocFreeTimed/256", kAim},
         {"BM_OperatorNewDelete/4096", "BM_MallocFreeTimed/4096", kAim},
-        {"BM_OperatorNewDelete/16", "BM_MallocFree/16", 0.0},
-        {"BM_OperatorNewDelete/256", "BM_MallocFree/256", 0.0},
-        {"BM_OperatorNewDelete/4096", "BM_MallocFree/4096", 0.0},
+        {"BM_OperatorNewDelete/16", "BM_MallocFree/16", kPlain, kPlainNote},
+        {"BM_OperatorNewDelete/256", "BM_MallocFree/256", kPlain, kPlainNote},
+        {"BM_OperatorNewDelete/4096", "BM_MallocFree/4096", kPlain, kPlainNote},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

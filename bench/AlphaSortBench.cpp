@@ -91,12 +91,12 @@ BENCHMARK(BM_DistanceSort)->Arg(64)->Arg(512)->Repetitions(kRepetitions);
 int main(int argc, char** argv) {
     // Each item pays for a projection of its bound and three comparison sorts instead of one, and
     // overlapping items for their pair tests.
-    constexpr double kAim = 12.0;
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_ClusterSort/64", "BM_DistanceSort/64", kAim},
+        {"BM_ClusterSort/64", "BM_DistanceSort/64", halvorn::bench::AtMost(12.0)},
         // One crowd of 512 overlapping items is a single cluster: its pair tests and order graph
         // grow with the square of its size, so no aim is set.
-        {"BM_ClusterSort/512", "BM_DistanceSort/512", 0.0},
+        {"BM_ClusterSort/512", "BM_DistanceSort/512", halvorn::bench::Informative(),
+         "(one crowd of 512: quadratic by design)"},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -180,7 +180,7 @@ BENCHMARK(BM_EngineUpdate)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_ArmedFrame", "BM_EngineUpdate", 2.0, "game logic on top of the transform update"},
+        {"BM_ArmedFrame", "BM_EngineUpdate", halvorn::bench::AtMost(2.0), "game logic on top of the transform update"},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

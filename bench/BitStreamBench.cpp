@@ -230,9 +230,9 @@ BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
         // The stream's limit checks, error flag and out-of-line signed and unit-float forms.
-        {"BM_BitStreamMixedFields", "BM_HandPackerMixedFields", 1.5},
-        // Bytes moved with no per-field work: a bound, not the same work.
-        {"BM_BitStreamMixedFields", "BM_MemcpySameBytes", 0.0},
+        {"BM_BitStreamMixedFields", "BM_HandPackerMixedFields", halvorn::bench::AtMost(1.5)},
+        {"BM_BitStreamMixedFields", "BM_MemcpySameBytes", halvorn::bench::Informative(),
+         "(bytes moved with no per-field work: a bound, not the same work)"},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -1,6 +1,7 @@
 // The collision broad phase's frame (boxes moved, axes sorted, pairs kept and handed over) against
-// testing every pair of boxes, with the same pair filter and the same hand-over, for objects that
-// move a little each frame (as a mission's objects do) at 100, 1,000 and 4,000 objects.
+// testing every pair of boxes, with the same boxes, pair filter and hand-over, for objects that
+// move a little each frame (as a mission's objects do) at 100, 1,000 and 4,000 objects. Before
+// anything is timed, both are checked to hand over the same pairs.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,10 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
@@ -71,13 +76,17 @@ public:
         ++processed;
         benchmark::DoNotOptimize(&a);
         benchmark::DoNotOptimize(&b);
+        if (handedOver != nullptr) {
+            handedOver->insert(std::minmax<const BaseObj*>(&a, &b));
+        }
     }
 
-    // Every pair tested: box overlap, then the filter, then the hand-over.
+    // Every pair tested: box overlap, then the filter, then the hand-over. The boxes come through
+    // the policy's own accessor, as the broad phase takes them.
     void BruteForce() {
         std::vector<Box> boxes(bodies_.size());
         for (std::size_t i = 0; i < bodies_.size(); ++i) {
-            boxes[i] = BoxOf(bodies_[i]);
+            boxes[i] = GetBox(*bodies_[i].object);
         }
         for (std::size_t i = 0; i < bodies_.size(); ++i) {
             for (std::size_t j = i + 1; j < bodies_.size(); ++j) {
@@ -90,6 +99,8 @@ public:
 
     const std::vector<std::unique_ptr<BaseObj>>& Objects() const { return objects_; }
     std::uint64_t processed = 0;
+    // When set, every pair handed over, lower address first.
+    std::set<std::pair<const BaseObj*, const BaseObj*>>* handedOver = nullptr;
 
 private:
     struct Body {
@@ -118,11 +129,51 @@ private:
     ObjStats type_;
     float extent_ = 0.0f;
     std::vector<Body> bodies_;
-    std::map<const BaseObj*, std::size_t> index_;
+    std::unordered_map<const BaseObj*, std::size_t> index_;
     std::vector<std::unique_ptr<BaseObj>> objects_;
 };
 
+// Whether the two ways hand over the same pairs for a few frames of `count` objects, found once per
+// count before anything is timed.
+bool SamePairs(benchmark::State& state) {
+    static std::map<std::int64_t, std::string> checked;
+    const std::int64_t count = state.range(0);
+    if (!checked.contains(count)) {
+        Field field(static_cast<int>(count));
+        BroadPhase broadPhase(field);
+        for (const std::unique_ptr<BaseObj>& object : field.Objects()) {
+            broadPhase.Add(*object);
+        }
+        broadPhase.Update();
+        std::string difference;
+        for (int frame = 0; frame < 3 && difference.empty(); ++frame) {
+            field.Move();
+            std::set<std::pair<const BaseObj*, const BaseObj*>> swept;
+            std::set<std::pair<const BaseObj*, const BaseObj*>> tested;
+            field.handedOver = &swept;
+            broadPhase.Update();
+            field.handedOver = &tested;
+            field.BruteForce();
+            field.handedOver = nullptr;
+            if (swept != tested) {
+                difference = "the broad phase hands over " + std::to_string(swept.size()) + " pairs, every pair " +
+                             std::to_string(tested.size());
+            }
+        }
+        broadPhase.RemoveAll();
+        checked[count] = difference;
+    }
+    if (!checked[count].empty()) {
+        state.SkipWithError(checked[count].c_str());
+        return false;
+    }
+    return true;
+}
+
 void BM_SweepAndPrune(benchmark::State& state) {
+    if (!SamePairs(state)) {
+        return;
+    }
     Field field(static_cast<int>(state.range(0)));
     BroadPhase broadPhase(field);
     for (const std::unique_ptr<BaseObj>& object : field.Objects()) {
@@ -138,6 +189,9 @@ void BM_SweepAndPrune(benchmark::State& state) {
 }
 
 void BM_BruteForce(benchmark::State& state) {
+    if (!SamePairs(state)) {
+        return;
+    }
     Field field(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         field.Move();
@@ -153,9 +207,11 @@ BENCHMARK(BM_BruteForce)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 3> pairs{{
-        {"BM_SweepAndPrune/100/repeats:3", "BM_BruteForce/100/repeats:3", 0.0},
-        {"BM_SweepAndPrune/1000/repeats:3", "BM_BruteForce/1000/repeats:3", 0.2},
-        {"BM_SweepAndPrune/4000/repeats:3", "BM_BruteForce/4000/repeats:3", 0.0},
+        {"BM_SweepAndPrune/100", "BM_BruteForce/100", halvorn::bench::Informative(),
+         "(few objects: the sort's bookkeeping against a handful of tests each)"},
+        {"BM_SweepAndPrune/1000", "BM_BruteForce/1000", halvorn::bench::AtMost(0.2)},
+        {"BM_SweepAndPrune/4000", "BM_BruteForce/4000", halvorn::bench::Informative(),
+         "(the brute force grows with the square of the count)"},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

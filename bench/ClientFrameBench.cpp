@@ -3,10 +3,11 @@
 // the mission by injected mouse clicks, and once the flight has run five seconds every iteration is
 // one client frame (input pump, modules, front-end step with the mission flow, the world and the
 // HUD's screen manager, then the world and the screens drawn). On the recording device it is
-// compared with the renderer alone drawing the same frame's geometry, already packed: the
-// geometries the frame's cameras found visible, drawn again pass by pass, and as many screen
-// quads as the frame drew. Aim: at most 1.5x. A second run on GL offscreen (llvmpipe) at 1024x768
-// prints the frames per second of the whole client frame (aim: 60 on a quiet machine).
+// compared with the drawing of that frame alone: the front end's render of the mission (the sky,
+// the world and the players' passes through the cameras and the accumulator, the HUD's screens),
+// the world standing still, checked before it is timed to hand the device the draws the whole
+// frame does. Aim: at most 1.5x. A second run on GL offscreen (llvmpipe) at 1024x768 prints the
+// frames per second of the whole client frame (aim: at least 60 on a quiet machine).
 
 #include <benchmark/benchmark.h>
 
@@ -21,24 +22,15 @@
 
 #include "app/GameApplication.h"
 #include "bench/support/BenchRatio.h"
-#include "engine/core/scene/SgCamera.h"
-#include "engine/core/scene/SgRenderer.h"
-#include "engine/core/sorting/SgAccumulator.h"
-#include "engine/geometry/image/SgPixelData.h"
-#include "engine/geometry/image/SgPixelLayout.h"
-#include "engine/geometry/image/SgSourceTexture.h"
-#include "engine/geometry/shape/SgGeometry.h"
-#include "engine/geometry/shape/SgScreenPolygon.h"
+#include "bench/support/ScreenFrames.h"
 #include "framework/trace/TGTrace.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/GameScene.h"
 #include "game/screens/SceneManager.h"
 #include "game/world/flow/MissionFlow.h"
 #include "platform/Clock.h"
-#include "platform/d3d8/fake/FakeD3D8.h"
 #include "tests/support/client/ClientRoad.h"
 #include "ui/UIButton.h"
-#include "ui/UIDrawModule.h"
 #include "ui/UIListBox.h"
 
 namespace {
@@ -47,6 +39,7 @@ namespace fs = std::filesystem;
 using halvorn::test::ClientRoad;
 using halvorn::test::ClientRoadOptions;
 using halvorn::test::RoadClock;
+using halvorn::test::RoadFrontEnd;
 using halvorn::test::RoadMission;
 using halvorn::test::RoadScreens;
 using halvorn::test::RoadSettled;
@@ -55,118 +48,41 @@ using halvorn::test::RoadTop;
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 // Frames per repetition: five repetitions stay well inside the 60-second ride.
-constexpr int kFramesPerRepetition = 240;
+const int kFramesPerRepetition = halvorn::bench::ShortOr(240, 3);
+// How long the flight runs before the frames are measured (the short run only needs a mission).
+const float kSecondsFlown = static_cast<float>(halvorn::bench::ShortOr(5.0, 0.5));
 
 fs::path g_tools;
 GameApplication* g_application = nullptr;
 
-// One camera pass of the captured frame: the camera as it was and what it found visible.
-struct Pass {
-    SgPointer<SgCamera> camera;
-    SgVector3 location, direction, up, right;
-    SgViewFrustum frustum;
-    SgViewPort port;
-    std::vector<SgPointer<SgGeometry>> geometries;
-};
-std::vector<Pass> g_passes;
-std::size_t g_screenDraws = 0;
 std::vector<double> g_glFramesPerSecond;
-
-// Wraps the renderer's accumulator for one frame and notes every geometry offered to it.
-class NotingAccumulator final : public SgAccumulator {
-public:
-    explicit NotingAccumulator(SgAccumulator* inner) : inner_(inner) {}
-    bool StartAccumulating(SgCamera* camera) override {
-        Pass& pass = g_passes.emplace_back();
-        pass.camera = camera;
-        pass.location = camera->GetWorldTranslation();
-        pass.direction = camera->GetWorldDirection();
-        pass.up = camera->GetWorldUp();
-        pass.right = camera->GetWorldRight();
-        pass.frustum = camera->GetFrustum();
-        pass.port = camera->GetViewPort();
-        SgAccumulator::StartAccumulating(camera);
-        return inner_ == nullptr || inner_->StartAccumulating(camera);
-    }
-    void FinishAccumulating() override {
-        if (inner_) {
-            inner_->FinishAccumulating();
-        }
-        SgAccumulator::FinishAccumulating();
-    }
-    bool RegisterObject(SgGeometry* geometry) override {
-        g_passes.back().geometries.emplace_back(geometry);
-        return inner_ && inner_->RegisterObject(geometry);
-    }
-
-private:
-    SgPointer<SgAccumulator> inner_;
-};
-
-std::size_t DrawsInLog() {
-    std::size_t draws = 0;
-    for (const std::string& line : platform::d3d8::fake::Log()) {
-        draws += line.rfind("Draw", 0) == 0 ? 1 : 0;
-    }
-    return draws;
-}
 
 void BM_WholeClientFrame(benchmark::State& state) {
     if (g_application == nullptr || RoadMission() == nullptr) {
         state.SkipWithError("the client is not in the mission");
         return;
     }
-    for (auto _ : state) {
-        platform::d3d8::fake::Log().clear();
-        g_application->OnIdle();
-    }
+    const halvorn::bench::FrameDraws drawn = halvorn::bench::TimeFrames(state, [] { g_application->OnIdle(); });
+    state.counters["draws"] = static_cast<double>(drawn.draws) / static_cast<double>(state.iterations());
     state.counters["missionTime"] = RoadMission() != nullptr ? RoadMission()->GetMissionTime() : -1.0;
 }
 
-// The frame's geometry drawn again by the renderer alone: each pass's visible geometries under
-// their own states, then the screen quads, on buffers the frame has packed already.
-void BM_RendererAlone(benchmark::State& state) {
-    SgRenderer* renderer = g_application != nullptr ? g_application->GetRenderer() : nullptr;
-    if (renderer == nullptr || g_passes.empty()) {
-        state.SkipWithError("no captured frame");
+// The drawing of the frame alone, the world standing still: what the whole frame draws, drawn the
+// way it draws it.
+void BM_DrawingAlone(benchmark::State& state) {
+    if (g_application == nullptr || RoadMission() == nullptr) {
+        state.SkipWithError("the client is not in the mission");
         return;
     }
-    SgPointer<SgPixelData> pixels = SgPixelData::Create(256, 256, SgPixelLayout::RGBA32, 1);
-    SgPointer<SgSourceTexture> texture =
-        SgSourceTexture::CreateFromPixelData(pixels.Get(), SgTexture::FormatPreferences{2, 0, 3});
-    std::vector<SgPointer<SgScreenPolygon>> quads;
-    for (std::size_t i = 0; i < g_screenDraws; ++i) {
-        SgPointer<SgScreenPolygon> quad = UIDrawModule::CreateScreenQuad(texture.Get());
-        SgVector3* p = quad->GetVerticesForWrite();
-        const float x = static_cast<float>(i % 50) / 50.0f;
-        const float y = static_cast<float>(i / 50) / 40.0f;
-        p[0] = SgVector3(x, y, 0);
-        p[1] = SgVector3(x + 0.01f, y, 0);
-        p[2] = SgVector3(x + 0.01f, y + 0.02f, 0);
-        p[3] = SgVector3(x, y + 0.02f, 0);
-        quads.push_back(quad);
+    FrontEndModule& frontEnd = RoadFrontEnd();
+    // A whole frame, then its drawing again: the same world, so the same draws.
+    const halvorn::bench::FrameDraws whole = halvorn::bench::CountDraws([] { g_application->OnIdle(); });
+    const auto frame = [&] { frontEnd.Render(); };
+    if (!halvorn::bench::CheckSameDraws(state, whole, halvorn::bench::CountDraws(frame))) {
+        return;
     }
-    for (auto _ : state) {
-        platform::d3d8::fake::Log().clear();
-        renderer->ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
-        for (const Pass& pass : g_passes) {
-            renderer->SetCameraData(pass.location, pass.direction, pass.up, pass.right, pass.frustum, pass.port);
-            renderer->BeginFrame(pass.camera.Get());
-            for (const SgPointer<SgGeometry>& geometry : pass.geometries) {
-                renderer->RenderImmediate(pass.camera.Get(), geometry.Get());
-            }
-            renderer->EndFrame();
-        }
-        renderer->BeginFrame(g_passes.back().camera.Get());
-        renderer->BeginScreenSpace();
-        for (const auto& quad : quads) {
-            quad->Draw(*renderer);
-        }
-        renderer->EndScreenSpace();
-        renderer->EndFrame();
-        renderer->DisplayFrame();
-    }
-    state.counters["draws"] = static_cast<double>(DrawsInLog());
+    halvorn::bench::TimeFrames(state, frame);
+    state.counters["draws"] = static_cast<double>(whole.draws);
 }
 
 // Frames of the whole client on GL, in real time.
@@ -186,7 +102,7 @@ void BM_WholeClientFrameGL(benchmark::State& state) {
 }
 
 BENCHMARK(BM_WholeClientFrame)->Iterations(kFramesPerRepetition)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RendererAlone)->Iterations(kFramesPerRepetition)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawingAlone)->Iterations(kFramesPerRepetition)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeClientFrameGL)->Iterations(kFramesPerRepetition)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 const UIControl* TitleEntry(const char* name) {
@@ -224,7 +140,8 @@ int RunInMission(bool glDevice, const std::function<void(GameApplication&)>& mea
         "five seconds flown",
         [] {
             return RoadMission() != nullptr && RoadMission()->IsFlightStarted() &&
-                   RoadScreens().GetTopSceneIndex() == SceneManager::HUD && RoadMission()->GetMissionTime() >= 5.0f;
+                   RoadScreens().GetTopSceneIndex() == SceneManager::HUD &&
+                   RoadMission()->GetMissionTime() >= kSecondsFlown;
         },
         [&](GameApplication& application) {
             g_application = &application;
@@ -254,31 +171,15 @@ std::vector<char*> WithFilter(int argc, char** argv, const char* filter) {
 int main(int argc, char** argv) {
     g_tools = fs::canonical("/proc/self/exe").parent_path().parent_path() / "tools";
     const halvorn::bench::RatioPair pairs[] = {
-        {"BM_WholeClientFrame/iterations:240", "BM_RendererAlone/iterations:240", 1.5,
-         "the whole client frame against drawing its geometry alone"},
+        {"BM_WholeClientFrame", "BM_DrawingAlone", halvorn::bench::AtMost(1.5),
+         "(the whole client frame against drawing it alone)"},
     };
     int result = 0;
-    // The recording device: the whole frame, one frame captured, then the renderer alone.
-    const int recorded = RunInMission(false, [&](GameApplication& application) {
-        SgRenderer* renderer = application.GetRenderer();
-        const SgPointer<SgAccumulator> accumulator = renderer->GetAccumulator();
-        renderer->SetAccumulator(new NotingAccumulator(accumulator.Get()));
-        platform::d3d8::fake::Log().clear();
-        application.OnIdle();
-        renderer->SetAccumulator(accumulator.Get());
-        std::size_t geometries = 0;
-        for (const Pass& pass : g_passes) {
-            geometries += pass.geometries.size();
-        }
-        // Every draw of the frame that was not one of the geometries was a screen quad.
-        const std::size_t draws = DrawsInLog();
-        g_screenDraws = draws > geometries ? draws - geometries : 0;
-        std::printf("captured frame: %zu passes, %zu geometries, %zu other draws\n", g_passes.size(), geometries,
-                    g_screenDraws);
+    // The recording device: the whole frame, then its drawing alone.
+    const int recorded = RunInMission(false, [&](GameApplication&) {
         std::vector<char*> arguments =
-            WithFilter(argc, argv, "--benchmark_filter=BM_WholeClientFrame/|BM_RendererAlone");
+            WithFilter(argc, argv, "--benchmark_filter=BM_WholeClientFrame/|BM_DrawingAlone");
         result = halvorn::bench::RunAndPrintRatios(static_cast<int>(arguments.size()), arguments.data(), pairs);
-        g_passes.clear();
     });
     // GL offscreen: frames per second of the whole client frame.
     const int drawn = RunInMission(true, [&](GameApplication&) {
@@ -290,10 +191,10 @@ int main(int argc, char** argv) {
     if (!g_glFramesPerSecond.empty()) {
         std::vector<double> rates = g_glFramesPerSecond;
         std::sort(rates.begin(), rates.end());
-        std::printf(
-            "whole client frame on GL at %dx%d: %.1f frames per second (median of %zu, range %.1f to %.1f; "
-            "aim 60)\n",
-            kWidth, kHeight, rates[rates.size() / 2], rates.size(), rates.front(), rates.back());
+        char what[128];
+        std::snprintf(what, sizeof what, "whole client frame on GL at %dx%d (median of %zu, range %.1f to %.1f)",
+                      kWidth, kHeight, rates.size(), rates.front(), rates.back());
+        halvorn::bench::PrintFigure(what, rates[rates.size() / 2], "frames a second", halvorn::bench::AtLeast(60.0));
     }
     return recorded != 0 || drawn != 0 ? 1 : result;
 }

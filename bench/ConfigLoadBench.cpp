@@ -104,14 +104,16 @@ BENCHMARK(BM_SectionsNewStore)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 6> pairs{{
-        {"BM_Keys/100000", "BM_Keys/10000", 15.0},
-        {"BM_Sections/100000", "BM_Sections/10000", 15.0},
-        {"BM_OneBucketKeys/100000", "BM_Keys/100000", 2.0},
-        {"BM_OneBucketSections/100000", "BM_Sections/100000", 2.0},
+        {"BM_Keys/100000", "BM_Keys/10000", halvorn::bench::AtMost(15.0)},
+        {"BM_Sections/100000", "BM_Sections/10000", halvorn::bench::AtMost(15.0)},
+        {"BM_OneBucketKeys/100000", "BM_Keys/100000", halvorn::bench::AtMost(2.0)},
+        {"BM_OneBucketSections/100000", "BM_Sections/100000", halvorn::bench::AtMost(2.0)},
         // Memory fresh from the system: on a loaded virtual machine its first touch costs far more
         // than the parse.
-        {"BM_SectionsNewStore/100000", "BM_SectionsNewStore/10000", 0.0},
-        {"BM_SectionsNewStore/100000", "BM_Sections/100000", 0.0},
+        {"BM_SectionsNewStore/100000", "BM_SectionsNewStore/10000", halvorn::bench::Informative(),
+         "(a new store each time: the first touch of fresh memory included)"},
+        {"BM_SectionsNewStore/100000", "BM_Sections/100000", halvorn::bench::Informative(),
+         "(what fresh memory adds to a load into a reused store)"},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -23,6 +23,7 @@ constexpr int kSize = 256;
 constexpr int kColumns = 250;
 constexpr int kRows = 100;  // 250 x 100 cells of two triangles: 50,000 triangles
 constexpr int kTextureSide = 64;
+constexpr int kWarmFrames = 3;
 
 // A grid over the whole view, facing the viewer, with a checker texture.
 struct Mesh {
@@ -139,8 +140,10 @@ void BM_LayerFrame(benchmark::State& state) {
         device->EndScene();
         gl::FinishCurrentContext();
     };
-    // The first frame pays for uploads and the driver's first use of this state: not timed.
-    drawFrame();
+    // The first frames pay for uploads and the driver's first use of this state: not timed.
+    for (int warm = 0; warm < kWarmFrames; ++warm) {
+        drawFrame();
+    }
     for (auto _ : state) {
         drawFrame();
     }
@@ -162,7 +165,9 @@ void BM_BareGLFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    bare->DrawFrame();  // warm, as the layer's side
+    for (int warm = 0; warm < kWarmFrames; ++warm) {
+        bare->DrawFrame();  // as the layer's side
+    }
     for (auto _ : state) {
         bare->DrawFrame();
     }
@@ -170,7 +175,7 @@ void BM_BareGLFrame(benchmark::State& state) {
 }
 
 // Ten warm frames a repetition: the default minimum time gives a single frame under load.
-constexpr int kFrames = 10;
+const int kFrames = halvorn::bench::ShortOr(10, 2);
 BENCHMARK(BM_LayerFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
 BENCHMARK(BM_BareGLFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kFrames);
 
@@ -179,7 +184,10 @@ BENCHMARK(BM_BareGLFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 int main(int argc, char** argv) {
     TGTrace::Shutdown();
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_LayerFrame/iterations:10", "BM_BareGLFrame/iterations:10", 1.2, "(GL frames: read on a quiet machine)"},
+        {"BM_LayerFrame", "BM_BareGLFrame", halvorn::bench::AtMost(1.2), "(GL frames: read on a quiet machine)"},
     }};
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    // Each side in turn, all its repetitions, left the ratio to whatever the machine's load did in
+    // between (1.22x in one set of runs, 0.83x with each side in a process of its own): the
+    // repetitions of both sides are interleaved.
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true});
 }

@@ -78,7 +78,7 @@ BENCHMARK(BM_MutexQueuePushPop);
 
 int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_PostAndDrainOneEvent", "BM_MutexQueuePushPop", 3.0},
+        {"BM_PostAndDrainOneEvent", "BM_MutexQueuePushPop", halvorn::bench::AtMost(3.0)},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

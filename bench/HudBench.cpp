@@ -6,13 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/ScreenFrames.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/object/SgObjectNET.h"
 #include "engine/core/properties/SgProperty.h"
@@ -48,6 +48,8 @@
 #include "samples/frontend/FrontEndData.h"
 #include "samples/game/GameContent.h"
 #include "tests/support/FakeScreenHost.h"
+#include "tests/support/ScopedState.h"
+#include "tests/support/TempDir.h"
 #include "ui/UIClasses.h"
 #include "ui/UIDraw.h"
 #include "ui/UIDrawModule.h"
@@ -69,32 +71,23 @@ public:
     float GetTimeLeft() const override { return 0.0f; }
 };
 
-// The generated installation and front end, made once per run in a folder of their own.
-void EnterHudInstallation() {
-    static const bool made = [] {
-        std::random_device random;
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("halvorn-hud-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(folder);
-        halvorn::samples::WriteGameContent(folder.string());
-        std::string error;
-        halvorn::samples::frontend::WriteFileSet(folder.string(), halvorn::samples::frontend::BuildFrontEndData({}),
-                                                 &error);
-        std::filesystem::current_path(folder);
-        TGPlatform::Instance().RefreshBaseDirectory();
-        TGArchiveManager::Instance().MountArchives();
-        TGPlatform::Instance().SetRegionFolder("USA");
-        return true;
-    }();
-    (void)made;
-}
+// The generated installation and front end, made once per run in a folder of its own, which main
+// removes at the end.
+std::optional<halvorn::test::TempDir> g_installation;
+std::optional<halvorn::test::ScopedWorkingDir> g_inInstallation;
 
-std::size_t HudDrawsInLog() {
-    std::size_t draws = 0;
-    for (const std::string& line : platform::d3d8::fake::Log()) {
-        draws += line.rfind("Draw", 0) == 0 ? 1 : 0;
+void EnterHudInstallation() {
+    if (g_installation.has_value()) {
+        return;
     }
-    return draws;
+    const std::string folder = g_installation.emplace().Path().string();
+    halvorn::samples::WriteGameContent(folder);
+    std::string error;
+    halvorn::samples::frontend::WriteFileSet(folder, halvorn::samples::frontend::BuildFrontEndData({}), &error);
+    g_inInstallation.emplace(g_installation->Path());
+    TGPlatform::Instance().RefreshBaseDirectory();
+    TGArchiveManager::Instance().MountArchives();
+    TGPlatform::Instance().SetRegionFolder("USA");
 }
 
 std::vector<std::uint8_t> ScoreAt(const SgVector3& at, std::int32_t score) {
@@ -212,8 +205,8 @@ struct HudSetting {
     }
 };
 
-// The draws of one HUD frame, measured once and shared by the baseline.
-std::size_t hudDraws = 0;
+// The draws of one HUD frame, counted before it is timed; the baseline draws as many.
+halvorn::bench::FrameDraws hudDraws;
 
 void BM_HudFrame(benchmark::State& state) {
     HudSetting setting;
@@ -223,14 +216,14 @@ void BM_HudFrame(benchmark::State& state) {
     }
     setting.Prepare(8.0f);
     SceneManager& screens = setting.module->GetScreens();
-    for (auto _ : state) {
-        platform::d3d8::fake::Log().clear();
+    const auto frame = [&] {
         screens.Update();
         screens.GetCamera()->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
         screens.Render();
-    }
-    hudDraws = HudDrawsInLog();
-    state.counters["draws"] = static_cast<double>(hudDraws);
+    };
+    hudDraws = halvorn::bench::CountDraws(frame);
+    halvorn::bench::TimeFrames(state, frame);
+    state.counters["draws"] = static_cast<double>(hudDraws.draws);
     state.counters["brackets"] = static_cast<double>(setting.hud->GetBrackets().GetEntries().size());
     std::size_t rising = 0;
     for (const FloatingScore& score : setting.hud->GetFloatingScores().GetSlots()) {
@@ -241,7 +234,7 @@ void BM_HudFrame(benchmark::State& state) {
 
 void BM_HudPrebuiltQuads(benchmark::State& state) {
     HudSetting setting;
-    if (!setting.renderer || hudDraws == 0) {
+    if (!setting.renderer || hudDraws.draws == 0) {
         state.SkipWithError("the HUD frame did not run first");
         return;
     }
@@ -251,30 +244,12 @@ void BM_HudPrebuiltQuads(benchmark::State& state) {
     SgPointer<SgPixelData> pixels = SgPixelData::Create(256, 256, SgPixelLayout::RGBA32, 1);
     SgPointer<SgSourceTexture> texture =
         SgSourceTexture::CreateFromPixelData(pixels.Get(), SgTexture::FormatPreferences{2, 0, 3});
-    std::vector<SgPointer<SgScreenPolygon>> quads;
-    for (std::size_t i = 0; i < hudDraws; ++i) {
-        SgPointer<SgScreenPolygon> quad = UIDrawModule::CreateScreenQuad(texture.Get());
-        SgVector3* p = quad->GetVerticesForWrite();
-        const float x = static_cast<float>(i % 50) / 50.0f;
-        const float y = static_cast<float>(i / 50) / 40.0f;
-        p[0] = SgVector3(x, y, 0);
-        p[1] = SgVector3(x + 0.01f, y, 0);
-        p[2] = SgVector3(x + 0.01f, y + 0.02f, 0);
-        p[3] = SgVector3(x, y + 0.02f, 0);
-        quads.push_back(quad);
+    const halvorn::bench::PrebuiltQuads quads(hudDraws.draws, [&](std::size_t) { return texture.Get(); });
+    const auto frame = [&] { quads.DrawFrame(*camera, *setting.renderer); };
+    if (halvorn::bench::CheckSameDraws(state, hudDraws, halvorn::bench::CountDraws(frame))) {
+        halvorn::bench::TimeFrames(state, frame);
+        state.counters["draws"] = static_cast<double>(quads.GetCount());
     }
-    for (auto _ : state) {
-        platform::d3d8::fake::Log().clear();
-        camera->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
-        camera->BeginFrame();
-        setting.renderer->BeginScreenSpace();
-        for (const auto& quad : quads) {
-            quad->Draw(*setting.renderer);
-        }
-        setting.renderer->EndScreenSpace();
-        camera->EndFrame();
-    }
-    state.counters["draws"] = static_cast<double>(HudDrawsInLog());
     camera->SetRenderer(nullptr);
 }
 
@@ -285,7 +260,10 @@ BENCHMARK(BM_HudPrebuiltQuads);
 
 int main(int argc, char** argv) {
     const halvorn::bench::RatioPair pairs[] = {
-        {"BM_HudFrame", "BM_HudPrebuiltQuads", 2.0},
+        {"BM_HudFrame", "BM_HudPrebuiltQuads", halvorn::bench::AtMost(2.0)},
     };
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    const int result = halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    g_inInstallation.reset();
+    g_installation.reset();
+    return result;
 }

@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_LoadTga", "BM_ReadAndCopyTga", 1.5},
-        {"BM_LoadJpeg", "BM_LibjpegDecode", 1.5},
+        {"BM_LoadTga", "BM_ReadAndCopyTga", halvorn::bench::AtMost(1.5)},
+        {"BM_LoadJpeg", "BM_LibjpegDecode", halvorn::bench::AtMost(1.5)},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

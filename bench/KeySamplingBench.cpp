@@ -66,7 +66,7 @@ BENCHMARK(BM_LerpKnownSegment)->Repetitions(kRepetitions);
 
 int main(int argc, char** argv) {
     // The sampler also clamps, scans one key at a time and calls through the kind's table.
-    constexpr double kAim = 4.0;
+    constexpr halvorn::bench::Aim kAim = halvorn::bench::AtMost(4.0);
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
         {"BM_SampleForward", "BM_LerpKnownSegment", kAim},
     }};

@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/ScreenFrames.h"
 #include "engine/core/properties/SgProperty.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/dx8/SgDX8Renderer.h"
@@ -102,16 +104,8 @@ struct Setting {
     }
 };
 
-std::size_t DrawsInLog() {
-    std::size_t draws = 0;
-    for (const std::string& line : platform::d3d8::fake::Log()) {
-        draws += line.rfind("Draw", 0) == 0 ? 1 : 0;
-    }
-    return draws;
-}
-
-// The draws of a lobby frame, measured once and shared by the baseline.
-std::size_t lobbyDraws = 0;
+// The draws of a lobby frame, averaged over the timed frames; the baseline draws as many.
+halvorn::bench::FrameDraws lobbyDraws;
 // One high-score page from its first row to its turn, at 60 frames a second: the frames measured.
 constexpr std::size_t kPageFrames = 600;
 
@@ -156,19 +150,19 @@ void BM_LobbyFrame(benchmark::State& state) {
         for (int i = 0; i < 60; ++i) {
             screens.Update();
         }
-        // The draws change as rows are revealed: the baseline takes their mean over the run.
-        std::size_t draws = 0;
-        for (auto _ : state) {
-            platform::d3d8::fake::Log().clear();
+        const auto frame = [&] {
             screens.Update();
             screens.GetCamera()->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
             screens.Render();
-            state.PauseTiming();
-            draws += DrawsInLog();
-            state.ResumeTiming();
-        }
-        lobbyDraws = (draws + kPageFrames / 2) / kPageFrames;
-        state.counters["draws"] = static_cast<double>(lobbyDraws);
+        };
+        // The draws change as rows are revealed and pages turn: the baseline takes their mean over
+        // the timed frames.
+        const halvorn::bench::FrameDraws all = halvorn::bench::TimeFrames(state, frame);
+        const std::uint64_t frames = std::max<std::uint64_t>(state.iterations(), 1);
+        const std::uint64_t draws = (all.draws + frames / 2) / frames;
+        // Primitives in the frames' own proportion to draws, so that quads stay two triangles each.
+        lobbyDraws = {draws, all.draws != 0 ? (all.primitives * draws + all.draws / 2) / all.draws : 0};
+        state.counters["draws"] = static_cast<double>(lobbyDraws.draws);
         const auto* lobby = static_cast<const Lobby*>(screens.GetScene(Lobby::kIndex));
         state.counters["rows"] = lobby->GetRow(15) != nullptr ? 16.0 : 0.0;
         screens.Shutdown();
@@ -179,7 +173,7 @@ void BM_LobbyFrame(benchmark::State& state) {
 
 void BM_LobbyPrebuiltQuads(benchmark::State& state) {
     Setting setting;
-    if (setting.renderer == nullptr || lobbyDraws == 0) {
+    if (setting.renderer == nullptr || lobbyDraws.draws == 0) {
         state.SkipWithError("the lobby frame did not run first");
         return;
     }
@@ -189,41 +183,23 @@ void BM_LobbyPrebuiltQuads(benchmark::State& state) {
     SgPointer<SgPixelData> pixels = SgPixelData::Create(256, 256, SgPixelLayout::RGBA32, 1);
     SgPointer<SgSourceTexture> texture =
         SgSourceTexture::CreateFromPixelData(pixels.Get(), SgTexture::FormatPreferences{2, 0, 3});
-    std::vector<SgPointer<SgScreenPolygon>> quads;
-    for (std::size_t i = 0; i < lobbyDraws; ++i) {
-        SgPointer<SgScreenPolygon> quad = UIDrawModule::CreateScreenQuad(texture.Get());
-        SgVector3* p = quad->GetVerticesForWrite();
-        const float x = static_cast<float>(i % 50) / 50.0f;
-        const float y = static_cast<float>(i / 50) / 40.0f;
-        p[0] = SgVector3(x, y, 0);
-        p[1] = SgVector3(x + 0.01f, y, 0);
-        p[2] = SgVector3(x + 0.01f, y + 0.02f, 0);
-        p[3] = SgVector3(x, y + 0.02f, 0);
-        quads.push_back(quad);
+    const halvorn::bench::PrebuiltQuads quads(lobbyDraws.draws, [&](std::size_t) { return texture.Get(); });
+    const auto frame = [&] { quads.DrawFrame(*camera, *setting.renderer); };
+    if (halvorn::bench::CheckSameDraws(state, lobbyDraws, halvorn::bench::CountDraws(frame))) {
+        halvorn::bench::TimeFrames(state, frame);
+        state.counters["draws"] = static_cast<double>(quads.GetCount());
     }
-    for (auto _ : state) {
-        platform::d3d8::fake::Log().clear();
-        camera->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
-        camera->BeginFrame();
-        setting.renderer->BeginScreenSpace();
-        for (const auto& quad : quads) {
-            quad->Draw(*setting.renderer);
-        }
-        setting.renderer->EndScreenSpace();
-        camera->EndFrame();
-    }
-    state.counters["draws"] = static_cast<double>(DrawsInLog());
     camera->SetRenderer(nullptr);
 }
 
-BENCHMARK(BM_LobbyFrame)->Iterations(kPageFrames);
+BENCHMARK(BM_LobbyFrame)->Iterations(halvorn::bench::ShortOr(static_cast<int>(kPageFrames), 2));
 BENCHMARK(BM_LobbyPrebuiltQuads);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const halvorn::bench::RatioPair pairs[] = {
-        {"BM_LobbyFrame/iterations:600", "BM_LobbyPrebuiltQuads", 2.0},
+        {"BM_LobbyFrame", "BM_LobbyPrebuiltQuads", halvorn::bench::AtMost(2.0)},
     };
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

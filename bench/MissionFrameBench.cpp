@@ -7,13 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
+#include <optional>
 #include <string>
 
 #include "audio/voice/VoiceLine.h"
 #include "audio/voice/VoiceManager.h"
 #include "bench/support/BenchRatio.h"
+#include "bench/support/ScreenFrames.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/object/SgObjectNET.h"
 #include "engine/core/properties/SgProperty.h"
@@ -31,6 +31,8 @@
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "samples/game/GameContent.h"
 #include "tests/support/FakeFlowHost.h"
+#include "tests/support/ScopedState.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -38,20 +40,19 @@ constexpr float kFrame = 1.0f / 60.0f;
 // The mission starts again before its ride ends, so every measured frame is one of a ride.
 constexpr float kRestartAt = 50.0f;
 
-// The generated installation, made once per run in a folder of its own.
+// The generated installation, made once per run in a folder of its own, which main removes at the
+// end.
+std::optional<halvorn::test::TempDir> g_installation;
+std::optional<halvorn::test::ScopedWorkingDir> g_inInstallation;
+
 void EnterInstallation() {
-    static const bool made = [] {
-        std::random_device random;
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("halvorn-mission-bench-" + std::to_string(random()));
-        std::filesystem::create_directories(folder);
-        halvorn::samples::WriteGameContent(folder.string());
-        std::filesystem::current_path(folder);
-        TGPlatform::Instance().RefreshBaseDirectory();
-        TGArchiveManager::Instance().MountArchives();
-        return true;
-    }();
-    (void)made;
+    if (g_installation.has_value()) {
+        return;
+    }
+    halvorn::samples::WriteGameContent(g_installation.emplace().Path().string());
+    g_inInstallation.emplace(g_installation->Path());
+    TGPlatform::Instance().RefreshBaseDirectory();
+    TGArchiveManager::Instance().MountArchives();
 }
 
 struct Mission {
@@ -129,10 +130,8 @@ void BM_MissionFrameDraw(benchmark::State& state) {
     while (mission.flow.GetMissionTime() < 10.0f) {
         mission.Step();
     }
-    for (auto _ : state) {
-        platform::d3d8::fake::Log().clear();
-        mission.flow.Render();
-    }
+    // The device only counts its calls: formatting them as text is no part of the renderer's work.
+    halvorn::bench::TimeFrames(state, [&] { mission.flow.Render(); });
 }
 
 BENCHMARK(BM_MissionFrameUpdate)->Unit(benchmark::kMicrosecond);
@@ -142,7 +141,10 @@ BENCHMARK(BM_MissionFrameDraw)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     const halvorn::bench::RatioPair pairs[] = {
-        {"BM_MissionFrameUpdate", "BM_MissionFrameDraw", 1.0},
+        {"BM_MissionFrameUpdate", "BM_MissionFrameDraw", halvorn::bench::AtMost(1.0)},
     };
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    const int result = halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    g_inInstallation.reset();
+    g_installation.reset();
+    return result;
 }

@@ -85,7 +85,7 @@ BENCHMARK(BM_CreateObject)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetiti
 int main(int argc, char** argv) {
     Shared();
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_AcquirePooled/repeats:5", "BM_CreateObject/repeats:5", 0.05},
+        {"BM_AcquirePooled", "BM_CreateObject", halvorn::bench::AtMost(0.05)},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -131,9 +131,9 @@ BENCHMARK(BM_PlainLoop)->Iterations(kSteps);
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr double kAim = 3.0;
+    constexpr halvorn::bench::Aim kAim = halvorn::bench::AtMost(3.0);
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_ControllerUpdate/iterations:3000", "BM_PlainLoop/iterations:3000", kAim},
+        {"BM_ControllerUpdate", "BM_PlainLoop", kAim},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

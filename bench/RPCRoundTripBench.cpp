@@ -134,8 +134,8 @@ BENCHMARK(BM_HandshakeDifficulty0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_RPCRoundTrip/1", "BM_RawUdpPingPong", 2.0},
-        {"BM_RPCRoundTrip/0", "BM_RawUdpPingPong", 1.5},
+        {"BM_RPCRoundTrip/1", "BM_RawUdpPingPong", halvorn::bench::AtMost(2.0)},
+        {"BM_RPCRoundTrip/0", "BM_RawUdpPingPong", halvorn::bench::AtMost(1.5)},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -5,9 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
@@ -25,7 +28,9 @@
 #include "framework/trace/TGTrace.h"
 #include "platform/Window.h"
 #include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/D3D8Defaults.h"
 #include "platform/d3d8/D3D8Library.h"
+#include "platform/d3d8/DeviceCore.h"
 #include "platform/d3d8/gl/GLBareMesh.h"
 
 namespace {
@@ -106,6 +111,95 @@ struct Scene {
     }
 };
 
+// The renderer's frame of the scene: the camera moved, the shapes drawn through their records.
+class RendererFrames {
+public:
+    explicit RendererFrames(Scene& scene) : scene_(scene) {
+        for (int i = 0; i < kShapes; ++i) {
+            transforms_.push_back(ShapeTransform(i));
+        }
+    }
+    void Draw() {
+        SgDX8Renderer& renderer = *scene_.renderer;
+        MoveCamera(renderer, frame_++);
+        renderer.ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        renderer.BeginFrame(nullptr);
+        renderer.SetRenderState(scene_.bundle.Get(), scene_.effects.Get());
+        for (const SgXform& world : transforms_) {
+            renderer.DrawTriShape(scene_.shape.Get(), nullptr, world, bound_);
+        }
+        renderer.EndFrame();
+        gl::FinishCurrentContext();
+    }
+
+private:
+    Scene& scene_;
+    const SgSphereBound bound_;
+    std::vector<SgXform> transforms_;
+    std::int64_t frame_ = 0;
+};
+
+// What the device holds after a frame, which the layer reads at every draw: the two sides must
+// leave the same behind.
+struct DeviceState {
+    D3DMATERIAL8 material;
+    std::vector<std::pair<std::uint32_t, D3DLIGHT8>> lights;  // the enabled ones
+    RenderStateTable renderStates{};
+    StageStateTable stageStates{};
+    std::uint32_t vertexFormat = 0;
+    std::uint32_t stride = 0;
+};
+
+DeviceState Capture(IDirect3DDevice8* device) {
+    DeviceState state;
+    const auto* core = dynamic_cast<const DeviceCore*>(device);
+    if (core == nullptr) {
+        return state;
+    }
+    state.material = core->Material();
+    for (const auto& [index, record] : core->Lights()) {
+        if (record.enabled) {
+            state.lights.emplace_back(index, record.light);
+        }
+    }
+    state.renderStates = core->RenderStates();
+    state.stageStates = core->StageStates();
+    state.vertexFormat = core->VertexFormat();
+    state.stride = core->StreamStride();
+    return state;
+}
+
+template <class T>
+bool SameBytes(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// What differs between the two, for the error; empty when nothing does.
+std::string Difference(const DeviceState& a, const DeviceState& b) {
+    std::string what;
+    if (!SameBytes(a.material, b.material)) {
+        what += " material";
+    }
+    if (a.lights.size() != b.lights.size() ||
+        !std::equal(a.lights.begin(), a.lights.end(), b.lights.begin(),
+                    [](const auto& x, const auto& y) { return x.first == y.first && SameBytes(x.second, y.second); })) {
+        what += " lights";
+    }
+    for (std::size_t i = 0; i < a.renderStates.size(); ++i) {
+        if (a.renderStates[i] != b.renderStates[i]) {
+            what += " render state " + std::to_string(i);
+        }
+    }
+    if (a.stageStates != b.stageStates) {
+        what += " texture stage states";
+    }
+    if (a.vertexFormat != b.vertexFormat || a.stride != b.stride) {
+        what += " vertex format (" + std::to_string(a.vertexFormat) + ", " + std::to_string(a.stride) +
+                " bytes against " + std::to_string(b.vertexFormat) + ", " + std::to_string(b.stride) + ")";
+    }
+    return what;
+}
+
 void BM_RendererFrame(benchmark::State& state) {
     SgProperty::CreateDefaults();
     Scene scene;
@@ -113,30 +207,14 @@ void BM_RendererFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL renderer");
         return;
     }
-    SgDX8Renderer& renderer = *scene.renderer;
-    const SgSphereBound bound;
-    std::vector<SgXform> transforms;
-    for (int i = 0; i < kShapes; ++i)
-        transforms.push_back(ShapeTransform(i));
-    std::int64_t frame = 0;
-    const auto drawFrame = [&] {
-        MoveCamera(renderer, frame++);
-        renderer.ClearBuffer(nullptr, SgRenderer::kClearColor | SgRenderer::kClearDepth);
-        renderer.BeginFrame(nullptr);
-        renderer.SetRenderState(scene.bundle.Get(), scene.effects.Get());
-        for (const SgXform& world : transforms) {
-            renderer.DrawTriShape(scene.shape.Get(), nullptr, world, bound);
-        }
-        renderer.EndFrame();
-        gl::FinishCurrentContext();
-    };
+    RendererFrames frames(scene);
     // Untimed: the first frame packs the shape and has the rasteriser build its pipeline, once
     // for the whole program, which would otherwise fall on whichever benchmark runs first.
-    drawFrame();
+    frames.Draw();
     for (auto _ : state) {
-        drawFrame();
+        frames.Draw();
     }
-    renderer.SetRenderState(nullptr, nullptr);
+    scene.renderer->SetRenderState(nullptr, nullptr);
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -147,32 +225,47 @@ void BM_DeviceFrame(benchmark::State& state) {
         state.SkipWithError("no OpenGL renderer");
         return;
     }
-    // The same device, set up once by hand: one buffer pair packed before the loop.
+    // One frame of the renderer first, untimed: the device state it leaves is what the frames
+    // below set by hand, its material and light taken as they are.
     SgDX8Renderer& renderer = *scene.renderer;
     IDirect3DDevice8* device = renderer.GetDevice();
+    RendererFrames(scene).Draw();
+    const DeviceState rendered = Capture(device);
+    renderer.SetRenderState(nullptr, nullptr);
+    if (rendered.lights.size() != 1) {
+        state.SkipWithError("the renderer's frame does not light the scene with one light");
+        return;
+    }
+    // The same device, set up once by hand: one buffer pair packed before the loop, in the
+    // renderer's vertex layout (position, normal, then texture sets of zeros: the shape has none).
+    const std::uint32_t fvf = rendered.vertexFormat;
+    const std::uint32_t stride = rendered.stride;
+    const std::uint32_t sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    if ((fvf & ~D3DFVF_TEXCOUNT_MASK) != (D3DFVF_XYZ | D3DFVF_NORMAL) || stride != 24 + 8 * sets) {
+        state.SkipWithError(
+            ("the renderer draws vertices of format " + std::to_string(fvf) + ", not packed here").c_str());
+        return;
+    }
     const SgTriShapeData& data = *scene.shape;
     const std::uint32_t vertices = data.GetVertexCount();
     const std::uint32_t triangles = data.GetTriangleCount();
     IDirect3DVertexBuffer8* vb = nullptr;
     IDirect3DIndexBuffer8* ib = nullptr;
-    device->CreateVertexBuffer(vertices * 24, 0, D3DFVF_XYZ | D3DFVF_NORMAL, D3DPOOL_MANAGED, &vb);
+    device->CreateVertexBuffer(vertices * stride, 0, fvf, D3DPOOL_MANAGED, &vb);
     device->CreateIndexBuffer(triangles * 6, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
     std::uint8_t* bytes = nullptr;
     vb->Lock(0, 0, &bytes, 0);
+    std::memset(bytes, 0, vertices * stride);
     for (std::uint32_t i = 0; i < vertices; ++i) {
-        std::memcpy(bytes + 24 * i, &data.GetVertices()[i], 12);
-        std::memcpy(bytes + 24 * i + 12, &data.GetNormals()[i], 12);
+        std::memcpy(bytes + stride * i, &data.GetVertices()[i], 12);
+        std::memcpy(bytes + stride * i + 12, &data.GetNormals()[i], 12);
     }
     vb->Unlock();
     ib->Lock(0, 0, &bytes, 0);
     std::memcpy(bytes, data.GetTriList(), triangles * 6);
     ib->Unlock();
-    D3DLIGHT8 light = {};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1, 1, 1, 0};
-    light.Direction = {0, 0, 1};
-    D3DMATERIAL8 material;
-    material.Diffuse = {0.8f, 0.6f, 0.2f, 1};
+    const auto [lightIndex, light] = rendered.lights.front();
+    const D3DMATERIAL8 material = rendered.material;
     std::vector<D3DMATRIX> worlds;
     for (int i = 0; i < kShapes; ++i)
         worlds.push_back(SgDX8FrameCamera::WorldMatrix(ShapeTransform(i)));
@@ -185,11 +278,11 @@ void BM_DeviceFrame(benchmark::State& state) {
         device->SetRenderState(D3DRS_ZENABLE, 1);
         device->SetRenderState(D3DRS_ZWRITEENABLE, 1);
         device->SetRenderState(D3DRS_ZFUNC, 4);
-        device->SetLight(0, &light);
-        device->LightEnable(0, 1);
+        device->SetLight(lightIndex, &light);
+        device->LightEnable(lightIndex, 1);
         device->SetMaterial(&material);
-        device->SetVertexShader(D3DFVF_XYZ | D3DFVF_NORMAL);
-        device->SetStreamSource(0, vb, 24);
+        device->SetVertexShader(fvf);
+        device->SetStreamSource(0, vb, stride);
         device->SetIndices(ib, 0);
         for (const D3DMATRIX& world : worlds) {
             device->SetTransform(D3DTS_WORLD, &world);
@@ -199,20 +292,25 @@ void BM_DeviceFrame(benchmark::State& state) {
         gl::FinishCurrentContext();
     };
     drawFrame();
-    for (auto _ : state) {
-        drawFrame();
+    if (const std::string differs = Difference(rendered, Capture(device)); !differs.empty()) {
+        state.SkipWithError(("the baseline's frame leaves a different device state:" + differs).c_str());
+    } else {
+        for (auto _ : state) {
+            drawFrame();
+        }
+        state.counters["fps"] =
+            benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     }
-    device->LightEnable(0, 0);
+    device->LightEnable(lightIndex, 0);
     device->SetStreamSource(0, nullptr, 0);
     device->SetIndices(nullptr, 0);
     ib->Release();
     vb->Release();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // A frame takes about a second on a busy software rasteriser: a few of each, not one.
-BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_RendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(halvorn::bench::ShortOr(3.0, 0.01));
+BENCHMARK(BM_DeviceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(halvorn::bench::ShortOr(3.0, 0.01));
 
 }  // namespace
 
@@ -221,8 +319,8 @@ int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
         // Under load the pre-packed baseline has run 3-6 times slower than the renderer's frame
         // (inside the driver's draw path), so only a quiet machine's figure says anything.
-        {"BM_RendererFrame/min_time:3.000", "BM_DeviceFrame/min_time:3.000", 1.5,
+        {"BM_RendererFrame", "BM_DeviceFrame", halvorn::bench::AtMost(1.5),
          "(GL frames: read on a quiet machine only)"},
     }};
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true});
 }

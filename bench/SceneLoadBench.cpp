@@ -193,10 +193,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     constexpr std::array<halvorn::bench::RatioPair, 4> pairs{{
-        {"BM_LoadScene", "BM_ReadAndTouchBytes", 10.0},
-        {"BM_BuildInMemory", "BM_ReadAndTouchBytes", 0.0, "(the objects alone, without a file)"},
-        {"BM_LoadScene", "BM_BuildInMemory", 0.0, "(what the load adds to making the objects)"},
-        {"BM_LoadAndReleaseScene", "BM_BuildAndReleaseInMemory", 0.0},
+        {"BM_LoadScene", "BM_ReadAndTouchBytes", halvorn::bench::AtMost(10.0)},
+        {"BM_BuildInMemory", "BM_ReadAndTouchBytes", halvorn::bench::Informative(),
+         "(the objects alone, without a file)"},
+        {"BM_LoadScene", "BM_BuildInMemory", halvorn::bench::Informative(),
+         "(what the load adds to making the objects)"},
+        {"BM_LoadAndReleaseScene", "BM_BuildAndReleaseInMemory", halvorn::bench::Informative(),
+         "(the same with the objects released in the timed loop)"},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/ScreenFrames.h"
 #include "engine/core/properties/SgProperty.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/dx8/SgDX8Renderer.h"
@@ -99,16 +100,8 @@ struct Setting {
     }
 };
 
-std::size_t DrawsInLog() {
-    std::size_t draws = 0;
-    for (const std::string& line : platform::d3d8::fake::Log()) {
-        draws += line.rfind("Draw", 0) == 0 ? 1 : 0;
-    }
-    return draws;
-}
-
-// The draws of one Options frame, measured once and shared by the baseline.
-std::size_t optionsDraws = 0;
+// The draws of one Options frame, counted before it is timed; the baseline draws as many.
+halvorn::bench::FrameDraws optionsDraws;
 
 void BM_OptionsFrame(benchmark::State& state) {
     Setting setting;
@@ -127,14 +120,14 @@ void BM_OptionsFrame(benchmark::State& state) {
         for (int i = 0; i < 60; ++i) {
             screens.Update();
         }
-        for (auto _ : state) {
-            platform::d3d8::fake::Log().clear();
+        const auto frame = [&] {
             screens.Update();
             screens.GetCamera()->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
             screens.Render();
-        }
-        optionsDraws = DrawsInLog();
-        state.counters["draws"] = static_cast<double>(optionsDraws);
+        };
+        optionsDraws = halvorn::bench::CountDraws(frame);
+        halvorn::bench::TimeFrames(state, frame);
+        state.counters["draws"] = static_cast<double>(optionsDraws.draws);
         screens.Shutdown();
         screens.DestroyScreens();
     }
@@ -142,7 +135,7 @@ void BM_OptionsFrame(benchmark::State& state) {
 
 void BM_OptionsPrebuiltQuads(benchmark::State& state) {
     Setting setting;
-    if (setting.renderer == nullptr || optionsDraws == 0) {
+    if (setting.renderer == nullptr || optionsDraws.draws == 0) {
         state.SkipWithError("the Options frame did not run first");
         return;
     }
@@ -152,30 +145,12 @@ void BM_OptionsPrebuiltQuads(benchmark::State& state) {
     SgPointer<SgPixelData> pixels = SgPixelData::Create(256, 256, SgPixelLayout::RGBA32, 1);
     SgPointer<SgSourceTexture> texture =
         SgSourceTexture::CreateFromPixelData(pixels.Get(), SgTexture::FormatPreferences{2, 0, 3});
-    std::vector<SgPointer<SgScreenPolygon>> quads;
-    for (std::size_t i = 0; i < optionsDraws; ++i) {
-        SgPointer<SgScreenPolygon> quad = UIDrawModule::CreateScreenQuad(texture.Get());
-        SgVector3* p = quad->GetVerticesForWrite();
-        const float x = static_cast<float>(i % 50) / 50.0f;
-        const float y = static_cast<float>(i / 50) / 40.0f;
-        p[0] = SgVector3(x, y, 0);
-        p[1] = SgVector3(x + 0.01f, y, 0);
-        p[2] = SgVector3(x + 0.01f, y + 0.02f, 0);
-        p[3] = SgVector3(x, y + 0.02f, 0);
-        quads.push_back(quad);
+    const halvorn::bench::PrebuiltQuads quads(optionsDraws.draws, [&](std::size_t) { return texture.Get(); });
+    const auto frame = [&] { quads.DrawFrame(*camera, *setting.renderer); };
+    if (halvorn::bench::CheckSameDraws(state, optionsDraws, halvorn::bench::CountDraws(frame))) {
+        halvorn::bench::TimeFrames(state, frame);
+        state.counters["draws"] = static_cast<double>(quads.GetCount());
     }
-    for (auto _ : state) {
-        platform::d3d8::fake::Log().clear();
-        camera->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
-        camera->BeginFrame();
-        setting.renderer->BeginScreenSpace();
-        for (const auto& quad : quads) {
-            quad->Draw(*setting.renderer);
-        }
-        setting.renderer->EndScreenSpace();
-        camera->EndFrame();
-    }
-    state.counters["draws"] = static_cast<double>(DrawsInLog());
     camera->SetRenderer(nullptr);
 }
 
@@ -186,7 +161,7 @@ BENCHMARK(BM_OptionsPrebuiltQuads);
 
 int main(int argc, char** argv) {
     const halvorn::bench::RatioPair pairs[] = {
-        {"BM_OptionsFrame", "BM_OptionsPrebuiltQuads", 2.0},
+        {"BM_OptionsFrame", "BM_OptionsPrebuiltQuads", halvorn::bench::AtMost(2.0)},
     };
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -136,7 +136,7 @@ BENCHMARK(BM_PlainLoop)->Repetitions(5);
 
 int main(int argc, char** argv) {
     static constexpr halvorn::bench::RatioPair pairs[] = {
-        {"BM_DeformVertices", "BM_PlainLoop", 1.5},
+        {"BM_DeformVertices", "BM_PlainLoop", halvorn::bench::AtMost(1.5)},
     };
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

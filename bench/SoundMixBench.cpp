@@ -82,7 +82,10 @@ BENCHMARK(BM_MixNothing)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{{"BM_Mix32Sources3D", "BM_MixNothing", 0.0}}};
+    constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
+        {"BM_Mix32Sources3D", "BM_MixNothing", halvorn::bench::Informative(),
+         "(32 playing 3D sources against none; the CPU share of real time below is the figure to hold)"},
+    }};
     const int result = halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
     Scene scene(kSources);
     const std::clock_t start = std::clock();

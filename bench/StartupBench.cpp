@@ -85,14 +85,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
-        {"BM_ClientFirstFrame/iterations:1", "BM_BareSdlFirstFrame/iterations:1", 1.5},
+        {"BM_ClientFirstFrame", "BM_BareSdlFirstFrame", halvorn::bench::AtMost(1.5)},
     }};
     const int result = halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
     const double client = Median(g_client);
     const double bare = Median(g_bare);
     if (client > 0.0 && bare > 0.0) {
-        std::printf("client %.3f s, bare %.3f s (medians of %zu and %zu launches; aim: client < 0.5 s)\n", client, bare,
-                    g_client.size(), g_bare.size());
+        const std::string launches = " (median of " + std::to_string(g_client.size()) + " launches)";
+        halvorn::bench::PrintFigure("client start to first frame" + launches, client, "s", halvorn::bench::AtMost(0.5),
+                                    3);
+        halvorn::bench::PrintFigure("bare SDL program to first frame", bare, "s", halvorn::bench::Informative(), 3);
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/ScreenFrames.h"
 #include "engine/core/properties/SgProperty.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/dx8/SgDX8Renderer.h"
@@ -95,7 +96,6 @@ struct Screen {
         platform::d3d8::SelectBackend(nullptr);
     }
     void BeginFrame() {
-        platform::d3d8::fake::Log().clear();
         camera->BeginFrame();
         BeginUIFrame(camera.Get());
     }
@@ -110,17 +110,9 @@ UISprite* Picture(SgTexture* atlas, std::int32_t width) {
     return sprite;
 }
 
-// What the controls draw each frame: every button's picture and label, and the shown entries'.
-int QuadsPerFrame() {
-    int quads = 0;
-    for (int i = 0; i < kButtons; ++i) {
-        quads += 1 + static_cast<int>(Label("Btn ", i).size());
-    }
-    for (int i = 0; i < kListHeight / 30; ++i) {
-        quads += 1 + static_cast<int>(Label("Entry ", i).size());
-    }
-    return quads;
-}
+// The draws of one frame of the controls screen, counted before it is timed; the baseline draws
+// as many.
+halvorn::bench::FrameDraws controlsScreenDraws;
 
 void BM_ControlsScreenHitTestedAndDrawn(benchmark::State& state) {
     Screen screen;
@@ -155,51 +147,42 @@ void BM_ControlsScreenHitTestedAndDrawn(benchmark::State& state) {
     }
     list->SelectByIndex(0, false);
     float pointer = 0.0f;
-    for (auto _ : state) {
+    const auto frame = [&] {
         screen.BeginFrame();
         // The pointer sweeps the screen: over buttons, the list and empty ground.
         pointer = pointer >= 1000.0f ? 0.0f : pointer + 7.0f;
         benchmark::DoNotOptimize(scene.FindControlAt(pointer, pointer * 0.6f, UIControl::TYPE_NAVIGABLE));
         scene.Draw();
         screen.EndFrame();
-    }
-    // What a frame sent to the device, to compare with the baseline's.
-    state.counters["device_calls"] = static_cast<double>(platform::d3d8::fake::Log().size());
+    };
+    controlsScreenDraws = halvorn::bench::CountDraws(frame);
+    halvorn::bench::TimeFrames(state, frame);
+    state.counters["draws"] = static_cast<double>(controlsScreenDraws.draws);
     scene.DestroyAll();
     entryIcon.Release();
 }
 
-// The same count of quads, placed once, handed to the renderer each frame.
+// As many quads as the screen draws, placed once, handed to the renderer each frame.
 void BM_ControlsScreenPrebuiltQuads(benchmark::State& state) {
     Screen screen;
-    if (screen.renderer == nullptr) {
-        state.SkipWithError("no renderer on the recording device");
+    if (screen.renderer == nullptr || controlsScreenDraws.draws == 0) {
+        state.SkipWithError("the controls screen did not run first");
         return;
     }
-    std::vector<SgPointer<SgScreenPolygon>> quads;
-    const int count = QuadsPerFrame();
-    for (int i = 0; i < count; ++i) {
-        SgPointer<SgScreenPolygon> quad =
-            UIDrawModule::CreateScreenQuad(i % 8 == 0 ? screen.atlas.Get() : screen.glyphs.Get());
-        SgVector3* p = quad->GetVerticesForWrite();
-        const float x = static_cast<float>(i % 100) / 100.0f;
-        const float y = static_cast<float>(i / 100) / 40.0f;
-        p[0] = SgVector3(x, y, 0);
-        p[1] = SgVector3(x + 0.01f, y, 0);
-        p[2] = SgVector3(x + 0.01f, y + 0.02f, 0);
-        p[3] = SgVector3(x, y + 0.02f, 0);
-        quads.push_back(quad);
-    }
-    for (auto _ : state) {
+    // A picture, then the glyphs of its label, as the buttons draw.
+    const halvorn::bench::PrebuiltQuads quads(controlsScreenDraws.draws, [&](std::size_t i) -> SgTexture* {
+        return i % 8 == 0 ? screen.atlas.Get() : screen.glyphs.Get();
+    });
+    const auto frame = [&] {
         screen.BeginFrame();
-        screen.renderer->BeginScreenSpace();
-        for (const auto& quad : quads) {
-            quad->Draw(*screen.renderer);
-        }
-        screen.renderer->EndScreenSpace();
+        quads.Draw(*screen.renderer);
         screen.EndFrame();
+    };
+    if (!halvorn::bench::CheckSameDraws(state, controlsScreenDraws, halvorn::bench::CountDraws(frame))) {
+        return;
     }
-    state.counters["device_calls"] = static_cast<double>(platform::d3d8::fake::Log().size());
+    halvorn::bench::TimeFrames(state, frame);
+    state.counters["draws"] = static_cast<double>(quads.GetCount());
 }
 
 BENCHMARK(BM_ControlsScreenHitTestedAndDrawn);
@@ -209,7 +192,7 @@ BENCHMARK(BM_ControlsScreenPrebuiltQuads);
 
 int main(int argc, char** argv) {
     const halvorn::bench::RatioPair pairs[] = {
-        {"BM_ControlsScreenHitTestedAndDrawn", "BM_ControlsScreenPrebuiltQuads", 2.0},
+        {"BM_ControlsScreenHitTestedAndDrawn", "BM_ControlsScreenPrebuiltQuads", halvorn::bench::AtMost(2.0)},
     };
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

@@ -178,8 +178,8 @@ BENCHMARK(BM_PlainLoopOfTheSameArithmetic);
 
 int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_LoadLargestLayout", "BM_ReadLargestLayoutXml", 3.0},
-        {"BM_StepThousandTransitions", "BM_PlainLoopOfTheSameArithmetic", 3.0},
+        {"BM_LoadLargestLayout", "BM_ReadLargestLayoutXml", halvorn::bench::AtMost(3.0)},
+        {"BM_StepThousandTransitions", "BM_PlainLoopOfTheSameArithmetic", halvorn::bench::AtMost(3.0)},
     }};
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

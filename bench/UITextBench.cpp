@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
+#include "bench/support/ScreenFrames.h"
 #include "engine/core/properties/SgProperty.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/dx8/SgDX8Renderer.h"
@@ -87,12 +89,15 @@ struct Screen {
         platform::d3d8::SelectBackend(nullptr);
     }
     void BeginFrame() {
-        platform::d3d8::fake::Log().clear();
         camera->BeginFrame();
         BeginUIFrame(camera.Get());
     }
     void EndFrame() { camera->EndFrame(); }
 };
+
+// The draws of one frame of the text screen, counted before it is timed; the baseline draws as
+// many.
+halvorn::bench::FrameDraws textScreenDraws;
 
 void BM_TextScreenThroughControls(benchmark::State& state) {
     Screen screen;
@@ -118,45 +123,40 @@ void BM_TextScreenThroughControls(benchmark::State& state) {
         scene.AddControl("Icon" + std::to_string(i), icon, true);
     }
     TGScene::SetUIScaling(true);
-    for (auto _ : state) {
+    const auto frame = [&] {
         screen.BeginFrame();
         scene.Draw();
         screen.EndFrame();
-    }
+    };
+    textScreenDraws = halvorn::bench::CountDraws(frame);
+    halvorn::bench::TimeFrames(state, frame);
+    state.counters["draws"] = static_cast<double>(textScreenDraws.draws);
     TGScene::ResetProcessState();
     scene.DestroyAll();
 }
 
-// The same count of quads, placed once, handed to the renderer each frame.
+// As many quads as the screen draws (its glyphs on the glyph texture, then its icons on the
+// atlas), placed once, handed to the renderer each frame.
 void BM_TextScreenPrebuiltQuads(benchmark::State& state) {
     Screen screen;
-    if (screen.renderer == nullptr) {
-        state.SkipWithError("no renderer on the recording device");
+    if (screen.renderer == nullptr || textScreenDraws.draws == 0) {
+        state.SkipWithError("the text screen did not run first");
         return;
     }
-    std::vector<SgPointer<SgScreenPolygon>> quads;
-    const int glyphCount = kStrings * static_cast<int>(kLine.size());
-    for (int i = 0; i < glyphCount + kIcons; ++i) {
-        SgPointer<SgScreenPolygon> quad =
-            UIDrawModule::CreateScreenQuad(i < glyphCount ? screen.glyphs.Get() : screen.atlas.Get());
-        SgVector3* p = quad->GetVerticesForWrite();
-        const float x = static_cast<float>(i % 100) / 100.0f;
-        const float y = static_cast<float>(i / 100) / 25.0f;
-        p[0] = SgVector3(x, y, 0);
-        p[1] = SgVector3(x + 0.01f, y, 0);
-        p[2] = SgVector3(x + 0.01f, y + 0.02f, 0);
-        p[3] = SgVector3(x, y + 0.02f, 0);
-        quads.push_back(quad);
-    }
-    for (auto _ : state) {
+    const std::size_t glyphs = textScreenDraws.draws - std::min<std::size_t>(kIcons, textScreenDraws.draws);
+    const halvorn::bench::PrebuiltQuads quads(textScreenDraws.draws, [&](std::size_t i) -> SgTexture* {
+        return i < glyphs ? screen.glyphs.Get() : screen.atlas.Get();
+    });
+    const auto frame = [&] {
         screen.BeginFrame();
-        screen.renderer->BeginScreenSpace();
-        for (const auto& quad : quads) {
-            quad->Draw(*screen.renderer);
-        }
-        screen.renderer->EndScreenSpace();
+        quads.Draw(*screen.renderer);
         screen.EndFrame();
+    };
+    if (!halvorn::bench::CheckSameDraws(state, textScreenDraws, halvorn::bench::CountDraws(frame))) {
+        return;
     }
+    halvorn::bench::TimeFrames(state, frame);
+    state.counters["draws"] = static_cast<double>(quads.GetCount());
 }
 
 // About 4 KB of UTF-16 text: words of three to nine letters.
@@ -201,8 +201,8 @@ BENCHMARK(BM_SumGlyphWidths4K);
 
 int main(int argc, char** argv) {
     const halvorn::bench::RatioPair pairs[] = {
-        {"BM_TextScreenThroughControls", "BM_TextScreenPrebuiltQuads", 2.0},
-        {"BM_CountLines4K", "BM_SumGlyphWidths4K", 5.0},
+        {"BM_TextScreenThroughControls", "BM_TextScreenPrebuiltQuads", halvorn::bench::AtMost(2.0)},
+        {"BM_CountLines4K", "BM_SumGlyphWidths4K", halvorn::bench::AtMost(5.0)},
     };
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

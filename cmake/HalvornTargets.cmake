@@ -262,6 +262,9 @@ endfunction()
 # fixtures the benchmarks use are compiled once, into one library, with the project's own
 # optimisation: the test support library is built at -O0, and its copies of inline functions (the
 # network library's among them) would otherwise be the ones linked into a timed path.
+# Each program is also a test (label "bench"): its short run (HALVORN_BENCH_SHORT), every benchmark
+# once for a moment, which fails when a ratio pair can no longer be matched. Its figures are not
+# judged there: the test command runs beside other work.
 set(HALVORN_BENCH_FIXTURES LocalHttpServer NetEventFixtures NetLoopback SoundSamples TempDir UpdateInstallation
     SurfacePicture client/ClientRoad)
 function(halvorn_benchmarks)
@@ -280,6 +283,9 @@ function(halvorn_benchmarks)
     halvorn_executable(${name} ${f})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
     target_link_libraries(${name} PRIVATE halvorn_bench_support)
+    add_test(NAME bench/${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/work)
+    set_tests_properties(bench/${name} PROPERTIES ENVIRONMENT "${HALVORN_TEST_ENV};HALVORN_BENCH_SHORT=1"
+                                                  LABELS bench TIMEOUT 300)
   endforeach()
 endfunction()
 

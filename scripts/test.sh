@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The project's test command: installs what is missing, then builds and tests
-#   1. GCC with -Werror: every test;
+#   1. GCC with -Werror: every test, and every benchmark program once, short (label "bench");
 #   2. clang with AddressSanitizer and UndefinedBehaviorSanitizer: every test, then a short run of
 #      every fuzz target over its seeds;
 #   3. clang with ThreadSanitizer: the tests that use threads.

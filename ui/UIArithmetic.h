@@ -16,9 +16,9 @@ inline std::int32_t TruncateToInt32(double value) {
     return static_cast<std::int32_t>(value < kLow ? kLow : value > kHigh ? kHigh : std::trunc(value));
 }
 
-// The same for a float, quick while it lies inside the range.
+// The same for a float, quick while it lies inside the range (one test: NaN fails it too).
 inline std::int32_t TruncateToInt32(float value) {
-    if (value > -2147483648.0f && value < 2147483648.0f) {
+    if (std::fabs(value) < 2147483648.0f) [[likely]] {
         return static_cast<std::int32_t>(value);
     }
     return std::isnan(value) ? 0

@@ -1,8 +1,5 @@
 #include "ui/UIPositionTransition.h"
 
-#include "ui/UIArithmetic.h"
-#include "ui/UIControl.h"
-
 namespace {
 
 // to - from as a float (the distance of two 32-bit values may not fit 32 bits).
@@ -24,29 +21,14 @@ bool UIPositionTransition::Begin() {
     if (FinishIfImmediate()) {
         return true;
     }
-    fromX_ = control->GetX();
-    fromY_ = control->GetY();
-    lastX_ = fromX_;
-    lastY_ = fromY_;
-    spanX_ = PositionSpan(fromX_, toX_);
-    spanY_ = PositionSpan(fromY_, toY_);
-    return false;
-}
-
-bool UIPositionTransition::Step(float seconds) {
-    if (Advance(seconds)) {
-        return true;
-    }
-    const float t = elapsed_ / GetDuration();
-    const std::int32_t x = TruncateToInt32(static_cast<float>(fromX_) + spanX_ * t);
-    const std::int32_t y = TruncateToInt32(static_cast<float>(fromY_) + spanY_ * t);
-    // Whole pixels change far less often than frames come: a control is only moved when it moves.
-    UIControl* control = GetTarget();
-    if (control != nullptr && (x != lastX_ || y != lastY_)) {
-        lastX_ = x;
-        lastY_ = y;
-        control->SetPosition(x, y);
-    }
+    const std::int32_t fromX = control->GetX();
+    const std::int32_t fromY = control->GetY();
+    fromX_ = static_cast<float>(fromX);
+    fromY_ = static_cast<float>(fromY);
+    lastX_ = fromX;
+    lastY_ = fromY;
+    spanX_ = PositionSpan(fromX, toX_);
+    spanY_ = PositionSpan(fromY, toY_);
     return false;
 }
 

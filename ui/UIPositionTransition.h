@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
+#include "ui/UIArithmetic.h"
+#include "ui/UIControl.h"
 #include "ui/UITransition.h"
 
 class UIPositionTransition : public UITransition {
 public:
+    UIPositionTransition() { stepKind_ = StepKind::kPosition; }
+
     void SetTo(std::int32_t x, std::int32_t y);
     std::int32_t GetToX() const { return toX_; }
     std::int32_t GetToY() const { return toY_; }
@@ -17,19 +21,40 @@ public:
     // position.
     bool Begin() override;
     // Position = from + (to - from) * elapsed / duration, each coordinate truncated toward zero.
-    bool Step(float seconds) override;
+    // Final, so that the list may step position runs through StepPosition directly.
+    bool Step(float seconds) final { return StepPosition(seconds); }
     // The control stands at the target, then the callback runs.
     void Finish() override;
 
+    // Step's work, inline for the list.
+    bool StepPosition(float seconds) {
+        if (Advance(seconds)) {
+            return true;
+        }
+        const float t = elapsed_ / GetDuration();
+        const std::int32_t x = TruncateToInt32(fromX_ + spanX_ * t);
+        const std::int32_t y = TruncateToInt32(fromY_ + spanY_ * t);
+        // Whole pixels change far less often than frames come: a control is only moved when it
+        // moves.
+        UIControl* control = GetTarget();
+        if (control != nullptr && (x != lastX_ || y != lastY_)) {
+            lastX_ = x;
+            lastY_ = y;
+            control->SetPosition(x, y);
+        }
+        return false;
+    }
+
 private:
-    std::int32_t fromX_ = 0;
-    std::int32_t fromY_ = 0;
-    std::int32_t toX_ = 0;
-    std::int32_t toY_ = 0;
-    // to - from, kept as floats at the start of a run.
+    // The start as floats, as the step computes with them, and to - from, kept at the start of a
+    // run.
+    float fromX_ = 0.0f;
+    float fromY_ = 0.0f;
     float spanX_ = 0.0f;
     float spanY_ = 0.0f;
     // The position last given to the control.
     std::int32_t lastX_ = 0;
     std::int32_t lastY_ = 0;
+    std::int32_t toX_ = 0;
+    std::int32_t toY_ = 0;
 };

@@ -52,7 +52,10 @@ constexpr std::int64_t kMaxMeasuredGap = 32767;
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
-bool IsNewline(char16_t c) { return c == kCR || c == kLF; }
+// The character classes the pass asks about for every character, inline here.
+inline bool IsNewline(char16_t c) { return c == kCR || c == kLF; }
+inline bool IsBlank(char16_t c) { return c == kCR || c == kLF || c == u' ' || c == u'\t'; }
+inline bool IsWordScript(char16_t c) { return c < 0x05D1 || (c >= 0xFF01 && c <= 0xFF5E); }
 
 int HexValue(char16_t c) {
     if (c >= u'0' && c <= u'9') {
@@ -115,8 +118,8 @@ void InitLineBreakTables() {
 
 bool UIMayNotEndLine(char16_t c) { return Tables().filled && Contains(Tables().mayNotEnd, c); }
 bool UIMayNotBeginLine(char16_t c) { return Tables().filled && Contains(Tables().mayNotBegin, c); }
-bool UIIsBlank(char16_t c) { return c == kCR || c == kLF || c == u' ' || c == u'\t'; }
-bool UIIsWordScript(char16_t c) { return c < 0x05D1 || (c >= 0xFF01 && c <= 0xFF5E); }
+bool UIIsBlank(char16_t c) { return IsBlank(c); }
+bool UIIsWordScript(char16_t c) { return IsWordScript(c); }
 
 struct UITextLayout::TagEffect {
     enum Kind : std::uint8_t { COLOR, BASE_COLOR, GAP, KEY, ICON };
@@ -264,7 +267,11 @@ std::int32_t UITextLayout::MeasureWord(std::size_t position) const {
     bool counted = false;
     int script = -1;
     std::size_t i = position;
-    while (i < text_.size() && !UIIsBlank(text_[i])) {
+    // The glyphs of the word's first plain characters are kept for the pen to find again.
+    cacheStart_ = position;
+    cacheCount_ = 0;
+    bool caching = true;
+    while (i < text_.size() && !IsBlank(text_[i])) {
         if (tags_ == UITextTags::ON && text_[i] == u'<') {
             i = WalkTag(i, [&](const TagEffect& effect) {
                 if (effect.kind == TagEffect::GAP) {
@@ -280,15 +287,20 @@ std::int32_t UITextLayout::MeasureWord(std::size_t position) const {
                     counted = true;
                 }
             });
+            caching = false;
             continue;
         }
         const char16_t c = text_[i];
-        const int own = UIIsWordScript(c) ? 1 : 0;
+        const int own = IsWordScript(c) ? 1 : 0;
         if (script >= 0 && own != script) {
             break;
         }
         script = own;
-        if (const UIGlyph* glyph = font_.GlyphFor(c)) {
+        const UIGlyph* glyph = font_.GlyphFor(c);
+        if (caching && cacheCount_ < cachedGlyphs_.size()) {
+            cachedGlyphs_[cacheCount_++] = glyph;
+        }
+        if (glyph != nullptr) {
             width += glyph->width + spacing;
             counted = true;
         }
@@ -347,7 +359,7 @@ void UITextLayout::Begin(const UITextRect& rect, std::int32_t justification, boo
     lineCounter_ = drawing ? 0 : 1;
     drawnLines_ = 0;
     visibleEnd_ = text_.size();
-    while (visibleEnd_ > 0 && UIIsBlank(text_[visibleEnd_ - 1])) {
+    while (visibleEnd_ > 0 && IsBlank(text_[visibleEnd_ - 1])) {
         --visibleEnd_;
     }
 }
@@ -363,6 +375,95 @@ std::int64_t UITextLayout::LineStart() const {
     }
 }
 
+// The pass's steps around one character, inline in Run: most characters take none of their
+// slow branches.
+
+inline const UIGlyph* UITextLayout::GlyphAt(std::size_t position) const {
+    const std::size_t offset = position - cacheStart_;
+    return offset < cacheCount_ ? cachedGlyphs_[offset] : font_.GlyphFor(text_[position]);
+}
+
+inline bool UITextLayout::HandleTags() {
+    while (tags_ == UITextTags::ON && position_ < text_.size() && text_[position_] == u'<') {
+        position_ = WalkTag(position_, [this](const TagEffect& effect) { ApplyTag(effect); });
+    }
+    return position_ < text_.size();
+}
+
+inline bool UITextLayout::LineEndRule() const {
+    // Far from the edge no pair of glyphs can cross it.
+    if (penX_ + 2 * std::int64_t{font_.GetMaxGlyphWidth()} + font_.GetCharSpacing() <= Right()) {
+        return false;
+    }
+    const char16_t c = text_[position_];
+    const UIGlyph* glyph = GlyphAt(position_);
+    if (glyph == nullptr) {
+        return false;
+    }
+    if (penX_ + glyph->width > Right() && UIMayNotEndLine(c)) {
+        return true;
+    }
+    if (position_ + 1 >= text_.size()) {
+        return false;
+    }
+    const char16_t n = text_[position_ + 1];
+    const UIGlyph* next = GlyphAt(position_ + 1);
+    return next != nullptr && penX_ + glyph->width + next->width + std::int64_t{font_.GetCharSpacing()} > Right() &&
+           UIMayNotBeginLine(n);
+}
+
+inline bool UITextLayout::BreakBefore() {
+    while (IsNewline(text_[position_])) {
+        ++position_;
+        NewLine(false, false);
+        if (!HandleTags()) {
+            return false;
+        }
+    }
+    if (!wrap_) {
+        return true;
+    }
+    if (breakAllowed_) {
+        std::size_t start = position_;
+        while (start < text_.size() && IsBlank(text_[start])) {
+            ++start;
+        }
+        if (start >= text_.size()) {
+            return false;
+        }
+        const std::int64_t word = MeasureWord(start);
+        if (word > Right() - penX_ && word <= rect_.width && IsWordScript(text_[start])) {
+            NewLine(false, true);
+            return position_ < text_.size();
+        }
+    }
+    if (LineEndRule()) {
+        NewLine(false, false);
+    }
+    return true;
+}
+
+inline bool UITextLayout::AfterGlyph() {
+    const char16_t c = text_[position_];
+    const bool blank = IsBlank(c);
+    // Trailing blanks end the pass: nothing after them is drawn or counted.
+    if ((blank ? position_ : position_ + 1) >= visibleEnd_) {
+        return false;
+    }
+    if (wrap_ && !blank && penX_ > Right()) {
+        NewLine(true, true);
+        return true;
+    }
+    if (!IsNewline(c)) {
+        breakAllowed_ =
+            blank || (position_ + 1 < text_.size() && IsWordScript(c) != IsWordScript(text_[position_ + 1]));
+        ++position_;
+        return true;
+    }
+    NewLine(true, false);
+    return true;
+}
+
 void UITextLayout::Run() {
     while (position_ < text_.size()) {
         if (!HandleTags() || !BreakBefore()) {
@@ -372,21 +473,20 @@ void UITextLayout::Run() {
             return;
         }
         const char16_t c = text_[position_];
-        if (!wrap_ && penX_ + GlyphWidth(c) > Right()) {
+        // Looked up once: a newline has no glyph, and character 0 only spaces the pen.
+        const UIGlyph* glyph = c == 0 || IsNewline(c) ? nullptr : GlyphAt(position_);
+        if (!wrap_ && penX_ + (glyph != nullptr ? glyph->width : 0) > Right()) {
             return;
         }
-        DrawGlyph(c);
+        if (c == 0) {
+            penX_ += font_.GetCharSpacing();
+        } else if (glyph != nullptr) {
+            PlaceGlyph(*glyph);
+        }
         if (!AfterGlyph() || penY_ > Bottom()) {
             return;
         }
     }
-}
-
-bool UITextLayout::HandleTags() {
-    while (tags_ == UITextTags::ON && position_ < text_.size() && text_[position_] == u'<') {
-        position_ = WalkTag(position_, [this](const TagEffect& effect) { ApplyTag(effect); });
-    }
-    return position_ < text_.size();
 }
 
 void UITextLayout::ApplyTag(const TagEffect& effect) {
@@ -412,80 +512,6 @@ void UITextLayout::ApplyTag(const TagEffect& effect) {
     }
 }
 
-bool UITextLayout::BreakBefore() {
-    while (IsNewline(text_[position_])) {
-        ++position_;
-        NewLine(false, false);
-        if (!HandleTags()) {
-            return false;
-        }
-    }
-    if (!wrap_) {
-        return true;
-    }
-    if (breakAllowed_) {
-        std::size_t start = position_;
-        while (start < text_.size() && UIIsBlank(text_[start])) {
-            ++start;
-        }
-        if (start >= text_.size()) {
-            return false;
-        }
-        const std::int64_t word = MeasureWord(start);
-        if (word > Right() - penX_ && word <= rect_.width && UIIsWordScript(text_[start])) {
-            NewLine(false, true);
-            return position_ < text_.size();
-        }
-    }
-    if (LineEndRule()) {
-        NewLine(false, false);
-    }
-    return true;
-}
-
-bool UITextLayout::LineEndRule() const {
-    // Far from the edge no pair of glyphs can cross it.
-    if (penX_ + 2 * std::int64_t{font_.GetMaxGlyphWidth()} + font_.GetCharSpacing() <= Right()) {
-        return false;
-    }
-    const char16_t c = text_[position_];
-    const UIGlyph* glyph = font_.GlyphFor(c);
-    if (glyph == nullptr) {
-        return false;
-    }
-    if (penX_ + glyph->width > Right() && UIMayNotEndLine(c)) {
-        return true;
-    }
-    if (position_ + 1 >= text_.size()) {
-        return false;
-    }
-    const char16_t n = text_[position_ + 1];
-    const UIGlyph* next = font_.GlyphFor(n);
-    return next != nullptr && penX_ + glyph->width + next->width + std::int64_t{font_.GetCharSpacing()} > Right() &&
-           UIMayNotBeginLine(n);
-}
-
-bool UITextLayout::AfterGlyph() {
-    const char16_t c = text_[position_];
-    const bool blank = UIIsBlank(c);
-    // Trailing blanks end the pass: nothing after them is drawn or counted.
-    if ((blank ? position_ : position_ + 1) >= visibleEnd_) {
-        return false;
-    }
-    if (wrap_ && !blank && penX_ > Right()) {
-        NewLine(true, true);
-        return true;
-    }
-    if (!IsNewline(c)) {
-        breakAllowed_ =
-            blank || (position_ + 1 < text_.size() && UIIsWordScript(c) != UIIsWordScript(text_[position_ + 1]));
-        ++position_;
-        return true;
-    }
-    NewLine(true, false);
-    return true;
-}
-
 void UITextLayout::NewLine(bool consume, bool skipBlanks) {
     penY_ += std::int64_t{font_.GetHeight()} + font_.GetLineSpacing();
     if (drawing_) {
@@ -504,14 +530,6 @@ void UITextLayout::NewLine(bool consume, bool skipBlanks) {
     }
 }
 
-std::int32_t UITextLayout::GlyphWidth(char16_t c) const {
-    if (c == 0 || IsNewline(c)) {
-        return 0;
-    }
-    const UIGlyph* glyph = font_.GlyphFor(c);
-    return glyph != nullptr ? glyph->width : 0;
-}
-
 void UITextLayout::DrawGlyph(char16_t c) {
     if (IsNewline(c)) {
         return;
@@ -520,20 +538,22 @@ void UITextLayout::DrawGlyph(char16_t c) {
         penX_ += font_.GetCharSpacing();
         return;
     }
-    const UIGlyph* glyph = font_.GlyphFor(c);
-    if (glyph == nullptr) {
-        return;
+    if (const UIGlyph* glyph = font_.GlyphFor(c)) {
+        PlaceGlyph(*glyph);
     }
+}
+
+void UITextLayout::PlaceGlyph(const UIGlyph& glyph) {
     if (drawing_) {
         // A glyph whose texture is missing is neither drawn nor advanced past.
-        SgScreenPolygon* quad = glyph->quad.Get();
+        SgScreenPolygon* quad = glyph.quad.Get();
         if (quad == nullptr || quad->GetVertexCount() != 4 || quad->GetVerticesForWrite() == nullptr) {
             return;
         }
         const float left = static_cast<float>(penX_);
-        const float right = left + glyph->width;
-        const float bottom = static_cast<float>(penY_ + std::int64_t{font_.GetHeight()} + glyph->baseline);
-        const float top = bottom - glyph->height;
+        const float right = left + glyph.width;
+        const float bottom = static_cast<float>(penY_ + std::int64_t{font_.GetHeight()} + glyph.baseline);
+        const float top = bottom - glyph.height;
         const auto place = [&](float dx, float dy, const float(&color)[4]) {
             const float corners[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
             SgVector3* positions = quad->GetVerticesForWrite();
@@ -556,7 +576,7 @@ void UITextLayout::DrawGlyph(char16_t c) {
         }
         place(0.0f, 0.0f, useTagColor_ ? tagColor_ : colors_.text);
     }
-    penX_ += glyph->width + std::int64_t{font_.GetCharSpacing()};
+    penX_ += glyph.width + std::int64_t{font_.GetCharSpacing()};
 }
 
 void UITextLayout::DrawInlineIcon(const TagEffect& effect) {

@@ -3,6 +3,7 @@
 // rectangle, justified, wrapped at blanks for word scripts and anywhere for ideographic text (with
 // the line-start and line-end rules), reading the inline tags c, /c, b, k and i.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -78,9 +79,14 @@ private:
     bool LineEndRule() const;
     bool AfterGlyph();
     void NewLine(bool consume, bool skipBlanks);
+    // The glyph of a character (none for a newline; character 0 only spaces the pen), drawn.
     void DrawGlyph(char16_t c);
+    // Draws the glyph at the pen and moves the pen past it.
+    void PlaceGlyph(const UIGlyph& glyph);
     void DrawInlineIcon(const TagEffect& effect);
-    std::int32_t GlyphWidth(char16_t c) const;
+    // The font's glyph for the character at `position` of the text, taken from the ones the last
+    // measured word kept when it is one of them.
+    const UIGlyph* GlyphAt(std::size_t position) const;
     std::int64_t LineStart() const;
     std::int64_t Right() const { return std::int64_t{rect_.x} + rect_.width; }
     std::int64_t Bottom() const { return std::int64_t{rect_.y} + rect_.height; }
@@ -106,4 +112,11 @@ private:
     bool drawing_ = false;
     bool wrap_ = false;
     bool breakAllowed_ = false;
+    // The glyphs of the first plain characters of the word MeasureWord measured last, from
+    // cacheStart_ on: a wrapping pass measures each word before its pen reaches it, and so looks
+    // each character up once, not twice.
+    static constexpr std::size_t kCachedGlyphs = 32;
+    mutable std::array<const UIGlyph*, kCachedGlyphs> cachedGlyphs_{};
+    mutable std::size_t cacheStart_ = 0;
+    mutable std::size_t cacheCount_ = 0;
 };

@@ -73,6 +73,12 @@ protected:
 
     float elapsed_ = 0.0f;
 
+    // How the list steps the transition: through the virtual Step, or (a kind whose Step is final)
+    // straight through that kind's inline step. Most running transitions move controls, and a
+    // layout runs many at once.
+    enum class StepKind : std::uint8_t { kVirtual, kPosition };
+    StepKind stepKind_ = StepKind::kVirtual;
+
 private:
     friend class UITransitionList;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/UIPositionTransition.h"
 #include "ui/UITransition.h"
 
 UITransitionList& UITransitionList::Instance() {
@@ -80,7 +81,16 @@ void UITransitionList::Step(float seconds) {
                 continue;
             }
             steppingSerial_ = transition->GetSerial();
-            if (!transition->IsAlive() || !transition->Step(seconds)) {
+            if (!transition->IsAlive()) {
+                continue;
+            }
+            bool ended = false;
+            if (transition->stepKind_ == UITransition::StepKind::kPosition) [[likely]] {
+                ended = static_cast<UIPositionTransition*>(transition)->StepPosition(seconds);
+            } else {
+                ended = transition->Step(seconds);
+            }
+            if (!ended) [[likely]] {
                 continue;
             }
             // The run's end may have destroyed the transition (its place is empty then).

@@ -20,6 +20,12 @@ DerivativeFunction secondDerivative[kKeyKindCount] = {};
 
 namespace T = KeyFunctionTables;
 
+// The float kinds' value at t on a segment: the key's own value weighted against the next's.
+void KeyFunctionTables::FloatLinearInterpolate(float t, const SgAnimationKey* k0, const SgAnimationKey* k1, void* out) {
+    *static_cast<float*>(out) =
+        (1.0f - t) * static_cast<const FloatKey*>(k0)->value + t * static_cast<const FloatKey*>(k1)->value;
+}
+
 // --- Vector helpers ---
 
 float SgKeyMath::Normalize(SgVector3& v) {
@@ -140,9 +146,6 @@ void FillTCBTangents(SgKeyArray& keys) {
 // --- Float kinds ---
 
 void FloatNoneInterpolate(float, const SgAnimationKey*, const SgAnimationKey*, void*) {}
-void FloatLinearInterpolate(float t, const SgAnimationKey* k0, const SgAnimationKey* k1, void* out) {
-    *static_cast<float*>(out) = (1.0f - t) * As<FloatKey>(k0).value + t * As<FloatKey>(k1).value;
-}
 void FloatBezierInterpolate(float t, const SgAnimationKey* k0, const SgAnimationKey* k1, void* out) {
     const auto& a = As<BezierFloatKey>(k0);
     const auto& b = As<BezierFloatKey>(k1);
@@ -587,7 +590,7 @@ void SetFloatFunctions(std::uint32_t type) {
             T::isEqual[i] = &FloatEqual;
             break;
         case LINKEY:
-            T::interpolate[i] = &FloatLinearInterpolate;
+            T::interpolate[i] = &T::FloatLinearInterpolate;
             T::fill[i] = &NoFill;
             T::isEqual[i] = &FloatEqual;
             break;
@@ -1003,7 +1006,28 @@ bool SgKeyArray::GetTimeRange(float& first, float& last) const {
 
 // --- Sampling ---
 
-float InterpolateFloatKeys(float time, const SgKeyArray& keys, std::uint32_t& lastIndex) {
+float ScanFloatKeys(float time, const SgKeyArray& keys, std::uint32_t& lastIndex) {
+    // The other kinds' samples in the segment the previous one found skip the scan too, with the
+    // same tests as the general path below.
+    const std::uint32_t n = keys.GetCount();
+    const std::uint32_t last = lastIndex;
+    if (keys.GetContent() == FLOAT_KEY && n >= 2 && last < n - 1) {
+        const FloatKey& k0 = keys.At<FloatKey>(last);
+        const FloatKey& k1 = keys.At<FloatKey>(last + 1);
+        if (k0.time <= time && time < k1.time && keys.GetKey(0).time < time && time < keys.GetKey(n - 1).time) {
+            const float t = (time - k0.time) / (k1.time - k0.time);
+            const T::InterpolateFunction interpolate =
+                T::interpolate[KeyKindIndex(FLOAT_KEY, keys.GetType() < kKeyTypeCount ? keys.GetType() : 0)];
+            if (interpolate == &T::FloatLinearInterpolate) {
+                return (1.0f - t) * k0.value + t * k1.value;
+            }
+            float out = 0.0f;
+            if (interpolate != nullptr) {
+                interpolate(t, &k0, &k1, &out);
+            }
+            return out;
+        }
+    }
     float out = 0.0f;
     Sample<float>(out, time, keys, lastIndex, &FloatValue);
     return out;

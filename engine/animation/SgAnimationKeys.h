@@ -185,6 +185,9 @@ extern EqualFunction isEqual[kKeyKindCount];
 extern SaveFunction save[kKeyKindCount];
 extern CopyFunction copy[kKeyKindCount];
 extern DerivativeFunction secondDerivative[kKeyKindCount];
+// The linear float kind's interpolation, as its registration puts it in the table: the sampler
+// below recognises the table's entry by it.
+void FloatLinearInterpolate(float t, const SgAnimationKey* key0, const SgAnimationKey* key1, void* out);
 }  // namespace KeyFunctionTables
 
 // Registration of each key kind: the first call fills the kind's table entries and returns true,
@@ -212,7 +215,31 @@ void RegisterAnimationKeys();
 // the last, else the kind's interpolation on the segment around `time`, found by scanning forward
 // from `lastIndex` (restarting at 0 when time went back). `lastIndex` is the caller's per-array
 // state and is updated. The array must not be empty.
-float InterpolateFloatKeys(float time, const SgKeyArray& keys, std::uint32_t& lastIndex);
+// Inline for the case most samples of a playing animation meet: linear keys and a time inside or
+// just past the segment the last sample found, answered with the general path's own tests (both
+// clamps included, which keys out of order need), its scan for one step at most, and its
+// arithmetic; every other case goes to ScanFloatKeys.
+float ScanFloatKeys(float time, const SgKeyArray& keys, std::uint32_t& lastIndex);
+inline float InterpolateFloatKeys(float time, const SgKeyArray& keys, std::uint32_t& lastIndex) {
+    const std::uint32_t n = keys.GetCount();
+    std::uint32_t last = lastIndex;
+    if (keys.GetContent() == FLOAT_KEY && keys.GetType() == LINKEY && n >= 2 && last < n - 1 &&
+        KeyFunctionTables::interpolate[KeyKindIndex(FLOAT_KEY, LINKEY)] == &KeyFunctionTables::FloatLinearInterpolate &&
+        keys.GetKey(0).time < time && time < keys.GetKey(n - 1).time && keys.GetKey(last).time <= time) {
+        std::uint32_t next = last + 1;
+        if (next < n - 1 && keys.GetKey(next).time <= time) {
+            last = next++;
+        }
+        if (next >= n - 1 || !(keys.GetKey(next).time <= time)) {
+            lastIndex = last;
+            const FloatKey& k0 = keys.At<FloatKey>(last);
+            const FloatKey& k1 = keys.At<FloatKey>(next);
+            const float t = (time - k0.time) / (k1.time - k0.time);
+            return (1.0f - t) * k0.value + t * k1.value;
+        }
+    }
+    return ScanFloatKeys(time, keys, lastIndex);
+}
 void InterpolatePositionKeys(SgVector3& out, float time, const SgKeyArray& keys, std::uint32_t& lastIndex);
 // Euler arrays are sampled through their first key's axis channels, whatever `lastIndex` holds.
 void InterpolateRotationKeys(SgQuat& out, float time, const SgKeyArray& keys, std::uint32_t& lastIndex);

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/scene/SgCamera.h"
@@ -186,6 +188,47 @@ TEST_F(UITextLayoutTest, WrappedGlyphsLandWhereTheRulesPutThem) {
     ASSERT_EQ(open.size(), 5u);
     EXPECT_FLOAT_EQ(open[3].left, 0.0f);
     EXPECT_FLOAT_EQ(open[3].top, 15.0f);
+}
+
+// A wrapping pass measures each word before its pen reaches it and keeps the word's glyphs: every
+// character must still be drawn with its own glyph, in words longer than what is kept, around tags
+// inside words, after a change of script and for a character the font lacks.
+TEST_F(UITextLayoutTest, EveryWrappedCharacterIsDrawnWithItsOwnGlyph) {
+    const std::u16string ideographs = {kIdeograph, kFullStop, kIdeograph};
+    const std::u16string text =
+        u"Hello wonderful <c=FF0000FF>wor</c>ld abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP "
+        u"x<k=Q>y<b=4>z AB" +
+        ideographs + u"CD mi" + kMissing + u"ss\nend  ";
+    // The characters drawn, blanks left out: tags drawn as their keys, the missing one as glyph 0.
+    const std::u16string expected =
+        u"Hellowonderfulworldabcdefghijklmnopqrstuvwxyz"
+        u"ABCDEFGHIJKLMNOPxQyzAB" +
+        ideographs + u"CDmi" + char16_t{0} + u"ssend";
+    // Which character each glyph cell shows, from each character drawn alone.
+    std::vector<std::pair<std::pair<float, float>, char16_t>> cells;
+    for (const char16_t c : expected) {
+        const std::u16string alone(1, c == 0 ? kMissing : c);
+        const std::vector<Quad> quad = Draw(alone, {0, 0, 200, 50}, UI_JUSTIFY_LEFT, false);
+        ASSERT_EQ(quad.size(), 1u);
+        cells.push_back({{quad[0].u, quad[0].v}, c});
+    }
+    const std::vector<Quad> space = Draw(u"a b", {0, 0, 200, 50}, UI_JUSTIFY_LEFT, false);
+    ASSERT_EQ(space.size(), 3u);
+    const std::pair<float, float> blank = {space[1].u, space[1].v};
+    for (const std::int32_t width : {120, 57, 200}) {
+        SCOPED_TRACE(width);
+        std::u16string drawn;
+        for (const Quad& quad : Draw(text, {0, 0, width, 1000}, UI_JUSTIFY_LEFT, true)) {
+            const std::pair<float, float> cell = {quad.u, quad.v};
+            if (cell == blank) {
+                continue;
+            }
+            const auto found = std::find_if(cells.begin(), cells.end(), [&](const auto& c) { return c.first == cell; });
+            ASSERT_NE(found, cells.end());
+            drawn.push_back(found->second);
+        }
+        EXPECT_EQ(drawn, expected);
+    }
 }
 
 TEST_F(UITextLayoutTest, JustificationPlacesTheFirstGlyph) {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 #include "tests/support/UILayoutFixture.h"
+#include "ui/UIArithmetic.h"
 #include "ui/UIColorTransition.h"
 #include "ui/UIPositionTransition.h"
 #include "ui/UIRotationTransition.h"
@@ -57,6 +59,46 @@ TEST_F(UITransitionTest, APositionRunTruncatesTowardZeroOnTheWay) {
     List().Remove(&move, true);
     EXPECT_EQ(control_.GetX(), -10) << "removed with finish: the final value";
     EXPECT_EQ(control_.GetY(), -5);
+}
+
+// The list steps position runs through their inline step: every step must put the control where
+// the formula does, with spans up to the whole 32-bit range and the end of the run exact.
+TEST_F(UITransitionTest, APositionRunFollowsItsFormulaAtEveryStepOfTheList) {
+    const struct {
+        std::int32_t fromX, fromY, toX, toY;
+    } cases[] = {
+        {0, 0, 640, 480},
+        {-5, 7, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()},
+        {std::numeric_limits<std::int32_t>::min(), 100, std::numeric_limits<std::int32_t>::max(), -100},
+        {300, 200, 301, 199},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toX);
+        control_.SetPosition(c.fromX, c.fromY);
+        UIPositionTransition move;
+        move.SetTarget(&control_);
+        move.SetTo(c.toX, c.toY);
+        move.SetDuration(1.7f);
+        List().Add(&move);
+        const float spanX = static_cast<float>(static_cast<double>(c.toX) - c.fromX);
+        const float spanY = static_cast<float>(static_cast<double>(c.toY) - c.fromY);
+        float elapsed = 0.0f;
+        int steps = 0;
+        while (List().Contains(&move)) {
+            ASSERT_LT(++steps, 200);
+            List().Step(0.013f);
+            elapsed += 0.013f;
+            if (elapsed >= 1.7f) {
+                EXPECT_FALSE(List().Contains(&move));
+                break;
+            }
+            const float t = elapsed / 1.7f;
+            EXPECT_EQ(control_.GetX(), TruncateToInt32(static_cast<float>(c.fromX) + spanX * t)) << steps;
+            EXPECT_EQ(control_.GetY(), TruncateToInt32(static_cast<float>(c.fromY) + spanY * t)) << steps;
+        }
+        EXPECT_EQ(control_.GetX(), c.toX);
+        EXPECT_EQ(control_.GetY(), c.toY);
+    }
 }
 
 TEST_F(UITransitionTest, ASizeRunInterpolatesWidthAndHeight) {

@@ -67,14 +67,14 @@ bool UpdateStaging::Stage(std::string_view name, std::span<const std::uint8_t> b
     if (ec) {
         return Fail(error, Join({"the folder of \"", name, "\" cannot be made: ", ec.message()}));
     }
-    return WriteThroughTemporary(target, bytes, error);
+    return WriteFile(target, bytes, error);
 }
 
 bool UpdateStaging::Commit(std::span<const std::uint8_t> list, std::string* error) {
     if (!begun_ || committed_) {
         return Fail(error, "no update is being staged");
     }
-    if (!WriteThroughTemporary(StagingPath() / kListName, list, error)) {
+    if (!WriteFile(StagingPath() / kListName, list, error)) {
         Discard();
         return false;
     }
@@ -109,23 +109,16 @@ void UpdateStaging::Abandon() {
     }
 }
 
-bool UpdateStaging::WriteThroughTemporary(const fs::path& target, std::span<const std::uint8_t> bytes,
-                                          std::string* error) const {
-    const fs::path temporary = target.parent_path() / Join({".", target.filename().string(), ".part"});
-    const std::string file = target.filename().string();
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    bool written = out != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+bool UpdateStaging::WriteFile(const fs::path& target, std::span<const std::uint8_t> bytes, std::string* error) {
+    std::FILE* out = std::fopen(target.c_str(), "wb");
+    // Unbuffered: the bytes go out in one write, with no buffer to allocate and size first.
+    bool written = out != nullptr && std::setvbuf(out, nullptr, _IONBF, 0) == 0 &&
+                   std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
     written = out != nullptr && std::fclose(out) == 0 && written;
     if (!written) {
         std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return Fail(error, Join({"\"", file, "\" cannot be written"}));
-    }
-    std::error_code ec;
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return Fail(error, Join({"\"", file, "\" cannot be put in place"}));
+        fs::remove(target, ignored);
+        return Fail(error, Join({"\"", target.filename().string(), "\" cannot be written"}));
     }
     return true;
 }

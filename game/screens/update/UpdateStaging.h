@@ -1,9 +1,11 @@
 #pragma once
 // UpdateStaging: the folder a downloaded update is put together in, beside the installation's
 // "Update" folder, which only ever receives a whole verified update: each check starts with an
-// empty staging folder (and no "Update"), files go in through a temporary file and a rename, the
-// list goes in last, and only then does the staging folder become "Update". A failed or cancelled
-// check removes the staging folder, so the updater never finds a part of an update.
+// empty staging folder (and no "Update"), files are written into it, the list goes in last, and
+// only then does the staging folder become "Update" by one rename. A failed or cancelled check
+// removes the staging folder, so the updater never finds a part of an update. The folder's rename
+// is what makes the update whole: nothing reads the staging folder, so its files need no
+// temporary name of their own (a file cut short by a crash is removed by the next check's Begin).
 
 #include <cstdint>
 #include <filesystem>
@@ -23,9 +25,10 @@ public:
     // Removes what an earlier check left ("Update" and the staging folder; links are removed, never
     // followed) and makes an empty staging folder. False with a reason when that fails.
     bool Begin(std::string* error);
-    // Writes `bytes` as `name` below the staging folder (folders made on the way) through a
-    // temporary file and a rename. Refused (false with a reason, nothing written) for a name that
-    // IsSafeUpdateName refuses, before Begin or after Commit, and on any write failure.
+    // Writes `bytes` as `name` below the staging folder (folders made on the way), replacing a file
+    // of that name staged before. Refused (false with a reason, nothing written) for a name that
+    // IsSafeUpdateName refuses, before Begin or after Commit; false with a reason on any write
+    // failure (the file cut short is removed).
     bool Stage(std::string_view name, std::span<const std::uint8_t> bytes, std::string* error);
     // Writes the list as kListName, then makes the staging folder "Update". False with a reason;
     // the staging folder is removed then.
@@ -41,8 +44,7 @@ public:
     std::filesystem::path UpdatePath() const { return folder_ / kUpdateFolder; }
 
 private:
-    bool WriteThroughTemporary(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
-                               std::string* error) const;
+    static bool WriteFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes, std::string* error);
 
     std::filesystem::path folder_;
     std::filesystem::path lastFolder_;  // made by the last Stage

@@ -11,6 +11,8 @@ namespace {
 
 FakeScript g_script;
 std::vector<std::string> g_log;
+CallCounts g_counts;
+bool g_textLog = true;
 int g_live = 0;
 std::uint32_t g_nextTag = 1;
 
@@ -30,6 +32,10 @@ std::string Arg(const void* pointer) { return pointer != nullptr ? "ptr" : "null
 
 template <class... Args>
 void Record(const char* name, const Args&... args) {
+    ++g_counts.calls;
+    if (!g_textLog) {
+        return;
+    }
     std::string line = name;
     line += '(';
     bool first = true;
@@ -136,6 +142,9 @@ public:
     // --- State
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override {
         if (matrix != nullptr) {
+            ++g_counts.calls;
+        }
+        if (matrix != nullptr && g_textLog) {
             std::string line = "SetTransform(" + Arg(static_cast<std::uint32_t>(state));
             for (const auto& row : matrix->m) {
                 for (float v : row) {
@@ -194,11 +203,13 @@ public:
     }
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, std::uint32_t start, std::uint32_t count) override {
         Record("DrawPrimitive", static_cast<std::uint32_t>(type), start, count);
+        CountDraw(count);
         return FailsNow("DrawPrimitive") ? E_FAIL : D3D_OK;
     }
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, std::uint32_t minIndex, std::uint32_t vertexCount,
                                  std::uint32_t startIndex, std::uint32_t count) override {
         Record("DrawIndexedPrimitive", static_cast<std::uint32_t>(type), minIndex, vertexCount, startIndex, count);
+        CountDraw(count);
         return FailsNow("DrawIndexedPrimitive") ? E_FAIL : D3D_OK;
     }
 
@@ -284,6 +295,10 @@ protected:
     }
 
 private:
+    static void CountDraw(std::uint32_t primitives) {
+        ++g_counts.draws;
+        g_counts.primitives += primitives;
+    }
     HRESULT Simple(const char* name) {
         Record(name);
         return FailsNow(name) ? E_FAIL : D3D_OK;
@@ -466,10 +481,14 @@ D3DCAPS8 FakeAdapter::DefaultCaps(D3DDEVTYPE type) {
 
 FakeScript& Script() { return g_script; }
 std::vector<std::string>& Log() { return g_log; }
+const CallCounts& Counts() { return g_counts; }
+void SetTextLog(bool on) { g_textLog = on; }
 
 void ResetFake() {
     g_script = FakeScript{};
     g_log.clear();
+    g_counts = CallCounts{};
+    g_textLog = true;
     g_nextTag = 1;
 }
 

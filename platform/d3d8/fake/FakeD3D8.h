@@ -68,10 +68,23 @@ struct FakeScript {
     std::vector<std::string> failOnce;
 };
 
-// The process-wide script and log; ResetFake puts both back to their starting state.
+// What the device was asked to do since the last ResetFake, whether or not the log is kept as text.
+struct CallCounts {
+    std::uint64_t calls = 0;       // every call the log would have a line for
+    std::uint64_t draws = 0;       // DrawPrimitive and DrawIndexedPrimitive calls
+    std::uint64_t primitives = 0;  // the primitives those calls asked for
+};
+
+// The process-wide script, log and counts; ResetFake puts them back to their starting state (the
+// log kept as text).
 FakeScript& Script();
 std::vector<std::string>& Log();
 void ResetFake();
+const CallCounts& Counts();
+// Whether calls are logged as text. Off, calls are only counted: benchmarks that compare CPU work
+// on this device turn it off while they time, where formatting every call would be most of the
+// work.
+void SetTextLog(bool on);
 // Lines of the log that start with `prefix` (a call name, say), in order.
 std::vector<std::string> LogLines(const std::string& prefix);
 

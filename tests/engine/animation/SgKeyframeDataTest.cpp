@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -314,6 +315,108 @@ TEST_F(SgKeyframeDataTest, SamplingClampsScansAndRestarts) {
     last = 3;
     InterpolateFloatKeys(std::nanf(""), keys, last);
     EXPECT_LT(last, 4u);
+}
+
+// The sampling rule written out plainly: clamp at both ends, else scan forward from the last index
+// (from 0 when time went back or the index is stale), and interpolate the segment found linearly.
+// Returns the value for linear keys; `inside` says whether the time fell between two keys.
+float ReferenceSample(float time, const SgKeyArray& keys, std::uint32_t& last, bool& inside) {
+    const std::uint32_t n = keys.GetCount();
+    const auto timeOf = [&](std::uint32_t i) { return keys.GetKey(i).time; };
+    const auto valueOf = [&](std::uint32_t i) { return keys.At<FloatKey>(i).value; };
+    inside = false;
+    if (n == 1 || timeOf(0) >= time) {
+        last = 0;
+        return valueOf(0);
+    }
+    if (timeOf(n - 1) <= time) {
+        last = n - 1;
+        return valueOf(n - 1);
+    }
+    if (last >= n - 1 || time < timeOf(last)) {
+        last = 0;
+    }
+    std::uint32_t j = last + 1;
+    while (j < n - 1 && timeOf(j) <= time) {
+        last = j++;
+    }
+    inside = true;
+    const float t = (time - timeOf(last)) / (timeOf(j) - timeOf(last));
+    return (1.0f - t) * valueOf(last) + t * valueOf(j);
+}
+
+// Samples in the segment the previous one found are answered without the scan: they must give, bit
+// for bit, the value and index the plain rule gives, for every kind, for keys out of order,
+// repeated times and NaN.
+TEST_F(SgKeyframeDataTest, SamplingInTheRememberedSegmentFollowsThePlainRule) {
+    const float nan = std::nanf("");
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        std::vector<float> times;
+    };
+    const Case cases[] = {
+        {"linear", LINKEY, {0, 1, 2, 2, 4, 7}},
+        {"linear, first key out of order", LINKEY, {3, 0, 1, 2, 5}},
+        {"linear, keys out of order inside", LINKEY, {0, 2, 1, 3, 2.5f, 6}},
+        {"linear, last key out of order", LINKEY, {0, 1, 2, 3, 1.5f}},
+        {"linear, a NaN time inside", LINKEY, {0, 1, nan, 3, 4}},
+        {"linear, one key", LINKEY, {2}},
+        {"step", NOINTERP, {0, 1, 2, 4}},
+        {"Bezier", BEZKEY, {0, 1, 2, 4}},
+        {"TCB", TCBKEY, {0, 1, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SgKeyArray keys(FLOAT_KEY);
+        for (std::size_t i = 0; i < c.times.size(); ++i) {
+            std::unique_ptr<FloatKey> key;
+            if (c.type == BEZKEY) {
+                auto bezier = std::make_unique<BezierFloatKey>();
+                bezier->inTangent = 0.5f * static_cast<float>(i);
+                bezier->outTangent = -1.5f + static_cast<float>(i);
+                key = std::move(bezier);
+            } else if (c.type == TCBKEY) {
+                auto tcb = std::make_unique<TCBFloatKey>();
+                tcb->tension = 0.25f;
+                tcb->bias = -0.5f;
+                key = std::move(tcb);
+            } else {
+                key = std::make_unique<FloatKey>();
+            }
+            key->time = c.times[i];
+            key->value = static_cast<float>((i * 7) % 5) - 1.25f;
+            keys.Append(std::move(key));
+        }
+        keys.SetType(c.type);
+        keys.Fill();
+        std::vector<float> times;
+        for (float time = -0.5f; time < 8.0f; time += 0.37f) {
+            times.push_back(time);
+        }
+        // Back in time, exactly on keys, and NaN.
+        times.insert(times.end(), {1.1f, 0.9f, 2.0f, 2.0f, 1.0f, nan, 1.5f, 4.0f, 3.99f, 0.5f, 2.7f});
+        std::uint32_t sampled = 0;
+        std::uint32_t reference = 0;
+        for (const float time : times) {
+            SCOPED_TRACE(time);
+            bool inside = false;
+            float expected = ReferenceSample(time, keys, reference, inside);
+            const bool otherKind = inside && c.type != LINKEY;
+            if (otherKind && !std::isnan(time)) {
+                // The kinds' own formulas: a scan from the first key finds the same segment in
+                // keys in order.
+                std::uint32_t stale = static_cast<std::uint32_t>(c.times.size()) + 5;
+                expected = InterpolateFloatKeys(time, keys, stale);
+                ASSERT_EQ(stale, reference);
+            }
+            const float value = InterpolateFloatKeys(time, keys, sampled);
+            if (!otherKind || !std::isnan(time)) {
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected));
+            }
+            EXPECT_EQ(sampled, reference);
+        }
+    }
 }
 
 TEST_F(SgKeyframeDataTest, RotationFillTakesTheShortArcAndClampsW) {

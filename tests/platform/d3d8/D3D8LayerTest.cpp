@@ -215,6 +215,57 @@ TEST(D3D8Layer, TheFakeLogsCallsAndRefusesAResetWhileDefaultPoolResourcesLive) {
     EXPECT_EQ(fake::LiveObjectCount(), 0);
 }
 
+// Benchmarks time frames with the text log off: the counts must see the same calls either way.
+TEST(D3D8Layer, TheFakeCountsTheSameCallsWithItsTextLogOff) {
+    fake::ResetFake();
+    SelectBackend(&fake::FakeBackend());
+    Library* library = LoadLibraryA("D3D8.DLL");
+    IDirect3D8* d3d = GetProcAddress(library, "Direct3DCreate8")(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS pp;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.Windowed = 1;
+    IDirect3DDevice8* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x40, &pp, &device), D3D_OK);
+    const auto frame = [&] {
+        D3DMATRIX world{};
+        device->BeginScene();
+        device->SetTransform(D3DTS_WORLD, &world);
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+        device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 4, 0, 3);
+        device->EndScene();
+    };
+    const fake::CallCounts before = fake::Counts();
+    const std::size_t lines = fake::Log().size();
+    frame();
+    const fake::CallCounts logged = fake::Counts();
+    EXPECT_EQ(logged.calls - before.calls, fake::Log().size() - lines);
+    EXPECT_EQ(logged.draws - before.draws, 2u);
+    EXPECT_EQ(logged.primitives - before.primitives, 5u);
+
+    fake::SetTextLog(false);
+    frame();
+    const fake::CallCounts counted = fake::Counts();
+    EXPECT_EQ(fake::Log().size(), lines + 6);  // nothing more as text
+    EXPECT_EQ(counted.calls - logged.calls, logged.calls - before.calls);
+    EXPECT_EQ(counted.draws - logged.draws, 2u);
+    EXPECT_EQ(counted.primitives - logged.primitives, 5u);
+    std::uint32_t zfunc = 0;
+    device->GetRenderState(D3DRS_ZFUNC, &zfunc);
+    EXPECT_EQ(zfunc, static_cast<std::uint32_t>(D3DCMP_ALWAYS));  // the device still does its work
+
+    fake::ResetFake();  // the text log back on, the counts at zero
+    EXPECT_EQ(fake::Counts().calls, 0u);
+    device->EndScene();
+    EXPECT_EQ(fake::Log().back(), "EndScene()");
+    device->Release();
+    d3d->Release();
+    FreeLibrary(library);
+    SelectBackend(nullptr);
+}
+
 TEST(PngFile, WritesAReadableFileAndRefusesBadInput) {
     const halvorn::test::TempDir folder;
     const std::filesystem::path path = folder.Path() / "png_test.png";

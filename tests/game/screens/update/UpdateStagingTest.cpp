@@ -96,6 +96,26 @@ TEST(UpdateStaging, UpdateAppearsOnlyWhenCommittedWithTheListLast) {
     EXPECT_FALSE(fs::exists(staging.UpdatePath()));
 }
 
+// Files go into the staging folder under their own names: a name staged again is replaced, and a
+// write that fails (here: the name is a folder) leaves nothing new behind and commits nothing.
+TEST(UpdateStaging, AFileStagedAgainIsReplacedAndAFailedWriteLeavesNothing) {
+    TempDir dir;
+    fs::create_directories(dir.Path() / "install");
+    UpdateStaging staging(dir.Path() / "install");
+    ASSERT_TRUE(staging.Begin(nullptr));
+    ASSERT_TRUE(staging.Stage("data/a.xml", View("first, longer"), nullptr));
+    ASSERT_TRUE(staging.Stage("data/a.xml", View("second"), nullptr));
+    ASSERT_TRUE(staging.Stage("data/deep/b.xml", View("B"), nullptr));
+    std::string error;
+    EXPECT_FALSE(staging.Stage("data/deep", View("not a folder"), &error));
+    EXPECT_NE(error.find("deep"), std::string::npos) << error;
+    EXPECT_EQ(FilesBelow(staging.StagingPath()),
+              (std::map<std::string, std::string>{{"data/a.xml", "second"}, {"data/deep/b.xml", "B"}}));
+    staging.Discard();
+    EXPECT_FALSE(fs::exists(staging.StagingPath()));
+    EXPECT_FALSE(fs::exists(staging.UpdatePath()));
+}
+
 TEST(UpdateStaging, ALinkInPlaceOfUpdateIsRemovedNeverFollowed) {
     TempDir dir;
     dir.Write("elsewhere/precious.txt", "kept");
