@@ -82,10 +82,6 @@ TEST_F(XTestInputTest, KeysAreFoundByTheirNames) {
 }
 
 TEST_F(XTestInputTest, AWindowIsFoundByItsTitleMeasuredAndGivenTheFocus) {
-    if (halvorn::test::kSanitized) {
-        GTEST_SKIP() << "SDL's X11 driver leaves the desktop bus library's allocations to the end; the window is "
-                        "tested in the unsanitised build";
-    }
     EXPECT_EQ(input_->FindWindow("XTest window"), 0u);
     const halvorn::test::ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
     const halvorn::test::ScopedEnvironment name("DISPLAY", display_.Name());
