@@ -44,7 +44,10 @@ XvfbDisplay::XvfbDisplay(int width, int height, int depth) {
             continue;
         }
         const std::string name = ":" + std::to_string(number);
-        const std::vector<std::string> arguments{name, "-screen", "0", screen, "-nolisten", "tcp"};
+        // Without -noreset the server starts itself over whenever its last client leaves, and a
+        // client that connects meanwhile is refused: a test that closes the display (SDL's video
+        // started and quit) and opens it again at once would find no display.
+        const std::vector<std::string> arguments{name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
         // A second back, for the coarsest clock a file system keeps.
         const auto started = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
         const platform::ProcessId id = platform::StartProcess(kXvfb, arguments, nullptr);
