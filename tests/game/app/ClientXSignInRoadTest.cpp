@@ -140,9 +140,8 @@ public:
         const auto blob = key->getPrivateKey().bytes();
         keyFile_ = dir_.Write("server.key", std::string(reinterpret_cast<const char*>(blob.data()), blob.size()));
         record_ = dir_.File("record.txt");
-        const std::vector<std::string> arguments = {"--key",    keyFile_, "--port",   std::to_string(port_),
-                                                    "--record", record_,  "--puzzle", "0",
-                                                    "--run-time", "300"};
+        const std::vector<std::string> arguments = {"--key", keyFile_,   "--port", std::to_string(port_), "--record",
+                                                    record_, "--puzzle", "0",      "--run-time",          "300"};
         process_ = platform::StartProcess(kServer, arguments, dir_.Path().c_str());
         for (int waited = 0; process_ != 0 && waited < 10000; waited += 10) {
             if (Record().find("listening") != std::string::npos) {
@@ -278,8 +277,8 @@ protected:
     // space), never onto `focused` itself: the text reaches it by the keyboard's focus alone.
     Outcome TypeWandering(const std::string& text, const std::string& focused) {
         std::vector<Box> spots;
-        for (const char* control : {"PasswordEntry", "LoginButton", "UserNameEntry", "BackButton", "CallsignEntry",
-                                    "ErrorString"}) {
+        for (const char* control :
+             {"PasswordEntry", "LoginButton", "UserNameEntry", "BackButton", "CallsignEntry", "ErrorString"}) {
             if (control != focused) {
                 spots.push_back(BoxOf("Authenticate", control));
             }
