@@ -100,13 +100,7 @@ void Authenticate::Enter(SgCamera* camera) {
             password_->SetText(saved);
         }
     }
-    // Without a store the password cannot be kept safely, so the offer is not made.
-    for (const char* name : {"SavePasswordButton", "CheckIcon"}) {
-        if (UIControl* control = FindControl(name); control != nullptr && !storeAnswers_) {
-            control->SetHidden(true);
-        }
-    }
-    ShowCheck();
+    ShowSaveOffer();
     FocusEntry(userName_);
     EnableWhen(loginButton_, userName_ != nullptr && !userName_->GetText().empty() && password_ != nullptr &&
                                  !password_->GetText().empty());
@@ -209,7 +203,11 @@ void Authenticate::FocusEntry(UITextEntry* entry) {
     }
 }
 
-void Authenticate::ShowCheck() {
+void Authenticate::ShowSaveOffer() {
+    // Without a store the password cannot be kept safely, so the offer is not made.
+    if (UIControl* offer = FindControl("SavePasswordButton"); offer != nullptr && !storeAnswers_) {
+        offer->SetHidden(true);
+    }
     if (UIControl* check = FindControl("CheckIcon"); check != nullptr) {
         check->SetHidden(!storeAnswers_ || !savePassword_);
     }
@@ -254,7 +252,7 @@ void Authenticate::ToggleSavePassword() {
         return;
     }
     savePassword_ = !savePassword_;
-    ShowCheck();
+    ShowSaveOffer();
 }
 
 bool Authenticate::GetUserNameText(std::u16string& text) const { return EntryText(userName_, text); }
@@ -271,13 +269,14 @@ void Authenticate::ShowLoginError(const char* key) {
     ShowError(key);
     StartFrame("BASEFRAME");
     FocusEntry(userName_);
-    ShowCheck();
+    ShowSaveOffer();
 }
 
 void Authenticate::ShowCallsignEntry() {
     ShowError(nullptr);
     StartFrame("CallsignFrame");
     FocusEntry(callsign_);
+    ShowSaveOffer();
 }
 
 void Authenticate::ShowSuggestions(const std::u16string* names) {

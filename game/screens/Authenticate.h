@@ -70,7 +70,9 @@ public:
 private:
     bool PasswordStoreAnswers() const;
     void UpdateButtons();
-    void ShowCheck();
+    // The offer to save the password and its check mark as they stand: both hidden without a
+    // secret store, since the screen's frames show the offer again whenever they show the fields.
+    void ShowSaveOffer();
 
     UITextEntry* userName_ = nullptr;
     UITextEntry* password_ = nullptr;

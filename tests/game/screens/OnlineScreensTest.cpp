@@ -235,6 +235,56 @@ TEST_F(OnlineScreens, WithoutASecretStoreThePasswordIsNeverKept) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// The screen's own frames show the whole sign-in again (after a refusal, with the callsign): an
+// offer to save the password that nothing could keep must not come back with them.
+TEST_F(OnlineScreens, WithoutASecretStoreTheSaveOfferStaysAwayAfterARefusalAndWithTheCallsign) {
+    auto& login = Show<Authenticate>(Authenticate::kIndex);
+    ASSERT_TRUE(IsHiddenControl(login, "SavePasswordButton"));
+    Type(login, u"pilot\twrong");
+    login.Login();
+    screens().Update();
+    ASSERT_TRUE(online.IsConnectingShown());
+    online.ReportLoginError("AuthenticateFailed");
+    screens().Update();
+    ASSERT_FALSE(screens().IsShown(Connecting::kIndex));
+    EXPECT_EQ(StringOf(login, "ErrorString"), KeyText(login, "AuthenticateFailed"));
+    EXPECT_TRUE(IsHiddenControl(login, "SavePasswordButton")) << "after the refusal";
+    EXPECT_TRUE(IsHiddenControl(login, "CheckIcon")) << "after the refusal";
+
+    login.Login();
+    screens().Update();
+    ASSERT_TRUE(online.IsConnectingShown());
+    online.RequestCallsign();
+    screens().Update();
+    ASSERT_FALSE(IsHiddenControl(login, "CallsignEntry"));
+    EXPECT_TRUE(IsHiddenControl(login, "SavePasswordButton")) << "with the callsign";
+    EXPECT_TRUE(IsHiddenControl(login, "CheckIcon")) << "with the callsign";
+}
+
+TEST_F(OnlineScreens, WithASecretStoreTheSaveOfferAndItsCheckStayThroughARefusalAndTheCallsign) {
+    MemoryPasswordStore store;
+    online.SetPasswordStore(&store);
+    auto& login = Show<Authenticate>(Authenticate::kIndex);
+    Type(login, u"pilot\twrong");
+    login.ToggleSavePassword();
+    ASSERT_FALSE(IsHiddenControl(login, "CheckIcon"));
+    login.Login();
+    screens().Update();
+    online.ReportLoginError("AuthenticateFailed");
+    screens().Update();
+    EXPECT_FALSE(IsHiddenControl(login, "SavePasswordButton")) << "after the refusal";
+    EXPECT_FALSE(IsHiddenControl(login, "CheckIcon")) << "after the refusal";
+
+    login.Login();
+    screens().Update();
+    online.RequestCallsign();
+    screens().Update();
+    ASSERT_FALSE(IsHiddenControl(login, "CallsignEntry"));
+    EXPECT_FALSE(IsHiddenControl(login, "SavePasswordButton")) << "with the callsign";
+    EXPECT_FALSE(IsHiddenControl(login, "CheckIcon")) << "with the callsign";
+    login.Leave();  // while the store is there
+}
+
 TEST_F(OnlineScreens, WithASecretStoreThePasswordComesBackOnTheNextShowing) {
     MemoryPasswordStore store;
     online.SetPasswordStore(&store);

@@ -25,8 +25,9 @@ constexpr const char* kXRoadWindowTitle = "Halvorn";
 constexpr int kXRoadGlideStep = 6;
 constexpr auto kXRoadGlidePace = std::chrono::microseconds(1000);
 
-int RunXRoadGenerator(const std::string& program, const fs::path& folder) {
-    const std::vector<std::string> arguments{folder.string()};
+int RunXRoadGenerator(const std::string& program, const fs::path& folder, const std::vector<std::string>& options) {
+    std::vector<std::string> arguments{folder.string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     const platform::ProcessId id = platform::StartProcess(program, arguments, folder.c_str(), {});
     if (id == 0) {
         return -2;
@@ -71,10 +72,13 @@ ClientXRoad::~ClientXRoad() {
     display_.reset();
 }
 
-std::string ClientXRoad::Install() {
+std::string ClientXRoad::Install(const std::vector<std::string>& installOptions) {
 #if defined(HALVORN_INSTALLGEN_PROGRAM) && defined(HALVORN_FRONTENDGEN_PROGRAM) && defined(HALVORN_GAMEGEN_PROGRAM)
     for (const char* generator : {HALVORN_INSTALLGEN_PROGRAM, HALVORN_GAMEGEN_PROGRAM, HALVORN_FRONTENDGEN_PROGRAM}) {
-        if (const int code = RunXRoadGenerator(generator, install_.Path()); code != 0) {
+        const bool installation = std::string_view(generator) == HALVORN_INSTALLGEN_PROGRAM;
+        if (const int code = RunXRoadGenerator(generator, install_.Path(),
+                                               installation ? installOptions : std::vector<std::string>{});
+            code != 0) {
             return std::string(generator) + " ended with " + std::to_string(code);
         }
     }
@@ -87,6 +91,20 @@ std::string ClientXRoad::Install() {
         return "the program " + program_ + " cannot be copied: " + error.message();
     }
     return "";
+}
+
+bool ClientXRoad::SetGlobal(const std::string& element, const std::string& value) {
+    const fs::path path = install_.Path() / "data" / "globals.xml";
+    std::string xml = TempDir::Read(path);
+    const std::string open = "<" + element + ">";
+    const std::size_t start = xml.find(open);
+    const std::size_t end = xml.find("</" + element + ">");
+    if (start == std::string::npos || end == std::string::npos || end < start) {
+        return false;
+    }
+    xml.replace(start + open.size(), end - start - open.size(), value);
+    install_.Write("data/globals.xml", xml);
+    return true;
 }
 
 std::string ClientXRoad::Start(double seconds) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Process.h"
 #include "platform/XTestInput.h"
@@ -32,10 +33,14 @@ public:
     ClientXRoad(const ClientXRoad&) = delete;
     ClientXRoad& operator=(const ClientXRoad&) = delete;
 
-    // Runs the sample generators into the folder and copies the program in. An empty answer on
-    // success, else what failed.
-    std::string Install();
+    // Runs the sample generators into the folder and copies the program in; `installOptions` go to
+    // the installation's generator after the folder ("--server-key", FILE pins a game server). An
+    // empty answer on success, else what failed.
+    std::string Install(const std::vector<std::string>& installOptions = {});
     const std::filesystem::path& Folder() const { return install_.Path(); }
+    // Sets the text of an element of the installation's "data/globals.xml" (before Start: the
+    // program reads it as it starts); false when the file has no such element.
+    bool SetGlobal(const std::string& element, const std::string& value);
     // Starts the display and the program, waits for its window (at most `seconds`) and gives it
     // the focus. An empty answer on success, else what failed.
     std::string Start(double seconds = 30.0);
