@@ -19,9 +19,6 @@
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/sorting/SgAlphaAccumulator.h"
 #include "engine/dx8/SgDX8Renderer.h"
-#include "engine/geometry/image/SgPixelData.h"
-#include "engine/geometry/image/SgPixelLayout.h"
-#include "engine/geometry/image/SgSourceTexture.h"
 #include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/config/TGConfig.h"
 #include "framework/platform/TGPlatform.h"
@@ -52,7 +49,6 @@
 #include "tests/support/TempDir.h"
 #include "ui/UIClasses.h"
 #include "ui/UIDraw.h"
-#include "ui/UIDrawModule.h"
 #include "ui/UIFontList.h"
 #include "ui/UIFontManager.h"
 
@@ -205,8 +201,8 @@ struct HudSetting {
     }
 };
 
-// The draws of one HUD frame, counted before it is timed; the baseline draws as many.
-halvorn::bench::FrameDraws hudDraws;
+// The HUD frame and its baseline.
+halvorn::bench::ScreenFramePair hudFrames("the HUD frame");
 
 void BM_HudFrame(benchmark::State& state) {
     HudSetting setting;
@@ -215,15 +211,7 @@ void BM_HudFrame(benchmark::State& state) {
         return;
     }
     setting.Prepare(8.0f);
-    SceneManager& screens = setting.module->GetScreens();
-    const auto frame = [&] {
-        screens.Update();
-        screens.GetCamera()->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
-        screens.Render();
-    };
-    hudDraws = halvorn::bench::CountDraws(frame);
-    halvorn::bench::TimeFrames(state, frame);
-    state.counters["draws"] = static_cast<double>(hudDraws.draws);
+    hudFrames.TimeScreen(state, halvorn::bench::ScreenManagerFrame(setting.module->GetScreens()));
     state.counters["brackets"] = static_cast<double>(setting.hud->GetBrackets().GetEntries().size());
     std::size_t rising = 0;
     for (const FloatingScore& score : setting.hud->GetFloatingScores().GetSlots()) {
@@ -234,23 +222,7 @@ void BM_HudFrame(benchmark::State& state) {
 
 void BM_HudPrebuiltQuads(benchmark::State& state) {
     HudSetting setting;
-    if (!setting.renderer || hudDraws.draws == 0) {
-        state.SkipWithError("the HUD frame did not run first");
-        return;
-    }
-    SgPointer<SgCamera> camera(new SgCamera);
-    camera->SetRenderer(setting.renderer.Get());
-    camera->SetFrustum(SgViewFrustum{-0.5f, 0.5f, 0.375f, -0.375f, 1.0f, 1000.0f});
-    SgPointer<SgPixelData> pixels = SgPixelData::Create(256, 256, SgPixelLayout::RGBA32, 1);
-    SgPointer<SgSourceTexture> texture =
-        SgSourceTexture::CreateFromPixelData(pixels.Get(), SgTexture::FormatPreferences{2, 0, 3});
-    const halvorn::bench::PrebuiltQuads quads(hudDraws.draws, [&](std::size_t) { return texture.Get(); });
-    const auto frame = [&] { quads.DrawFrame(*camera, *setting.renderer); };
-    if (halvorn::bench::CheckSameDraws(state, hudDraws, halvorn::bench::CountDraws(frame))) {
-        halvorn::bench::TimeFrames(state, frame);
-        state.counters["draws"] = static_cast<double>(quads.GetCount());
-    }
-    camera->SetRenderer(nullptr);
+    hudFrames.TimeQuadFrames(state, setting.renderer.Get());
 }
 
 BENCHMARK(BM_HudFrame);

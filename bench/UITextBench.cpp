@@ -12,21 +12,11 @@
 
 #include "bench/support/BenchRatio.h"
 #include "bench/support/ScreenFrames.h"
-#include "engine/core/properties/SgProperty.h"
-#include "engine/core/scene/SgCamera.h"
+#include "bench/support/ScreenSettings.h"
 #include "engine/dx8/SgDX8Renderer.h"
-#include "engine/geometry/image/SgPixelData.h"
-#include "engine/geometry/image/SgPixelLayout.h"
 #include "engine/geometry/image/SgSourceTexture.h"
-#include "framework/trace/TGTrace.h"
-#include "platform/d3d8/D3D8Library.h"
-#include "platform/d3d8/fake/FakeD3D8.h"
 #include "ui/TGScene.h"
-#include "ui/UIClasses.h"
-#include "ui/UIDraw.h"
-#include "ui/UIDrawModule.h"
 #include "ui/UIFont.h"
-#include "ui/UIFontManager.h"
 #include "ui/UIIcon.h"
 #include "ui/UISprite.h"
 #include "ui/UIString.h"
@@ -38,69 +28,11 @@ constexpr int kIcons = 100;
 // 40 characters a string: 2,000 glyphs.
 const std::u16string kLine = u"Pilot <c=FFC000FF>Ace</c> scored 12345 pts";
 
-SgPointer<SgSourceTexture> PixelTexture(std::uint32_t size) {
-    SgPointer<SgPixelData> pixels = SgPixelData::Create(size, size, SgPixelLayout::RGBA32, 1);
-    return SgSourceTexture::CreateFromPixelData(pixels.Get(), SgTexture::FormatPreferences{2, 0, 3});
-}
-
-std::unique_ptr<UIFont> BenchFont(SgTexture* texture) {
-    auto font = std::make_unique<UIFont>();
-    font->SetMetrics(14, 3, 1);
-    for (char16_t c = 32; c < 127; ++c) {
-        UIGlyph glyph;
-        glyph.value = c;
-        glyph.x = static_cast<std::uint8_t>(((c - 32) % 16) * 12);
-        glyph.y = static_cast<std::uint8_t>(((c - 32) / 16) * 16);
-        glyph.width = 9;
-        glyph.height = 14;
-        font->AddGlyph(glyph);
-    }
-    font->SetTexture(0, texture);
-    return font;
-}
-
-struct Screen {
-    SgPointer<SgDX8Renderer> renderer;
-    SgPointer<SgCamera> camera{new SgCamera};
-    SgPointer<SgSourceTexture> glyphs;
-    SgPointer<SgSourceTexture> atlas;
-
-    Screen() {
-        TGTrace::Shutdown();
-        RegisterUIClasses();
-        SgProperty::CreateDefaults();
-        platform::d3d8::fake::ResetFake();
-        platform::d3d8::SelectBackend(&platform::d3d8::fake::FakeBackend());
-        renderer = SgDX8Renderer::Create({.width = 1024, .height = 768}).renderer;
-        camera->SetRenderer(renderer.Get());
-        camera->SetFrustum(SgViewFrustum{-0.5f, 0.5f, 0.375f, -0.375f, 1.0f, 1000.0f});
-        glyphs = PixelTexture(256);
-        atlas = PixelTexture(256);
-        UIFontManager::Instance().RemoveAll();
-        UIFontManager::Instance().AddFont(0, BenchFont(glyphs.Get()));
-        UIFontManager::Instance().SetScale(1.6f);
-        UIFontManager::Instance().SetScale(1.0f);
-    }
-    ~Screen() {
-        UIFontManager::Instance().RemoveAll();
-        UIDraw::Reset();
-        camera->SetRenderer(nullptr);
-        renderer = nullptr;
-        platform::d3d8::SelectBackend(nullptr);
-    }
-    void BeginFrame() {
-        camera->BeginFrame();
-        BeginUIFrame(camera.Get());
-    }
-    void EndFrame() { camera->EndFrame(); }
-};
-
-// The draws of one frame of the text screen, counted before it is timed; the baseline draws as
-// many.
-halvorn::bench::FrameDraws textScreenDraws;
+// The text screen's frame and its baseline.
+halvorn::bench::ScreenFramePair textFrames("the text screen");
 
 void BM_TextScreenThroughControls(benchmark::State& state) {
-    Screen screen;
+    halvorn::bench::ControlsSetting screen;
     if (screen.renderer == nullptr) {
         state.SkipWithError("no renderer on the recording device");
         return;
@@ -128,9 +60,7 @@ void BM_TextScreenThroughControls(benchmark::State& state) {
         scene.Draw();
         screen.EndFrame();
     };
-    textScreenDraws = halvorn::bench::CountDraws(frame);
-    halvorn::bench::TimeFrames(state, frame);
-    state.counters["draws"] = static_cast<double>(textScreenDraws.draws);
+    textFrames.TimeScreen(state, frame);
     TGScene::ResetProcessState();
     scene.DestroyAll();
 }
@@ -138,25 +68,13 @@ void BM_TextScreenThroughControls(benchmark::State& state) {
 // As many quads as the screen draws (its glyphs on the glyph texture, then its icons on the
 // atlas), placed once, handed to the renderer each frame.
 void BM_TextScreenPrebuiltQuads(benchmark::State& state) {
-    Screen screen;
-    if (screen.renderer == nullptr || textScreenDraws.draws == 0) {
-        state.SkipWithError("the text screen did not run first");
-        return;
-    }
-    const std::size_t glyphs = textScreenDraws.draws - std::min<std::size_t>(kIcons, textScreenDraws.draws);
-    const halvorn::bench::PrebuiltQuads quads(textScreenDraws.draws, [&](std::size_t i) -> SgTexture* {
-        return i < glyphs ? screen.glyphs.Get() : screen.atlas.Get();
-    });
-    const auto frame = [&] {
-        screen.BeginFrame();
-        quads.Draw(*screen.renderer);
-        screen.EndFrame();
-    };
-    if (!halvorn::bench::CheckSameDraws(state, textScreenDraws, halvorn::bench::CountDraws(frame))) {
-        return;
-    }
-    halvorn::bench::TimeFrames(state, frame);
-    state.counters["draws"] = static_cast<double>(quads.GetCount());
+    halvorn::bench::ControlsSetting screen;
+    const std::uint64_t draws = textFrames.Draws().draws;
+    const std::size_t glyphs = draws - std::min<std::uint64_t>(kIcons, draws);
+    textFrames.TimeQuads(
+        state, screen.renderer.Get(),
+        [&](std::size_t i) -> SgTexture* { return i < glyphs ? screen.glyphs.Get() : screen.atlas.Get(); },
+        [&](const halvorn::bench::PrebuiltQuads& quads) { screen.DrawFrame(quads); });
 }
 
 // About 4 KB of UTF-16 text: words of three to nine letters.
@@ -170,7 +88,7 @@ std::u16string LongText() {
 }
 
 void BM_CountLines4K(benchmark::State& state) {
-    const std::unique_ptr<UIFont> font = BenchFont(nullptr);
+    const std::unique_ptr<UIFont> font = halvorn::bench::BenchFont(nullptr);
     InitLineBreakTables();
     const std::u16string text = LongText();
     for (auto _ : state) {
@@ -179,7 +97,7 @@ void BM_CountLines4K(benchmark::State& state) {
 }
 
 void BM_SumGlyphWidths4K(benchmark::State& state) {
-    const std::unique_ptr<UIFont> font = BenchFont(nullptr);
+    const std::unique_ptr<UIFont> font = halvorn::bench::BenchFont(nullptr);
     const std::u16string text = LongText();
     for (auto _ : state) {
         std::int64_t sum = 0;

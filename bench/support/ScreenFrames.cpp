@@ -1,10 +1,14 @@
 #include "bench/support/ScreenFrames.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/math/SgVector3.h"
 #include "engine/core/scene/SgCamera.h"
 #include "engine/core/scene/SgRenderer.h"
+#include "engine/geometry/image/SgPixelData.h"
+#include "engine/geometry/image/SgPixelLayout.h"
+#include "game/screens/SceneManager.h"
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "ui/UIDrawModule.h"
 
@@ -81,6 +85,69 @@ bool CheckSameDraws(benchmark::State& state, const FrameDraws& screen, const Fra
                                 std::to_string(screen.draws) + " (" + std::to_string(screen.primitives) + ")";
     state.SkipWithError(message.c_str());
     return false;
+}
+
+SgPointer<SgSourceTexture> PixelTexture(std::uint32_t size) {
+    SgPointer<SgPixelData> pixels = SgPixelData::Create(size, size, SgPixelLayout::RGBA32, 1);
+    return SgSourceTexture::CreateFromPixelData(pixels.Get(), SgTexture::FormatPreferences{2, 0, 3});
+}
+
+SgPointer<SgCamera> ScreenCamera(SgRenderer* renderer) {
+    SgPointer<SgCamera> camera(new SgCamera);
+    camera->SetRenderer(renderer);
+    camera->SetFrustum(SgViewFrustum{-0.5f, 0.5f, 0.375f, -0.375f, 1.0f, 1000.0f});
+    return camera;
+}
+
+std::function<void()> ScreenManagerFrame(SceneManager& screens) {
+    return [&screens] {
+        screens.Update();
+        screens.GetCamera()->ClearViewport(SgRenderer::kClearColor | SgRenderer::kClearDepth);
+        screens.Render();
+    };
+}
+
+void ScreenFramePair::TimeScreen(benchmark::State& state, const std::function<void()>& frame) {
+    draws_ = CountDraws(frame);
+    TimeFrames(state, frame);
+    state.counters["draws"] = static_cast<double>(draws_.draws);
+}
+
+void ScreenFramePair::TimeScreenAveraged(benchmark::State& state, const std::function<void()>& frame) {
+    const FrameDraws all = TimeFrames(state, frame);
+    const std::uint64_t frames = std::max<std::uint64_t>(state.iterations(), 1);
+    const std::uint64_t draws = (all.draws + frames / 2) / frames;
+    // Quads stay two triangles each.
+    draws_ = {draws, all.draws != 0 ? (all.primitives * draws + all.draws / 2) / all.draws : 0};
+    state.counters["draws"] = static_cast<double>(draws_.draws);
+}
+
+void ScreenFramePair::TimeQuads(benchmark::State& state, const SgRenderer* renderer,
+                                const std::function<SgTexture*(std::size_t)>& textureOf,
+                                const std::function<void(const PrebuiltQuads&)>& drawFrame) {
+    if (renderer == nullptr || draws_.draws == 0) {
+        state.SkipWithError((what_ + " did not run first").c_str());
+        return;
+    }
+    const PrebuiltQuads quads(draws_.draws, textureOf);
+    const auto frame = [&] { drawFrame(quads); };
+    if (CheckSameDraws(state, draws_, CountDraws(frame))) {
+        TimeFrames(state, frame);
+        state.counters["draws"] = static_cast<double>(quads.GetCount());
+    }
+}
+
+void ScreenFramePair::TimeQuadFrames(benchmark::State& state, SgRenderer* renderer) {
+    if (renderer == nullptr) {
+        state.SkipWithError((what_ + " did not run first").c_str());
+        return;
+    }
+    const SgPointer<SgCamera> camera = ScreenCamera(renderer);
+    const SgPointer<SgSourceTexture> texture = PixelTexture(256);
+    TimeQuads(
+        state, renderer, [&](std::size_t) { return texture.Get(); },
+        [&](const PrebuiltQuads& quads) { quads.DrawFrame(*camera, *renderer); });
+    camera->SetRenderer(nullptr);
 }
 
 }  // namespace halvorn::bench

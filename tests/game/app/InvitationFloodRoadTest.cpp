@@ -22,7 +22,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/GameApplication.h"
@@ -34,13 +33,10 @@
 #include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
 #include "game/screens/SelectCraft.h"
-#include "net/AsymmetricKey.h"
-#include "net/Socket.h"
-#include "platform/Process.h"
 #include "platform/WindowMessages.h"
 #include "platform/dinput/ScanCodes.h"
 #include "tests/support/Sanitizers.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TestGameServer.h"
 #include "tests/support/client/ClientRoad.h"
 #include "ui/UIButton.h"
 #include "ui/UIControl.h"
@@ -57,7 +53,7 @@ using halvorn::test::RoadClock;
 using halvorn::test::RoadScreens;
 using halvorn::test::RoadSettled;
 using halvorn::test::RoadTop;
-using halvorn::test::TempDir;
+using halvorn::test::TestGameServer;
 
 #ifdef HALVORN_GAMESERVER_PROGRAM
 constexpr const char* kFloodServer = HALVORN_GAMESERVER_PROGRAM;
@@ -89,11 +85,6 @@ long long ResidentKiB() {
         }
     }
     return -1;
-}
-
-std::uint16_t FreePort() {
-    HNet::Socket probe(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 1024, 1024, false, true);
-    return probe.isValid() ? probe.getBoundAddress().port : 0;
 }
 
 const UIControl* TopControl(const char* name) {
@@ -131,62 +122,19 @@ protected:
         ASSERT_TRUE(StartServer());
     }
     void TearDown() override {
-        if (server_ != 0) {
-            int exitCode = 0;
-            platform::KillProcess(server_);
-            platform::WaitForProcess(server_, -1, &exitCode);
-        }
+        server_.reset();
         road_.reset();
     }
 
-    // A key of its own, the server on a free port with the flood script, and the installation
+    // The server on a free port with a key of its own and the flood script, and the installation
     // pointed at both.
     bool StartServer() {
-        HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
-        if (!key->isValid()) {
-            return false;
-        }
-        const auto blob = key->getPrivateKey().bytes();
-        const std::string keyFile =
-            dir_.Write("server.key", std::string(reinterpret_cast<const char*>(blob.data()), blob.size()));
-        std::string hex;
-        for (std::uint8_t b : key->getPublicKey().bytes()) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", b);
-            hex += digits;
-        }
-        const fs::path globalsPath = road_->Folder() / "data" / "globals.xml";
-        std::string globals = TempDir::Read(globalsPath);
-        if (globals.find("<ServerPublicKey>") == std::string::npos) {
-            const std::size_t end = globals.find("</ServerIP>");
-            if (end == std::string::npos) {
-                return false;
-            }
-            globals.insert(end + 11, "\n  <ServerPublicKey></ServerPublicKey>");
-            std::ofstream(globalsPath, std::ios::binary) << globals;
-        }
-        const std::uint16_t port = FreePort();
-        if (port == 0 || !road_->SetGlobal("ServerIP", "127.0.0.1:" + std::to_string(port)) ||
-            !road_->SetGlobal("ServerPublicKey", hex)) {
-            return false;
-        }
-        record_ = dir_.File("record.txt");
-        const std::vector<std::string> args = {"--key",      keyFile,
-                                               "--port",     std::to_string(port),
-                                               "--record",   record_,
-                                               "--puzzle",   "0",
-                                               "--script",   dir_.Write("flood.script", FloodScript()),
+        server_ = std::make_unique<TestGameServer>();
+        const std::vector<std::string> args = {"--script", server_->WriteFile("flood.script", FloodScript()),
                                                "--run-time", std::to_string(kFloodSeconds + 240)};
-        server_ = platform::StartProcess(kFloodServer, args, dir_.Path().c_str());
-        for (int waited = 0; server_ != 0 && waited < 10000; waited += 10) {
-            if (TempDir::Read(record_).find("listening") != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return server_->Start(kFloodServer, args) && road_->UseServer(server_->Address(), server_->PublicKey());
     }
-    std::string Record() const { return TempDir::Read(record_); }
+    std::string Record() const { return server_ != nullptr ? server_->Record() : std::string(); }
     std::size_t Recorded(const std::string& part) const {
         const std::string record = Record();
         std::size_t count = 0;
@@ -208,10 +156,8 @@ protected:
         }
     }
 
-    TempDir dir_;
     std::unique_ptr<ClientRoad> road_;
-    std::string record_;
-    platform::ProcessId server_ = 0;
+    std::unique_ptr<TestGameServer> server_;
 };
 
 TEST_F(InvitationFloodRoadTest, AMinuteOfInvitationsShowsOneKeepsMemoryFlatAndSigtermStillEndsTheClient) {

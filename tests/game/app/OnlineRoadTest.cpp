@@ -18,14 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,16 +53,13 @@
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
 #include "game/world/flow/MissionFlow.h"
-#include "net/AsymmetricKey.h"
-#include "net/Socket.h"
 #include "platform/PngFile.h"
-#include "platform/Process.h"
 #include "platform/WindowMessages.h"
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/SurfacePicture.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TestGameServer.h"
 #include "tests/support/client/ClientRoad.h"
 #include "ui/UIButton.h"
 #include "ui/UIControl.h"
@@ -87,18 +81,13 @@ using halvorn::test::RoadScreens;
 using halvorn::test::RoadSettled;
 using halvorn::test::RoadTop;
 using halvorn::test::SurfacePicture;
-using halvorn::test::TempDir;
+using halvorn::test::TestGameServer;
 
 #ifdef HALVORN_GAMESERVER_PROGRAM
 constexpr const char* kRoadServer = HALVORN_GAMESERVER_PROGRAM;
 #else
 constexpr const char* kRoadServer = nullptr;
 #endif
-
-std::uint16_t FreeRoadPort() {
-    HNet::Socket probe(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 1024, 1024, false, true);
-    return probe.isValid() ? probe.getBoundAddress().port : 0;
-}
 
 // The shown text of a string control of the top screen ("" when there is none).
 std::string ShownText(const char* name) {
@@ -242,61 +231,21 @@ protected:
         ASSERT_EQ(road_->Install(), "");
     }
     void TearDown() override {
-        if (server_ != 0) {
-            int exitCode = 0;
-            platform::KillProcess(server_);
-            platform::WaitForProcess(server_, -1, &exitCode);
-        }
+        server_.reset();
         road_.reset();
     }
 
-    // A key of its own, the server on a free port, and the installation pointed at both.
+    // The server on a free port with a key of its own, and the installation pointed at both.
     bool StartServer(const std::string& script = "") {
-        HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
-        if (!key->isValid()) {
-            return false;
-        }
-        const auto blob = key->getPrivateKey().bytes();
-        const std::string keyFile =
-            dir_.Write("server.key", std::string(reinterpret_cast<const char*>(blob.data()), blob.size()));
-        std::string hex;
-        for (std::uint8_t b : key->getPublicKey().bytes()) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", b);
-            hex += digits;
-        }
-        const std::uint16_t port = FreeRoadPort();
-        const fs::path globalsPath = road_->Folder() / "data" / "globals.xml";
-        std::string globals = TempDir::Read(globalsPath);
-        if (globals.find("<ServerPublicKey>") == std::string::npos) {
-            const std::size_t end = globals.find("</ServerIP>");
-            if (end == std::string::npos) {
-                return false;
-            }
-            globals.insert(end + 11, "\n  <ServerPublicKey></ServerPublicKey>");
-            std::ofstream(globalsPath, std::ios::binary) << globals;
-        }
-        if (!road_->SetGlobal("ServerIP", "127.0.0.1:" + std::to_string(port)) ||
-            !road_->SetGlobal("ServerPublicKey", hex)) {
-            return false;
-        }
-        record_ = dir_.File("record.txt");
-        std::vector<std::string> args = {"--key", keyFile,    "--port", std::to_string(port), "--record",
-                                         record_, "--puzzle", "0",      "--run-time",         "600"};
+        server_ = std::make_unique<TestGameServer>();
+        std::vector<std::string> args = {"--run-time", "600"};
         if (!script.empty()) {
             args.push_back("--script");
-            args.push_back(dir_.Write("road.script", script));
+            args.push_back(server_->WriteFile("road.script", script));
         }
-        server_ = platform::StartProcess(kRoadServer, args, dir_.Path().c_str());
-        for (int waited = 0; server_ != 0 && waited < 10000; waited += 10) {
-            if (Record().find("listening") != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return server_->Start(kRoadServer, args) && road_->UseServer(server_->Address(), server_->PublicKey());
     }
-    std::string Record() const { return TempDir::Read(record_); }
+    std::string Record() const { return server_ != nullptr ? server_->Record() : std::string(); }
     // The record holds these lines' starts in this order (after the number of the client).
     ::testing::AssertionResult RecordInOrder(const std::vector<std::string>& starts) const {
         const std::string record = Record();
@@ -354,10 +303,8 @@ protected:
         }
     }
 
-    TempDir dir_;
     std::unique_ptr<ClientRoad> road_;
-    std::string record_;
-    platform::ProcessId server_ = 0;
+    std::unique_ptr<TestGameServer> server_;
 };
 
 constexpr std::int32_t kTitle = SceneManager::TITLE_SCREEN;

@@ -13,14 +13,9 @@
 
 #include "audio/voice/VoiceLine.h"
 #include "audio/voice/VoiceManager.h"
-#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/config/TGConfig.h"
 #include "framework/data/TGStringTable.h"
 #include "framework/data/TGStringTableWriter.h"
-#include "framework/platform/TGPlatform.h"
-#include "framework/resources/TGArchiveManager.h"
-#include "game/screens/FrontEndModule.h"
-#include "game/screens/KeyEventHandler.h"
 #include "game/screens/MouseCursor.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/QuitMissionDialog.h"
@@ -32,21 +27,13 @@
 #include "platform/WindowMessages.h"
 #include "samples/ImageEncoders.h"
 #include "samples/ImageSamples.h"
-#include "samples/frontend/FrontEndData.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/FakeScreenHost.h"
-#include "tests/support/ScopedState.h"
-#include "tests/support/TempDir.h"
-#include "ui/UIFontList.h"
-#include "ui/UIFontManager.h"
+#include "tests/support/ScreenTestRig.h"
 #include "ui/UIProgressBar.h"
 #include "ui/UIString.h"
 
 namespace hud_test {
 
 namespace {
-
-using halvorn::test::FakeScreenHost;
 
 class RecordingChatLink final : public HudChatLink {
 public:
@@ -77,69 +64,30 @@ private:
     bool partnered_ = Globals::Instance().partnered;
 };
 
-class HudOnLayout : public ::testing::Test {
+class HudOnLayout : public halvorn::test::ScreenTestRig {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new halvorn::test::TempDir;
-        std::string error;
-        ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(folder_->Path().string(),
-                                                             halvorn::samples::frontend::BuildFrontEndData({}), &error))
-            << error;
-        KeyEventHandler::RegisterHandlers();
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
+    // The layout's pictures are read, so that the HUD's sprites exist.
+    HudOnLayout() : ScreenTestRig(Pictures::kRead) {}
 
     void SetUp() override {
-        TGArchiveManager::Instance().MountArchives();
-        region_ = TGPlatform::Instance().GetRegionFolder();
-        TGPlatform::Instance().SetRegionFolder("USA");
-        UIFontManager::Instance().RemoveAll();
-        UILoadFontList();
+        ScreenTestRig::SetUp();
         auto hud = std::make_unique<HUD>(screens());
         hud_ = hud.get();
         hud_->SetChatLink(&chat);
         screens().SetScene(HUD::kIndex, std::move(hud));
         screens().SetScene(QuitMissionDialog::kIndex, std::make_unique<QuitMissionDialog>(screens()));
         screens().SetScene(ServerDisconnect::kIndex, std::make_unique<ServerDisconnect>(screens()));
-        host.frameTime = 0.1f;
-        screens().SetNextScene(HUD::kIndex);
-        screens().Init();
-        Frames(10);
-    }
-    void TearDown() override {
-        module.GetScreens().DestroyScreens();
-        UIFontManager::Instance().RemoveAll();
-        TGPlatform::Instance().SetRegionFolder(region_.c_str());
+        Show<HUD>(HUD::kIndex);
     }
 
-    SceneManager& screens() { return module.GetScreens(); }
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            screens().Update();
-        }
-    }
     std::u16string Text(const char* name) const {
         const auto* text = dynamic_cast<const UIString*>(hud_->FindControl(name));
         return text != nullptr ? text->GetText() : u"<none>";
     }
 
-    static halvorn::test::TempDir* folder_;
-    halvorn::test::ScopedWorkingDir inFolder{folder_->Path()};
-    halvorn::test::ScopedUIState ui;
-    // The layout's pictures are read, so that the HUD's sprites exist.
-    halvorn::test::ScopedCurrentImageLoader images{new SgStandardImageLoader};
-    std::string region_;
-    FakeScreenHost host;
-    TGConfig config;
-    FrontEndModule module{host, config};
     RecordingChatLink chat;
     HUD* hud_ = nullptr;
 };
-
-halvorn::test::TempDir* HudOnLayout::folder_ = nullptr;
 
 TEST_F(HudOnLayout, ShownWithAFullLifeBarItsLabelsTakenAndNames) {
     ASSERT_TRUE(hud_->IsActive());

@@ -14,16 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/geometry/image/SgStandardImageLoader.h"
 #include "framework/config/TGConfig.h"
 #include "framework/data/TGStringTable.h"
 #include "framework/platform/TGPlatform.h"
-#include "framework/resources/TGArchiveManager.h"
 #include "game/screens/Authenticate.h"
 #include "game/screens/Connecting.h"
-#include "game/screens/FrontEndModule.h"
 #include "game/screens/Invite.h"
-#include "game/screens/KeyEventHandler.h"
 #include "game/screens/Loading.h"
 #include "game/screens/Lobby.h"
 #include "game/screens/LobbyHelp.h"
@@ -42,23 +38,17 @@
 #include "game/screens/WinLoss.h"
 #include "game/world/Globals.h"
 #include "net/game/NetHandler.h"
-#include "samples/frontend/FrontEndData.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/FakeScreenHost.h"
 #include "tests/support/ScopedState.h"
+#include "tests/support/ScreenTestRig.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UILayoutFixture.h"
 #include "ui/UIButton.h"
-#include "ui/UIFontList.h"
-#include "ui/UIFontManager.h"
 #include "ui/UIString.h"
 #include "ui/UITextEntry.h"
 
 namespace online_screens_test {
 
 namespace {
-
-using halvorn::test::FakeScreenHost;
 
 std::u16string KeyText(const GameScene& scene, const char* key) {
     const TGStringTable* table = scene.GetStringTable();
@@ -124,27 +114,13 @@ UITextEntry* EntryOf(const GameScene& scene, const char* name) {
     return dynamic_cast<UITextEntry*>(scene.FindControl(name));
 }
 
-class OnlineScreens : public ::testing::Test {
+class OnlineScreens : public halvorn::test::ScreenTestRig {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new halvorn::test::TempDir;
-        std::string error;
-        ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(folder_->Path().string(),
-                                                             halvorn::samples::frontend::BuildFrontEndData({}), &error))
-            << error;
-        KeyEventHandler::RegisterHandlers();
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
+    // The layout's pictures are read, so that the entries' cursors exist.
+    OnlineScreens() : ScreenTestRig(Pictures::kRead) {}
 
     void SetUp() override {
-        TGArchiveManager::Instance().MountArchives();
-        region_ = TGPlatform::Instance().GetRegionFolder();
-        TGPlatform::Instance().SetRegionFolder("USA");
-        UIFontManager::Instance().RemoveAll();
-        UILoadFontList();
+        ScreenTestRig::SetUp();
         screens().SetScene(TitleScreen::kIndex, std::make_unique<TitleScreen>(screens()));
         screens().SetScene(Authenticate::kIndex, std::make_unique<Authenticate>(screens()));
         screens().SetScene(Connecting::kIndex, std::make_unique<Connecting>(screens()));
@@ -159,26 +135,8 @@ protected:
         screens().SetScene(QueryStartSimulated::kIndex, std::make_unique<QueryStartSimulated>(screens()));
         screens().SetScene(Loading::kIndex, std::make_unique<Loading>(screens()));
         screens().SetOnline(&online);
-        host.frameTime = 0.1f;
-    }
-    void TearDown() override {
-        module.GetScreens().DestroyScreens();
-        screens().SetOnline(nullptr);
-        UIFontManager::Instance().RemoveAll();
-        TGPlatform::Instance().SetRegionFolder(region_.c_str());
     }
 
-    SceneManager& screens() { return module.GetScreens(); }
-    // Shows the screen at once and steps frames until no fade runs.
-    template <typename Screen>
-    Screen& Show(std::int32_t index) {
-        screens().SetNextScene(index);
-        screens().Init();
-        for (int i = 0; i < 10; ++i) {
-            screens().Update();
-        }
-        return *static_cast<Screen*>(screens().GetScene(index));
-    }
     template <typename Screen>
     Screen& Push(std::int32_t index) {
         EXPECT_TRUE(screens().PushScene(index));
@@ -186,19 +144,8 @@ protected:
         return *static_cast<Screen*>(screens().GetScene(index));
     }
 
-    static halvorn::test::TempDir* folder_;
-    halvorn::test::ScopedWorkingDir inFolder{folder_->Path()};
-    halvorn::test::ScopedUIState ui;
-    // The layout's pictures are read, so that the entries' cursors exist.
-    halvorn::test::ScopedCurrentImageLoader images{new SgStandardImageLoader};
-    std::string region_;
-    FakeScreenHost host;
-    TGConfig config;
-    FrontEndModule module{host, config};
     OnlineFront online{module.GetScreens(), config};
 };
-
-halvorn::test::TempDir* OnlineScreens::folder_ = nullptr;
 
 TEST_F(OnlineScreens, WithoutASecretStoreThePasswordIsNeverKept) {
     config.SetString(Authenticate::kSection, "Password", u"old-secret");

@@ -13,14 +13,10 @@
 
 #include "framework/config/TGConfig.h"
 #include "framework/data/TGStringTable.h"
-#include "framework/platform/TGPlatform.h"
-#include "framework/resources/TGArchiveManager.h"
 #include "game/screens/AwardDialog.h"
 #include "game/screens/AwardEvaluator.h"
 #include "game/screens/BrowserDialog.h"
 #include "game/screens/Debriefing.h"
-#include "game/screens/FrontEndModule.h"
-#include "game/screens/KeyEventHandler.h"
 #include "game/screens/Lobby.h"
 #include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
@@ -34,17 +30,12 @@
 #include "game/world/flow/DebriefingRecord.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/NetHandler.h"
-#include "samples/frontend/FrontEndData.h"
-#include "tests/support/FakeScreenHost.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/UILayoutFixture.h"
+#include "tests/support/ScreenTestRig.h"
 #include "ui/UIString.h"
 
 namespace result_screens_test {
 
 namespace {
-
-using halvorn::test::FakeScreenHost;
 
 constexpr std::int32_t kThresholds[AwardEvaluator::kAwardCount] = {1, 100000, 50000, 10, 30};
 
@@ -99,27 +90,10 @@ public:
     bool connected = true;
 };
 
-class ResultScreens : public ::testing::Test {
+class ResultScreens : public halvorn::test::ScreenTestRig {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new halvorn::test::TempDir;
-        std::string error;
-        ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(folder_->Path().string(),
-                                                             halvorn::samples::frontend::BuildFrontEndData({}), &error))
-            << error;
-        KeyEventHandler::RegisterHandlers();
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
-
     void SetUp() override {
-        TGArchiveManager::Instance().MountArchives();
-        region_ = TGPlatform::Instance().GetRegionFolder();
-        TGPlatform::Instance().SetRegionFolder("USA");
-        UIFontManager::Instance().RemoveAll();
-        UILoadFontList();
+        ScreenTestRig::SetUp();
         for (const std::int32_t index :
              {SceneManager::TITLE_SCREEN, SceneManager::LOBBY, SceneManager::WAITING, SceneManager::AWARD_DIALOG,
               SceneManager::DEBRIEFING, SceneManager::WAIT_FOR_SCORE, SceneManager::WIN_LOSS,
@@ -129,7 +103,6 @@ protected:
         screens().SetFrontEnd(&module);
         screens().SetOnline(&online);
         online.SetNetHandler(&net);
-        host.frameTime = 0.1f;
         previousPinger_ = statistics_ping::SetSender([this](const char* moment) { pings.emplace_back(moment); });
         online_ = Globals::Instance().waitForServerSynchronization;
         partnered_ = Globals::Instance().partnered;
@@ -138,28 +111,14 @@ protected:
         DebriefingRecord::Instance().Clear();
     }
     void TearDown() override {
-        module.GetScreens().DestroyScreens();
-        screens().SetOnline(nullptr);
+        ScreenTestRig::TearDown();
         statistics_ping::SetSender(previousPinger_);
         Globals::Instance().waitForServerSynchronization = online_;
         Globals::Instance().partnered = partnered_;
         std::copy(std::begin(thresholds_), std::end(thresholds_), Globals::Instance().awardThreshold);
         DebriefingRecord::Instance().Clear();
-        UIFontManager::Instance().RemoveAll();
-        TGPlatform::Instance().SetRegionFolder(region_.c_str());
     }
 
-    SceneManager& screens() { return module.GetScreens(); }
-    // Shows the screen at once and steps frames until no fade runs.
-    template <typename Screen>
-    Screen& Show(std::int32_t index) {
-        screens().SetNextScene(index);
-        screens().Init();
-        for (int i = 0; i < 10; ++i) {
-            screens().Update();
-        }
-        return *static_cast<Screen*>(screens().GetScene(index));
-    }
     std::u16string StringOf(std::int32_t index, const char* name) {
         const auto* text = dynamic_cast<const UIString*>(screens().GetScene(index)->FindControl(name));
         return text != nullptr ? text->GetText() : u"<none>";
@@ -185,23 +144,14 @@ protected:
     }
     AwardDialog& Dialog() { return *static_cast<AwardDialog*>(screens().GetScene(SceneManager::AWARD_DIALOG)); }
 
-    static halvorn::test::TempDir* folder_;
-    halvorn::test::ScopedWorkingDir inFolder{folder_->Path()};
-    halvorn::test::ScopedUIState ui;
-    std::string region_;
     bool online_ = false;
     bool partnered_ = false;
     std::int32_t thresholds_[AwardEvaluator::kAwardCount] = {};
     statistics_ping::Sender previousPinger_;
     std::vector<std::string> pings;
-    FakeScreenHost host;
-    TGConfig config;
-    FrontEndModule module{host, config};
     StandingFront online{module.GetScreens(), config};
     NetHandler net{NetHandler::Hooks{nullptr, nullptr, &module.GetHighScores(), nullptr}};
 };
-
-halvorn::test::TempDir* ResultScreens::folder_ = nullptr;
 
 TEST_F(ResultScreens, AwardsTwoAndFourShowInTurnAndCountOnceForTheGame) {
     HighScores::LastResult result = Result(150000, 2000, 12, 5, false);

@@ -11,11 +11,7 @@
 
 #include "framework/config/TGConfig.h"
 #include "framework/data/TGStringTable.h"
-#include "framework/platform/TGPlatform.h"
-#include "framework/resources/TGArchiveManager.h"
 #include "game/screens/BrowserDialog.h"
-#include "game/screens/FrontEndModule.h"
-#include "game/screens/KeyEventHandler.h"
 #include "game/screens/Loading.h"
 #include "game/screens/LobbyHelpEventHandler.h"
 #include "game/screens/MessageDialog.h"
@@ -25,21 +21,13 @@
 #include "game/screens/ServerDisconnect.h"
 #include "game/screens/TitleScreen.h"
 #include "game/world/Globals.h"
-#include "samples/frontend/FrontEndData.h"
-#include "tests/support/FakeScreenHost.h"
-#include "tests/support/ScopedState.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/UILayoutFixture.h"
+#include "tests/support/ScreenTestRig.h"
 #include "ui/UIControl.h"
-#include "ui/UIFontList.h"
-#include "ui/UIFontManager.h"
 #include "ui/UIString.h"
 
 namespace screens_on_layouts_test {
 
 namespace {
-
-using halvorn::test::FakeScreenHost;
 
 std::u16string TableText(const GameScene& scene, const char* key) {
     const TGStringTable* table = scene.GetStringTable();
@@ -58,28 +46,15 @@ public:
 };
 
 // The sample front end in a folder of its own, made once for the file.
-class ScreensOnLayouts : public ::testing::Test {
+class ScreensOnLayouts : public halvorn::test::ScreenTestRig {
 protected:
     static void SetUpTestSuite() {
-        folder_ = new halvorn::test::TempDir;
-        std::string error;
-        ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(folder_->Path().string(),
-                                                             halvorn::samples::frontend::BuildFrontEndData({}), &error))
-            << error;
-        KeyEventHandler::RegisterHandlers();
+        ScreenTestRig::SetUpTestSuite();
         LobbyHelpEventHandler::RegisterHandlers();
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
     }
 
     void SetUp() override {
-        TGArchiveManager::Instance().MountArchives();
-        region_ = TGPlatform::Instance().GetRegionFolder();
-        TGPlatform::Instance().SetRegionFolder("USA");
-        UIFontManager::Instance().RemoveAll();
-        UILoadFontList();
+        ScreenTestRig::SetUp();
         screens().SetScene(MessageDialog::kIndex, std::make_unique<MessageDialog>(screens()));
         screens().SetScene(Options::kIndex, std::make_unique<Options>(screens()));
         screens().SetScene(TitleScreen::kIndex, std::make_unique<TitleScreen>(screens()));
@@ -87,36 +62,8 @@ protected:
         screens().SetScene(BrowserDialog::kIndex, std::make_unique<BrowserDialog>(screens()));
         screens().SetScene(ServerDisconnect::kIndex, std::make_unique<ServerDisconnect>(screens()));
         screens().SetScene(Loading::kIndex, std::make_unique<Loading>(screens()));
-        host.frameTime = 0.1f;
     }
-    void TearDown() override {
-        module.GetScreens().DestroyScreens();
-        UIFontManager::Instance().RemoveAll();
-        TGPlatform::Instance().SetRegionFolder(region_.c_str());
-    }
-
-    SceneManager& screens() { return module.GetScreens(); }
-    // Shows the screen at once and steps frames until no fade runs.
-    template <typename Screen>
-    Screen& Show(std::int32_t index) {
-        screens().SetNextScene(index);
-        screens().Init();
-        for (int i = 0; i < 10; ++i) {
-            screens().Update();
-        }
-        return *static_cast<Screen*>(screens().GetScene(index));
-    }
-
-    static halvorn::test::TempDir* folder_;
-    halvorn::test::ScopedWorkingDir inFolder{folder_->Path()};
-    halvorn::test::ScopedUIState ui;
-    std::string region_;
-    FakeScreenHost host;
-    TGConfig config;
-    FrontEndModule module{host, config};
 };
-
-halvorn::test::TempDir* ScreensOnLayouts::folder_ = nullptr;
 
 TEST_F(ScreensOnLayouts, TheMessageDialogShowsItsKindLoadsOnceAndAnswersOnce) {
     Show<TitleScreen>(TitleScreen::kIndex);

@@ -160,6 +160,20 @@ bool ClientRoad::SetGlobal(const std::string& element, const std::string& value)
     return true;
 }
 
+bool ClientRoad::UseServer(const std::string& address, const std::string& publicKey) {
+    const fs::path path = install_.Path() / "data" / "globals.xml";
+    std::string xml = TempDir::Read(path);
+    if (xml.find("<ServerPublicKey>") == std::string::npos) {
+        const std::size_t end = xml.find("</ServerIP>");
+        if (end == std::string::npos) {
+            return false;
+        }
+        xml.insert(end + 11, "\n  <ServerPublicKey></ServerPublicKey>");
+        install_.Write("data/globals.xml", xml);
+    }
+    return SetGlobal("ServerIP", address) && SetGlobal("ServerPublicKey", publicKey);
+}
+
 void ClientRoad::Then(std::string what, std::function<bool()> ready, std::function<void(GameApplication&)> act) {
     steps_.push_back({std::move(what), std::move(ready), std::move(act)});
 }

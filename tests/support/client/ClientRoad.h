@@ -77,6 +77,9 @@ public:
     const std::filesystem::path& Folder() const { return install_.Path(); }
     // Replaces the text of element `element` in "data/globals.xml"; false when it is missing.
     bool SetGlobal(const std::string& element, const std::string& value);
+    // Points the installation at a game server: its address ("host:port") and public key (hex) in
+    // "data/globals.xml", the key's element added where the file has none; false when it cannot.
+    bool UseServer(const std::string& address, const std::string& publicKey);
 
     // --- The script ---
     void Then(std::string what, std::function<bool()> ready, std::function<void(GameApplication&)> act);

@@ -6,65 +6,34 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "audio/voice/VoiceLine.h"
-#include "audio/voice/VoiceManager.h"
-#include "engine/core/object/SgEngineClasses.h"
-#include "framework/core/TGEventManager.h"
-#include "framework/core/TGEventModule.h"
+#include "game/world/BaseObj.h"
 #include "game/world/ComponentObj.h"
 #include "game/world/EffectLibrary.h"
-#include "game/world/GameClasses.h"
-#include "game/world/Globals.h"
 #include "game/world/GrabbableObj.h"
 #include "game/world/Grapple.h"
 #include "game/world/KeyframeObj.h"
-#include "game/world/Model.h"
 #include "game/world/ModelLibrary.h"
 #include "game/world/ObjStatsTable.h"
 #include "game/world/PlayerObj.h"
 #include "game/world/Region.h"
-#include "game/world/SceneCache.h"
 #include "game/world/WeaponStatsTable.h"
 #include "game/world/flow/MissionFlow.h"
-#include "game/world/flow/MissionNetGame.h"
-#include "game/world/flow/StandInScreens.h"
-#include "net/AsymmetricKey.h"
-#include "net/Socket.h"
-#include "net/game/GameConnection.h"
-#include "net/game/GameConnectionEvent.h"
 #include "net/game/NetHandler.h"
-#include "platform/Process.h"
-#include "samples/game/GameContent.h"
-#include "tests/support/EngineTest.h"
-#include "tests/support/FakeFlowHost.h"
-#include "tests/support/ScopedState.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TestWorld.h"
+#include "tests/support/MissionServerFixture.h"
 
 namespace mission_server_test {
 
 namespace {
-
-using halvorn::test::TempDir;
 
 #ifdef HALVORN_GAMESERVER_PROGRAM
 constexpr const char* kServer = HALVORN_GAMESERVER_PROGRAM;
 #else
 constexpr const char* kServer = nullptr;
 #endif
-
-std::uint16_t FreePort() {
-    HNet::Socket probe(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 1024, 1024, false, true);
-    return probe.isValid() ? probe.getBoundAddress().port : 0;
-}
 
 // Handles of the training world, found by loading it once offline (the online load walks the same
 // scenes, so the same handles name the same objects).
@@ -75,43 +44,10 @@ struct Handles {
     std::uint16_t local = 0;      // the local craft
 };
 
-class MissionServerTest : public halvorn::test::EngineTest {
+class MissionServerTest : public halvorn::test::MissionServerFixture {
 protected:
-    static void SetUpTestSuite() {
-        RegisterEngineClasses();
-        RegisterWorldClasses();
-        RegisterEventClasses();
-        RegisterGameEventClasses();
-        GameConnection::registerClasses();
-        VoiceLine::RegisterHandlers();
-        VoiceManager::RegisterHandlers();
-        halvorn::samples::WriteGameContent(Installation().Path().string());
-    }
-    static TempDir& Installation() {
-        static TempDir folder;
-        return folder;
-    }
-    void SetUp() override {
-        EngineTest::SetUp();
-        if (kServer == nullptr) {
-            GTEST_SKIP() << "the test game server is not built here";
-        }
-        handles_ = FindHandles();
-        screens_.SetMissionFlow(&flow_);
-        flow_.LoadData();
-    }
-    void TearDown() override {
-        if (server_ != 0) {
-            int exitCode = 0;
-            platform::KillProcess(server_);
-            platform::WaitForProcess(server_, -1, &exitCode);
-        }
-        flow_.UnloadData();
-        handler_.reset();
-        TGEventManager::Instance().EmptyQueue();
-        SceneCache::Instance().RemoveAll();
-        EngineTest::TearDown();
-    }
+    MissionServerTest() : MissionServerFixture(kServer) {}
+    void BeforeMissionData() override { handles_ = FindHandles(); }
 
     Handles FindHandles() const {
         Handles found;
@@ -174,71 +110,7 @@ protected:
         return text;
     }
 
-    bool StartServer() {
-        HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
-        if (!key->isValid()) {
-            return false;
-        }
-        const auto blob = key->getPrivateKey().bytes();
-        const std::string keyFile =
-            dir_.Write("server.key", std::string(reinterpret_cast<const char*>(blob.data()), blob.size()));
-        std::string hex;
-        for (std::uint8_t b : key->getPublicKey().bytes()) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", b);
-            hex += digits;
-        }
-        std::snprintf(globals_.serverPublicKey, sizeof globals_.serverPublicKey, "%s", hex.c_str());
-        const std::uint16_t port = FreePort();
-        std::snprintf(globals_.serverIP, sizeof globals_.serverIP, "127.0.0.1:%u", static_cast<unsigned>(port));
-        record_ = dir_.File("record.txt");
-        const std::string script = dir_.Write("mission.script", Script());
-        const std::vector<std::string> args = {"--key",      keyFile, "--port",   std::to_string(port),
-                                               "--record",   record_, "--puzzle", "0",
-                                               "--run-time", "120",   "--script", script};
-        server_ = platform::StartProcess(kServer, args, dir_.Path().c_str());
-        return server_ != 0 && WaitFor([&] { return Record().find("listening") != std::string::npos; });
-    }
-    std::string Record() const { return TempDir::Read(record_); }
-    // Frames of the mission (the front serviced first) until `done`; bounded.
-    bool WaitFor(const std::function<bool()>& done, int maxMs = 20000) {
-        for (int waited = 0; waited < maxMs; waited += 5) {
-            if (handler_) {
-                handler_->Service();
-                TGEventManager::Instance().ProcessEvents();
-            }
-            if (flow_.IsEntered()) {
-                host_.Step(1.0f / 60.0f);
-                flow_.Update();
-            }
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
-    TempDir dir_;
-    Globals& globals_ = Globals::Instance();
-    halvorn::test::ScopeExit restore_{[this, ip = std::string(globals_.serverIP),
-                                       key = std::string(globals_.serverPublicKey),
-                                       second = globals_.createSecondPlayer] {
-        std::snprintf(globals_.serverIP, sizeof globals_.serverIP, "%s", ip.c_str());
-        std::snprintf(globals_.serverPublicKey, sizeof globals_.serverPublicKey, "%s", key.c_str());
-        globals_.createSecondPlayer = second;
-        globals_.waitForServerSynchronization = false;
-    }};
-    halvorn::test::ScopedInstallFolder here_{Installation().Path()};
-    halvorn::test::ScopedGameCloneNaming naming_;
     Handles handles_;
-    halvorn::test::FakeFlowHost host_;
-    StandInScreens screens_;
-    MissionFlow flow_{host_, screens_, globals_};
-    MissionNetGame game_{globals_, flow_};
-    std::unique_ptr<NetHandler> handler_;
-    std::string record_;
-    platform::ProcessId server_ = 0;
 };
 
 TEST_F(MissionServerTest, TheServersWorldMessagesActOnTheOnlineWorldAndItsOwnReachTheServer) {
@@ -246,12 +118,8 @@ TEST_F(MissionServerTest, TheServersWorldMessagesActOnTheOnlineWorldAndItsOwnRea
     ASSERT_NE(handles_.armed, 0);
     // Two crafts and a connection: the world leaves its decisions to the server.
     globals_.createSecondPlayer = true;
-    ASSERT_TRUE(StartServer());
-    NetHandler::Hooks hooks;
-    hooks.game = &game_;
-    handler_ = std::make_unique<NetHandler>(hooks);
-    host_.net = handler_.get();
-    handler_->Connect();
+    ASSERT_TRUE(StartServer({"--run-time", "120", "--script", Server().WriteFile("mission.script", Script())}));
+    Connect();
     ASSERT_TRUE(WaitFor([&] { return handler_->GetConnectionStatus() == NetHandler::StatusConnected; })) << Record();
 
     flow_.Enter();
