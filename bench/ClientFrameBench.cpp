@@ -8,6 +8,14 @@
 // the world standing still, checked before it is timed to hand the device the draws the whole
 // frame does. Aim: at most 1.5x. A second run on GL offscreen (llvmpipe) at 1024x768 prints the
 // frames per second of the whole client frame (aim: at least 60 on a quiet machine).
+//
+// Where the whole frame's time goes (perf, one core, the measured frames only): the mission's
+// update 47 % (the world's scene-graph update 20 %, the local player 12 % with its space dust 8 %,
+// the broad phase and searches; MissionFrameBench times the same update at about 2.5 times its
+// drawing), the drawing 41 % (the world 19 %, the HUD's screens 22 %, mostly laying out their text),
+// the input pump 6 %. The drawing alone, run frame after frame, also finds its data in the caches
+// the update leaves to the whole frame's drawing. The pair meets its aim only when the world's
+// update costs half of its drawing; the ratio shows that cost, which the drawing does not have.
 
 #include <benchmark/benchmark.h>
 

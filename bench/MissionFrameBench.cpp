@@ -4,6 +4,15 @@
 // renderer's CPU work to draw one frame of it (sky box, scene, craft, grapple; the screens draw
 // nothing) on the recording device, where no rasteriser takes part. The game's logic should cost
 // no more than handing its frame to the device.
+//
+// Where the update's time goes (perf, one core, the measured frames only): the world's scene-graph
+// update about 45 % (world transforms 21 %, of which composing transforms 17 %; controllers and
+// property walks 11 %; bound merges 9 %), the local player's update 23 % (its space dust 15 % of
+// the frame, after the dust stopped updating hidden motes: it was 30 %), the broad phase 11 %,
+// object look-ups by id 8 %, target and range searches 8 %. All of it is the simulation's own
+// work, which the drawing on the recording device (sky box, scene, craft, grapple, each a few
+// calls into a device that only counts them) does not do; the update costs about 2.4 to 2.5 times
+// that drawing.
 
 #include <benchmark/benchmark.h>
 

@@ -3,6 +3,17 @@
 // that opens a window and presents one cleared frame. Both run under the offscreen video driver;
 // each repetition is one launch. Aim: the client at most 1.5 times the bare program (and under
 // 0.5 s on the software rasteriser of a quiet machine).
+//
+// Where the client's start goes (perf, one launch, CPU samples): opening the window 42 % (SDL and
+// loading the GL driver, the same as the bare program, whose whole run is 63 % driver loading),
+// the application's start 27 % (the renderer's device and its set-up 13 %, the network module's
+// start 9 %, of which loading and starting the transfer library 8 %, the modules' creation 3 %),
+// the first frame 9 % (drawing the title screen on the software rasteriser, where the bare program
+// only clears), shutting down 6 % (mostly releasing the renderer). In CPU time the client costs
+// about 1.4 times the bare program (0.48 s against 0.35 s on a loaded machine): the renderer, the
+// network module, the title screen and the shut-down are the client's own work, which the bare
+// program does not do. Both wait about as long again for the core when the machine is busy, so the
+// wall-clock ratio swings between 1.4 and 1.9 times with the load.
 
 #include <benchmark/benchmark.h>
 

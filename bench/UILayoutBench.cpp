@@ -121,6 +121,18 @@ void BM_ReadLargestLayoutXml(benchmark::State& state) {
 
 constexpr int kTransitions = 1000;
 
+// Where the transitions' time goes (perf, one core, 1,000 transitions at about 5 ns each against
+// 1.3 to 2 ns a record for the plain loop): the list's step with the position step inlined into it
+// 84 %, the control's SetPosition 12 %, the rest the loop's own. Against the plain loop every
+// transition is reached through the list's pointer and its control through another, is checked
+// alive and of its kind, leaves its serial for callbacks, compares the new whole pixels with the
+// last ones and moves its control through the virtual SetPosition. That call stays virtual:
+// buttons, icons, strings, pages, list boxes, sliders, text entries and progress bars place their
+// own parts there (a page moves its children). Asking for the transitions ahead of the walk
+// changes nothing (the objects are in the second-level cache), and even a direct call to the base
+// SetPosition, wrong for those controls, leaves the pair at about 3.5 times: what remains over the
+// aim is that per-transition work, which the plain loop does not do.
+
 void BM_StepThousandTransitions(benchmark::State& state) {
     std::vector<std::unique_ptr<UIControl>> controls;
     std::vector<std::unique_ptr<UIPositionTransition>> moves;

@@ -2,6 +2,7 @@
 
 #include "engine/core/math/SgMatrix3x3.h"
 #include "engine/core/math/SgVec3.h"
+#include "engine/core/math/SgXform.h"
 #include "engine/core/scene/SgCamera.h"
 #include "framework/platform/TGPlatform.h"
 #include "game/world/BaseObj.h"
@@ -123,7 +124,29 @@ void SpaceDust::Update(float time) {
         motes_[free]->GetRoot()->SetLocalTranslation(at);
         lastPosition_ = position;
     }
-    node_->Update(time, true);
+    UpdateNode(time);
+}
+
+void SpaceDust::UpdateNode(float time) {
+    SgNode& node = *node_;
+    const SgXform before = node.GetWorldTransform();
+    const SgVector3 velocityBefore = node.GetWorldVelocity();
+    // The node's own controllers: each mote runs its own below.
+    node.SgAVObject::UpdateControllers(time);
+    node.ComputeWorldTransform();
+    const bool nodeStill = node.GetWorldTransform() == before && node.GetWorldVelocity() == velocityBefore;
+    for (std::int32_t i = 0; i < GetMoteCount(); ++i) {
+        SgNode* root = motes_[i]->GetRoot();
+        if (nodeStill && !motes_[i]->IsVisible()) {
+            root->UpdateControllers(time);
+        } else {
+            root->UpdateDownward(time, true);
+        }
+    }
+    node.UpdateWorldBound();
+    if (SgNode* parent = node.GetParent()) {
+        parent->UpdateUpward();
+    }
 }
 
 void SpaceDust::Destroy() {

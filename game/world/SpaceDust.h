@@ -52,6 +52,12 @@ public:
 
 private:
     SgVector3 OwnerPosition() const;
+    // What the node's Update does, less the work that changes nothing: a hidden mote neither
+    // spins nor is placed, so while the node stands where it stood its world transforms and bound
+    // from the last update still hold, and only its controllers run. Half of the motes start
+    // hidden, more hide while the craft flies, and the dust is the largest subtree the world
+    // updates each frame.
+    void UpdateNode(float time);
 
     SgPointer<SgNode> node_;
     BaseObj* owner_;

@@ -10,6 +10,7 @@
 #include "tests/support/UILayoutFixture.h"
 #include "ui/UIArithmetic.h"
 #include "ui/UIColorTransition.h"
+#include "ui/UIPage.h"
 #include "ui/UIPositionTransition.h"
 #include "ui/UIRotationTransition.h"
 #include "ui/UISizeTransition.h"
@@ -99,6 +100,30 @@ TEST_F(UITransitionTest, APositionRunFollowsItsFormulaAtEveryStepOfTheList) {
         EXPECT_EQ(control_.GetX(), c.toX);
         EXPECT_EQ(control_.GetY(), c.toY);
     }
+}
+
+// A control that places parts of its own when it moves (here a page and its child) must see every
+// step of a position run through its own SetPosition, not only the base class's.
+TEST_F(UITransitionTest, APositionRunMovesAPageTogetherWithItsChildren) {
+    UIPage page;
+    auto* child = new UIControl;
+    child->SetPosition(5, 7);
+    page.AddChild(child);
+    const std::int32_t offsetX = child->GetX() - page.GetX();
+    const std::int32_t offsetY = child->GetY() - page.GetY();
+    UIPositionTransition move;
+    move.SetTarget(&page);
+    move.SetTo(100, -40);
+    move.SetDuration(1.0f);
+    List().Add(&move);
+    for (int step = 1; List().Contains(&move); ++step) {
+        ASSERT_LT(step, 20);
+        List().Step(0.125f);
+        EXPECT_EQ(child->GetX() - page.GetX(), offsetX) << "step " << step;
+        EXPECT_EQ(child->GetY() - page.GetY(), offsetY) << "step " << step;
+    }
+    EXPECT_EQ(page.GetX(), 100);
+    EXPECT_EQ(page.GetY(), -40);
 }
 
 TEST_F(UITransitionTest, ASizeRunInterpolatesWidthAndHeight) {

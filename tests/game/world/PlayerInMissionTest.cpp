@@ -7,9 +7,12 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/core/math/SgMatrix3x3.h"
+#include "engine/core/math/SgSphereBound.h"
 #include "engine/core/math/SgVec3.h"
+#include "engine/core/math/SgXform.h"
 #include "engine/core/object/SgEngineClasses.h"
 #include "engine/core/scene/SgCamera.h"
 #include "game/world/Camera.h"
@@ -229,6 +232,49 @@ TEST_F(PlayerInMissionTest, TheLocalCraftCarriesSpaceDustThatAStillCraftDoesNotR
     dust->Update(2.0f);
     EXPECT_EQ(shown(), before + 1);
     EXPECT_EQ(dust->GetLastPosition(), root->GetWorldTranslation());
+}
+
+// The dust's update spares hidden motes; every mote must still stand where a whole update of the
+// dust's node puts it, while the craft flies (motes spin, hide and are placed again) and after the
+// node itself has moved.
+TEST_F(PlayerInMissionTest, SpaceDustLeavesEveryMoteWhereAWholeUpdatePutsIt) {
+    SpaceDust* dust = player_->GetSpaceDust();
+    ASSERT_NE(dust, nullptr);
+    world_->Update(0.0f, 0.0f);
+    SgNode* node = dust->GetNode();
+    const auto expectAsWholeUpdate = [&](float time, const char* when) {
+        std::vector<SgXform> worlds;
+        std::vector<SgSphereBound> bounds;
+        for (int i = 0; i < dust->GetMoteCount(); ++i) {
+            worlds.push_back(dust->GetMote(i)->GetRoot()->GetWorldTransform());
+            bounds.push_back(dust->GetMote(i)->GetRoot()->GetWorldBound());
+        }
+        const SgSphereBound nodeBound = node->GetWorldBound();
+        node->Update(time, true);
+        for (int i = 0; i < dust->GetMoteCount(); ++i) {
+            const SgNode* root = dust->GetMote(i)->GetRoot();
+            EXPECT_TRUE(root->GetWorldTransform() == worlds[static_cast<std::size_t>(i)]) << when << ", mote " << i;
+            EXPECT_TRUE(root->GetWorldBound() == bounds[static_cast<std::size_t>(i)]) << when << ", mote " << i;
+        }
+        EXPECT_TRUE(node->GetWorldBound() == nodeBound) << when;
+    };
+    SgNode* craft = player_->GetRootNode();
+    int hiddenSeen = 0;
+    for (int frame = 1; frame <= 40; ++frame) {
+        const float time = static_cast<float>(frame) * 0.05f;
+        craft->SetLocalTranslation(craft->GetLocalTranslation() + SgVector3{6.0f, 0.0f, 0.0f});
+        craft->Update(time, true);
+        dust->Update(time);
+        for (int i = 0; i < dust->GetMoteCount(); ++i) {
+            hiddenSeen += dust->IsMoteShown(i) ? 0 : 1;
+        }
+        expectAsWholeUpdate(time, "flying");
+    }
+    EXPECT_GT(hiddenSeen, 0) << "no hidden mote was ever spared";
+    // The node moved with its motes left as they were: the hidden ones follow it too.
+    node->SetLocalTranslation(node->GetLocalTranslation() + SgVector3{0.0f, 30.0f, 0.0f});
+    dust->Update(3.0f);
+    expectAsWholeUpdate(3.0f, "after the node moved");
 }
 
 TEST_F(PlayerInMissionTest, AThreeSecondShieldIsSteadyForTwoSecondsThenBlinks) {
