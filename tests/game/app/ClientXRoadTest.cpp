@@ -26,6 +26,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/world/flow/MissionFlow.h"
@@ -35,6 +37,7 @@
 #include "samples/frontend/UIAtlas.h"
 #include "samples/frontend/UILayoutRecipe.h"
 #include "tests/support/Sanitizers.h"
+#include "tests/support/SurfacePicture.h"
 #include "tests/support/client/ClientXRoad.h"
 
 namespace client_x_road_test {
@@ -87,6 +90,11 @@ Box Clip(const ScreenPicture& picture, Box box) {
 bool Light(Rgb p) { return p.r + p.g + p.b > 420; }
 // The cross-hair's white.
 bool White(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
+// The raiders' red (a pixel of a picture, blue first).
+bool Red(const std::uint8_t* bgrx) {
+    const int r = bgrx[2];
+    return r >= 150 && bgrx[1] * 5 < r * 2 && bgrx[0] * 5 < r * 2;
+}
 
 int Differing(const ScreenPicture& a, const ScreenPicture& b, Box box, int threshold = 60) {
     box = Clip(a, box);
@@ -177,6 +185,13 @@ std::string NoTextIn(const ScreenPicture& picture, const Box& band) {
                   band.left, band.top, band.right, band.bottom, fill * 100.0, runsPerRow);
     return text;
 }
+
+// A red raider seen in a picture: the middle and box of its red pixels, and their number.
+struct Raider {
+    Point centre;
+    Box bounds;
+    int count = 0;
+};
 
 // --- The layouts ---------------------------------------------------------------------------------
 
@@ -441,6 +456,7 @@ protected:
                    std::to_string(middle) + " in the middle)";
         }
         aim_ = centre;
+        crossHairRadius_ = std::max({-bounds.left, -bounds.top, bounds.right, bounds.bottom});
         return "";
     }
     // Where the cross-hair is, searched within `reach` pixels of `near`: the place where most of
@@ -491,10 +507,10 @@ protected:
         }
         return found;
     }
-    // The red raider best to aim at from `aim`: red pixels counted in cells of 8 pixels, outside the HUD's
-    // panels (the talking head's red lips are no raider); touching cells with two or more red
-    // pixels make one raider, which needs a dozen of them.
-    std::optional<Point> FindRaider(const ScreenPicture& picture, Point aim) {
+    // The red raiders in the picture, the biggest first: red pixels counted in cells of 8 pixels,
+    // outside the HUD's panels (the talking head's red lips are no raider); touching cells with two
+    // or more red pixels make one raider, which needs a dozen of them.
+    std::vector<Raider> FindRaiders(const ScreenPicture& picture) {
         constexpr int kCell = 8;
         const int columns = (picture.width + kCell - 1) / kCell;
         const int rows = (picture.height + kCell - 1) / kCell;
@@ -503,14 +519,10 @@ protected:
         for (int y = 0; y < picture.height; ++y) {
             int* row = red.data() + static_cast<std::size_t>((y / kCell) * columns);
             for (int x = 0; x < picture.width; ++x, pixel += 4) {
-                const int r = pixel[2];
-                if (r >= 150 && pixel[1] * 5 < r * 2 && pixel[0] * 5 < r * 2) {
-                    ++row[x / kCell];
-                }
+                row[x / kCell] += Red(pixel) ? 1 : 0;
             }
         }
-        for (const Box& panel :
-             {BoxOf(0, 0, 216, 72), BoxOf(0, 128, 176, 216), BoxOf(464, 64, 176, 168), BoxOf(104, 384, 432, 96)}) {
+        for (const Box& panel : HudPanels()) {
             for (int cy = std::max(0, panel.top / kCell); cy < std::min(rows, (panel.bottom + kCell - 1) / kCell);
                  ++cy) {
                 for (int cx = std::max(0, panel.left / kCell);
@@ -520,26 +532,23 @@ protected:
             }
         }
         std::vector<std::uint8_t> seen(red.size(), 0);
-        std::optional<Point> nearest;
-        double nearestDistance = 0.0;
+        std::vector<Raider> raiders;
         for (int start = 0; start < columns * rows; ++start) {
             if (red[static_cast<std::size_t>(start)] < 2 || seen[static_cast<std::size_t>(start)] != 0) {
                 continue;
             }
             std::vector<int> open{start};
             seen[static_cast<std::size_t>(start)] = 1;
-            long sumX = 0;
-            long sumY = 0;
+            Box cells{columns, rows, 0, 0};
             int count = 0;
             while (!open.empty()) {
                 const int cell = open.back();
                 open.pop_back();
                 const int cx = cell % columns;
                 const int cy = cell / columns;
-                const int n = red[static_cast<std::size_t>(cell)];
-                sumX += static_cast<long>(n) * (cx * kCell + kCell / 2);
-                sumY += static_cast<long>(n) * (cy * kCell + kCell / 2);
-                count += n;
+                cells = Box{std::min(cells.left, cx), std::min(cells.top, cy), std::max(cells.right, cx + 1),
+                            std::max(cells.bottom, cy + 1)};
+                count += red[static_cast<std::size_t>(cell)];
                 for (int ny = cy - 1; ny <= cy + 1; ++ny) {
                     for (int nx = cx - 1; nx <= cx + 1; ++nx) {
                         const int next = ny * columns + nx;
@@ -554,37 +563,112 @@ protected:
             if (count < 12) {
                 continue;
             }
-            const Point centre{static_cast<int>(sumX / count), static_cast<int>(sumY / count)};
-            // The guns converge on the cross-hair at the aim distance, so a raider far beyond it is
-            // missed from the craft's place below the view: a big (near) raider is worth more, and
-            // of two alike the one nearer the aim.
-            const double distance = std::hypot(centre.x - aim.x, centre.y - aim.y);
-            const double worth = static_cast<double>(count) / (1.0 + distance / 300.0);
-            if (!nearest || worth > nearestDistance) {
-                nearest = centre;
-                nearestDistance = worth;
+            // The raider's own red pixels give its middle and its size.
+            const Box box =
+                Clip(picture, Box{cells.left * kCell, cells.top * kCell, cells.right * kCell, cells.bottom * kCell});
+            Raider raider;
+            raider.bounds = Box{box.right, box.bottom, box.left, box.top};
+            long sumX = 0;
+            long sumY = 0;
+            for (int y = box.top; y < box.bottom; ++y) {
+                for (int x = box.left; x < box.right; ++x) {
+                    if (Red(picture.bgrx.data() + (static_cast<std::size_t>(y) * picture.width + x) * 4)) {
+                        sumX += x;
+                        sumY += y;
+                        ++raider.count;
+                        raider.bounds =
+                            Box{std::min(raider.bounds.left, x), std::min(raider.bounds.top, y),
+                                std::max(raider.bounds.right, x + 1), std::max(raider.bounds.bottom, y + 1)};
+                    }
+                }
+            }
+            if (raider.count < 12) {
+                continue;
+            }
+            raider.centre = Point{static_cast<int>(sumX / raider.count), static_cast<int>(sumY / raider.count)};
+            raiders.push_back(raider);
+        }
+        std::sort(raiders.begin(), raiders.end(), [](const Raider& a, const Raider& b) { return a.count > b.count; });
+        return raiders;
+    }
+    std::vector<Box> HudPanels() {
+        return {BoxOf(0, 0, 216, 72), BoxOf(0, 128, 176, 216), BoxOf(464, 64, 176, 168), BoxOf(104, 384, 432, 96)};
+    }
+    // The pale blue of the sparks a hit throws off the raider it strikes, in a box around the
+    // raider (the cross-hair's own white left out): bluer than white and than the stars, paler than
+    // the cyan of the shots themselves.
+    int SparkPixels(const ScreenPicture& picture, const Raider& raider, Point crossHair) {
+        const int margin = std::max(picture.width / 40, (raider.bounds.right - raider.bounds.left) / 2);
+        const Box box = Clip(picture, Box{raider.bounds.left - margin, raider.bounds.top - margin,
+                                          raider.bounds.right + margin, raider.bounds.bottom + margin});
+        const int ring = crossHairRadius_ + 3;
+        int count = 0;
+        for (int y = box.top; y < box.bottom; ++y) {
+            for (int x = box.left; x < box.right; ++x) {
+                if ((x - crossHair.x) * (x - crossHair.x) + (y - crossHair.y) * (y - crossHair.y) < ring * ring) {
+                    continue;
+                }
+                const Rgb p = At(picture, x, y);
+                count += p.b >= 170 && p.g * 5 >= p.b * 4 && p.r * 100 >= p.b * 55 && p.r * 100 <= p.b * 90 ? 1 : 0;
             }
         }
-        return nearest;
+        return count;
     }
-    // Steers the cross-hair onto raiders with small mouse motions while the fire button is held,
-    // until the score the HUD shows changes from its look at the flight's start.
+    // Steers the cross-hair with small mouse motions while the fire button is held, until the score
+    // the HUD shows changes from its look at the flight's start.
+    //
+    // The shots do not fly through the cross-hair: they leave the craft's guns, below the view, and
+    // fly parallel to the line from the eye through the cross-hair, so they pass a fixed distance
+    // below that line. On the screen that distance shrinks with depth: a raider is hit with the
+    // cross-hair above it by as much as the guns lie below the line at the raider's depth, more
+    // for a near raider than for a far one. The raider's size on the screen tells that depth only
+    // roughly (it shows a broad side or a narrow one), so the hand does what a player does: it keeps
+    // the cross-hair above the raider (where the raider will be when the shots arrive) and tries one
+    // height after another, and keeps a height at which the shots throw sparks off the raider.
     Outcome AimAndFire(const ScreenPicture& start, double seconds) {
         const Box score = BoxOf(112, 12, 88, 20);
-        road_->Button(1, true);
         // Cross-hair pixels per mouse pixel at first: the game sweeps the view's width with
         // kAimSweepPixels of mouse movement (the camera then turns a third of the way after it).
         const double gain = static_cast<double>(start.width) / MissionFlow::kAimSweepPixels;
+        const double height = start.height;
+        std::FILE* log = std::getenv("HALVORN_XROAD_AIM_LOG") != nullptr
+                             ? std::fopen((halvorn::test::ScreenshotFolder() / "xroad-aim-log.txt").c_str(), "w")
+                             : nullptr;
+        road_->Button(1, true);
+        const auto began = std::chrono::steady_clock::now();
+        const auto clock = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        };
+        struct Sighting {
+            double time;
+            Point at;
+            double width;
+        };
+        std::vector<Sighting> track;
+        double width = 0.0;
+        // The heights tried, in raider widths: the guns lie as far below the line of sight as one
+        // and two thirds of a raider's width seen broadside, or two widths seen at a slant (its
+        // width on the screen shrinks with the angle, its height and the guns' distance do not),
+        // at any depth. The hand tries these by turns, and keeps the one it stands at while the
+        // shots throw sparks off the raider.
+        static constexpr double kTries[] = {1.65, 2.0, 1.82};
+        std::size_t tried = 0;
+        double ratio = kTries[0];
+        double stepSince = 0.0;
+        double steadySince = -1.0;
+        double lastSpark = -10.0;
+        std::vector<int> sparkCounts;
         int seen = 0;
         int onTarget = 0;
         int motions = 0;
+        int sparkLooks = 0;
         bool scored = false;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < giveUp && road_->IsRunning()) {
+        while (clock() < seconds && road_->IsRunning()) {
             ScreenPicture picture;
             if (!road_->Capture(picture)) {
                 break;
             }
+            const double now = clock();
             if (DigitsDiffer(start, picture, score)) {
                 scored = true;
                 ClientXRoad::Save("aim-scored", picture);
@@ -597,31 +681,123 @@ protected:
             if (crossHair) {
                 aim_ = *crossHair;
             }
-            const std::optional<Point> raider = FindRaider(picture, aim_);
+            const std::vector<Raider> raiders = FindRaiders(picture);
+            // The raider followed: the one nearest where the followed one should be now; a new one
+            // (the biggest, of two alike the one nearer the aim) when it has been lost for a while.
+            std::optional<Raider> raider;
+            Point predicted{};
+            double vx = 0.0;
+            double vy = 0.0;
+            if (!track.empty()) {
+                std::tie(vx, vy) = Velocity(track, now);
+                const Sighting& last = track.back();
+                predicted = Point{static_cast<int>(std::lround(last.at.x + vx * (now - last.time))),
+                                  static_cast<int>(std::lround(last.at.y + vy * (now - last.time)))};
+                const double gate = std::max(picture.width / 16.0, width);
+                double nearest = gate;
+                for (const Raider& candidate : raiders) {
+                    const double distance =
+                        std::hypot(candidate.centre.x - predicted.x, candidate.centre.y - predicted.y);
+                    if (distance < nearest) {
+                        nearest = distance;
+                        raider = candidate;
+                    }
+                }
+                if (!raider && now - last.time > 0.6) {
+                    track.clear();
+                }
+            }
+            if (track.empty()) {
+                double best = 0.0;
+                for (const Raider& candidate : raiders) {
+                    const double distance = std::hypot(candidate.centre.x - aim_.x, candidate.centre.y - aim_.y);
+                    const double worth = candidate.count / (1.0 + distance / 300.0);
+                    if (worth > best) {
+                        best = worth;
+                        raider = candidate;
+                    }
+                }
+                if (raider) {
+                    // A new raider (of the same kind: the heights go on by turns).
+                    width = 0.0;
+                    stepSince = now;
+                    steadySince = -1.0;
+                    sparkCounts.clear();
+                }
+            }
             if (!raider || !crossHair) {
                 ClientXRoad::Pause(0.02);
                 continue;
             }
             ++seen;
-            // The shots rise from the craft, below the view, through the cross-hair at the aim
-            // distance, so a raider beyond it is hit with the cross-hair below it (by up to about a
-            // sixth of the view's height for one far away). As a player does, the hand tries one
-            // depth after another while it keeps on the raider.
-            static constexpr double kBelow[] = {0.0, 0.05, 0.1, 0.025, 0.075, 0.125, 0.15};
-            const double below = kBelow[(onTarget / 3) % std::size(kBelow)] * picture.height;
-            const double errorX = raider->x - aim_.x;
-            const double errorY = raider->y + below - aim_.y;
-            if (std::hypot(errorX, errorY) < 12.0) {
+            const double rawWidth = raider->bounds.right - raider->bounds.left;
+            track.push_back(Sighting{now, raider->centre, rawWidth});
+            std::erase_if(track, [&](const Sighting& s) { return now - s.time > 1.2; });
+            std::tie(vx, vy) = Velocity(track, now);
+            // How fast the raider grows on the screen (pixels a second), fitted as its motion is.
+            std::vector<Sighting> widths;
+            for (const Sighting& s : track) {
+                widths.push_back(Sighting{s.time, Point{static_cast<int>(std::lround(s.width)), 0}, s.width});
+            }
+            const double growth = Velocity(widths, now).first;
+            width = width <= 0.0 ? rawWidth : 0.7 * width + 0.3 * rawWidth;
+
+            // Sparks off the raider: far more pale blue around it than in the looks just before.
+            const int sparks = SparkPixels(picture, *raider, aim_);
+            int baseline = sparks;
+            for (std::size_t i = sparkCounts.size() >= 3 ? sparkCounts.size() - 3 : 0; i < sparkCounts.size(); ++i) {
+                baseline = std::min(baseline, sparkCounts[i]);
+            }
+            const bool sparked = sparkCounts.size() >= 2 && sparks - baseline >= std::max(50, baseline);
+            sparkCounts.push_back(sparks);
+            // Where the raider will be when the shots reach it (a few tenths of a second).
+            constexpr double kLead = 0.3;
+            const double leadX = std::clamp(vx * kLead, -0.1 * picture.width, 0.1 * picture.width);
+            const double leadY = std::clamp(vy * kLead, -0.1 * picture.width, 0.1 * picture.width);
+            if (sparked) {
+                if (++sparkLooks <= 3) {
+                    ClientXRoad::Save("aim-sparks-" + std::to_string(sparkLooks), picture);
+                }
+                lastSpark = now;
+            }
+            const double above = std::clamp(width * ratio, 0.01 * height, 0.32 * height);
+            const double errorX = raider->centre.x + leadX - aim_.x;
+            const double errorY = raider->centre.y + leadY - above - aim_.y;
+            // A height is tried for a while once the cross-hair stands there (or when it cannot get
+            // there), and kept while it strikes.
+            const bool steady = std::hypot(errorX, errorY) < std::max(4.0, 0.12 * width);
+            steadySince = steady ? (steadySince < 0.0 ? now : steadySince) : -1.0;
+            if (now - lastSpark > 1.5 && ((steadySince >= 0.0 && now - steadySince >= 0.7) || now - stepSince > 1.6)) {
+                tried = (tried + 1) % std::size(kTries);
+                ratio = kTries[tried];
+                stepSince = now;
+                steadySince = -1.0;
+            }
+            if (std::hypot(errorX, errorY) < std::max(4.0, 0.15 * width)) {
                 if (++onTarget == 1) {
                     ClientXRoad::Save("aim-on-target", picture);
                 }
             }
-            // The hand moves toward the raider at a hand's pace: at most 60 pixels at a time, in
+            if (log != nullptr) {
+                std::fprintf(
+                    log,
+                    "%.3f aim %d %d raider %d %d n %d w %.0f g %.0f v %.0f %.0f ratio %.2f above %.0f err %.0f %.0f "
+                    "sparks %d base %d%s\n",
+                    now, aim_.x, aim_.y, raider->centre.x, raider->centre.y, raider->count, width, growth, vx, vy,
+                    ratio, above, errorX, errorY, sparks, baseline, sparked ? " SPARK" : "");
+            }
+            // The hand moves toward the goal at a hand's pace: at most 60 pixels at a time, in
             // motions of 2 pixels, one a millisecond (a mouse reporting a thousand times a second).
             // Half the way each look: the camera turns after the aim, so the cross-hair keeps moving
             // on the screen for a while after the mouse stopped, and a whole step overshoots.
-            const double wantX = std::clamp(0.5 * errorX / gain, -60.0, 60.0);
-            const double wantY = std::clamp(0.5 * errorY / gain, -60.0, 60.0);
+            // The goal itself moves (the raider flies and grows, and the height above it with it): the
+            // hand also follows that motion for the time until its next look, else the cross-hair
+            // trails the goal by about as far as the goal moves between two looks.
+            constexpr double kLookSeconds = 0.35;
+            const double goalVx = std::clamp(vx, -0.5 * picture.width, 0.5 * picture.width);
+            const double goalVy = std::clamp(vy - ratio * growth, -0.5 * picture.width, 0.5 * picture.width);
+            const double wantX = std::clamp((0.6 * errorX + goalVx * kLookSeconds) / gain, -60.0, 60.0);
+            const double wantY = std::clamp((0.6 * errorY + goalVy * kLookSeconds) / gain, -60.0, 60.0);
             const int count = static_cast<int>(std::ceil(std::max(std::fabs(wantX), std::fabs(wantY)) / 2.0));
             Point sent{};
             for (int i = 1; i <= count; ++i) {
@@ -634,8 +810,8 @@ protected:
                 ClientXRoad::Pause(0.001);
             }
             // The game shows a move a frame or more later; a new look before that would steer by a
-            // stale picture and swing round the raider. So the next look waits until the
-            // cross-hair has moved (or a few frames have passed).
+            // stale picture and swing round the goal. So the next look waits until the cross-hair
+            // has moved (or a few frames have passed).
             if (std::abs(sent.x) + std::abs(sent.y) >= 2) {
                 const Point from = aim_;
                 const double expected = 0.5 * gain * std::hypot(sent.x, sent.y);
@@ -652,20 +828,47 @@ protected:
             }
         }
         road_->Button(1, false);
-        std::printf("xroad: aiming: %d pictures with a raider, %d on target, %d mouse motions, gain %.2f\n", seen,
-                    onTarget, motions, gain);
+        if (log != nullptr) {
+            std::fclose(log);
+        }
+        std::printf(
+            "xroad: aiming: %d pictures with a raider, %d on target, %d with sparks, %d mouse motions, "
+            "gain %.2f, %.1f s\n",
+            seen, onTarget, sparkLooks, motions, gain, clock());
         if (scored) {
             return "";
         }
         if (seen == 0) {
             return "no raider and cross-hair were seen together";
         }
-        return onTarget == 0
-                   ? "the cross-hair never stood on a raider (" + std::to_string(seen) + " pictures with one, " +
-                         std::to_string(motions) + " mouse motions)"
-                   : "the score shown did not change (on a raider in " + std::to_string(onTarget) + " pictures)";
+        return onTarget == 0 ? "the cross-hair never stood on a raider (" + std::to_string(seen) +
+                                   " pictures with one, " + std::to_string(motions) + " mouse motions)"
+                             : "the score shown did not change (on a raider in " + std::to_string(onTarget) +
+                                   " pictures, sparks in " + std::to_string(sparkLooks) + ")";
     }
-
+    // A followed raider's motion on the screen (pixels a second): the line fitted through its
+    // sightings of the last second; none from fewer than two.
+    template <typename Sightings>
+    static std::pair<double, double> Velocity(const Sightings& track, double now) {
+        double n = 0.0, st = 0.0, sx = 0.0, sy = 0.0, stt = 0.0, stx = 0.0, sty = 0.0;
+        for (const auto& s : track) {
+            if (now - s.time > 1.0) {
+                continue;
+            }
+            n += 1.0;
+            st += s.time;
+            sx += s.at.x;
+            sy += s.at.y;
+            stt += s.time * s.time;
+            stx += s.time * s.at.x;
+            sty += s.time * s.at.y;
+        }
+        const double d = n * stt - st * st;
+        if (n < 2.0 || d <= 1e-9) {
+            return {0.0, 0.0};
+        }
+        return {(n * stx - st * sx) / d, (n * sty - st * sy) / d};
+    }
     static constexpr double kFadeSeconds = 0.6;
     using ScreenRect = platform::ScreenRect;
 
@@ -673,6 +876,8 @@ protected:
     std::unique_ptr<Layouts> layouts_;
     int stepNumber_ = 0;
     std::vector<Point> crossHair_;
+    // How far the cross-hair's pixels reach from its middle.
+    int crossHairRadius_ = 0;
     Point aim_;
 };
 
