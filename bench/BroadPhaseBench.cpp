@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
-#include "game/world/BroadPhase.h"
-#include "game/world/CollisionPairs.h"
-#include "game/world/MovingObj.h"
-#include "game/world/ObjStats.h"
-#include "game/world/StaticObj.h"
+#include "game/world/library/ObjStats.h"
+#include "game/world/mission/BroadPhase.h"
+#include "game/world/mission/CollisionPairs.h"
+#include "game/world/objects/MovingObj.h"
+#include "game/world/objects/StaticObj.h"
 
 namespace {
 

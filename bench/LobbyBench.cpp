@@ -14,9 +14,9 @@
 #include "framework/config/TGConfig.h"
 #include "game/screens/FrontEndModule.h"
 #include "game/screens/GameScene.h"
-#include "game/screens/Lobby.h"
-#include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/online/Lobby.h"
+#include "game/screens/online/OnlineFront.h"
 
 namespace {
 

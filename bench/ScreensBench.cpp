@@ -12,8 +12,8 @@
 #include "bench/support/ScreenFrames.h"
 #include "bench/support/ScreenSettings.h"
 #include "game/screens/GameScene.h"
-#include "game/screens/Options.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/front/Options.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/core/scene/SgNode.h"
 #include "fuzz/GameDataFuzzSupport.h"
 #include "fuzz/support/FuzzTarget.h"
-#include "game/world/AnimationLibrary.h"
+#include "game/world/library/AnimationLibrary.h"
 
 namespace animation_library_fuzz {
 

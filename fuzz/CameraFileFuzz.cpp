@@ -3,7 +3,7 @@
 #include "engine/core/scene/SgCamera.h"
 #include "fuzz/GameDataFuzzSupport.h"
 #include "fuzz/support/FuzzTarget.h"
-#include "game/world/GameCamera.h"
+#include "game/world/library/GameCamera.h"
 
 namespace camera_file_fuzz {
 

@@ -9,7 +9,7 @@
 #include "engine/core/scene/SgNode.h"
 #include "framework/trace/TGTrace.h"
 #include "fuzz/support/FuzzTarget.h"
-#include "game/world/Component.h"
+#include "game/world/objects/Component.h"
 
 namespace component_properties_fuzz {
 

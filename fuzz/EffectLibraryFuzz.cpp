@@ -5,7 +5,7 @@
 #include "engine/core/scene/SgNode.h"
 #include "fuzz/GameDataFuzzSupport.h"
 #include "fuzz/support/FuzzTarget.h"
-#include "game/world/EffectLibrary.h"
+#include "game/world/library/EffectLibrary.h"
 #include "tests/support/TestWorld.h"
 
 namespace effect_library_fuzz {

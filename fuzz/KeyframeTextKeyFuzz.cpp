@@ -13,10 +13,10 @@
 #include "engine/core/scene/SgNode.h"
 #include "framework/trace/TGTrace.h"
 #include "fuzz/support/FuzzTarget.h"
-#include "game/world/KeyframeObj.h"
-#include "game/world/ModelLibrary.h"
-#include "game/world/ObjStats.h"
-#include "game/world/StaticObj.h"
+#include "game/world/library/ModelLibrary.h"
+#include "game/world/library/ObjStats.h"
+#include "game/world/objects/KeyframeObj.h"
+#include "game/world/objects/StaticObj.h"
 #include "tests/support/TestWorld.h"
 
 namespace keyframe_text_key_fuzz {

@@ -6,9 +6,9 @@
 #include "engine/core/scene/SgNode.h"
 #include "fuzz/GameDataFuzzSupport.h"
 #include "fuzz/support/FuzzTarget.h"
-#include "game/world/Model.h"
-#include "game/world/ModelLibrary.h"
-#include "game/world/StaticObj.h"
+#include "game/world/library/Model.h"
+#include "game/world/library/ModelLibrary.h"
+#include "game/world/objects/StaticObj.h"
 
 namespace model_library_fuzz {
 

@@ -8,8 +8,8 @@
 #include "fuzz/GameDataFuzzSupport.h"
 #include "fuzz/support/FuzzTarget.h"
 #include "game/world/GameClasses.h"
-#include "game/world/ObjStats.h"
-#include "game/world/ObjStatsTable.h"
+#include "game/world/library/ObjStats.h"
+#include "game/world/library/ObjStatsTable.h"
 #include "tests/support/TestWorld.h"
 
 namespace obj_stats_table_fuzz {

@@ -3,7 +3,7 @@
 
 #include "fuzz/GameDataFuzzSupport.h"
 #include "fuzz/support/FuzzTarget.h"
-#include "game/world/SpecialTargets.h"
+#include "game/world/mission/SpecialTargets.h"
 
 namespace special_target_groups_fuzz {
 

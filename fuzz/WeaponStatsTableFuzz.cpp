@@ -3,9 +3,9 @@
 
 #include "fuzz/GameDataFuzzSupport.h"
 #include "fuzz/support/FuzzTarget.h"
-#include "game/world/PlayerWeapon.h"
-#include "game/world/Weapon.h"
-#include "game/world/WeaponStatsTable.h"
+#include "game/world/library/WeaponStatsTable.h"
+#include "game/world/objects/PlayerWeapon.h"
+#include "game/world/objects/Weapon.h"
 
 namespace weapon_stats_table_fuzz {
 

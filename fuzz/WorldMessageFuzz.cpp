@@ -12,11 +12,11 @@
 #include "fuzz/support/FuzzTarget.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
-#include "game/world/ModelLibrary.h"
-#include "game/world/ObjStatsTable.h"
-#include "game/world/Region.h"
-#include "game/world/SceneCache.h"
-#include "game/world/WeaponStatsTable.h"
+#include "game/world/library/ModelLibrary.h"
+#include "game/world/library/ObjStatsTable.h"
+#include "game/world/library/SceneCache.h"
+#include "game/world/library/WeaponStatsTable.h"
+#include "game/world/mission/Region.h"
 #include "samples/game/GameContent.h"
 
 namespace world_message_fuzz {

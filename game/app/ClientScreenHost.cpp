@@ -11,8 +11,8 @@
 #include "framework/config/TGConfig.h"
 #include "framework/input/TGInputManager.h"
 #include "framework/trace/TGTrace.h"
-#include "game/screens/OnlineFront.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/online/OnlineFront.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 

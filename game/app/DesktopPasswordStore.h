@@ -2,7 +2,7 @@
 // DesktopPasswordStore: saved login passwords in the desktop's secret store, under the user name.
 // Whether a store answers is asked once, on first use.
 
-#include "game/screens/PasswordStore.h"
+#include "game/screens/online/PasswordStore.h"
 
 class DesktopPasswordStore : public PasswordStore {
 public:

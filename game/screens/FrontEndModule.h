@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "framework/module/TGModule.h"
-#include "game/screens/HighScores.h"
 #include "game/screens/SceneManager.h"
+#include "game/screens/results/HighScores.h"
 #include "game/world/flow/GameFlow.h"
 
 class MissionNetGame;

@@ -22,7 +22,7 @@
 #include "game/screens/MouseCursor.h"
 #include "game/screens/ScreenFactory.h"
 #include "game/screens/ScreenHost.h"
-#include "game/world/GameCamera.h"
+#include "game/world/library/GameCamera.h"
 #include "ui/UIDraw.h"
 #include "ui/UIDrawModule.h"
 #include "ui/UIFont.h"

@@ -2,7 +2,7 @@
 
 #include "engine/core/object/SgObjectNET.h"
 #include "game/world/GameClasses.h"
-#include "game/world/KeyframeObj.h"
+#include "game/world/objects/KeyframeObj.h"
 #include "net/game/NetPlayerObject.h"
 
 SharedModule& SharedModule::Instance() {

@@ -15,9 +15,9 @@
 #include "engine/core/object/SgObjectNET.h"
 #include "engine/core/object/SgPointer.h"
 #include "engine/core/scene/SgNode.h"
-#include "game/world/BaseObj.h"
-#include "game/world/ObjStats.h"
-#include "game/world/WorldServices.h"
+#include "game/world/library/ObjStats.h"
+#include "game/world/mission/WorldServices.h"
+#include "game/world/objects/BaseObj.h"
 
 namespace halvorn::test {
 

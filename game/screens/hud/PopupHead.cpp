@@ -14,7 +14,7 @@
 #include "engine/geometry/shape/SgGeometryData.h"
 #include "framework/trace/TGTrace.h"
 #include "game/screens/hud/LipSync.h"
-#include "game/world/GameDataFiles.h"
+#include "game/world/library/GameDataFiles.h"
 
 PopupHead::PopupHead() : chinBase_(SgMatrix3x3::IDENTITY) {}
 

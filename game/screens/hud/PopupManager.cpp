@@ -1,7 +1,7 @@
 #include "game/screens/hud/PopupManager.h"
 
 #include "framework/trace/TGTrace.h"
-#include "game/world/AnimationLibrary.h"
+#include "game/world/library/AnimationLibrary.h"
 
 bool PopupManager::Load(const char* fileName) {
     std::vector<PopupDesc> sets;

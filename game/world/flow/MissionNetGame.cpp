@@ -4,9 +4,9 @@
 
 #include "framework/files/TGStream.h"
 #include "game/world/Globals.h"
-#include "game/world/PlayerObj.h"
-#include "game/world/Region.h"
 #include "game/world/flow/MissionFlow.h"
+#include "game/world/mission/Region.h"
+#include "game/world/objects/PlayerObj.h"
 #include "net/game/NetPlayerObject.h"
 
 namespace {

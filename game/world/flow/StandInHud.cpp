@@ -8,7 +8,7 @@
 #include "framework/core/TGHandlerFunctionRegistry.h"
 #include "framework/core/TGIntEvent.h"
 #include "framework/trace/TGTrace.h"
-#include "game/world/Region.h"
+#include "game/world/mission/Region.h"
 
 StandInHud::StandInHud() = default;
 

@@ -14,13 +14,13 @@
 #include "framework/core/TGIntEvent.h"
 #include "framework/core/TGObjectFactory.h"
 #include "framework/files/TGBufferStream.h"
-#include "game/world/BaseObj.h"
 #include "game/world/GameConnectionData.h"
-#include "game/world/Grapple.h"
-#include "game/world/MovingObj.h"
-#include "game/world/PlayerObj.h"
 #include "game/world/SharedModule.h"
-#include "game/world/SpecialTargetDestroyedEvent.h"
+#include "game/world/mission/SpecialTargetDestroyedEvent.h"
+#include "game/world/objects/BaseObj.h"
+#include "game/world/objects/Grapple.h"
+#include "game/world/objects/MovingObj.h"
+#include "game/world/objects/PlayerObj.h"
 #include "net/game/GameConnectionEvent.h"
 
 namespace game_classes_test {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "game/world/BaseObj.h"
-#include "game/world/PlayerObj.h"
-#include "game/world/Region.h"
 #include "game/world/flow/MissionFlow.h"
+#include "game/world/mission/Region.h"
+#include "game/world/objects/BaseObj.h"
+#include "game/world/objects/PlayerObj.h"
 #include "net/game/NetHandler.h"
 #include "tests/support/MissionServerFixture.h"
 

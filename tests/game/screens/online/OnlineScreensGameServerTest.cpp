@@ -1,0 +1,528 @@
+// The online screens against the scripted test game server (tools/gameserver, its built-in
+// script) on 127.0.0.1, on the sample front end's layouts without drawing: a refused password
+// shows "AuthenticateFailed", the right one brings the callsign entry, the callsign "taken" shows
+// the server's suggestions, another one loads the buddy list; the craft selection shows the won
+// award and tells the server the chosen craft; in the lobby a typed buddy is added
+// and his row shows the state the server reports; a random launch enters the queue, the waiting
+// screen follows and the server's game start starts the mission. Back at the title the session
+// ends, so the next sign-in asks for the password again; the start-simulated query's answer and
+// the quit request of an online mission reach the server. The server's record shows what it heard.
+// With scripts of their own: an invitation accepted in the lobby leads through the waiting screen
+// into the game, and a flood of invitations never stacks the invitation screen (another inviter
+// is declined).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/config/TGConfig.h"
+#include "framework/core/TGEventManager.h"
+#include "framework/core/TGEventModule.h"
+#include "framework/data/TGStringTable.h"
+#include "framework/platform/TGPlatform.h"
+#include "framework/resources/TGArchiveManager.h"
+#include "game/screens/FrontEndModule.h"
+#include "game/screens/KeyEventHandler.h"
+#include "game/screens/SceneManager.h"
+#include "game/screens/SettingsSection.h"
+#include "game/screens/StatisticsPing.h"
+#include "game/screens/craft/SelectCraft.h"
+#include "game/screens/front/TitleScreen.h"
+#include "game/screens/mission/QuitMissionDialog.h"
+#include "game/screens/online/Authenticate.h"
+#include "game/screens/online/BuddyList.h"
+#include "game/screens/online/Connecting.h"
+#include "game/screens/online/Invite.h"
+#include "game/screens/online/Lobby.h"
+#include "game/screens/online/OnlineFront.h"
+#include "game/screens/online/QueryStartSimulated.h"
+#include "game/screens/online/ServerDisconnect.h"
+#include "game/screens/online/UIBuddyButton.h"
+#include "game/screens/online/WaitInvite.h"
+#include "game/screens/online/Waiting.h"
+#include "game/world/Globals.h"
+#include "net/AsymmetricKey.h"
+#include "net/Socket.h"
+#include "net/game/GameConnection.h"
+#include "net/game/GameConnectionEvent.h"
+#include "net/game/GameEventIds.h"
+#include "net/game/NetHandler.h"
+#include "platform/Process.h"
+#include "samples/frontend/FrontEndData.h"
+#include "tests/support/FakeScreenHost.h"
+#include "tests/support/NetFrontRecorder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/UILayoutFixture.h"
+#include "ui/UIButton.h"
+#include "ui/UIFontList.h"
+#include "ui/UIFontManager.h"
+#include "ui/UIString.h"
+#include "ui/UITextEntry.h"
+
+namespace online_screens_game_server_test {
+
+namespace {
+
+using halvorn::test::FakeScreenHost;
+using halvorn::test::NetFrontRecorder;
+using halvorn::test::TempDir;
+
+#ifdef HALVORN_GAMESERVER_PROGRAM
+constexpr const char* kGameServer = HALVORN_GAMESERVER_PROGRAM;
+#else
+constexpr const char* kGameServer = nullptr;
+#endif
+
+std::string RecordLine(const char* verb, std::int32_t eventId) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s 0x%x", verb, static_cast<unsigned>(eventId));
+    return text;
+}
+
+std::u16string LocalText(const GameScene& scene, const char* key) {
+    const TGStringTable* table = scene.GetStringTable();
+    if (table == nullptr) {
+        return {};
+    }
+    const TGString& text = table->Lookup(key).text;
+    return text.GetBuffer() != nullptr ? std::u16string(text.GetBuffer(), static_cast<std::size_t>(text.GetLength()))
+                                       : std::u16string();
+}
+
+std::u16string ShownText(const GameScene& scene, const char* name) {
+    const auto* text = dynamic_cast<const UIString*>(scene.FindControl(name));
+    return text != nullptr ? text->GetText() : u"<none>";
+}
+
+void SetEntry(GameScene& scene, const char* name, const std::u16string& text) {
+    auto* entry = dynamic_cast<UITextEntry*>(scene.FindControl(name));
+    ASSERT_NE(entry, nullptr) << name;
+    entry->SetText(text);
+}
+
+std::uint16_t UnusedPort() {
+    HNet::Socket probe(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 1024, 1024, false, true);
+    return probe.isValid() ? probe.getBoundAddress().port : 0;
+}
+
+class OnlineScreensGameServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (kGameServer == nullptr) {
+            return;
+        }
+        layouts_ = new TempDir;
+        std::string error;
+        ASSERT_TRUE(halvorn::samples::frontend::WriteFileSet(layouts_->Path().string(),
+                                                             halvorn::samples::frontend::BuildFrontEndData({}), &error))
+            << error;
+        KeyEventHandler::RegisterHandlers();
+    }
+    static void TearDownTestSuite() {
+        delete layouts_;
+        layouts_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (kGameServer == nullptr) {
+            GTEST_SKIP() << "the test game server is not built here";
+        }
+        RegisterEventClasses();
+        RegisterGameEventClasses();
+        GameConnection::registerClasses();
+        StartServer();
+        inFolder_ = std::make_unique<halvorn::test::ScopedWorkingDir>(layouts_->Path());
+        TGArchiveManager::Instance().MountArchives();
+        region_ = TGPlatform::Instance().GetRegionFolder();
+        TGPlatform::Instance().SetRegionFolder("USA");
+        UIFontManager::Instance().RemoveAll();
+        UILoadFontList();
+        SceneManager& screens = module_.GetScreens();
+        screens.SetScene(Authenticate::kIndex, std::make_unique<Authenticate>(screens));
+        screens.SetScene(Connecting::kIndex, std::make_unique<Connecting>(screens));
+        screens.SetScene(Lobby::kIndex, std::make_unique<Lobby>(screens));
+        screens.SetScene(SelectCraft::kIndex, std::make_unique<SelectCraft>(screens));
+        screens.SetScene(Waiting::kIndex, std::make_unique<Waiting>(screens));
+        screens.SetScene(Invite::kIndex, std::make_unique<Invite>(screens));
+        screens.SetScene(WaitInvite::kIndex, std::make_unique<WaitInvite>(screens));
+        screens.SetScene(ServerDisconnect::kIndex, std::make_unique<ServerDisconnect>(screens));
+        NetHandler::Hooks hooks;
+        hooks.screens = &online_;
+        hooks.buddies = &online_.GetBuddies();
+        hooks.highScores = &module_.GetHighScores();
+        hooks.game = &game_;
+        net_ = std::make_unique<NetHandler>(hooks);
+        online_.SetNetHandler(net_.get());
+        screens.SetOnline(&online_);
+        host_.frameTime = 0.02f;
+        synchronizationBefore_ = Globals::Instance().waitForServerSynchronization;
+    }
+    void TearDown() override {
+        if (kGameServer == nullptr) {
+            return;
+        }
+        module_.GetScreens().DestroyScreens();
+        net_.reset();
+        module_.GetScreens().SetOnline(nullptr);
+        TGEventManager::Instance().EmptyQueue();
+        UIFontManager::Instance().RemoveAll();
+        TGPlatform::Instance().SetRegionFolder(region_.c_str());
+        inFolder_.reset();
+        Globals::Instance().waitForServerSynchronization = synchronizationBefore_;
+        if (server_ != 0) {
+            int exitCode = 0;
+            platform::KillProcess(server_);
+            platform::WaitForProcess(server_, -1, &exitCode);
+        }
+    }
+
+    void StartServer() {
+        HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
+        ASSERT_TRUE(key->isValid());
+        const auto blob = key->getPrivateKey().bytes();
+        const std::string keyFile =
+            dir_.Write("server.key", std::string(reinterpret_cast<const char*>(blob.data()), blob.size()));
+        for (std::uint8_t b : key->getPublicKey().bytes()) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02x", b);
+            game_.serverKey += digits;
+        }
+        const std::uint16_t port = UnusedPort();
+        ASSERT_NE(port, 0);
+        game_.serverAddress = "127.0.0.1:" + std::to_string(port);
+        record_ = dir_.File("record.txt");
+        std::vector<std::string> args = {"--key", keyFile,    "--port", std::to_string(port), "--record",
+                                         record_, "--puzzle", "0",      "--run-time",         "120"};
+        if (Script() != nullptr) {
+            args.push_back("--script");
+            args.push_back(dir_.Write("screens.script", Script()));
+        }
+        server_ = platform::StartProcess(kGameServer, args, dir_.Path().c_str());
+        ASSERT_NE(server_, 0);
+        ASSERT_TRUE(Pump([&] { return TempDir::Read(record_).find("listening") != std::string::npos; }));
+    }
+
+    // The server's script; null: its built-in one.
+    virtual const char* Script() const { return nullptr; }
+
+    // Frames of the screens and the front (a few milliseconds apart) until `done`; bounded.
+    bool Pump(const std::function<bool()>& done, int maxMs = 20000) {
+        for (int waited = 0; waited < maxMs; waited += 5) {
+            if (net_ != nullptr) {
+                net_->Service();
+                module_.GetScreens().Update();
+            }
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+    bool RecordHas(std::initializer_list<std::string> parts) const {
+        const std::string text = TempDir::Read(record_);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            end = end == std::string::npos ? text.size() : end;
+            const std::string line = text.substr(start, end - start);
+            bool all = true;
+            for (const std::string& part : parts) {
+                all = all && line.find(part) != std::string::npos;
+            }
+            if (all) {
+                return true;
+            }
+            start = end + 1;
+        }
+        return false;
+    }
+    // Signs in as "pilot" on the shown login screen with the password; true once the server asks
+    // for the callsign (the right password) or the login screen shows its error again.
+    bool SignIn(const std::u16string& password) {
+        SceneManager& screens = module_.GetScreens();
+        auto& login = ScreenOf<Authenticate>(Authenticate::kIndex);
+        SetEntry(login, "UserNameEntry", u"pilot");
+        SetEntry(login, "PasswordEntry", password);
+        login.Login();
+        return Pump([&] { return screens.IsShown(Connecting::kIndex); }) &&
+               Pump([&] { return !screens.IsShown(Connecting::kIndex) && screens.GetRequests().empty(); });
+    }
+    template <typename Screen>
+    Screen& ScreenOf(std::int32_t index) {
+        return *static_cast<Screen*>(module_.GetScreens().GetScene(index));
+    }
+    bool Settled(std::int32_t index) {
+        const SceneManager& screens = module_.GetScreens();
+        return screens.GetTopSceneIndex() == index && screens.GetFadeTime() <= 0.0f && screens.GetRequests().empty();
+    }
+
+    static TempDir* layouts_;
+    TempDir dir_;
+    std::string record_;
+    platform::ProcessId server_ = 0;
+    std::unique_ptr<halvorn::test::ScopedWorkingDir> inFolder_;
+    halvorn::test::ScopedUIState ui_;
+    std::string region_;
+    FakeScreenHost host_;
+    TGConfig config_;
+    FrontEndModule module_{host_, config_};
+    OnlineFront online_{module_.GetScreens(), config_};
+    NetFrontRecorder game_;
+    std::unique_ptr<NetHandler> net_;
+    bool synchronizationBefore_ = false;
+};
+
+TempDir* OnlineScreensGameServer::layouts_ = nullptr;
+
+TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
+    SceneManager& screens = module_.GetScreens();
+    // The callsign has won the second award in an earlier game.
+    config_.SetInt(SettingsSectionName(TGString("Maverick")).c_str(), "WonAward2", 1);
+    config_.SetInt(SettingsSectionName(TGString("Maverick")).c_str(), "WonAward4", 0);
+    screens.SetNextScene(Authenticate::kIndex);
+    screens.Init();
+    ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    auto& login = ScreenOf<Authenticate>(Authenticate::kIndex);
+
+    // A wrong password.
+    SetEntry(login, "UserNameEntry", u"pilot");
+    SetEntry(login, "PasswordEntry", u"wrong");
+    login.Login();
+    ASSERT_TRUE(Pump([&] { return screens.IsShown(Connecting::kIndex); }));
+    ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    EXPECT_EQ(ShownText(login, "ErrorString"), LocalText(login, "AuthenticateFailed"));
+
+    // The right one, over the standing connection: the server asks for a callsign.
+    SetEntry(login, "PasswordEntry", u"secret");
+    login.Login();
+    ASSERT_TRUE(Pump([&] { return net_->IsCallsignRequested() && Settled(Authenticate::kIndex); }))
+        << TempDir::Read(record_);
+
+    // A callsign already taken: the server's suggestions.
+    SetEntry(login, "CallsignEntry", u"taken");
+    login.VerifyCallsign();
+    ASSERT_TRUE(Pump([&] { return ShownText(login, "Alt1String") == u"taken1" && Settled(Authenticate::kIndex); }))
+        << TempDir::Read(record_);
+    EXPECT_EQ(ShownText(login, "ErrorString"), LocalText(login, "CallsignError"));
+
+    // Another: the buddy list of that callsign is loaded.
+    SetEntry(login, "CallsignEntry", u"Maverick");
+    login.VerifyCallsign();
+    ASSERT_TRUE(Pump([&] { return online_.GetBuddies().GetOwner() == TGString("Maverick"); }))
+        << TempDir::Read(record_);
+
+    // The craft selection follows: the award the callsign has won shows, and the choice goes to
+    // the server on the way to the lobby.
+    ASSERT_TRUE(Pump([&] { return Settled(SelectCraft::kIndex); })) << TempDir::Read(record_);
+    auto& craft = ScreenOf<SelectCraft>(SelectCraft::kIndex);
+    for (int a = 1; a <= SelectCraft::kAwardCount; ++a) {
+        const UIControl* award = craft.FindControl("Award" + std::to_string(a) + "Icon");
+        ASSERT_NE(award, nullptr);
+        EXPECT_EQ(award->IsHidden(), a != 2) << a;
+    }
+    const auto* confirm = dynamic_cast<const UIButton*>(craft.FindControl("ToLobbyButton"));
+    ASSERT_TRUE(confirm != nullptr && confirm->GetTextChild() != nullptr);
+    EXPECT_EQ(confirm->GetTextChild()->GetText(), LocalText(craft, "scToLobby"));
+    craft.Scroll(1);
+    craft.SelectVisible(2);
+    ASSERT_EQ(craft.GetSelectedRow(), 3);
+    craft.Confirm();
+
+    // The lobby: "Bolt" typed and added; his row shows the state the server reports (1: busy).
+    ASSERT_TRUE(Pump([&] { return Settled(Lobby::kIndex); }));
+    EXPECT_EQ(online_.GetOwnCraft(), 3);
+    auto& lobby = ScreenOf<Lobby>(Lobby::kIndex);
+    for (const char16_t c : std::u16string(u"Bolt\r")) {
+        screens.HandleWindowMessage(0, c);
+    }
+    ASSERT_EQ(online_.GetBuddies().GetCount(), 1);
+    ASSERT_TRUE(Pump([&] {
+        return online_.GetBuddies().GetEntry(0)->state == 1 && lobby.GetRow(0) != nullptr &&
+               lobby.GetRow(0)->GetCurrentIcon() == BuddyList::ICON_BUSY;
+    })) << TempDir::Read(record_);
+
+    // A random partner: the queue, the waiting screen, then the server starts the game.
+    lobby.SetLaunchMode(Lobby::LAUNCH_RANDOM);
+    lobby.Launch();
+    ASSERT_TRUE(Pump([&] { return Settled(Waiting::kIndex); })) << TempDir::Read(record_);
+    Globals::Instance().waitForServerSynchronization = false;
+    ASSERT_TRUE(Pump([&] { return Globals::Instance().waitForServerSynchronization; })) << TempDir::Read(record_);
+
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kLogin), "\"pilot\"", "\"secret\""}));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCallsign), "\"taken\""}));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCallsign), "\"Maverick\""}));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kBuddyListStart)}));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCraftType), "int 3"}));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kAddBuddy), "\"Bolt\""}));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kEnterQueue)}));
+}
+
+// The lobby is shown and the connection made at once: these scripts ask for no login.
+class OnlineScreensScriptedServer : public OnlineScreensGameServer {
+protected:
+    Lobby& ShowLobbyOnline() {
+        SceneManager& screens = module_.GetScreens();
+        screens.SetNextScene(Lobby::kIndex);
+        screens.Init();
+        EXPECT_TRUE(online_.StartNetwork());
+        EXPECT_TRUE(Pump([&] { return screens.IsShown(Lobby::kIndex) && online_.IsConnected(); }))
+            << TempDir::Read(record_);
+        return ScreenOf<Lobby>(Lobby::kIndex);
+    }
+    std::size_t InvitesShown() {
+        const std::vector<GameScene*>& shown = module_.GetScreens().GetShown();
+        return static_cast<std::size_t>(std::count_if(shown.begin(), shown.end(), [](const GameScene* scene) {
+            return scene->GetSceneIndex() == Invite::kIndex;
+        }));
+    }
+};
+
+class AcceptedInvitation : public OnlineScreensScriptedServer {
+protected:
+    // Bolt invites; an acceptance is placed in the queue and the game starts a moment later.
+    const char* Script() const override {
+        return "on established: after 300 send Invite wstring \"Bolt\"\n"
+               "on AcceptInvite: send EnterQueue buffer u8 0; after 500 send StartingGame buffer u8 1 u8 2 tgstring "
+               "echo\n";
+    }
+};
+
+TEST_F(AcceptedInvitation, LeadsThroughTheWaitingScreenForThatBuddyIntoTheGame) {
+    SceneManager& screens = module_.GetScreens();
+    ShowLobbyOnline();
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << TempDir::Read(record_);
+    auto& invite = ScreenOf<Invite>(Invite::kIndex);
+    EXPECT_EQ(ShownText(invite, "InviteFromString"), u"Bolt");
+    invite.Accept();
+    auto& waiting = ScreenOf<Waiting>(Waiting::kIndex);
+    ASSERT_TRUE(Pump([&] { return screens.IsShown(Waiting::kIndex); })) << TempDir::Read(record_);
+    EXPECT_FALSE(screens.IsShown(Invite::kIndex));
+    // Waiting for the buddy of the invitation, not for any partner of the queue.
+    EXPECT_FALSE(waiting.GetQueueMode());
+    EXPECT_EQ(ShownText(waiting, "PartnerString"), LocalText(waiting, "WtBuddyPartner"));
+    Globals::Instance().waitForServerSynchronization = false;
+    ASSERT_TRUE(Pump([&] { return Globals::Instance().waitForServerSynchronization; })) << TempDir::Read(record_);
+    EXPECT_EQ(net_->GetPartnerName(), TGString("Bolt"));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kAcceptInvite), "\"Bolt\""}));
+}
+
+class InvitationFlood : public OnlineScreensScriptedServer {
+protected:
+    // Bolt invites every 10 ms; Ace once, a little later.
+    const char* Script() const override {
+        return "on established: every 10 send Invite wstring \"Bolt\"; after 400 send Invite wstring \"Ace\"\n";
+    }
+};
+
+TEST_F(InvitationFlood, ShowsOneInvitationAndDeclinesAnotherInviter) {
+    SceneManager& screens = module_.GetScreens();
+    ShowLobbyOnline();
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << TempDir::Read(record_);
+    auto& invite = ScreenOf<Invite>(Invite::kIndex);
+    const std::size_t controls = invite.GetControls().size();
+    ASSERT_TRUE(Pump([&] {
+        return RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Ace\""});
+    })) << TempDir::Read(record_);
+    // A second more of Bolt's invitations.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    Pump([&] { return std::chrono::steady_clock::now() > end; });
+    EXPECT_EQ(InvitesShown(), 1u);
+    EXPECT_EQ(screens.GetShown().size(), 2u);
+    EXPECT_TRUE(screens.GetRequests().empty());
+    EXPECT_EQ(invite.GetControls().size(), controls) << "entered once: its layout was loaded once";
+    EXPECT_EQ(ShownText(invite, "InviteFromString"), u"Bolt");
+    EXPECT_FALSE(RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Bolt\""}))
+        << "the shown invitation is not turned down";
+
+    // Declined: the next of Bolt's invitations shows it again, once.
+    invite.Decline();
+    ASSERT_TRUE(RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Ace\""}));
+    ASSERT_TRUE(Pump([&] {
+        return RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Bolt\""});
+    })) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); }));
+    EXPECT_EQ(InvitesShown(), 1u);
+    EXPECT_EQ(invite.GetControls().size(), controls);
+}
+
+// The title screen ends a standing session: signing in again after it asks the server for the
+// password, so a wrong one is refused (over the old session the stored callsign went through).
+TEST_F(OnlineScreensGameServer, BackAtTheTitleTheSessionEndsAndTheNextSignInAsksForThePassword) {
+    SceneManager& screens = module_.GetScreens();
+    screens.SetScene(TitleScreen::kIndex, std::make_unique<TitleScreen>(screens));
+    config_.SetString("pilot", "Callsign", u"Maverick");
+    screens.SetNextScene(Authenticate::kIndex);
+    screens.Init();
+    ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    ASSERT_TRUE(SignIn(u"secret"));
+    ASSERT_TRUE(Pump([&] { return net_->IsCallsignRequested() && Settled(Authenticate::kIndex); }))
+        << TempDir::Read(record_);
+
+    screens.SwitchToScene(TitleScreen::kIndex);
+    ASSERT_TRUE(Pump([&] { return Settled(TitleScreen::kIndex); }));
+    EXPECT_EQ(net_->GetConnectionStatus(), NetHandler::StatusEnded);
+
+    screens.SwitchToScene(Authenticate::kIndex);
+    ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    ASSERT_TRUE(SignIn(u"wrong"));
+    ASSERT_TRUE(Pump([&] {
+        auto& login = ScreenOf<Authenticate>(Authenticate::kIndex);
+        return Settled(SelectCraft::kIndex) ||
+               (Settled(Authenticate::kIndex) && !ShownText(login, "ErrorString").empty());
+    })) << TempDir::Read(record_);
+    EXPECT_EQ(screens.GetTopSceneIndex(), Authenticate::kIndex);
+    const auto& login = ScreenOf<Authenticate>(Authenticate::kIndex);
+    EXPECT_EQ(ShownText(login, "ErrorString"), LocalText(login, "AuthenticateFailed"));
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kLogin), "\"pilot\"", "\"wrong\""}))
+        << TempDir::Read(record_);
+}
+
+// Over a standing connection: "WaitForRideButton" sends nothing, "SimulateButton" sends the answer
+// 1; quitting an online mission sends the quit request and reports "QuitGame", and the connection
+// ends.
+TEST_F(OnlineScreensGameServer, TheQueryAnswerAndTheQuitRequestReachTheServer) {
+    SceneManager& screens = module_.GetScreens();
+    screens.SetScene(QueryStartSimulated::kIndex, std::make_unique<QueryStartSimulated>(screens));
+    screens.SetScene(QuitMissionDialog::kIndex, std::make_unique<QuitMissionDialog>(screens));
+    std::vector<std::string> moments;
+    const statistics_ping::Sender before =
+        statistics_ping::SetSender([&moments](const char* moment) { moments.emplace_back(moment); });
+    screens.SetNextScene(Authenticate::kIndex);
+    screens.Init();
+    ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    ASSERT_TRUE(SignIn(u"secret"));
+    ASSERT_TRUE(Pump([&] { return net_->IsCallsignRequested() && Settled(Authenticate::kIndex); }));
+
+    for (const bool simulate : {false, true}) {
+        ASSERT_TRUE(screens.PushScene(QueryStartSimulated::kIndex));
+        ASSERT_TRUE(Pump([&] { return Settled(QueryStartSimulated::kIndex); }));
+        ScreenOf<QueryStartSimulated>(QueryStartSimulated::kIndex).Answer(simulate);
+        ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
+    }
+    ASSERT_TRUE(Pump([&] { return RecordHas({RecordLine("recv", GameEventId::kQuery)}); })) << TempDir::Read(record_);
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kQuery), "int 1"})) << TempDir::Read(record_);
+    EXPECT_FALSE(RecordHas({RecordLine("recv", GameEventId::kQuery), "int 0"})) << TempDir::Read(record_);
+
+    Globals::Instance().waitForServerSynchronization = true;
+    ASSERT_TRUE(screens.PushScene(QuitMissionDialog::kIndex));
+    ASSERT_TRUE(Pump([&] { return Settled(QuitMissionDialog::kIndex); }));
+    ScreenOf<QuitMissionDialog>(QuitMissionDialog::kIndex).Quit();
+    EXPECT_TRUE(Pump([&] { return RecordHas({RecordLine("recv", GameEventId::kQuitGame)}); }))
+        << TempDir::Read(record_);
+    EXPECT_EQ(moments, std::vector<std::string>{"QuitGame"});
+    EXPECT_EQ(net_->GetConnectionStatus(), NetHandler::StatusEnded);
+    statistics_ping::SetSender(before);
+}
+
+}  // namespace
+
+}  // namespace online_screens_game_server_test
