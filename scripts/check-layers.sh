@@ -6,9 +6,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-# Rank and folder, lowest layer first. A file belongs to the longest folder that holds it. A file
-# may include its own folder and folders of lower rank; folders of one rank never include each
-# other. Every folder with code is listed, so a new one has to be placed here.
+# Rank and folder, lowest layer first, then the folder's parts. A file belongs to the longest
+# folder that holds it. A file may include its own folder and folders of lower rank; folders of one
+# rank never include each other. The parts of a folder (its sub-folders named after it) are one
+# layer split by concern: they and their folder may include each other, and lower ranks only.
+# Every folder with code is listed, so a new one has to be placed here; below game/ a file in a
+# folder that is neither listed nor a listed part fails.
 layers='
 0  platform
 1  framework
@@ -21,13 +24,16 @@ layers='
 3  ui
 3  samples
 4  app
-5  game/world
-6  game/screens
-7  game/app
-8  tools
-9  tests
-10 bench
-10 fuzz
+5  game/world           objects library mission
+6  game/world/flow
+6  game/screens/update
+6  game/screens/webcam
+7  game/screens         front online craft mission hud results
+8  game/app
+9  tools
+10 tests
+11 bench
+11 fuzz
 '
 
 status=0
@@ -38,10 +44,22 @@ if ! git grep --untracked -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
     BEGIN {
       count = split(table, rows, "\n")
       for (r = 1; r <= count; ++r) {
-        if (split(rows[r], field, " ") == 2) {
+        fields = split(rows[r], field, " ")
+        if (fields >= 2) {
           rank[field[2]] = field[1] + 0
+          for (p = 3; p <= fields; ++p) {
+            part = field[2] "/" field[p]
+            rank[part] = field[1] + 0
+            layer[part] = field[2]
+            layer[field[2]] = field[2]
+          }
         }
       }
+    }
+    # The folder of a path: the path up to its last slash.
+    function folder_of(path) {
+      sub(/\/[^\/]*$/, "", path)
+      return path
     }
     # The longest listed folder that holds `path`, or "" when none does.
     function place(path,    best, folder) {
@@ -62,13 +80,16 @@ if ! git grep --untracked -n -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"'
       included = substr(rest, RSTART + 1, RLENGTH - 2)
       from = place(file)
       to = place(included)
-      if (from == "") {
-        printf "%s: folder not in the layer table of scripts/check-layers.sh\n", file
+      if (from == "" || (index(file, "game/") == 1 && !(folder_of(file) in rank))) {
+        if (!(file in reported)) {
+          printf "%s: folder not in the layer table of scripts/check-layers.sh\n", file
+          reported[file] = 1
+        }
         bad = 1
       } else if (to == "") {
         printf "%s:%s: \"%s\" is in no folder of the layer table\n", file, line, included
         bad = 1
-      } else if (from != to && rank[to] >= rank[from]) {
+      } else if (from != to && rank[to] >= rank[from] && !(from in layer && layer[from] == layer[to])) {
         printf "%s:%s: %s (layer %d) includes \"%s\" of %s (layer %d)\n", file, line, from, rank[from],
                included, to, rank[to]
         bad = 1
