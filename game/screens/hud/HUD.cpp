@@ -17,6 +17,7 @@
 #include "game/screens/front/TitleScreen.h"
 #include "game/screens/hud/HUDEventHandler.h"
 #include "game/screens/hud/HudChatLink.h"
+#include "game/screens/hud/TargetBrackets.h"
 #include "game/screens/hud/WebCamPicture.h"
 #include "game/screens/webcam/WebCamManager.h"
 #include "game/world/Globals.h"
@@ -24,9 +25,6 @@
 #include "game/world/library/ObjStats.h"
 #include "game/world/mission/Region.h"
 #include "game/world/objects/BaseObj.h"
-#include "game/world/objects/Component.h"
-#include "game/world/objects/ComponentObj.h"
-#include "game/world/objects/GrabbableObj.h"
 #include "game/world/objects/PlayerObj.h"
 #include "net/game/NetHandler.h"
 #include "platform/WindowMessages.h"
@@ -40,8 +38,6 @@ namespace {
 
 constexpr const char* kBracketIcons[5] = {"LTBracket", "RTBracket", "BLBracket", "BRBracket", "ZLabel"};
 constexpr const char* kGiantIcons[4] = {"GLTBracket", "GRTBracket", "GBLBracket", "GBRBracket"};
-// The grab kind whose label asks to grab the villain.
-constexpr std::int32_t kGrabVillainKind = 5;
 
 std::u16string Widen(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -120,7 +116,6 @@ void HUD::Enter(SgCamera* camera) {
     scores_.Clear();
     brackets_.Clear();
     lifeAlert_.Stop();
-    chatLines_.Reset();
     shownTexts_ = {};
     shieldHidden_ = refireHidden_ = true;
     smartBombPlaying_ = false;
@@ -166,10 +161,11 @@ void HUD::BindControls() {
     saveUs_ = takeLabel("SaveUsString");
     grabMorv_ = takeLabel("GrabMorvString");
     floatingLabel_ = takeLabel("FloatingScoreString");
-    for (std::size_t i = 0; i < chatControls_.size(); ++i) {
-        chatControls_[i] = FindString("QuickChatString" + std::to_string(i + 1));
-        chatPlaceY_[i] = chatControls_[i] != nullptr ? chatControls_[i]->GetY() : 0;
+    std::array<UIString*, QuickChatLines::kLines> chat{};
+    for (std::size_t i = 0; i < chat.size(); ++i) {
+        chat[i] = FindString("QuickChatString" + std::to_string(i + 1));
     }
+    chatPanel_.Bind(chat);
     shieldGauge_ = FindControl("Shield");
     refireGauge_ = FindControl("RefireRate");
 }
@@ -271,7 +267,7 @@ void HUD::Leave() {
     free(saveUs_);
     free(grabMorv_);
     free(floatingLabel_);
-    chatControls_ = {};
+    chatPanel_.Unbind();
     lifeBar_ = nullptr;
     shieldGauge_ = refireGauge_ = nullptr;
     webCamTexture_ = nullptr;
@@ -313,7 +309,7 @@ void HUD::Update(float seconds) {
         scores_.Update(seconds);
         UpdateTimeText();
         UpdateScoreTexts(*world);
-        UpdateQuickChat(seconds);
+        chatPanel_.Update(seconds);
         popups_.UpdateCurrent(world->GetTime());
         if (endCountdown_ >= 0.0f) {
             endCountdown_ -= seconds;
@@ -324,7 +320,7 @@ void HUD::Update(float seconds) {
         }
     } else {
         scores_.Update(seconds);
-        UpdateQuickChat(seconds);
+        chatPanel_.Update(seconds);
     }
     GameScene::Update(seconds);
 }
@@ -390,39 +386,20 @@ void HUD::UpdateBrackets(const Region& world, float seconds) {
     for (const std::int32_t value : arrived) {
         QueueAnnouncement(value);
     }
-    const SgCamera* camera = world.GetActiveCamera();
-    if (camera == nullptr) {
-        return;
+    TargetBrackets::Layout layout;
+    layout.width = GetPixelWidth();
+    layout.height = GetPixelHeight();
+    layout.sizes = BracketSizes();
+    if (saveUs_ != nullptr) {
+        layout.saveUsWidth = static_cast<float>(saveUs_->GetWidth());
+        layout.saveUsHeight = static_cast<float>(saveUs_->GetHeight());
     }
-    for (const std::uint32_t id : world.GetTargetsAhead()) {
-        if (brackets_.IsFull()) {
-            break;
-        }
-        for (BaseObj* object : world.GetObjectsInRange()) {
-            if (object != nullptr && object->GetObjectId() == id) {
-                AddTargetBrackets(world, *object, *camera);
-                break;
-            }
-        }
+    if (grabMorv_ != nullptr) {
+        layout.grabWidth = static_cast<float>(grabMorv_->GetWidth());
+        layout.grabHeight = static_cast<float>(grabMorv_->GetHeight());
     }
-}
-
-bool HUD::ProjectBound(const SgCamera& camera, const SgVector3& centre, float radius, float& cx, float& cy,
-                       float& half) const {
-    float fx = 0.0f;
-    float fy = 0.0f;
-    if (!ProjectToScreen(camera, centre, fx, fy)) {
-        return false;
-    }
-    const float height = GetPixelHeight();
-    cx = fx * GetPixelWidth();
-    cy = fy * height;
-    // The projected half-extent: half the radius along the camera's up axis.
-    float ux = fx;
-    float uy = fy;
-    ProjectToScreen(camera, centre + camera.GetWorldUp() * (radius * 0.5f), ux, uy);
-    half = std::max(1.0f, std::abs(uy - fy) * height);
-    return true;
+    layout.pulse = pulse_;
+    TargetBrackets::AddTargetsAhead(world, layout, brackets_);
 }
 
 HudBrackets::Sizes HUD::BracketSizes() const {
@@ -436,78 +413,6 @@ HudBrackets::Sizes HUD::BracketSizes() const {
         sizes.labelHeight = static_cast<float>(label->GetHeight());
     }
     return sizes;
-}
-
-void HUD::AddTargetBrackets(const Region& world, const BaseObj& object, const SgCamera& camera) {
-    const SgNode* root = object.GetRootNode();
-    if (root == nullptr) {
-        return;
-    }
-    float cx = 0.0f;
-    float cy = 0.0f;
-    float half = 0.0f;
-    if (object.IsA(GrabbableObj::TYPE_ID)) {
-        if (!ProjectBound(camera, root->GetWorldTranslation(), object.GetRadius(), cx, cy, half)) {
-            return;
-        }
-        const auto& grabbable = static_cast<const GrabbableObj&>(object);
-        const bool villain = grabbable.GetKind() == kGrabVillainKind;
-        const UIString* label = villain ? grabMorv_ : saveUs_;
-        const float lw = label != nullptr ? static_cast<float>(label->GetWidth()) : 0.0f;
-        const float lh = label != nullptr ? static_cast<float>(label->GetHeight()) : 0.0f;
-        brackets_.AddLabel(villain ? HudBracket::GRAB : HudBracket::SAVE_US, cx - lw * 0.5f, cy - half - lh);
-        return;
-    }
-    const HudBrackets::Sizes sizes = BracketSizes();
-    const ObjStats* stats = object.GetStats();
-    const bool giant = stats != nullptr && stats->gigantoBracket;
-    const auto* parts = object.IsA(ComponentObj::TYPE_ID) ? static_cast<const ComponentObj*>(&object) : nullptr;
-    // A giant gets a bracket on each of its standing parts; an object that is no marked target
-    // itself, on each standing part that is a live marked target.
-    const auto bracketParts = [&](bool marked) {
-        bool any = false;
-        for (std::int32_t i = 0; parts != nullptr && i < parts->GetComponentCount() && !brackets_.IsFull(); ++i) {
-            const Component* part = parts->GetComponent(i);
-            const SgNode* node = part != nullptr ? part->GetNode() : nullptr;
-            if (node == nullptr || part->IsDestroyed() || part->GetHitPoints() <= 0.0f) {
-                continue;
-            }
-            if (marked && (part->GetSpecialTarget() <= 0 ||
-                           world.GetSpecialTargetCount(world.GetSpecialTarget(part->GetSpecialTarget())) <= 0)) {
-                continue;
-            }
-            const float radius = node->GetWorldBound().radius > 0.0f ? node->GetWorldBound().radius : part->GetRadius();
-            if (ProjectBound(camera, node->GetWorldBound().center, radius, cx, cy, half)) {
-                brackets_.AddBracket(cx, cy, half, half, true, giant, sizes, pulse_);
-                any = true;
-            }
-        }
-        return any;
-    };
-    if (giant) {
-        bracketParts(false);
-        return;
-    }
-    if (object.GetSpecialTargetNumber() <= 0 && bracketParts(true)) {
-        return;
-    }
-    SgVector3 centre;
-    float radius = 0.0f;
-    if (WholeObjectBound(object, centre, radius) && ProjectBound(camera, centre, radius, cx, cy, half)) {
-        brackets_.AddBracket(cx, cy, half, half, false, false, sizes, pulse_);
-    }
-}
-
-bool HUD::WholeObjectBound(const BaseObj& object, SgVector3& centre, float& radius) {
-    const SgNode* root = object.GetRootNode();
-    if (root == nullptr) {
-        return false;
-    }
-    // A model seldom has its origin in its middle: the bracket sits round what is drawn.
-    const SgSphereBound& bound = root->GetWorldBound();
-    centre = bound.radius > 0.0f ? bound.center : root->GetWorldTranslation();
-    radius = object.GetRadius();
-    return true;
 }
 
 void HUD::UpdateTimeText() {
@@ -651,29 +556,7 @@ void HUD::AnnouncementDone(UIFrameSequence*, void* hud) { static_cast<HUD*>(hud)
 
 // --- Quick chat and keys -------------------------------------------------------------------------
 
-std::u16string HUD::GetQuickChatText(std::size_t place) const {
-    if (place >= chatControls_.size()) {
-        return {};
-    }
-    const UIString* control = chatControls_[static_cast<std::size_t>(chatLines_.GetLine(place).object)];
-    return control != nullptr ? control->GetText() : std::u16string{};
-}
-
-void HUD::UpdateQuickChat(float seconds) {
-    for (std::size_t place = 0; place < QuickChatLines::kLines; ++place) {
-        const UIString* control = chatControls_[static_cast<std::size_t>(chatLines_.GetLine(place).object)];
-        chatLines_.SetHidden(place, control == nullptr || control->IsHidden());
-    }
-    const std::int32_t topBefore = chatLines_.GetLine(0).object;
-    chatLines_.Tick(seconds);
-    if (chatLines_.GetLine(0).object != topBefore) {
-        for (std::size_t place = 0; place < QuickChatLines::kLines; ++place) {
-            if (UIString* control = chatControls_[static_cast<std::size_t>(chatLines_.GetLine(place).object)]) {
-                control->SetPosition(control->GetX(), chatPlaceY_[place]);
-            }
-        }
-    }
-}
+std::u16string HUD::GetQuickChatText(std::size_t place) const { return chatPanel_.GetText(place); }
 
 void HUD::ShowQuickChatMessage(std::int32_t number, bool local) {
     if (chat_ == nullptr || !chat_->IsConnected()) {
@@ -683,25 +566,12 @@ void HUD::ShowQuickChatMessage(std::int32_t number, bool local) {
     if (message.empty()) {
         return;
     }
-    for (std::size_t place = 0; place < QuickChatLines::kLines; ++place) {
-        const UIString* control = chatControls_[static_cast<std::size_t>(chatLines_.GetLine(place).object)];
-        chatLines_.SetHidden(place, control == nullptr || control->IsHidden());
-    }
-    const std::size_t place = chatLines_.TakeLine();
-    for (std::size_t p = 0; p < QuickChatLines::kLines; ++p) {
-        if (UIString* control = chatControls_[static_cast<std::size_t>(chatLines_.GetLine(p).object)]) {
-            control->SetPosition(control->GetX(), chatPlaceY_[p]);
-        }
-    }
-    const QuickChatLines::Line& line = chatLines_.GetLine(place);
-    UIString* control = chatControls_[static_cast<std::size_t>(line.object)];
-    if (control == nullptr) {
+    std::int32_t order = 0;
+    if (chatPanel_.ShowLine((local ? chat_->GetLocalName() : chat_->GetPartnerName()) + u": " + message, order) ==
+        nullptr) {
         return;
     }
-    control->SetText((local ? chat_->GetLocalName() : chat_->GetPartnerName()) + u": " + message);
-    control->SetHidden(false);
-    chatLines_.SetHidden(place, false);
-    PlaySequence(("ShowQuickChat" + std::to_string(line.order + 1)).c_str());
+    PlaySequence(("ShowQuickChat" + std::to_string(order + 1)).c_str());
 }
 
 bool HUD::HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) {
@@ -719,7 +589,7 @@ bool HUD::HandleWindowMessage(std::uint32_t message, std::uint32_t parameter) {
         return true;
     }
     if (key >= '1' && key <= '4') {
-        if (chatLines_.TryStartCooldown()) {
+        if (chatPanel_.TryStartCooldown()) {
             const auto number = static_cast<std::int32_t>(key - '0');
             ShowQuickChatMessage(number, true);
             if (chat_ != nullptr) {
@@ -885,31 +755,11 @@ bool HUD::GetHeadViewPort(SgRenderer::Rect& port) const {
 
 void HUD::Draw() {
     SgCamera* screen = GetManager().GetCamera();
-    if (headVisible_ && screen != nullptr) {
-        DrawTalkingHead(*screen);
+    SgRenderer::Rect port;
+    if (headVisible_ && screen != nullptr && GetHeadViewPort(port)) {
+        popups_.DrawCurrent(*screen, port);
     }
     GameScene::Draw();
-}
-
-void HUD::DrawTalkingHead(SgCamera& screenCamera) {
-    const PopupManager::PopupSet* set = popups_.GetCurrent();
-    SgCamera* camera = set != nullptr ? set->head.GetCamera() : nullptr;
-    SgRenderer* renderer = screenCamera.GetRenderer();
-    SgRenderer::Rect port;
-    if (camera == nullptr || renderer == nullptr || !GetHeadViewPort(port)) {
-        return;
-    }
-    // The head is a scene of its own: its frame sits between the screen's, in its own viewport
-    // with a depth buffer of its own, and the screen's frame goes on over it.
-    screenCamera.EndFrame();
-    camera->SetRenderer(renderer);
-    camera->SetViewPort(port);
-    camera->SetScene(set->head.GetRoot());
-    camera->ClearViewport(SgRenderer::kClearDepth);
-    camera->RenderFrame();
-    camera->SetScene(nullptr);
-    camera->SetRenderer(nullptr);
-    screenCamera.BeginFrame();
 }
 
 void HUD::DrawSpriteAt(UISprite* sprite, std::int32_t x, std::int32_t y) {

@@ -25,14 +25,12 @@
 #include "game/screens/hud/QuickChatLines.h"
 #include "game/screens/webcam/WebCamPanel.h"
 
-class BaseObj;
 class HUDEventHandler;
 class HudChatLink;
 class MissionFlow;
 class PlayerObj;
 class Region;
 class SgSourceTexture;
-class SgVector3;
 class UIControl;
 class UIProgressBar;
 class UISprite;
@@ -122,7 +120,7 @@ public:
     HudBrackets::Sizes BracketSizes() const;
     const FloatingScores& GetFloatingScores() const { return scores_; }
     const LifeBarAlert& GetLifeBarAlert() const { return lifeAlert_; }
-    const QuickChatLines& GetQuickChat() const { return chatLines_; }
+    const QuickChatLines& GetQuickChat() const { return chatPanel_.GetLines(); }
     const AnnouncementQueue& GetAnnouncements() const { return announcements_; }
     float GetEndCountdown() const { return endCountdown_; }
     bool IsWebCamShown() const { return webCamShown_; }
@@ -133,10 +131,6 @@ public:
     // An online game or the test mission (not training): the alien counts show, and the partner's
     // panel when the game has a partner.
     static bool IsOnlineOrTestMission();
-    // Where a bracket round a whole object is centred and how big it is: the centre and radius of
-    // the bound of the object's model (the root's translation and the object's radius while the
-    // bound is empty); false without a model.
-    static bool WholeObjectBound(const BaseObj& object, SgVector3& centre, float& radius);
 
     // The size the HUD places things in: the layout's pixels, which the layout scale carries to
     // the screen.
@@ -154,23 +148,18 @@ private:
     void UpdateWebCam();
     void UpdateGauges(const PlayerObj& player);
     void UpdateLifeBar(const PlayerObj& player);
+    // The score flights move on, then the targets ahead are bracketed anew.
     void UpdateBrackets(const Region& world, float seconds);
-    void AddTargetBrackets(const Region& world, const BaseObj& object, const SgCamera& camera);
-    // A world sphere on the screen: its centre and half its radius projected, in the HUD's pixels.
-    bool ProjectBound(const SgCamera& camera, const SgVector3& centre, float radius, float& cx, float& cy,
-                      float& half) const;
 
     void UpdateScoreTexts(const Region& world);
     void UpdateTimeText();
     bool HandleDeveloperKey(std::uint32_t key);
-    void UpdateQuickChat(float seconds);
 
     bool ShowAnnouncement(std::int32_t value);
     static void AnnouncementDone(UIFrameSequence* sequence, void* hud);
     static void SmartBombDone(UIFrameSequence* sequence, void* hud);
     void ShowSubtitle();
     void SetTalkingHeadVisible(bool visible);
-    void DrawTalkingHead(SgCamera& screenCamera);
     static void PanelOpened(UIFrameSequence* sequence, void* hud);
     static void PanelClosed(UIFrameSequence* sequence, void* hud);
 
@@ -180,7 +169,7 @@ private:
     HudBrackets brackets_;
     FloatingScores scores_;
     LifeBarAlert lifeAlert_;
-    QuickChatLines chatLines_;
+    QuickChatPanel chatPanel_;
     AnnouncementQueue announcements_;
     std::unique_ptr<HUDEventHandler> events_;
     HudNetLink netLink_;
@@ -198,8 +187,6 @@ private:
     UIString* saveUs_ = nullptr;
     UIString* grabMorv_ = nullptr;
     UIString* floatingLabel_ = nullptr;
-    std::array<UIString*, 3> chatControls_{};
-    std::array<std::int32_t, 3> chatPlaceY_{};
     UIProgressBar* lifeBar_ = nullptr;
     UIControl* shieldGauge_ = nullptr;
     UIControl* refireGauge_ = nullptr;

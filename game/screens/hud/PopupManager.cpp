@@ -1,5 +1,6 @@
 #include "game/screens/hud/PopupManager.h"
 
+#include "engine/core/scene/SgCamera.h"
 #include "framework/trace/TGTrace.h"
 #include "game/world/library/AnimationLibrary.h"
 
@@ -80,4 +81,23 @@ void PopupManager::StopCurrent() {
     }
     current_->animationClone = 0;
     current_ = nullptr;
+}
+
+void PopupManager::DrawCurrent(SgCamera& screenCamera, const SgRenderer::Rect& port) const {
+    SgCamera* camera = current_ != nullptr ? current_->head.GetCamera() : nullptr;
+    SgRenderer* renderer = screenCamera.GetRenderer();
+    if (camera == nullptr || renderer == nullptr) {
+        return;
+    }
+    // The head is a scene of its own: its frame sits between the screen's, in its own viewport
+    // with a depth buffer of its own, and the screen's frame goes on over it.
+    screenCamera.EndFrame();
+    camera->SetRenderer(renderer);
+    camera->SetViewPort(port);
+    camera->SetScene(current_->head.GetRoot());
+    camera->ClearViewport(SgRenderer::kClearDepth);
+    camera->RenderFrame();
+    camera->SetScene(nullptr);
+    camera->SetRenderer(nullptr);
+    screenCamera.BeginFrame();
 }

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/scene/SgRenderer.h"
 #include "game/screens/hud/LipSync.h"
 #include "game/screens/hud/PopupFile.h"
 #include "game/screens/hud/PopupHead.h"
 #include "game/world/flow/FlowPopups.h"
 
 class AnimationLibrary;
+class SgCamera;
 
 class PopupManager : public FlowPopups {
 public:
@@ -49,6 +51,10 @@ public:
     void StopCurrent();
     // The mission's animations the heads play (null: none). Must outlive its use.
     void SetAnimations(AnimationLibrary* animations) { animations_ = animations; }
+
+    // The current set's head, drawn within the screen's frame (`screenCamera`, which has a
+    // renderer) into `port` of the screen. Nothing without a current head.
+    void DrawCurrent(SgCamera& screenCamera, const SgRenderer::Rect& port) const;
 
     PopupSet* GetCurrent() const { return current_; }
     PopupSet* Find(const std::string& name) const;

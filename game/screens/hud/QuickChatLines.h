@@ -6,6 +6,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+class UIString;
 
 // Main thread only.
 class QuickChatLines {
@@ -42,4 +45,39 @@ public:
 private:
     std::array<Line, kLines> lines_{};
     float cooldown_ = 0.0f;
+};
+
+// QuickChatPanel: the lines over the three quick-chat text controls of a layout (each line object
+// is one control). The controls keep the heights they were bound at as the places of the lines:
+// when the lines scroll, each control moves to its line's place.
+// Main thread only.
+class QuickChatPanel {
+public:
+    // The controls of line objects 0, 1, 2 (null: not in the layout); the lines start over.
+    void Bind(const std::array<UIString*, QuickChatLines::kLines>& controls);
+    // The controls are forgotten (the layout goes); the lines stay.
+    void Unbind() { controls_ = {}; }
+
+    // Each frame: the lines learn which controls are hidden, then tick; the controls follow a scroll.
+    void Update(float frameTime);
+    // A new message's line: the lines learn which controls are hidden and take a line, the
+    // controls move to their places, and the taken line's control shows `text`. Its order number
+    // goes to `order`; null (nothing shown) when the line's control is not bound.
+    UIString* ShowLine(const std::u16string& text, std::int32_t& order);
+    // The text of the control at a place (0 top), empty when not bound.
+    std::u16string GetText(std::size_t place) const;
+
+    bool TryStartCooldown() { return lines_.TryStartCooldown(); }
+    const QuickChatLines& GetLines() const { return lines_; }
+
+private:
+    UIString* ControlAt(std::size_t place) const {
+        return controls_[static_cast<std::size_t>(lines_.GetLine(place).object)];
+    }
+    void ReadHidden();
+    void Place();
+
+    QuickChatLines lines_;
+    std::array<UIString*, QuickChatLines::kLines> controls_{};
+    std::array<std::int32_t, QuickChatLines::kLines> placeY_{};
 };

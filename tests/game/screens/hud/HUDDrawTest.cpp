@@ -32,6 +32,7 @@
 #include "game/screens/SceneManager.h"
 #include "game/screens/hud/HUD.h"
 #include "game/screens/hud/HudChatLink.h"
+#include "game/screens/hud/TargetBrackets.h"
 #include "game/screens/webcam/WebCamManager.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
@@ -293,7 +294,7 @@ TEST_P(HudDrawTest, TheHudIsDrawnOverTheMission) {
         const BaseObj* raider = scene.World().FindObject(name);
         SgVector3 centre;
         float radius = 0.0f;
-        ASSERT_TRUE(HUD::WholeObjectBound(*raider, centre, radius)) << name;
+        ASSERT_TRUE(TargetBrackets::WholeObjectBound(*raider, centre, radius)) << name;
         EXPECT_EQ(centre, raider->GetRootNode()->GetWorldBound().center) << name;
         offOrigin += centre == raider->GetRootNode()->GetWorldTranslation() ? 0 : 1;
         float fx = 0.0f;
