@@ -139,6 +139,13 @@ function(halvorn_discover_tests)
     if(rel MATCHES "RoadTest$")
       set(timeout 600)
     endif()
+    # A road through the X server plays by what it sees on the screen, and the client's software
+    # GL draws on more than one thread: it gets two of CTest's slots, so a loaded run still shows
+    # it pictures often enough to aim by.
+    set(processors 1)
+    if(rel MATCHES "ClientX[A-Za-z]*RoadTest$")
+      set(processors 2)
+    endif()
 
     _halvorn_quote(qname "${name}")
     set(command "")
@@ -152,7 +159,7 @@ function(halvorn_discover_tests)
       string(APPEND script "set_tests_properties(${qname} PROPERTIES DISABLED TRUE)\n")
     endif()
     string(APPEND script "set_tests_properties(${qname} PROPERTIES WORKING_DIRECTORY ${qdir} "
-                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${timeout} LABELS ${labels})\n")
+                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${timeout} PROCESSORS ${processors} LABELS ${labels})\n")
   endforeach()
   if(NOT index EQUAL json_count)
     message(FATAL_ERROR "${D_PROGRAM}: the JSON listing has more tests than the text listing")

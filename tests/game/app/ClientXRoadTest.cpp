@@ -966,7 +966,8 @@ TEST_F(ClientXRoadTest, ATrainingRidePlayedWithTheRealMouseAndKeyboard) {
              road_->Capture(flightStart);
              return "";
          });
-    go = go && Check("aim-and-fire", [&]() -> Outcome { return AimAndFire(flightStart, 40.0); });
+    // The training ride lasts a minute; the steps after the aim need a few seconds of it.
+    go = go && Check("aim-and-fire", [&]() -> Outcome { return AimAndFire(flightStart, 48.0); });
     go = go && Step("q-quit-dialog", [&]() -> Outcome {
              mark = road_->TraceMark();
              road_->Key("q");
