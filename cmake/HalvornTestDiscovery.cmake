@@ -135,9 +135,13 @@ function(halvorn_discover_tests)
     endif()
     # A road runs the whole client through a game on the real clock: a minute or more, and longer
     # while the other tests share the cores.
+    # Two roads side by side slow each other's frames, and a road's hand plays by the real clock:
+    # roads take turns (one lock), while the other tests run beside them.
     set(timeout ${D_TIMEOUT})
+    set(lock "")
     if(rel MATCHES "RoadTest$")
       set(timeout 600)
+      set(lock "RESOURCE_LOCK real-clock-road ")
     endif()
     # A road through the X server plays by what it sees on the screen, and the client's software
     # GL draws on more than one thread: it gets two of CTest's slots, so a loaded run still shows
@@ -159,7 +163,7 @@ function(halvorn_discover_tests)
       string(APPEND script "set_tests_properties(${qname} PROPERTIES DISABLED TRUE)\n")
     endif()
     string(APPEND script "set_tests_properties(${qname} PROPERTIES WORKING_DIRECTORY ${qdir} "
-                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${timeout} PROCESSORS ${processors} LABELS ${labels})\n")
+                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${timeout} PROCESSORS ${processors} ${lock}LABELS ${labels})\n")
   endforeach()
   if(NOT index EQUAL json_count)
     message(FATAL_ERROR "${D_PROGRAM}: the JSON listing has more tests than the text listing")
