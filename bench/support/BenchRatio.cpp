@@ -129,16 +129,16 @@ bool HasOption(int argc, char** argv, const char* option) {
 // leading '-' negates it; empty or "all" selects everything) selects a benchmark of this name.
 class Filter {
 public:
-    explicit Filter(std::string spec) {
-        if (spec.empty() || spec == "all") {
-            spec = ".";
+    explicit Filter(std::string pattern) {
+        if (pattern.empty() || pattern == "all") {
+            pattern = ".";
         }
-        negative_ = spec.front() == '-';
+        negative_ = pattern.front() == '-';
         if (negative_) {
-            spec.erase(0, 1);
+            pattern.erase(0, 1);
         }
         try {
-            expression_ = std::regex(spec, std::regex::extended);
+            expression_ = std::regex(pattern, std::regex::extended);
             valid_ = true;
         } catch (const std::regex_error&) {
             valid_ = false;
