@@ -120,9 +120,14 @@ function(halvorn_programs)
   endif()
 endfunction()
 
+# intercept_tls_get_addr=0: this compiler's sanitizer misreads the size of a thread-local block
+# that glibc allocates late (libgnutls, loaded with libcurl, touches its thread-locals in its
+# destructor at exit), and the leak check's tracer then crashes on the bogus range in about one run
+# in three. The leak check still sees those blocks: they are heap blocks reached from the thread's
+# own pointer table.
 set(HALVORN_TEST_ENV
     "SDL_VIDEODRIVER=offscreen" "SDL_AUDIODRIVER=dummy" "ALSOFT_DRIVERS=null"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
     "LSAN_OPTIONS=suppressions=${HALVORN_ROOT}/tests/lsan.supp"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
