@@ -136,12 +136,15 @@ function(halvorn_discover_tests)
     # A road runs the whole client through a game on the real clock: a minute or more, and longer
     # while the other tests share the cores.
     # Two roads side by side slow each other's frames, and a road's hand plays by the real clock:
-    # roads take turns (one lock), while the other tests run beside them.
+    # roads take turns (one lock), while the other tests run beside them. A flood road has no hand
+    # (it measures the client's memory under a server's flood) and runs beside the others.
     set(timeout ${D_TIMEOUT})
     set(lock "")
     if(rel MATCHES "RoadTest$")
       set(timeout 600)
-      set(lock "RESOURCE_LOCK real-clock-road ")
+      if(NOT rel MATCHES "FloodRoadTest$")
+        set(lock "RESOURCE_LOCK real-clock-road ")
+      endif()
     endif()
     # A road through the X server plays by what it sees on the screen, and the client's software
     # GL draws on more than one thread: it gets two of CTest's slots, so a loaded run still shows

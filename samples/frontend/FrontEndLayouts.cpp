@@ -213,7 +213,8 @@ LayoutRecipe Options(const UIAtlas& atlas) {
             x += kButtonWidth + kGrid;
         }
         if (row.check != nullptr) {
-            l.controls.push_back(Icon(row.check, "Check", 160 + kButtonWidth - 28, y + 4, 24, 24));
+            // On the button's right edge, clear of the widest label ("1024 x 768").
+            l.controls.push_back(Icon(row.check, "Check", 160 + kButtonWidth - 20, y + 4, 24, 24));
         }
         y += 44;
     }

@@ -27,6 +27,7 @@
 #include "platform/dinput/SyntheticInput.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
 #include "tests/support/ScopedState.h"
+#include "tests/support/client/SampleInstallation.h"
 #include "ui/UIControl.h"
 
 namespace halvorn::test {
@@ -34,21 +35,6 @@ namespace halvorn::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-int RunRoadGenerator(const std::string& program, const fs::path& folder) {
-    const std::vector<std::string> arguments{folder.string()};
-    const platform::ProcessId id = platform::StartProcess(program, arguments, folder.c_str(), {});
-    if (id == 0) {
-        return -2;
-    }
-    int exitCode = -1;
-    if (!platform::WaitForProcess(id, 120000, &exitCode)) {
-        platform::KillProcess(id);
-        platform::WaitForProcess(id, -1, &exitCode);
-        return -1;
-    }
-    return exitCode;
-}
 
 std::string RoadLowerCase(std::string text) {
     for (char& c : text) {
@@ -135,7 +121,7 @@ std::string ClientRoad::Install() {
         generators.erase(generators.begin() + 1);
     }
     for (const std::string& generator : generators) {
-        if (const int code = RunRoadGenerator(generator, install_.Path()); code != 0) {
+        if (const int code = RunSampleGenerator(generator, install_.Path()); code != 0) {
             return generator + " ended with " + std::to_string(code);
         }
     }
@@ -147,17 +133,7 @@ std::string ClientRoad::Install() {
 }
 
 bool ClientRoad::SetGlobal(const std::string& element, const std::string& value) {
-    const fs::path path = install_.Path() / "data" / "globals.xml";
-    std::string xml = TempDir::Read(path);
-    const std::string open = "<" + element + ">";
-    const std::size_t start = xml.find(open);
-    const std::size_t end = xml.find("</" + element + ">");
-    if (start == std::string::npos || end == std::string::npos || end < start) {
-        return false;
-    }
-    xml.replace(start + open.size(), end - start - open.size(), value);
-    install_.Write("data/globals.xml", xml);
-    return true;
+    return SetInstalledGlobal(install_, element, value);
 }
 
 bool ClientRoad::UseServer(const std::string& address, const std::string& publicKey) {

@@ -9,6 +9,7 @@
 #include "platform/PngFile.h"
 #include "tests/support/SurfacePicture.h"
 #include "tests/support/XvfbDisplay.h"
+#include "tests/support/client/SampleInstallation.h"
 
 namespace halvorn::test {
 
@@ -24,22 +25,6 @@ constexpr const char* kXRoadWindowTitle = "Halvorn";
 // A hand's mouse reports a few pixels of movement at a time, about a thousand times a second.
 constexpr int kXRoadGlideStep = 6;
 constexpr auto kXRoadGlidePace = std::chrono::microseconds(1000);
-
-int RunXRoadGenerator(const std::string& program, const fs::path& folder, const std::vector<std::string>& options) {
-    std::vector<std::string> arguments{folder.string()};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    const platform::ProcessId id = platform::StartProcess(program, arguments, folder.c_str(), {});
-    if (id == 0) {
-        return -2;
-    }
-    int exitCode = -1;
-    if (!platform::WaitForProcess(id, 120000, &exitCode)) {
-        platform::KillProcess(id);
-        platform::WaitForProcess(id, -1, &exitCode);
-        return -1;
-    }
-    return exitCode;
-}
 
 // Pixels that differ clearly between two pictures of one size (all of them when the sizes differ).
 int ChangedPixels(const platform::ScreenPicture& a, const platform::ScreenPicture& b) {
@@ -76,8 +61,8 @@ std::string ClientXRoad::Install(const std::vector<std::string>& installOptions)
 #if defined(HALVORN_INSTALLGEN_PROGRAM) && defined(HALVORN_FRONTENDGEN_PROGRAM) && defined(HALVORN_GAMEGEN_PROGRAM)
     for (const char* generator : {HALVORN_INSTALLGEN_PROGRAM, HALVORN_GAMEGEN_PROGRAM, HALVORN_FRONTENDGEN_PROGRAM}) {
         const bool installation = std::string_view(generator) == HALVORN_INSTALLGEN_PROGRAM;
-        if (const int code = RunXRoadGenerator(generator, install_.Path(),
-                                               installation ? installOptions : std::vector<std::string>{});
+        if (const int code = RunSampleGenerator(generator, install_.Path(),
+                                                installation ? installOptions : std::vector<std::string>{});
             code != 0) {
             return std::string(generator) + " ended with " + std::to_string(code);
         }
@@ -94,17 +79,7 @@ std::string ClientXRoad::Install(const std::vector<std::string>& installOptions)
 }
 
 bool ClientXRoad::SetGlobal(const std::string& element, const std::string& value) {
-    const fs::path path = install_.Path() / "data" / "globals.xml";
-    std::string xml = TempDir::Read(path);
-    const std::string open = "<" + element + ">";
-    const std::size_t start = xml.find(open);
-    const std::size_t end = xml.find("</" + element + ">");
-    if (start == std::string::npos || end == std::string::npos || end < start) {
-        return false;
-    }
-    xml.replace(start + open.size(), end - start - open.size(), value);
-    install_.Write("data/globals.xml", xml);
-    return true;
+    return SetInstalledGlobal(install_, element, value);
 }
 
 std::string ClientXRoad::Start(double seconds) {
