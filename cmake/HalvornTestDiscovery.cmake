@@ -138,10 +138,14 @@ function(halvorn_discover_tests)
     # Two roads side by side slow each other's frames, and a road's hand plays by the real clock:
     # roads take turns (one lock), while the other tests run beside them. A flood road has no hand
     # (it measures the client's memory under a server's flood) and runs beside the others.
+    # Roads start first (a high cost), so that their turns run beside the short tests instead of
+    # one after another once those are done.
     set(timeout ${D_TIMEOUT})
     set(lock "")
+    set(cost "")
     if(rel MATCHES "RoadTest$")
       set(timeout 600)
+      set(cost "COST 1000 ")
       if(NOT rel MATCHES "FloodRoadTest$")
         set(lock "RESOURCE_LOCK real-clock-road ")
       endif()
@@ -166,7 +170,7 @@ function(halvorn_discover_tests)
       string(APPEND script "set_tests_properties(${qname} PROPERTIES DISABLED TRUE)\n")
     endif()
     string(APPEND script "set_tests_properties(${qname} PROPERTIES WORKING_DIRECTORY ${qdir} "
-                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${timeout} PROCESSORS ${processors} ${lock}LABELS ${labels})\n")
+                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${timeout} PROCESSORS ${processors} ${cost}${lock}LABELS ${labels})\n")
   endforeach()
   if(NOT index EQUAL json_count)
     message(FATAL_ERROR "${D_PROGRAM}: the JSON listing has more tests than the text listing")
