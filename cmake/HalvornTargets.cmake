@@ -279,6 +279,8 @@ function(halvorn_benchmarks)
     list(APPEND support ${HALVORN_ROOT}/tests/support/${f}.cpp)
   endforeach()
   add_library(halvorn_bench_support STATIC ${support})
+  set_source_files_properties(${HALVORN_ROOT}/tests/support/SurfacePicture.cpp PROPERTIES COMPILE_DEFINITIONS
+                              "HALVORN_SCREENSHOT_FOLDER=\"${CMAKE_BINARY_DIR}/screenshots\"")
   target_include_directories(halvorn_bench_support PUBLIC ${HALVORN_ROOT})
   # The fixtures report set-up failures through GoogleTest's checks.
   target_link_libraries(halvorn_bench_support PUBLIC halvorn_all benchmark::benchmark GTest::gtest)

@@ -7,7 +7,12 @@
 namespace halvorn::test {
 
 std::filesystem::path ScreenshotFolder() {
+#ifdef HALVORN_SCREENSHOT_FOLDER
+    // The build's own folder, wherever the program was started from.
+    const std::filesystem::path folder = HALVORN_SCREENSHOT_FOLDER;
+#else
     const std::filesystem::path folder = std::filesystem::current_path() / ".." / ".." / "screenshots";
+#endif
     std::filesystem::create_directories(folder);
     return folder;
 }

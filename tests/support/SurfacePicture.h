@@ -17,7 +17,7 @@ struct Rgb {
     int r, g, b;
 };
 
-// <build>/screenshots (the tests run two folders below the build), made when missing.
+// <build>/screenshots, made when missing.
 std::filesystem::path ScreenshotFolder();
 
 class SurfacePicture {
