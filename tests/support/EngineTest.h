@@ -11,10 +11,14 @@ namespace halvorn::test {
 
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { liveAtStart_ = SgRefObject::GetLiveObjectCount(); }
+    // A test may make the default image loader current on first need (also a test of another
+    // fixture run before this one in the same program): it is released before each count, so
+    // every test starts and ends without one.
+    void SetUp() override {
+        SgImageLoader::SetCurrent(nullptr);
+        liveAtStart_ = SgRefObject::GetLiveObjectCount();
+    }
     void TearDown() override {
-        // A test may have made the default image loader current on first need; it is released
-        // before counting, and the next test starts without one.
         SgImageLoader::SetCurrent(nullptr);
         EXPECT_EQ(SgRefObject::GetLiveObjectCount(), liveAtStart_) << "engine objects leaked or lost by this test";
     }

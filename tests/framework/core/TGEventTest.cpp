@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <numeric>
@@ -432,11 +433,13 @@ TEST_F(TGEventTest, BadNetworkInputGivesNullAndLeavesNothingBehind) {
             TGEvent::SetNetworkEventClasses(nullptr, 0);
         }
         const std::uint32_t inUse = TGGetAllocationStats().bytesInUse;
+        const std::uint32_t peakBefore = TGGetAllocationStats().peakBytesInUse;
         ReadStream in(c.bytes);
         EXPECT_EQ(ReadEventFromNetStream(in.Stream()), nullptr);
         EXPECT_EQ(TGObject::GetLiveObjectCount(), live);
-        // A hostile length never turns into an allocation of that size.
-        EXPECT_LT(TGGetAllocationStats().peakBytesInUse - inUse, 1u << 20);
+        // A hostile length never turns into an allocation of that size (the peak is the program's
+        // own: tests run before this one may have set it higher).
+        EXPECT_LE(TGGetAllocationStats().peakBytesInUse, std::max(peakBefore, inUse + (1u << 20)));
     }
 }
 

@@ -313,7 +313,7 @@ TEST(TGStream, ReadNewStringGrowsWithTheDataOnly) {
     const uint32_t inUseBefore = TGGetAllocationStats().bytesInUse;
     Input hostile("\x00\x00\x00\x40"s + std::string(10, 'x'));  // 1 GB claimed
     EXPECT_EQ(hostile->ReadNewString(), nullptr);
-    EXPECT_LT(TGGetAllocationStats().peakBytesInUse, std::max(peakBefore, inUseBefore + (1u << 20)));
+    EXPECT_LE(TGGetAllocationStats().peakBytesInUse, std::max(peakBefore, inUseBefore + (1u << 20)));
 }
 
 TEST(TGStream, ReadNumberParsesLikeTheCLibrary) {
