@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -17,22 +16,19 @@
 
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGEventModule.h"
-#include "net/AsymmetricKey.h"
-#include "net/Socket.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/GameEventIds.h"
 #include "net/game/NetHandler.h"
-#include "platform/Process.h"
 #include "tests/support/NetFrontRecorder.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/TestGameServer.h"
 
 namespace net_handler_game_server_test {
 
 namespace {
 
 using halvorn::test::NetFrontRecorder;
-using halvorn::test::TempDir;
+using halvorn::test::TestGameServer;
 
 #ifdef HALVORN_GAMESERVER_PROGRAM
 constexpr const char* kServer = HALVORN_GAMESERVER_PROGRAM;
@@ -47,12 +43,6 @@ std::string Logged(const char* verb, std::int32_t eventId) {
     return text;
 }
 
-// A port on 127.0.0.1 that was free a moment ago.
-std::uint16_t FreePort() {
-    HNet::Socket probe(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 1024, 1024, false, true);
-    return probe.isValid() ? probe.getBoundAddress().port : 0;
-}
-
 class NetHandlerGameServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,39 +53,17 @@ protected:
         RegisterGameEventClasses();
         GameConnection::registerClasses();
 
-        HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
-        ASSERT_TRUE(key->isValid());
-        const auto blob = key->getPrivateKey().bytes();
-        const std::string keyFile =
-            dir_.Write("server.key", std::string(reinterpret_cast<const char*>(blob.data()), blob.size()));
-        for (std::uint8_t b : key->getPublicKey().bytes()) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", b);
-            game_.serverKey += digits;
-        }
-        const std::uint16_t port = FreePort();
-        ASSERT_NE(port, 0);
-        game_.serverAddress = "127.0.0.1:" + std::to_string(port);
-        record_ = dir_.File("record.txt");
-        const std::vector<std::string> args = {"--key", keyFile,    "--port", std::to_string(port), "--record",
-                                               record_, "--puzzle", "0",      "--run-time",         "120"};
-        server_ = platform::StartProcess(kServer, args, dir_.Path().c_str());
-        ASSERT_NE(server_, 0);
-        // The server is up once its record says it listens.
-        ASSERT_TRUE(WaitFor([&] { return Record().find("listening") != std::string::npos; }));
+        ASSERT_TRUE(server_.Start(kServer, {"--run-time", "120"})) << server_.Record();
+        game_.serverKey = server_.PublicKey();
+        game_.serverAddress = server_.Address();
         handler_ = std::make_unique<NetHandler>(game_.Hooks());
     }
     void TearDown() override {
         handler_.reset();
         TGEventManager::Instance().EmptyQueue();
-        if (server_ != 0) {
-            int exitCode = 0;
-            platform::KillProcess(server_);
-            platform::WaitForProcess(server_, -1, &exitCode);
-        }
     }
 
-    std::string Record() const { return TempDir::Read(record_); }
+    std::string Record() const { return server_.Record(); }
     // A line of the record that holds every part.
     bool RecordHas(std::initializer_list<std::string> parts) const {
         std::string text = Record();
@@ -147,10 +115,8 @@ protected:
         return WaitFor([&] { return handler_->GetConnectionStatus() == NetHandler::StatusConnected; });
     }
 
-    TempDir dir_;
+    TestGameServer server_;
     NetFrontRecorder game_;
-    std::string record_;
-    platform::ProcessId server_ = 0;
     std::unique_ptr<NetHandler> handler_;
     std::vector<std::string> seen_;
 };

@@ -49,17 +49,15 @@
 #include "game/screens/online/WaitInvite.h"
 #include "game/screens/online/Waiting.h"
 #include "game/world/Globals.h"
-#include "net/AsymmetricKey.h"
-#include "net/Socket.h"
 #include "net/game/GameConnection.h"
 #include "net/game/GameConnectionEvent.h"
 #include "net/game/GameEventIds.h"
 #include "net/game/NetHandler.h"
-#include "platform/Process.h"
 #include "samples/frontend/FrontEndData.h"
 #include "tests/support/FakeScreenHost.h"
 #include "tests/support/NetFrontRecorder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestGameServer.h"
 #include "tests/support/UILayoutFixture.h"
 #include "ui/UIButton.h"
 #include "ui/UIFontList.h"
@@ -74,6 +72,7 @@ namespace {
 using halvorn::test::FakeScreenHost;
 using halvorn::test::NetFrontRecorder;
 using halvorn::test::TempDir;
+using halvorn::test::TestGameServer;
 
 #ifdef HALVORN_GAMESERVER_PROGRAM
 constexpr const char* kGameServer = HALVORN_GAMESERVER_PROGRAM;
@@ -106,11 +105,6 @@ void SetEntry(GameScene& scene, const char* name, const std::u16string& text) {
     auto* entry = dynamic_cast<UITextEntry*>(scene.FindControl(name));
     ASSERT_NE(entry, nullptr) << name;
     entry->SetText(text);
-}
-
-std::uint16_t UnusedPort() {
-    HNet::Socket probe(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 1024, 1024, false, true);
-    return probe.isValid() ? probe.getBoundAddress().port : 0;
 }
 
 class OnlineScreensGameServer : public ::testing::Test {
@@ -177,37 +171,17 @@ protected:
         TGPlatform::Instance().SetRegionFolder(region_.c_str());
         inFolder_.reset();
         Globals::Instance().waitForServerSynchronization = synchronizationBefore_;
-        if (server_ != 0) {
-            int exitCode = 0;
-            platform::KillProcess(server_);
-            platform::WaitForProcess(server_, -1, &exitCode);
-        }
     }
 
     void StartServer() {
-        HNet::RefPtr<HNet::AsymmetricKey> key = new HNet::AsymmetricKey(32);
-        ASSERT_TRUE(key->isValid());
-        const auto blob = key->getPrivateKey().bytes();
-        const std::string keyFile =
-            dir_.Write("server.key", std::string(reinterpret_cast<const char*>(blob.data()), blob.size()));
-        for (std::uint8_t b : key->getPublicKey().bytes()) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", b);
-            game_.serverKey += digits;
-        }
-        const std::uint16_t port = UnusedPort();
-        ASSERT_NE(port, 0);
-        game_.serverAddress = "127.0.0.1:" + std::to_string(port);
-        record_ = dir_.File("record.txt");
-        std::vector<std::string> args = {"--key", keyFile,    "--port", std::to_string(port), "--record",
-                                         record_, "--puzzle", "0",      "--run-time",         "120"};
+        std::vector<std::string> args = {"--run-time", "120"};
         if (Script() != nullptr) {
             args.push_back("--script");
-            args.push_back(dir_.Write("screens.script", Script()));
+            args.push_back(server_.WriteFile("screens.script", Script()));
         }
-        server_ = platform::StartProcess(kGameServer, args, dir_.Path().c_str());
-        ASSERT_NE(server_, 0);
-        ASSERT_TRUE(Pump([&] { return TempDir::Read(record_).find("listening") != std::string::npos; }));
+        ASSERT_TRUE(server_.Start(kGameServer, args)) << server_.Record();
+        game_.serverKey = server_.PublicKey();
+        game_.serverAddress = server_.Address();
     }
 
     // The server's script; null: its built-in one.
@@ -228,7 +202,7 @@ protected:
         return false;
     }
     bool RecordHas(std::initializer_list<std::string> parts) const {
-        const std::string text = TempDir::Read(record_);
+        const std::string text = server_.Record();
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = text.find('\n', start);
@@ -266,9 +240,7 @@ protected:
     }
 
     static TempDir* layouts_;
-    TempDir dir_;
-    std::string record_;
-    platform::ProcessId server_ = 0;
+    TestGameServer server_;
     std::unique_ptr<halvorn::test::ScopedWorkingDir> inFolder_;
     halvorn::test::ScopedUIState ui_;
     std::string region_;
@@ -304,25 +276,23 @@ TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
     // The right one, over the standing connection: the server asks for a callsign.
     SetEntry(login, "PasswordEntry", u"secret");
     login.Login();
-    ASSERT_TRUE(Pump([&] { return net_->IsCallsignRequested() && Settled(Authenticate::kIndex); }))
-        << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return net_->IsCallsignRequested() && Settled(Authenticate::kIndex); })) << server_.Record();
 
     // A callsign already taken: the server's suggestions.
     SetEntry(login, "CallsignEntry", u"taken");
     login.VerifyCallsign();
     ASSERT_TRUE(Pump([&] { return ShownText(login, "Alt1String") == u"taken1" && Settled(Authenticate::kIndex); }))
-        << TempDir::Read(record_);
+        << server_.Record();
     EXPECT_EQ(ShownText(login, "ErrorString"), LocalText(login, "CallsignError"));
 
     // Another: the buddy list of that callsign is loaded.
     SetEntry(login, "CallsignEntry", u"Maverick");
     login.VerifyCallsign();
-    ASSERT_TRUE(Pump([&] { return online_.GetBuddies().GetOwner() == TGString("Maverick"); }))
-        << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return online_.GetBuddies().GetOwner() == TGString("Maverick"); })) << server_.Record();
 
     // The craft selection follows: the award the callsign has won shows, and the choice goes to
     // the server on the way to the lobby.
-    ASSERT_TRUE(Pump([&] { return Settled(SelectCraft::kIndex); })) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return Settled(SelectCraft::kIndex); })) << server_.Record();
     auto& craft = ScreenOf<SelectCraft>(SelectCraft::kIndex);
     for (int a = 1; a <= SelectCraft::kAwardCount; ++a) {
         const UIControl* award = craft.FindControl("Award" + std::to_string(a) + "Icon");
@@ -348,14 +318,14 @@ TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
     ASSERT_TRUE(Pump([&] {
         return online_.GetBuddies().GetEntry(0)->state == 1 && lobby.GetRow(0) != nullptr &&
                lobby.GetRow(0)->GetCurrentIcon() == BuddyList::ICON_BUSY;
-    })) << TempDir::Read(record_);
+    })) << server_.Record();
 
     // A random partner: the queue, the waiting screen, then the server starts the game.
     lobby.SetLaunchMode(Lobby::LAUNCH_RANDOM);
     lobby.Launch();
-    ASSERT_TRUE(Pump([&] { return Settled(Waiting::kIndex); })) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return Settled(Waiting::kIndex); })) << server_.Record();
     Globals::Instance().waitForServerSynchronization = false;
-    ASSERT_TRUE(Pump([&] { return Globals::Instance().waitForServerSynchronization; })) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return Globals::Instance().waitForServerSynchronization; })) << server_.Record();
 
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kLogin), "\"pilot\"", "\"secret\""}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCallsign), "\"taken\""}));
@@ -374,8 +344,7 @@ protected:
         screens.SetNextScene(Lobby::kIndex);
         screens.Init();
         EXPECT_TRUE(online_.StartNetwork());
-        EXPECT_TRUE(Pump([&] { return screens.IsShown(Lobby::kIndex) && online_.IsConnected(); }))
-            << TempDir::Read(record_);
+        EXPECT_TRUE(Pump([&] { return screens.IsShown(Lobby::kIndex) && online_.IsConnected(); })) << server_.Record();
         return ScreenOf<Lobby>(Lobby::kIndex);
     }
     std::size_t InvitesShown() {
@@ -399,18 +368,18 @@ protected:
 TEST_F(AcceptedInvitation, LeadsThroughTheWaitingScreenForThatBuddyIntoTheGame) {
     SceneManager& screens = module_.GetScreens();
     ShowLobbyOnline();
-    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << server_.Record();
     auto& invite = ScreenOf<Invite>(Invite::kIndex);
     EXPECT_EQ(ShownText(invite, "InviteFromString"), u"Bolt");
     invite.Accept();
     auto& waiting = ScreenOf<Waiting>(Waiting::kIndex);
-    ASSERT_TRUE(Pump([&] { return screens.IsShown(Waiting::kIndex); })) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return screens.IsShown(Waiting::kIndex); })) << server_.Record();
     EXPECT_FALSE(screens.IsShown(Invite::kIndex));
     // Waiting for the buddy of the invitation, not for any partner of the queue.
     EXPECT_FALSE(waiting.GetQueueMode());
     EXPECT_EQ(ShownText(waiting, "PartnerString"), LocalText(waiting, "WtBuddyPartner"));
     Globals::Instance().waitForServerSynchronization = false;
-    ASSERT_TRUE(Pump([&] { return Globals::Instance().waitForServerSynchronization; })) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return Globals::Instance().waitForServerSynchronization; })) << server_.Record();
     EXPECT_EQ(net_->GetPartnerName(), TGString("Bolt"));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kAcceptInvite), "\"Bolt\""}));
 }
@@ -426,12 +395,12 @@ protected:
 TEST_F(InvitationFlood, ShowsOneInvitationAndDeclinesAnotherInviter) {
     SceneManager& screens = module_.GetScreens();
     ShowLobbyOnline();
-    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << server_.Record();
     auto& invite = ScreenOf<Invite>(Invite::kIndex);
     const std::size_t controls = invite.GetControls().size();
     ASSERT_TRUE(Pump([&] {
         return RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Ace\""});
-    })) << TempDir::Read(record_);
+    })) << server_.Record();
     // A second more of Bolt's invitations.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     Pump([&] { return std::chrono::steady_clock::now() > end; });
@@ -448,7 +417,7 @@ TEST_F(InvitationFlood, ShowsOneInvitationAndDeclinesAnotherInviter) {
     ASSERT_TRUE(RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Ace\""}));
     ASSERT_TRUE(Pump([&] {
         return RecordHas({RecordLine("recv", GameEventId::kRejectInvite), "\"Bolt\""});
-    })) << TempDir::Read(record_);
+    })) << server_.Record();
     ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); }));
     EXPECT_EQ(InvitesShown(), 1u);
     EXPECT_EQ(invite.GetControls().size(), controls);
@@ -464,8 +433,7 @@ TEST_F(OnlineScreensGameServer, BackAtTheTitleTheSessionEndsAndTheNextSignInAsks
     screens.Init();
     ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
     ASSERT_TRUE(SignIn(u"secret"));
-    ASSERT_TRUE(Pump([&] { return net_->IsCallsignRequested() && Settled(Authenticate::kIndex); }))
-        << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return net_->IsCallsignRequested() && Settled(Authenticate::kIndex); })) << server_.Record();
 
     screens.SwitchToScene(TitleScreen::kIndex);
     ASSERT_TRUE(Pump([&] { return Settled(TitleScreen::kIndex); }));
@@ -478,12 +446,11 @@ TEST_F(OnlineScreensGameServer, BackAtTheTitleTheSessionEndsAndTheNextSignInAsks
         auto& login = ScreenOf<Authenticate>(Authenticate::kIndex);
         return Settled(SelectCraft::kIndex) ||
                (Settled(Authenticate::kIndex) && !ShownText(login, "ErrorString").empty());
-    })) << TempDir::Read(record_);
+    })) << server_.Record();
     EXPECT_EQ(screens.GetTopSceneIndex(), Authenticate::kIndex);
     const auto& login = ScreenOf<Authenticate>(Authenticate::kIndex);
     EXPECT_EQ(ShownText(login, "ErrorString"), LocalText(login, "AuthenticateFailed"));
-    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kLogin), "\"pilot\"", "\"wrong\""}))
-        << TempDir::Read(record_);
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kLogin), "\"pilot\"", "\"wrong\""})) << server_.Record();
 }
 
 // Over a standing connection: "WaitForRideButton" sends nothing, "SimulateButton" sends the answer
@@ -508,16 +475,15 @@ TEST_F(OnlineScreensGameServer, TheQueryAnswerAndTheQuitRequestReachTheServer) {
         ScreenOf<QueryStartSimulated>(QueryStartSimulated::kIndex).Answer(simulate);
         ASSERT_TRUE(Pump([&] { return Settled(Authenticate::kIndex); }));
     }
-    ASSERT_TRUE(Pump([&] { return RecordHas({RecordLine("recv", GameEventId::kQuery)}); })) << TempDir::Read(record_);
-    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kQuery), "int 1"})) << TempDir::Read(record_);
-    EXPECT_FALSE(RecordHas({RecordLine("recv", GameEventId::kQuery), "int 0"})) << TempDir::Read(record_);
+    ASSERT_TRUE(Pump([&] { return RecordHas({RecordLine("recv", GameEventId::kQuery)}); })) << server_.Record();
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kQuery), "int 1"})) << server_.Record();
+    EXPECT_FALSE(RecordHas({RecordLine("recv", GameEventId::kQuery), "int 0"})) << server_.Record();
 
     Globals::Instance().waitForServerSynchronization = true;
     ASSERT_TRUE(screens.PushScene(QuitMissionDialog::kIndex));
     ASSERT_TRUE(Pump([&] { return Settled(QuitMissionDialog::kIndex); }));
     ScreenOf<QuitMissionDialog>(QuitMissionDialog::kIndex).Quit();
-    EXPECT_TRUE(Pump([&] { return RecordHas({RecordLine("recv", GameEventId::kQuitGame)}); }))
-        << TempDir::Read(record_);
+    EXPECT_TRUE(Pump([&] { return RecordHas({RecordLine("recv", GameEventId::kQuitGame)}); })) << server_.Record();
     EXPECT_EQ(moments, std::vector<std::string>{"QuitGame"});
     EXPECT_EQ(net_->GetConnectionStatus(), NetHandler::StatusEnded);
     statistics_ping::SetSender(before);
