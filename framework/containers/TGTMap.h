@@ -72,6 +72,18 @@ private:
     std::uint16_t bucketCount_ = 2;
 };
 
+// Calls `visit(*value)` for every value of a map of pointers, in the map's walk order.
+template <typename K, typename V, typename Visit>
+void ForEachPointee(const TGTMap<K, V*>& map, Visit&& visit) {
+    auto position = map.GetStartPosition();
+    while (position != nullptr) {
+        K key{};
+        V* value = nullptr;
+        map.GetNext(position, key, value);
+        visit(*value);
+    }
+}
+
 template <typename K, typename V>
 TGTMap<K, V>::TGTMap(std::uint16_t bucketCount) : bucketCount_(bucketCount < 2 ? std::uint16_t{2} : bucketCount) {
     // Without buckets every SetAt fails, which is how the map reports that it could not be built.

@@ -11,34 +11,11 @@
 #include "game/world/mission/WorldServices.h"
 #include "game/world/objects/BaseObj.h"
 
-namespace {
-
-template <class Map, class Visit>
-void ForEachValue(const Map& map, Visit&& visit) {
-    auto position = map.GetStartPosition();
-    while (position != nullptr) {
-        const char* key = nullptr;
-        Animation* value = nullptr;
-        map.GetNext(position, key, value);
-        visit(*value);
-    }
-}
-
-}  // namespace
-
 AnimationLibrary::AnimationLibrary() { animations_.SetCaseSensitive(false); }
 
 AnimationLibrary::~AnimationLibrary() { RemoveAll(); }
 
-bool AnimationLibrary::Load(const char* fileName) {
-    TGImporter reader;
-    if (!OpenGameDataFile(reader, fileName)) {
-        return false;
-    }
-    Load(reader);
-    reader.Close();
-    return true;
-}
+bool AnimationLibrary::Load(const char* fileName) { return ReadGameDataFile(*this, fileName); }
 
 bool AnimationLibrary::Load(TGDataReader& reader) {
     if (!reader.EnterElement("Animations")) {
@@ -108,16 +85,16 @@ void AnimationLibrary::StopAnimation(const char* name, std::uint32_t cloneId) {
 }
 
 void AnimationLibrary::Update(float worldTime, float secondClock) {
-    ForEachValue(animations_, [&](Animation& animation) { animation.RemoveFinished(worldTime, secondClock); });
+    ForEachPointee(animations_, [&](Animation& animation) { animation.RemoveFinished(worldTime, secondClock); });
 }
 
 void AnimationLibrary::DeleteAllClones() {
-    ForEachValue(animations_, [](Animation& animation) { animation.DeleteAllClones(); });
+    ForEachPointee(animations_, [](Animation& animation) { animation.DeleteAllClones(); });
 }
 
 void AnimationLibrary::RemoveAll() {
     std::vector<Animation*> animations;
-    ForEachValue(animations_, [&](Animation& animation) { animations.push_back(&animation); });
+    ForEachPointee(animations_, [&](Animation& animation) { animations.push_back(&animation); });
     animations_.RemoveAll();
     for (Animation* animation : animations) {
         delete animation;

@@ -7,34 +7,11 @@
 #include "game/world/library/Effect.h"
 #include "game/world/library/GameDataFiles.h"
 
-namespace {
-
-template <class Visit>
-void ForEachEffect(const TGTStringMap<Effect*>& map, Visit&& visit) {
-    auto position = map.GetStartPosition();
-    while (position != nullptr) {
-        const char* key = nullptr;
-        Effect* value = nullptr;
-        map.GetNext(position, key, value);
-        visit(*value);
-    }
-}
-
-}  // namespace
-
 EffectLibrary::EffectLibrary() { effects_.SetCaseSensitive(false); }
 
 EffectLibrary::~EffectLibrary() { RemoveAll(); }
 
-bool EffectLibrary::Load(const char* fileName) {
-    TGImporter reader;
-    if (!OpenGameDataFile(reader, fileName)) {
-        return false;
-    }
-    Load(reader);
-    reader.Close();
-    return true;
-}
+bool EffectLibrary::Load(const char* fileName) { return ReadGameDataFile(*this, fileName); }
 
 bool EffectLibrary::Load(TGDataReader& reader) {
     if (!reader.EnterElement("Effects")) {
@@ -67,16 +44,16 @@ std::uint32_t EffectLibrary::PlayEffect(const char* name, SgNode* node, const Sg
 }
 
 void EffectLibrary::Update(float time, float dt) {
-    ForEachEffect(effects_, [&](Effect& effect) { effect.Update(time, dt); });
+    ForEachPointee(effects_, [&](Effect& effect) { effect.Update(time, dt); });
 }
 
 void EffectLibrary::DeleteAllClones() {
-    ForEachEffect(effects_, [](Effect& effect) { effect.DeleteAllClones(); });
+    ForEachPointee(effects_, [](Effect& effect) { effect.DeleteAllClones(); });
 }
 
 void EffectLibrary::RemoveAll() {
     std::vector<Effect*> effects;
-    ForEachEffect(effects_, [&](Effect& effect) { effects.push_back(&effect); });
+    ForEachPointee(effects_, [&](Effect& effect) { effects.push_back(&effect); });
     effects_.RemoveAll();
     for (Effect* effect : effects) {
         delete effect;

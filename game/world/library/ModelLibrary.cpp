@@ -16,12 +16,8 @@ ModelLibrary::ModelLibrary() = default;
 ModelLibrary::~ModelLibrary() = default;
 
 bool ModelLibrary::Load(const char* fileName) {
-    TGImporter reader;
-    if (!OpenGameDataFile(reader, fileName)) {
-        return true;
-    }
-    Load(reader);
-    reader.Close();
+    // A missing file leaves the table empty; the game goes on without it.
+    ReadGameDataFile(*this, fileName);
     return true;
 }
 

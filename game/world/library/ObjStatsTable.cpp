@@ -13,12 +13,8 @@ ObjStatsTable::ObjStatsTable() { records_.SetCaseSensitive(false); }
 ObjStatsTable::~ObjStatsTable() { DeleteAll(); }
 
 bool ObjStatsTable::Load(const char* fileName) {
-    TGImporter reader;
-    if (!OpenGameDataFile(reader, fileName)) {
-        return true;
-    }
-    Load(reader);
-    reader.Close();
+    // A missing file leaves the table empty; the game goes on without it.
+    ReadGameDataFile(*this, fileName);
     return true;
 }
 

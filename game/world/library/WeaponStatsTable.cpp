@@ -9,15 +9,7 @@ WeaponStatsTable::WeaponStatsTable() = default;
 
 WeaponStatsTable::~WeaponStatsTable() = default;
 
-bool WeaponStatsTable::Load(const char* fileName) {
-    TGImporter reader;
-    if (!OpenGameDataFile(reader, fileName)) {
-        return false;
-    }
-    Load(reader);
-    reader.Close();
-    return true;
-}
+bool WeaponStatsTable::Load(const char* fileName) { return ReadGameDataFile(*this, fileName); }
 
 bool WeaponStatsTable::Load(TGDataReader& reader) {
     if (!reader.EnterElement("WeaponStats")) {
