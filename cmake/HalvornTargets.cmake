@@ -138,7 +138,7 @@ set(HALVORN_TEST_ENV
 # source another file of the folder also compiles in (`#include "tools/x/X.cpp"`) goes to a second
 # program, <dir>_tests_2, and so on, so that no program holds a definition twice. CTest still lists
 # every GoogleTest test on its own, under its file: "<file path below tests/, without .cpp>/<Suite>.<Test>"
-# (cmake/HalvornTestDiscovery.cmake). Files named *ThreadTest.cpp give the label "threaded" and
+# (cmake/HalvornTestDiscovery.cmake); the AddressSanitizer build lists a suite of a file instead. Files named *ThreadTest.cpp give the label "threaded" and
 # are the only ones of the ThreadSanitizer build; the others give "unit".
 function(halvorn_tests dir lib)
   cmake_parse_arguments(T "" "" "EXCLUDE" ${ARGN})
@@ -221,6 +221,12 @@ function(halvorn_test_program program lib)
   foreach(arg IN LISTS launcher)
     string(APPEND args " [==[${arg}]==]")
   endforeach()
+  # Under AddressSanitizer starting a test program costs more than most tests: there CTest runs a
+  # test suite per process (GoogleTest's output names each test).
+  set(per_suite "")
+  if(HALVORN_SANITIZE MATCHES "address")
+    set(per_suite " PER_SUITE")
+  endif()
   string(CONCAT content
     "set(exe [==[$<TARGET_FILE:${program}>]==])\n"
     "set(tests [==[${base}_tests.cmake]==])\n"
@@ -232,7 +238,7 @@ function(halvorn_test_program program lib)
     "    include(\"\${discovery}\")\n"
     "    halvorn_discover_tests(PROGRAM \"\${exe}\" LAUNCHER${args}\n"
     "      WORKING_DIR [==[${work}]==] TESTS_ROOT [==[${HALVORN_ROOT}/tests]==]\n"
-    "      BUILD_DIR [==[${CMAKE_BINARY_DIR}]==] TIMEOUT 120 DISCOVERY_TIMEOUT 60 OUT \"\${tests}\")\n"
+    "      BUILD_DIR [==[${CMAKE_BINARY_DIR}]==] TIMEOUT 120 DISCOVERY_TIMEOUT 60 OUT \"\${tests}\"${per_suite})\n"
     "  endif()\n"
     "  include(\"\${tests}\")\n"
     "else()\n"

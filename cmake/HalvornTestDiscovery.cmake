@@ -3,9 +3,12 @@
 # CTest test per GoogleTest test, named "<test file path below tests/, without .cpp>/<name>" with
 # the name as GoogleTest's own CMake discovery forms it. The text listing gives the names, the
 # JSON listing (same order) the file each test is defined in.
+# With PER_SUITE it writes one CTest test per test suite of a file instead, named
+# "<test file path>/<suite>", which runs the suite's tests in one process: the sanitizer build's
+# form, where starting a process costs more than most tests (its output names each test).
 #
 # halvorn_discover_tests(PROGRAM exe LAUNCHER list WORKING_DIR dir TESTS_ROOT dir BUILD_DIR dir
-#                        TIMEOUT seconds DISCOVERY_TIMEOUT seconds OUT file)
+#                        TIMEOUT seconds DISCOVERY_TIMEOUT seconds OUT file [PER_SUITE])
 
 # A CMake argument that stays one argument, whatever it holds.
 function(_halvorn_quote out value)
@@ -38,9 +41,53 @@ function(_halvorn_test_file out path tests_root build_dir)
   set(${out} "${rel}" PARENT_SCOPE)
 endfunction()
 
+# The add_test and properties of one CTest test of the test file `rel`: the command runs the
+# program with `filter` (and `extra` arguments after it).
+function(_halvorn_emit_test out name rel filter timeout extra_properties)
+  set(labels unit)
+  if(rel MATCHES "ThreadTest$")
+    set(labels threaded)
+  endif()
+  # A road runs the whole client through a game on the real clock: a minute or more, and longer
+  # while the other tests share the cores.
+  # Two roads side by side slow each other's frames, and a road's hand plays by the real clock:
+  # roads take turns (one lock), while the other tests run beside them. A flood road has no hand
+  # (it measures the client's memory under a server's flood) and runs beside the others.
+  # Roads start first (a high cost), so that their turns run beside the short tests instead of
+  # one after another once those are done.
+  set(lock "")
+  set(cost "")
+  if(rel MATCHES "RoadTest$")
+    set(timeout 600)
+    set(cost "COST 1000 ")
+    if(NOT rel MATCHES "FloodRoadTest$")
+      set(lock "RESOURCE_LOCK real-clock-road ")
+    endif()
+  endif()
+  # A road through the X server plays by what it sees on the screen, and the client's software
+  # GL draws on more than one thread: it gets two of CTest's slots, so a loaded run still shows
+  # it pictures often enough to aim by.
+  set(processors 1)
+  if(rel MATCHES "ClientX[A-Za-z]*RoadTest$")
+    set(processors 2)
+  endif()
+
+  _halvorn_quote(qname "${name}")
+  set(command "")
+  foreach(arg IN LISTS D_LAUNCHER ITEMS "${D_PROGRAM}" "${filter}" ${ARGN})
+    _halvorn_quote(qarg "${arg}")
+    string(APPEND command " ${qarg}")
+  endforeach()
+  _halvorn_quote(qdir "${D_WORKING_DIR}")
+  set(script "add_test(${qname}${command})\n")
+  string(APPEND script "set_tests_properties(${qname} PROPERTIES WORKING_DIRECTORY ${qdir} ${extra_properties}"
+                       "TIMEOUT ${timeout} PROCESSORS ${processors} ${cost}${lock}LABELS ${labels})\n")
+  set(${out} "${script}" PARENT_SCOPE)
+endfunction()
+
 function(halvorn_discover_tests)
-  cmake_parse_arguments(D "" "PROGRAM;WORKING_DIR;TESTS_ROOT;BUILD_DIR;TIMEOUT;DISCOVERY_TIMEOUT;OUT" "LAUNCHER"
-                        ${ARGN})
+  cmake_parse_arguments(D "PER_SUITE" "PROGRAM;WORKING_DIR;TESTS_ROOT;BUILD_DIR;TIMEOUT;DISCOVERY_TIMEOUT;OUT"
+                        "LAUNCHER" ${ARGN})
   set(json "${D_OUT}.json")
   file(REMOVE "${json}")
   execute_process(
@@ -119,61 +166,58 @@ function(halvorn_discover_tests)
     endif()
     _halvorn_test_file(rel "${json_file}" "${D_TESTS_ROOT}" "${D_BUILD_DIR}")
 
+    set(entry "${suite}.${test}")
     if(typed)
       set(name "${rel}/${pretty_suite}.${pretty_test}<${type_parameter}>")
     else()
       set(name "${rel}/${pretty_suite}.${pretty_test}")
     endif()
-    set(filter "--gtest_filter=${suite}.${test}")
-    foreach(var name filter)
+    foreach(var name entry pretty_suite)
       string(REPLACE "<halvorn-open>" "[" ${var} "${${var}}")
       string(REPLACE "<halvorn-close>" "]" ${var} "${${var}}")
     endforeach()
-    set(labels unit)
-    if(rel MATCHES "ThreadTest$")
-      set(labels threaded)
-    endif()
-    # A road runs the whole client through a game on the real clock: a minute or more, and longer
-    # while the other tests share the cores.
-    # Two roads side by side slow each other's frames, and a road's hand plays by the real clock:
-    # roads take turns (one lock), while the other tests run beside them. A flood road has no hand
-    # (it measures the client's memory under a server's flood) and runs beside the others.
-    # Roads start first (a high cost), so that their turns run beside the short tests instead of
-    # one after another once those are done.
-    set(timeout ${D_TIMEOUT})
-    set(lock "")
-    set(cost "")
-    if(rel MATCHES "RoadTest$")
-      set(timeout 600)
-      set(cost "COST 1000 ")
-      if(NOT rel MATCHES "FloodRoadTest$")
-        set(lock "RESOURCE_LOCK real-clock-road ")
-      endif()
-    endif()
-    # A road through the X server plays by what it sees on the screen, and the client's software
-    # GL draws on more than one thread: it gets two of CTest's slots, so a loaded run still shows
-    # it pictures often enough to aim by.
-    set(processors 1)
-    if(rel MATCHES "ClientX[A-Za-z]*RoadTest$")
-      set(processors 2)
+    set(disabled FALSE)
+    if(suite MATCHES "^DISABLED_" OR test MATCHES "^DISABLED_")
+      set(disabled TRUE)
     endif()
 
-    _halvorn_quote(qname "${name}")
-    set(command "")
-    foreach(arg IN LISTS D_LAUNCHER ITEMS "${D_PROGRAM}" "${filter}" --gtest_also_run_disabled_tests)
-      _halvorn_quote(qarg "${arg}")
-      string(APPEND command " ${qarg}")
-    endforeach()
-    _halvorn_quote(qdir "${D_WORKING_DIR}")
-    string(APPEND script "add_test(${qname}${command})\n")
-    if(suite MATCHES "^DISABLED_" OR test MATCHES "^DISABLED_")
+    if(D_PER_SUITE)
+      # A disabled test stays out of its suite's run.
+      if(disabled)
+        continue()
+      endif()
+      set(key "${rel}/${pretty_suite}")
+      list(FIND suite_keys "${key}" position)
+      if(position EQUAL -1)
+        list(LENGTH suite_keys position)
+        list(APPEND suite_keys "${key}")
+        set(suite_rel_${position} "${rel}")
+        set(suite_filter_${position} "${entry}")
+      else()
+        string(APPEND suite_filter_${position} ":${entry}")
+      endif()
+      continue()
+    endif()
+
+    set(extra "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] ")
+    _halvorn_emit_test(test_script "${name}" "${rel}" "--gtest_filter=${entry}" ${D_TIMEOUT} "${extra}"
+                       --gtest_also_run_disabled_tests)
+    string(APPEND script "${test_script}")
+    if(disabled)
+      _halvorn_quote(qname "${name}")
       string(APPEND script "set_tests_properties(${qname} PROPERTIES DISABLED TRUE)\n")
     endif()
-    string(APPEND script "set_tests_properties(${qname} PROPERTIES WORKING_DIRECTORY ${qdir} "
-                         "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==] TIMEOUT ${timeout} PROCESSORS ${processors} ${cost}${lock}LABELS ${labels})\n")
   endforeach()
   if(NOT index EQUAL json_count)
     message(FATAL_ERROR "${D_PROGRAM}: the JSON listing has more tests than the text listing")
   endif()
+  # A suite runs its tests one after another: it gets the time of a road.
+  set(position 0)
+  foreach(key IN LISTS suite_keys)
+    _halvorn_emit_test(test_script "${key}" "${suite_rel_${position}}" "--gtest_filter=${suite_filter_${position}}"
+                       600 "")
+    string(APPEND script "${test_script}")
+    math(EXPR position "${position} + 1")
+  endforeach()
   file(WRITE "${D_OUT}" "${script}")
 endfunction()

@@ -6,10 +6,6 @@
 #   3. clang with ThreadSanitizer: the tests that use threads.
 # Before building, every C and C++ file must be in the layout of .clang-format and include only
 # headers of its own or lower layers.
-# The sanitizer builds start early, beside the tests before them, in the idle scheduling class: they
-# take only the CPU those tests leave (a road's hand waiting for its next frame, a test waiting on
-# its child program) and run at full speed once nothing else runs. Their output is printed when
-# their phase waits for them.
 # At the end (also when a step fails) it prints the wall and CPU time of each phase.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -52,16 +48,7 @@ report_times() {
   done
   printf '  %-34s %8s %9s\n' "total" "$(seconds "$total_wall")" "$(seconds "$total_cpu")"
 }
-# A build started early, by the name of its folder: its process group, killed if the command ends
-# before waiting for it.
-declare -A early_builds=()
-stop_early_builds() {
-  local name
-  for name in "${!early_builds[@]}"; do
-    kill -- "-${early_builds[$name]}" 2>/dev/null || true
-  done
-}
-trap 'stop_early_builds; report_times' EXIT
+trap report_times EXIT
 
 run_ctest() {
   ctest --test-dir "build/$1" -j "$jobs" --output-on-failure --timeout 300 "${@:2}"
@@ -69,24 +56,6 @@ run_ctest() {
 # The steps of a phase are joined by && (a function called as a condition runs without set -e).
 build() {
   scripts/configure.sh "$1" && cmake --build "build/$1"
-}
-idle=(chrt --idle 0)
-"${idle[@]}" true 2>/dev/null || idle=(nice -n 19)
-start_build() {   # start_build <name>: configures and builds build/<name> in the background
-  # Without job control setsid makes the build a process group of its own in place, so that $! is
-  # the build's own process, to wait for and to stop.
-  set +m
-  mkdir -p build
-  setsid "${idle[@]}" bash -c 'scripts/configure.sh "$1" && cmake --build "build/$1" -- -j "$2"' \
-    build "$1" "$jobs" >"build/$1-build.log" 2>&1 &
-  early_builds[$1]=$!
-}
-finish_build() {  # finish_build <name>: waits for the build start_build began and prints its output
-  local pid=${early_builds[$1]} status=0
-  wait "$pid" || status=$?
-  unset "early_builds[$1]"
-  cat "build/$1-build.log"
-  return "$status"
 }
 fuzz_all() {
   local targets each
@@ -110,12 +79,10 @@ phase "install missing packages" scripts/install-deps.sh
 phase "layout (clang-format-14)" scripts/format.sh --check
 phase "layers (includes go downward)" scripts/check-layers.sh
 phase "1/3 GCC -Werror: build" build gcc
-start_build asan
 phase "1/3 GCC -Werror: tests" run_ctest gcc
-phase "2/3 ASan+UBSan: build (rest)" finish_build asan
-start_build tsan
+phase "2/3 ASan+UBSan: build" build asan
 phase "2/3 ASan+UBSan: tests" run_ctest asan
 phase "2/3 ASan+UBSan: fuzz targets" fuzz_all
-phase "3/3 TSan: build (rest)" finish_build tsan
+phase "3/3 TSan: build" build tsan
 phase "3/3 TSan: threaded tests" tsan_tests
 echo "== all builds passed"
