@@ -278,7 +278,7 @@ endfunction()
 # once for a moment, which fails when a ratio pair can no longer be matched. Its figures are not
 # judged there: the test command runs beside other work.
 set(HALVORN_BENCH_FIXTURES LocalHttpServer NetEventFixtures NetLoopback SoundSamples TempDir UpdateInstallation
-    SurfacePicture client/ClientRoad client/SampleInstallation)
+    SurfacePicture ChildProgram client/ClientRoad client/SampleInstallation)
 function(halvorn_benchmarks)
   file(GLOB support CONFIGURE_DEPENDS ${HALVORN_ROOT}/bench/support/*.cpp)
   foreach(f ${HALVORN_BENCH_FIXTURES})

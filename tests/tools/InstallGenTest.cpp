@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/Process.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/NetLoopback.h"
 #include "tests/support/TempDir.h"
 
@@ -20,17 +20,7 @@ namespace {
 using halvorn::test::TempDir;
 
 int RunInstallGen(const std::vector<std::string>& args) {
-    const platform::ProcessId id = platform::StartProcess(HALVORN_INSTALLGEN_PROGRAM, args, nullptr, {});
-    if (id == 0) {
-        return -2;
-    }
-    int exitCode = -1;
-    if (!platform::WaitForProcess(id, 60000, &exitCode)) {
-        platform::KillProcess(id);
-        platform::WaitForProcess(id, -1, &exitCode);
-        return -1;
-    }
-    return exitCode;
+    return halvorn::test::RunToTheEnd(HALVORN_INSTALLGEN_PROGRAM, args, nullptr, {}, 60000);
 }
 
 void WriteFile(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Process.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UpdateInstallation.h"
 #include "updater/KillPoint.h"
@@ -55,14 +56,8 @@ struct Installation : halvorn::test::UpdateInstallation {
 
     // Runs the updater in the installation and returns its exit code (-1 when it did not end).
     int RunUpdater(std::span<const std::string> environment = {}) const {
-        const platform::ProcessId id = platform::StartProcess(kUpdater, {}, root.c_str(), environment);
-        EXPECT_NE(id, 0);
-        int code = -1;
-        if (!platform::WaitForProcess(id, 20000, &code)) {
-            platform::KillProcess(id);
-            platform::WaitForProcess(id, -1, &code);
-            return -1;
-        }
+        const int code = halvorn::test::RunToTheEnd(kUpdater, {}, root.c_str(), environment, 20000);
+        EXPECT_NE(code, -2) << "the updater did not start";
         return code;
     }
     // What the client was started with (waits for it to write), one argument per line.

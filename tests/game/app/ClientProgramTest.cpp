@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/Process.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/TempDir.h"
 
@@ -25,18 +26,7 @@ using halvorn::test::kSanitized;
 int RunIn(const std::string& program, const fs::path& folder, std::initializer_list<std::string> arguments = {}) {
     const std::string environment[] = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
                                        "HALVORN_CLIENT_CLOSE_AFTER_FRAMES=5"};
-    const std::vector<std::string> args(arguments);
-    const platform::ProcessId id = platform::StartProcess(program, args, folder.c_str(), environment);
-    if (id == 0) {
-        return -2;
-    }
-    int exitCode = -1;
-    if (!platform::WaitForProcess(id, 60000, &exitCode)) {
-        platform::KillProcess(id);
-        platform::WaitForProcess(id, -1, &exitCode);
-        return -1;
-    }
-    return exitCode;
+    return halvorn::test::RunToTheEnd(program, arguments, folder.c_str(), environment, 60000);
 }
 
 // The settings file without its [HighScores] section, and that section's lines.

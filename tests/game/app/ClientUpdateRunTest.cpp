@@ -28,11 +28,11 @@
 #include "game/screens/update/UdzFile.h"
 #include "game/world/Globals.h"
 #include "platform/MessageBox.h"
-#include "platform/Process.h"
 #include "platform/Window.h"
 #include "platform/d3d8/D3D8Library.h"
 #include "platform/d3d8/fake/FakeD3D8.h"
 #include "platform/sound/fake/FakeSoundLibrary.h"
+#include "tests/support/ChildProgram.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/SurfacePicture.h"
@@ -181,17 +181,7 @@ TEST(ClientUpdateRun, AnAcceptedUpdateEndsTheRunAndTheUpdaterInstallsItAndStarts
 }
 
 int RunProgram(const std::string& program, const fs::path& folder, const std::vector<std::string>& arguments) {
-    const platform::ProcessId id = platform::StartProcess(program, arguments, folder.c_str(), {});
-    if (id == 0) {
-        return -2;
-    }
-    int exitCode = -1;
-    if (!platform::WaitForProcess(id, 60000, &exitCode)) {
-        platform::KillProcess(id);
-        platform::WaitForProcess(id, -1, &exitCode);
-        return -1;
-    }
-    return exitCode;
+    return halvorn::test::RunToTheEnd(program, arguments, folder.c_str(), {}, 60000);
 }
 
 std::string Narrow(const std::u16string& text) {

@@ -1,6 +1,6 @@
 #include "tests/support/client/SampleInstallation.h"
 
-#include "platform/Process.h"
+#include "tests/support/ChildProgram.h"
 
 namespace halvorn::test {
 
@@ -8,17 +8,7 @@ int RunSampleGenerator(const std::string& program, const std::filesystem::path& 
                        const std::vector<std::string>& options) {
     std::vector<std::string> arguments{folder.string()};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    const platform::ProcessId id = platform::StartProcess(program, arguments, folder.c_str(), {});
-    if (id == 0) {
-        return -2;
-    }
-    int exitCode = -1;
-    if (!platform::WaitForProcess(id, 120000, &exitCode)) {
-        platform::KillProcess(id);
-        platform::WaitForProcess(id, -1, &exitCode);
-        return -1;
-    }
-    return exitCode;
+    return RunToTheEnd(program, arguments, folder.c_str(), {}, 120000);
 }
 
 bool SetInstalledGlobal(TempDir& install, const std::string& element, const std::string& value) {
