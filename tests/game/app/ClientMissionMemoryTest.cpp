@@ -92,9 +92,12 @@ TEST(ClientMissionMemory, FiveTrainingMissionsEndWhereTheFirstEnded) {
         road.ClickControl(
             "begin mission", [] { return RoadSettled(SceneManager::SELECT_CRAFT); },
             [] { return TopControl("ToLobbyButton"); });
+        // A mission loads, then its minute is flown on the stepped clock as fast as the machine goes.
+        road.Allow(120.0);
         road.Then(
             "mission flown", [] { return RoadMission() != nullptr && RoadMission()->IsFlightStarted(); },
             [&](GameApplication&) { ++missionsFlown; });
+        road.Allow(180.0);
         road.WaitFor("mission over", [] {
             return RoadMission() == nullptr || RoadMission()->GetWorld() == nullptr ||
                    RoadMission()->GetWorld()->IsMissionOver();

@@ -339,7 +339,8 @@ void RideToTheMission(ClientRoad& road, const std::string& prefix) {
         "craft chosen", [] { return RoadSettled(SceneManager::SELECT_CRAFT); }, prefix + "-03-craftchosen");
     road.ClickControl(
         "begin mission", [] { return true; }, [] { return TopControl("ToLobbyButton"); });
-    road.Shoot(
+    // The loading screen goes by itself once the mission is loaded: taken whenever it shows.
+    road.WatchAndShoot(
         "loading shown", [] { return RoadScreens().GetTopSceneIndex() == SceneManager::LOADING; },
         prefix + "-04-loading");
 }
@@ -372,12 +373,15 @@ TEST(ClientTrainingRoad, TitleTrainingCraftMissionDebriefingTitleQuit) {
          std::vector<std::pair<float, std::string>>{{5.0f, "road-training-05-mission-start"},
                                                     {30.0f, "road-training-06-mission-middle"},
                                                     {50.0f, "road-training-07-mission-late"}}) {
+        // The mission loads first; then each picture waits for the ride's own clock.
+        road.Allow(120.0);
         road.Shoot(
             name, [second = second] { return InFlight() && MissionTime() >= second; }, name);
     }
     struct {
         std::string score, batteries, best;
     } shown;
+    road.Allow(90.0);
     road.Then(
         "debriefing shown", [] { return RoadSettled(SceneManager::DEBRIEFING); },
         [&](GameApplication& application) {
@@ -477,6 +481,7 @@ TEST(ClientTrainingRoad, ClosingTheWindowInMidMissionSavesTheSettingsAndExits) {
         }
     };
     RideToTheMission(road, "road-short");
+    road.Allow(120.0);
     road.CloseWindow("ten seconds flown", [] { return InFlight() && MissionTime() >= 10.0f; });
     EXPECT_EQ(road.Run(), 0);
     EXPECT_EQ(road.FailedAt(), "");

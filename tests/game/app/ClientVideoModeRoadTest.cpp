@@ -174,6 +174,8 @@ TEST(ClientVideoModeRoad, ANewResolutionKeepsTextPointerAndTheMissionDrawn) {
     road.ClickControl(
         "begin mission", [] { return RoadSettled(SceneManager::SELECT_CRAFT); },
         [] { return TopControl("ToLobbyButton"); });
+    // The mission loads on the software rasteriser first.
+    road.Allow(120.0);
     road.Shoot(
         "in flight", [] { return InFlight() && RoadMission()->GetMissionTime() >= 2.0f; }, "road-videomode-03-mission");
     road.CloseWindow("close", [] { return true; });

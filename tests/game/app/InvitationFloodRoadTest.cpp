@@ -207,6 +207,7 @@ TEST_F(InvitationFloodRoadTest, AMinuteOfInvitationsShowsOneKeepsMemoryFlatAndSi
                 residentHighest = std::max(residentHighest, ResidentKiB());
             };
         });
+    road.Allow(kFloodSeconds + 30.0);
     road.WaitFor("the flood's minute", [&] { return Clock::now() - floodStart > std::chrono::seconds(kFloodSeconds); });
     // Still serving its connection: the refusal reaches the server.
     road.ClickControl(

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -57,6 +58,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
+#include "tests/support/RoadServerScript.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/SurfacePicture.h"
 #include "tests/support/TestGameServer.h"
@@ -88,6 +90,16 @@ constexpr const char* kRoadServer = HALVORN_GAMESERVER_PROGRAM;
 #else
 constexpr const char* kRoadServer = nullptr;
 #endif
+
+// The last thing the server's record says it sent.
+std::string LastSent(const std::string& record) {
+    const std::size_t at = record.rfind(" send ");
+    if (at == std::string::npos) {
+        return "the server sent nothing";
+    }
+    const std::size_t end = record.find('\n', at);
+    return "the server last sent:" + record.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
 
 // The shown text of a string control of the top screen ("" when there is none).
 std::string ShownText(const char* name) {
@@ -227,6 +239,7 @@ protected:
         options.width = 1024;
         options.height = 768;
         options.maxFrames = halvorn::test::kSanitized ? 6000 : 12000;
+        options.describe = [this] { return LastSent(Record()); };
         road_ = std::make_unique<ClientRoad>(options);
         ASSERT_EQ(road_->Install(), "");
     }
@@ -313,7 +326,10 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
     if (halvorn::test::kSanitized) {
         GTEST_SKIP() << "the whole road draws on the software rasteriser; it runs in the unsanitised build";
     }
-    ASSERT_TRUE(StartServer());
+    // "Bolt" invites once the road has added him as a buddy.
+    ASSERT_TRUE(StartServer(halvorn::test::RoadServerScript(
+        "on AddBuddy wstring \"Bolt\": send BuddyState buffer u8 1 wchars echo; after 500 send Invite wstring "
+        "\"Bolt\"\n")));
     ClientRoad& road = *road_;
     std::string failedText;
     std::string failedExpected;
@@ -415,15 +431,18 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
         "invitation", [] { return RoadSettled(Invite::kIndex); }, "road-10-Invite");
     road.ClickControl(
         "accepted", [] { return true; }, [] { return TopControl("AcceptButton"); });
-    road.Then(
+    // The waiting screen lasts until the server's game start: the road reads it whenever it shows.
+    road.Watch(
         "waiting", [] { return RoadSettled(Waiting::kIndex) && !ShownText("TimeString").empty(); },
-        [&](GameApplication&) {
+        [&](GameApplication& application) {
             waitText = ShownText("TimeString");
             partnerText = ShownText("PartnerString");
             partnerExpected = TableText("WtBuddyPartner");
+            SurfacePicture picture;
+            if (road.Draw(application, picture)) {
+                road.Keep("road-11-Waiting", picture);
+            }
         });
-    road.Shoot(
-        "waiting shown", [] { return true; }, "road-11-Waiting");
     road.Then(
         "game start", [] { return Globals::Instance().waitForServerSynchronization; },
         [&](GameApplication&) { beginGame = true; });
@@ -457,25 +476,42 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
             return flow != nullptr && flow->IsFlightStarted() && seen.missionTime >= seconds;
         };
     };
+    // The mission loads on the software rasteriser first.
+    road.Allow(120.0);
     road.Shoot("flight", flying(2.0f), "road-online-01-Flight");
     road.Shoot(
         "battery", [&, f = flying(4.0f)] { return f() && seen.batteryAppeared; }, "road-online-02-Battery");
     road.Shoot(
         "partner's kill", [&, f = flying(6.0f)] { return f() && seen.killGone; }, "road-online-03-Kill");
+    // The partner's catch comes at 20 s of the game's clock.
+    road.Allow(90.0);
     road.Shoot(
         "won", [&] { return seen.won; }, "road-online-04-Won");
     // The end of the game: the wait for the server's statistics (they come ten seconds after the
     // win), the win or loss screen playing the result, the debriefing with both players' values,
     // the awards when some were earned, and the lobby with the server's tables; then the window is
     // closed.
-    road.Shoot(
+    // The wait for the scores ends when the server's statistics come, and the result plays for a
+    // few seconds of its own: both are looked at whenever they show.
+    road.WatchAndShoot(
         "waiting for the scores", [] { return RoadSettled(WaitForScore::kIndex); }, "road-online-05-WaitForScore");
     // The result's scroll a second and a half in.
-    int resultFrames = 0;
-    road.Shoot(
-        "win or loss", [&resultFrames] { return RoadSettled(WinLoss::kIndex) && ++resultFrames > 45; },
+    double resultSince = -1.0;
+    road.WatchAndShoot(
+        "win or loss",
+        [&resultSince] {
+            if (!RoadSettled(WinLoss::kIndex)) {
+                return false;
+            }
+            const double now =
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+            resultSince = resultSince < 0.0 ? now : resultSince;
+            return now - resultSince >= 1.5;
+        },
         "road-online-06-WinLoss");
     DebriefingShown shown;
+    // The statistics come ten seconds after the win, then the result plays.
+    road.Allow(90.0);
     road.Then(
         "debriefing", [] { return RoadSettled(Debriefing::kIndex) || RoadSettled(AwardDialog::kIndex); },
         [&](GameApplication& application) {
@@ -525,6 +561,9 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
     EXPECT_NE(turnAfter, turnBefore) << "the chosen craft turns";
     EXPECT_GE(revealedRows, 2);
     EXPECT_GE(boltIcon, 0);
+    for (const char* watched : {"waiting", "waiting for the scores", "win or loss"}) {
+        EXPECT_TRUE(road.Seen(watched)) << watched << " never showed";
+    }
     EXPECT_FALSE(waitText.empty());
     EXPECT_EQ(partnerText, partnerExpected) << "the waiting screen waits for the buddy who invited";
     EXPECT_TRUE(beginGame);
@@ -596,8 +635,9 @@ TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionLeadsThroughTheDisconnectSc
         "on EnterQueue: send EnterQueue buffer u8 echo; send WaitTime buffer f32 30 f32 45; after 3000 send "
         "StartingGame buffer u8 1 u8 3 tgstring \"Bolt\"\n"
         "on StartingGame int 1: send GameSynchronized int 1; clock; send SynchGameStart buffer u8 1 f32 clock; "
-        "send StartingGame int -1; ghost; every 1000 send SynchGame float clock; after 4000 disconnect "
-        "\"ServerDone\"\n"));
+        "send StartingGame int -1; ghost; every 1000 send SynchGame float clock\n"
+        // The road's quick chat in flight is its cue to go.
+        "on QuickChat: disconnect \"ServerDone\"\n"));
     ClientRoad& road = *road_;
     std::vector<OnlineReading> readings;
     // Back fades the mission out and the title in: five seconds at the most, at the frame
@@ -632,7 +672,12 @@ TEST_F(OnlineRoadTest, TheServerGoingAwayInMidMissionLeadsThroughTheDisconnectSc
             [] { return TopControl("LaunchRandomButton"); });
         road.ClickControl(
             "launch", [] { return true; }, [] { return TopControl("LaunchButton"); });
+        // The mission loads on the software rasteriser first.
+        road.Allow(120.0);
         road.WaitFor("in flight", [] { return RoadMission() != nullptr && RoadMission()->IsFlightStarted(); });
+        road.Then(
+            "quick chat", [] { return RoadSettled(SceneManager::HUD); },
+            [](GameApplication&) { platform::PushTextInput("1"); });
         if (round == 0) {
             road.Shoot(
                 "disconnected", [] { return RoadSettled(ServerDisconnect::kIndex); }, "road-online-10-Disconnect");
@@ -708,7 +753,7 @@ TEST_F(OnlineRoadTest, TheSignInLobbyHelpAndQuittingTheOnlineMissionThroughTheDi
     if (halvorn::test::kSanitized) {
         GTEST_SKIP() << "the road draws on the software rasteriser; it runs in the unsanitised build";
     }
-    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(StartServer(halvorn::test::RoadServerScript("")));
     ClientRoad& road = *road_;
     std::string typedName;
     std::string refusal;
@@ -774,14 +819,18 @@ TEST_F(OnlineRoadTest, TheSignInLobbyHelpAndQuittingTheOnlineMissionThroughTheDi
         "random partner", [] { return RoadSettled(Lobby::kIndex); }, [] { return TopControl("LaunchRandomButton"); });
     road.ClickControl(
         "launch", [] { return true; }, [] { return TopControl("LaunchButton"); });
-    road.Then(
+    // The loading screen goes when the mission is loaded: the road reads it whenever it shows.
+    road.Watch(
         "loading", [] { return RoadSettled(Loading::kIndex); },
-        [&](GameApplication&) {
+        [&](GameApplication& application) {
             loadingText = ShownText("LoadingString");
             loadingNotExpected = TableText("ldLoadingTraining");
+            SurfacePicture picture;
+            if (road.Draw(application, picture)) {
+                road.Keep("road-online-14-Loading", picture);
+            }
         });
-    road.Shoot(
-        "the online game loading", [] { return true; }, "road-online-14-Loading");
+    road.Allow(120.0);
     road.Then(
         "quit key",
         [] {
@@ -812,6 +861,7 @@ TEST_F(OnlineRoadTest, TheSignInLobbyHelpAndQuittingTheOnlineMissionThroughTheDi
     EXPECT_FALSE(refusalExpected.empty());
     EXPECT_EQ(refusal, refusalExpected);
     EXPECT_EQ(helpName, "Maverick");
+    EXPECT_TRUE(road.Seen("loading"));
     EXPECT_FALSE(loadingText.empty());
     EXPECT_NE(loadingText, loadingNotExpected) << "an online game does not load as training";
     EXPECT_EQ(passwordAgain, "") << "a fresh sign-in asks for the password";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -35,6 +36,10 @@ namespace halvorn::test {
 namespace fs = std::filesystem;
 
 namespace {
+
+double RoadSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 std::string RoadLowerCase(std::string text) {
     for (char& c : text) {
@@ -151,7 +156,26 @@ bool ClientRoad::UseServer(const std::string& address, const std::string& public
 }
 
 void ClientRoad::Then(std::string what, std::function<bool()> ready, std::function<void(GameApplication&)> act) {
-    steps_.push_back({std::move(what), std::move(ready), std::move(act)});
+    steps_.push_back({std::move(what), std::move(ready), std::move(act), allowNext_});
+    allowNext_ = 0.0;
+}
+
+void ClientRoad::Watch(std::string what, std::function<bool()> ready, std::function<void(GameApplication&)> act) {
+    watches_.push_back({std::move(what), std::move(ready), std::move(act)});
+}
+
+void ClientRoad::WatchAndShoot(const std::string& what, std::function<bool()> ready, const std::string& name) {
+    Watch(what, std::move(ready), [this, name](GameApplication& application) {
+        SurfacePicture picture;
+        if (Draw(application, picture)) {
+            Keep(name, picture);
+        }
+    });
+}
+
+bool ClientRoad::Seen(const std::string& what) const {
+    return std::any_of(watches_.begin(), watches_.end(),
+                       [&what](const RoadWatch& watch) { return watch.what == what && watch.seen; });
 }
 
 void ClientRoad::WaitFor(std::string what, std::function<bool()> ready) {
@@ -286,17 +310,45 @@ void ClientRoad::AfterFrame(GameApplication& application) {
     if (everyFrame) {
         everyFrame(application);
     }
+    for (RoadWatch& watch : watches_) {
+        if (!watch.seen && watch.ready()) {
+            watch.seen = true;
+            std::printf("road: frame %d: seen: %s\n", frames_, watch.what.c_str());
+            acting_ = true;
+            watch.act(application);
+            acting_ = false;
+        }
+    }
+    const double now = RoadSeconds();
+    if (stepSince_ < 0.0) {
+        stepSince_ = now;
+    }
     if (next_ < steps_.size() && steps_[next_].ready()) {
         RoadStep& step = steps_[next_++];
         // The road so far, for reading a failed run.
-        std::printf("road: frame %d: %s\n", frames_, step.what.c_str());
+        std::printf("road: frame %d, %.1f s: %s\n", frames_, now - stepSince_, step.what.c_str());
+        stepSince_ = now;
         acting_ = true;
         step.act(application);
         acting_ = false;
-    } else if (frames_ > options_.maxFrames && !closing_) {
+        return;
+    }
+    if (closing_) {
+        return;
+    }
+    const bool stepTooLong =
+        next_ < steps_.size() &&
+        now - stepSince_ > (steps_[next_].seconds > 0.0 ? steps_[next_].seconds : options_.stepSeconds);
+    if (stepTooLong || frames_ > options_.maxFrames) {
         failedAt_ = next_ < steps_.size() ? steps_[next_].what : "the end";
-        failedAt_ +=
-            " (top screen " + std::to_string(top) + ", fade " + std::to_string(RoadScreens().GetFadeTime()) + ")";
+        char waited[64];
+        std::snprintf(waited, sizeof waited, ", waited %.1f s, frame %d", now - stepSince_, frames_);
+        failedAt_ += " (top screen " + std::to_string(top) + ", fade " + std::to_string(RoadScreens().GetFadeTime()) +
+                     waited + ")";
+        if (options_.describe) {
+            failedAt_ += "; " + options_.describe();
+        }
+        std::printf("road: gave up at %s\n", failedAt_.c_str());
         closing_ = true;
         platform::PushWindowClose(application.GetMainWindow());
     }

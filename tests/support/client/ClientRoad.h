@@ -50,6 +50,12 @@ struct ClientRoadOptions {
     bool glDevice = true;
     // Frames after which a script that still waits gives up and closes the window.
     int maxFrames = 6000;
+    // Real seconds a step may wait for its condition before the road gives up (Allow gives one
+    // step more). A slow machine makes frames slower, not conditions rarer: a step that has not
+    // come in this time is not coming.
+    double stepSeconds = 30.0;
+    // What else to say when a step gives up (e.g. the last thing the game server sent).
+    std::function<std::string()> describe;
     // The folder of the sample generators (installgen, gamegen, frontendgen); empty: the ones
     // of this build, named when the road was compiled.
     std::filesystem::path generators;
@@ -60,6 +66,18 @@ struct RoadStep {
     std::string what;
     std::function<bool()> ready;
     std::function<void(GameApplication&)> act;
+    // Real seconds it may wait (0: the road's stepSeconds).
+    double seconds = 0.0;
+};
+
+// Something the road looks out for in every frame, whatever step it is at: acts the first time its
+// condition holds. For screens that come and go by themselves (a loading screen, a wait that
+// ends when the server's timer fires), so that the road never has to be there in time.
+struct RoadWatch {
+    std::string what;
+    std::function<bool()> ready;
+    std::function<void(GameApplication&)> act;
+    bool seen = false;
 };
 
 class ClientRoad {
@@ -96,6 +114,14 @@ public:
     void Shoot(const std::string& what, std::function<bool()> ready, const std::string& name);
     // The window's close button.
     void CloseWindow(const std::string& what, std::function<bool()> ready);
+    // The next step added may wait `seconds` of real time (for a step that waits for the game's
+    // own clock, e.g. the end of a ride of a minute).
+    void Allow(double seconds) { allowNext_ = seconds; }
+    // A watch (above); Seen answers whether it has acted.
+    void Watch(std::string what, std::function<bool()> ready, std::function<void(GameApplication&)> act);
+    // A watch that keeps a picture of the frame under `name`.
+    void WatchAndShoot(const std::string& what, std::function<bool()> ready, const std::string& name);
+    bool Seen(const std::string& what) const;
     // Runs after every frame, before the script (for watching the mission).
     std::function<void(GameApplication&)> everyFrame;
 
@@ -104,7 +130,8 @@ public:
     int Run(const char* commandLine = "");
 
     // --- After the run ---
-    // Empty when every step ran, else the step that waited too long (with the top screen).
+    // Empty when every step ran, else the step that waited too long (with the top screen, how
+    // long it waited and what the options' describe adds).
     const std::string& FailedAt() const { return failedAt_; }
     bool AllStepsRan() const { return next_ == steps_.size(); }
     int Frames() const { return frames_; }
@@ -141,7 +168,11 @@ private:
     ClientRoadOptions options_;
     TempDir install_;
     std::vector<RoadStep> steps_;
+    std::vector<RoadWatch> watches_;
     std::size_t next_ = 0;
+    double allowNext_ = 0.0;
+    // When the current step began to wait (the steady clock, in seconds).
+    double stepSince_ = -1.0;
     int frames_ = 0;
     std::string failedAt_;
     bool closing_ = false;

@@ -56,6 +56,7 @@
 #include "samples/frontend/FrontEndData.h"
 #include "tests/support/FakeScreenHost.h"
 #include "tests/support/NetFrontRecorder.h"
+#include "tests/support/RoadServerScript.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestGameServer.h"
 #include "tests/support/UILayoutFixture.h"
@@ -174,18 +175,29 @@ protected:
     }
 
     void StartServer() {
-        std::vector<std::string> args = {"--run-time", "120"};
-        if (Script() != nullptr) {
-            args.push_back("--script");
-            args.push_back(server_.WriteFile("screens.script", Script()));
-        }
+        const std::string script = Script() != nullptr ? Script() : halvorn::test::RoadServerScript(kGameStartOnCue);
+        const std::vector<std::string> args = {"--run-time", "120", "--script",
+                                               server_.WriteFile("screens.script", script)};
         ASSERT_TRUE(server_.Start(kGameServer, args)) << server_.Record();
         game_.serverKey = server_.PublicKey();
         game_.serverAddress = server_.Address();
     }
 
-    // The server's script; null: its built-in one.
+    // The server's script; null: its built-in one without timed invitations, the game starting when
+    // the test asks (StartGameNow).
     virtual const char* Script() const { return nullptr; }
+
+    // The cue for a game start that the scripts of these tests wait for: a quick chat no player
+    // sends outside a game.
+    static constexpr const char* kGameStartOnCue =
+        "on EnterQueue: send EnterQueue buffer u8 echo; send WaitTime buffer f32 30 f32 45\n"
+        "on QuickChat int 9: send StartingGame buffer u8 1 u8 3 tgstring \"Bolt\"\n";
+    // Asks the server for the game start and waits for it to reach the game.
+    bool StartGameNow() {
+        Globals::Instance().waitForServerSynchronization = false;
+        net_->SendQuickChat(9);
+        return Pump([&] { return Globals::Instance().waitForServerSynchronization; });
+    }
 
     // Frames of the screens and the front (a few milliseconds apart) until `done`; bounded.
     bool Pump(const std::function<bool()>& done, int maxMs = 20000) {
@@ -324,8 +336,7 @@ TEST_F(OnlineScreensGameServer, FromLoginThroughTheLobbyToTheGameStart) {
     lobby.SetLaunchMode(Lobby::LAUNCH_RANDOM);
     lobby.Launch();
     ASSERT_TRUE(Pump([&] { return Settled(Waiting::kIndex); })) << server_.Record();
-    Globals::Instance().waitForServerSynchronization = false;
-    ASSERT_TRUE(Pump([&] { return Globals::Instance().waitForServerSynchronization; })) << server_.Record();
+    ASSERT_TRUE(StartGameNow()) << server_.Record();
 
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kLogin), "\"pilot\"", "\"secret\""}));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kCallsign), "\"taken\""}));
@@ -357,11 +368,11 @@ protected:
 
 class AcceptedInvitation : public OnlineScreensScriptedServer {
 protected:
-    // Bolt invites; an acceptance is placed in the queue and the game starts a moment later.
+    // Bolt invites; an acceptance is placed in the queue and the game starts when the test asks.
     const char* Script() const override {
         return "on established: after 300 send Invite wstring \"Bolt\"\n"
-               "on AcceptInvite: send EnterQueue buffer u8 0; after 500 send StartingGame buffer u8 1 u8 2 tgstring "
-               "echo\n";
+               "on AcceptInvite: send EnterQueue buffer u8 0\n"
+               "on QuickChat int 9: send StartingGame buffer u8 1 u8 2 tgstring \"Bolt\"\n";
     }
 };
 
@@ -378,8 +389,7 @@ TEST_F(AcceptedInvitation, LeadsThroughTheWaitingScreenForThatBuddyIntoTheGame) 
     // Waiting for the buddy of the invitation, not for any partner of the queue.
     EXPECT_FALSE(waiting.GetQueueMode());
     EXPECT_EQ(ShownText(waiting, "PartnerString"), LocalText(waiting, "WtBuddyPartner"));
-    Globals::Instance().waitForServerSynchronization = false;
-    ASSERT_TRUE(Pump([&] { return Globals::Instance().waitForServerSynchronization; })) << server_.Record();
+    ASSERT_TRUE(StartGameNow()) << server_.Record();
     EXPECT_EQ(net_->GetPartnerName(), TGString("Bolt"));
     EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kAcceptInvite), "\"Bolt\""}));
 }
