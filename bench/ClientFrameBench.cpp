@@ -11,13 +11,16 @@
 // Aim: the frame's work at the 99th percentile under 16.7 ms, the frame of the game's 60 a
 // second, so that the limiter, not the work, sets the pace; the frames over 16.7 ms are counted
 // beside it. A mean or a rate would hide the few long frames a player sees as a stutter. Measured
-// on a loaded machine: about 7 ms at the 99th percentile, one frame in 1,200 over, at 1024 x 768.
+// here with other builds beside it (load 9 to 13, two cores): the median frame about 1.3 ms, the
+// 99th percentile 6 to 9 ms at either size, 0 to 4 frames in 1,200 over; the long frames come
+// when the software rasteriser's threads wait for a core, and at a load near 13 a run now and
+// then misses (18.6 ms at 800 x 600, 16 frames over).
 // A GL frame that never comes, or a client that does not reach the mission, fails the benchmark;
 // a slow machine only misses the aim.
 //
 // Before, the whole frame was compared on the recording device with its drawing alone; that
-// device only counts calls, so the ratio (about 2.5 times) weighed the world's update against no
-// drawing work at all. MissionFrameBench keeps the update's own budget per frame.
+// device only counts calls, so the ratio (about 2.5 times) weighed the world's update against a
+// device that does no work of its own, which no player's frame does. MissionFrameBench keeps the update's own budget per frame.
 
 #include <benchmark/benchmark.h>
 
