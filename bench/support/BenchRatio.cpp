@@ -91,6 +91,8 @@ public:
         ConsoleReporter::ReportRuns(reports);
     }
 
+    const std::map<std::string, Samples>& All() const { return samples_; }
+
     const Samples* Find(std::string_view name) const {
         const auto found = samples_.find(IdentityOf(name));
         return found != samples_.end() ? &found->second : nullptr;
@@ -283,6 +285,13 @@ int RunAndPrintRatios(int argc, char** argv, std::span<const RatioPair> pairs, c
         return 0;  // nothing ran
     }
 
+    if (options.medians != nullptr) {
+        for (const auto& [name, samples] : reporter.All()) {
+            if (samples.error.empty() && Median(&samples) > 0.0) {
+                (*options.medians)[name] = Median(&samples);
+            }
+        }
+    }
     std::printf("\n");
     bool sound = true;
     for (const RatioPair& pair : pairs) {

@@ -4,7 +4,10 @@
 // beside its aim. A pair that cannot be matched is an error, so that a renamed benchmark or a new
 // suffix in a run's name can never hide a result.
 
+#include <functional>
+#include <map>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace halvorn::bench {
@@ -48,6 +51,10 @@ struct RunOptions {
     // otherwise), so that a change of the machine's load during the run falls on both sides of a
     // pair alike instead of on whichever ran later.
     bool interleaveRepetitions = false;
+    // When set, filled with the median seconds per iteration (on the clock its ratios use) of
+    // every benchmark that ran, by its name without the run parts: for figures set against a
+    // budget rather than a baseline.
+    std::map<std::string, double, std::less<>>* medians = nullptr;
 };
 
 // Reads Google Benchmark's options from the command line (adding kDefaultRepetitions when it sets
