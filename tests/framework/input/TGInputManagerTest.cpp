@@ -369,6 +369,29 @@ TEST_F(Mouse, MovementMovesTheNormalisedPositionWithinZeroAndOne) {
     EXPECT_FLOAT_EQ(manager_.GetPositionY(), 10.0f / 480.0f + 0.05f);
 }
 
+// On an 800 x 600 window a pixel is 1 / 800 of the width, which a float holds only nearly: the
+// truncated reading of such a movement can drop a pixel every poll, the reading with its fraction
+// keeps every pixel, slow motion and fast alike.
+TEST_F(Mouse, TheMovementWithItsFractionKeepsEveryPixelOfManyPolls) {
+    Start();
+    manager_.SetMouseBounds(800, 600);
+    for (const std::int32_t step : {1, 3, 7}) {
+        float sumX = 0.0f;
+        float sumY = 0.0f;
+        std::int32_t truncatedX = 0;
+        for (int poll = 0; poll < 60; ++poll) {
+            ASSERT_TRUE(PushMouseMotion(step, -step));
+            Frame();
+            sumX += manager_.GetMouseMovementX();
+            sumY += manager_.GetMouseMovementY();
+            truncatedX += manager_.GetMouseX();
+        }
+        EXPECT_NEAR(sumX, 60.0f * static_cast<float>(step), 0.01f) << step;
+        EXPECT_NEAR(sumY, -60.0f * static_cast<float>(step), 0.01f) << step;
+        EXPECT_LE(truncatedX, 60 * step) << "the truncated reading never gains";
+    }
+}
+
 TEST_F(Mouse, SetAndMoveUpdatesClampAndANumberThatIsNoneBecomesZero) {
     struct Case {
         std::int32_t kind;

@@ -463,9 +463,9 @@ TEST_F(MissionFirefightTest, ShotsAndHitsShowFromThePlayersView) {
     auto* raider = TGObjectCast<KeyframeObj>(world.FindObject("Raider_1"));
     ASSERT_NE(raider, nullptr);
     fight.FlyTo(6.0f);
-    Component* hull = raider->FindComponent("Hull_1");
-    ASSERT_NE(hull, nullptr);
-    const SgVector3 aim = hull->GetProxy()->node->GetWorldBound().center;
+    ASSERT_NE(raider->FindComponent("Hull_1"), nullptr);
+    // The raider's middle (its hit volume reaches far below it, where the craft's bolts pass).
+    const SgVector3 aim = raider->GetRootNode()->GetWorldTranslation();
 
     // A bolt 250 units out, where the game's targets fly, above the middle of the view (clear of
     // the raider): its glow shows there.
