@@ -312,15 +312,15 @@ SgNode* Turret(const char* name, const SgVector3& at, float size, int barrels, c
 void Raider(SgStream& stream) {
     SgNode* root = Root("Raider");
     MeshBuilder body;
-    body.AddBox({-2.0f, -0.4f, -0.9f}, {1.5f, 0.4f, 0.9f});
-    body.AddTube(1.5f, 3.4f, 0.62f, 0.0f, 6);
-    body.AddFin({-1.8f, 0.0f, 0.9f}, {0.6f, 0.0f, 0.9f}, {-2.2f, 0.0f, 3.0f});
-    body.AddFin({-1.8f, 0.0f, -0.9f}, {-2.2f, 0.0f, -3.0f}, {0.6f, 0.0f, -0.9f});
+    body.AddBox({-2.0f, -0.45f, -1.0f}, {1.5f, 0.45f, 1.0f});
+    body.AddTube(1.5f, 3.4f, 0.7f, 0.0f, 6);
+    body.AddFin({-1.8f, 0.0f, 1.0f}, {0.8f, 0.0f, 1.0f}, {-2.4f, 0.0f, 3.4f});
+    body.AddFin({-1.8f, 0.0f, -1.0f}, {-2.4f, 0.0f, -3.4f}, {0.8f, 0.0f, -1.0f});
     SgNode* hull = Part("Hull_1", body, texture::kArmour, {0.85f, 0.2f, 0.15f});
     AddText(*hull, "Hitpoints=40");
     hull->AttachChild(
-        Sprites("EngineGlow", {{-2.1f, 0.0f, 0.45f}, {-2.1f, 0.0f, -0.45f}}, 0.5f, {1.0f, 0.35f, 0.1f, 1.0f}));
-    hull->AttachChild(HitVolume("Hull_1", {-2.0f, -0.4f, -2.5f}, {3.4f, 0.4f, 2.5f}));
+        Sprites("EngineGlow", {{-2.1f, 0.0f, 0.45f}, {-2.1f, 0.0f, -0.45f}}, 0.9f, {1.0f, 0.35f, 0.1f, 1.0f}));
+    hull->AttachChild(HitVolume("Hull_1", {-2.0f, -0.45f, -2.8f}, {3.4f, 0.45f, 2.8f}));
     root->AttachChild(hull);
     root->AttachChild(Turret("Turret_1", {0.2f, 0.45f, 0.0f}, 0.42f, 1,
                              "MinYaw=-90\nMaxYaw=90\nMinPitch=-10\nMaxPitch=45\nHitpoints=20"));
@@ -343,7 +343,7 @@ void Sentry(SgStream& stream) {
     SgNode* hull = Part("Hull_1", base, texture::kHull, {0.62f, 0.66f, 0.58f});
     AddText(*hull, "Hitpoints=60");
     hull->AttachChild(
-        Sprites("WarningLamp", {{0.0f, 0.4f, 1.1f}, {0.0f, 0.4f, -1.1f}}, 0.3f, {1.0f, 0.15f, 0.1f, 1.0f}));
+        Sprites("WarningLamp", {{0.0f, 0.4f, 1.1f}, {0.0f, 0.4f, -1.1f}}, 0.6f, {1.0f, 0.15f, 0.1f, 1.0f}));
     hull->AttachChild(HitVolume("Hull_1", {-1.4f, -0.8f, -1.4f}, {1.4f, 0.3f, 1.4f}));
     root->AttachChild(hull);
     root->AttachChild(Turret("TurretTop_1", {0.0f, 0.75f, 0.0f}, 0.55f, 2,
