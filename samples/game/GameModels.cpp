@@ -58,7 +58,8 @@ constexpr float kHitReachAside = 3.0f;
 // aims at.
 SgTriShape* HitVolume(const char* component, const SgVector3& low, const SgVector3& high) {
     const float middle = 0.5f * (low.y + high.y);
-    return Proxy(component, {std::min(low.x, -kHitReachAside), middle - kHitReachBelow, std::min(low.z, -kHitReachAside)},
+    return Proxy(component,
+                 {std::min(low.x, -kHitReachAside), middle - kHitReachBelow, std::min(low.z, -kHitReachAside)},
                  {std::max(high.x, kHitReachAside), high.y, std::max(high.z, kHitReachAside)});
 }
 

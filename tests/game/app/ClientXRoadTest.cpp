@@ -584,7 +584,7 @@ protected:
             long sumY = 0;
             for (int y = box.top; y < box.bottom; ++y) {
                 for (int x = box.left; x < box.right; ++x) {
-                    if (Red(picture.bgrx.data() + (static_cast<std::size_t>(y) * picture.width + x) * 4)) {
+                    if (colour(picture.bgrx.data() + (static_cast<std::size_t>(y) * picture.width + x) * 4)) {
                         sumX += x;
                         sumY += y;
                         ++raider.count;
@@ -764,12 +764,11 @@ protected:
                 }
             }
             if (log != nullptr) {
-                std::fprintf(
-                    log,
-                    "%.3f aim %d %d raider %d %d n %d w %.0f g %.0f v %.0f %.0f err %.0f %.0f "
-                    "sparks %d base %d%s\n",
-                    now, aim_.x, aim_.y, raider->centre.x, raider->centre.y, raider->count, width, growth, vx, vy,
-                    errorX, errorY, sparks, baseline, sparked ? " SPARK" : "");
+                std::fprintf(log,
+                             "%.3f aim %d %d raider %d %d n %d w %.0f g %.0f v %.0f %.0f err %.0f %.0f "
+                             "sparks %d base %d%s\n",
+                             now, aim_.x, aim_.y, raider->centre.x, raider->centre.y, raider->count, width, growth, vx,
+                             vy, errorX, errorY, sparks, baseline, sparked ? " SPARK" : "");
             }
             // The hand moves toward the goal at a hand's pace: at most 60 pixels at a time, in
             // motions of 2 pixels, one a millisecond (a mouse reporting a thousand times a second).
@@ -924,8 +923,7 @@ protected:
             const std::optional<Raider> cell = Look(picture, Gold, 4);
             if (Differing(released, picture, cells) > 6) {
                 ClientXRoad::Save("cell-grappled", picture);
-                std::printf("xroad: beacon shot after %d looks, cell grappled after %d clicks\n", beaconLooks,
-                            clicks);
+                std::printf("xroad: beacon shot after %d looks, cell grappled after %d clicks\n", beaconLooks, clicks);
                 return "";
             }
             if (!cell) {

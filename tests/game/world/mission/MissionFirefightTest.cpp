@@ -323,9 +323,8 @@ TEST_F(MissionFirefightTest, TheCraftsBoltsHitTheTargetTheCrossHairIsOn) {
         float farthest;  // the range then
     };
     static const Case kCases[] = {
-        {"Raider_1", 10.0f, 80.0f, 130.0f}, {"Raider_2", 22.0f, 250.0f, 400.0f},
-        {"Raider_2", 10.0f, 400.0f, 560.0f}, {"Beacon_1", 1.0f, 70.0f, 110.0f},
-        {"Beacon_3", 9.0f, 150.0f, 250.0f},  {"Sentry_2", 12.0f, 120.0f, 220.0f},
+        {"Raider_1", 10.0f, 80.0f, 130.0f}, {"Raider_2", 22.0f, 250.0f, 400.0f}, {"Raider_2", 10.0f, 400.0f, 560.0f},
+        {"Beacon_1", 1.0f, 70.0f, 110.0f},  {"Beacon_3", 9.0f, 150.0f, 250.0f},  {"Sentry_2", 12.0f, 120.0f, 220.0f},
     };
     for (const Case& c : kCases) {
         Firefight fight(nullptr);
@@ -366,8 +365,7 @@ TEST_F(MissionFirefightTest, TheCraftsBoltsHitTheTargetTheCrossHairIsOn) {
             hit = !standing() || life() < lifeBefore;
         }
         player->SetFiringWish(false);
-        EXPECT_TRUE(hit)
-            << c.target << " at " << range << " units was not hit by the bolts fired at its middle";
+        EXPECT_TRUE(hit) << c.target << " at " << range << " units was not hit by the bolts fired at its middle";
     }
 }
 
