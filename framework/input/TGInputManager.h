@@ -163,6 +163,11 @@ public:
     // of 32 bits).
     std::int32_t GetMouseX() const;
     std::int32_t GetMouseY() const;
+    // This poll's movement in bound units with its fraction: what the aim reads, since the
+    // truncation of GetMouseX and GetMouseY drops up to a unit per poll (a pixel of 1 / 800 summed
+    // and scaled back by 800 can come out just below 1).
+    float GetMouseMovementX() const { return static_cast<float>(boundsWidth_) * movementX_; }
+    float GetMouseMovementY() const { return static_cast<float>(boundsHeight_) * movementY_; }
     bool IsButtonDown(std::int32_t button) const;
     // Positive sizes only; others are ignored.
     void SetMouseBounds(std::int32_t width, std::int32_t height);

@@ -215,8 +215,10 @@ bool ClientScreenHost::IsPaused() const {
 
 void ClientScreenHost::GetMouseMovement(float& dx, float& dy) {
     const TGInputManager& input = TGInputManager::Instance();
-    dx = static_cast<float>(input.GetMouseX());
-    dy = static_cast<float>(input.GetMouseY());
+    // With its fraction: the aim carries what a frame leaves below its threshold, and a truncated
+    // reading would lose up to a pixel per axis every frame.
+    dx = input.GetMouseMovementX();
+    dy = input.GetMouseMovementY();
 }
 
 std::int32_t ClientScreenHost::GetWindowWidth() const {

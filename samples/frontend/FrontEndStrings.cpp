@@ -95,6 +95,7 @@ const std::vector<std::pair<std::string, std::string>>& FrontEndTexts() {
          "button to fire. The bar at the foot of the screen is your craft's life."},
         {"ihHeading2", "The grapple"},
         {"ihText2",
+         "Shoot the raiders, turrets and grey beacons; grapple the glowing cells and green aliens wrecks set free. "
          "Put the cross-hair on a freed alien or a floating cell and click the right button: the grapple reels "
          "it in. Aliens score for the team; cells power up your craft."},
         {"ihHeading3", "Power-ups and special targets"},

@@ -1,5 +1,6 @@
 #include "samples/game/GameModels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -42,6 +43,24 @@ SgTriShape* Proxy(const char* component, const SgVector3& low, const SgVector3& 
     SgTriShape* shape = box.Build(name.c_str());
     Hide(*shape);
     return shape;
+}
+
+// The player's craft rides 8 units below the line of sight from the camera through the cross-hair,
+// and its bolts fly parallel to that line from its guns: they pass 8 units under the point the
+// cross-hair is on, at every range (a little more where the line slants up or down, and the guns
+// stand up to 2.4 units to the craft's sides). So a target's hit volume is its body's box reaching
+// down to 11 units below the body's middle and out to 3 units to each side: a cross-hair on the
+// middle hits near and far, one well above the body misses.
+constexpr float kHitReachBelow = 11.0f;
+constexpr float kHitReachAside = 3.0f;
+
+// The hit volume "Proxy_<component>" of a body from `low` to `high` (+y up) whose middle the player
+// aims at.
+SgTriShape* HitVolume(const char* component, const SgVector3& low, const SgVector3& high) {
+    const float middle = 0.5f * (low.y + high.y);
+    return Proxy(component,
+                 {std::min(low.x, -kHitReachAside), middle - kHitReachBelow, std::min(low.z, -kHitReachAside)},
+                 {std::max(high.x, kHitReachAside), high.y, std::max(high.z, kHitReachAside)});
 }
 
 // A fire point leaf for weapon `weapon` (1 to 4).
@@ -294,15 +313,15 @@ SgNode* Turret(const char* name, const SgVector3& at, float size, int barrels, c
 void Raider(SgStream& stream) {
     SgNode* root = Root("Raider");
     MeshBuilder body;
-    body.AddBox({-2.0f, -0.4f, -0.9f}, {1.5f, 0.4f, 0.9f});
-    body.AddTube(1.5f, 3.4f, 0.62f, 0.0f, 6);
-    body.AddFin({-1.8f, 0.0f, 0.9f}, {0.6f, 0.0f, 0.9f}, {-2.2f, 0.0f, 3.0f});
-    body.AddFin({-1.8f, 0.0f, -0.9f}, {-2.2f, 0.0f, -3.0f}, {0.6f, 0.0f, -0.9f});
+    body.AddBox({-2.0f, -0.45f, -1.0f}, {1.5f, 0.45f, 1.0f});
+    body.AddTube(1.5f, 3.4f, 0.7f, 0.0f, 6);
+    body.AddFin({-1.8f, 0.0f, 1.0f}, {0.8f, 0.0f, 1.0f}, {-2.4f, 0.0f, 3.4f});
+    body.AddFin({-1.8f, 0.0f, -1.0f}, {-2.4f, 0.0f, -3.4f}, {0.8f, 0.0f, -1.0f});
     SgNode* hull = Part("Hull_1", body, texture::kArmour, {0.85f, 0.2f, 0.15f});
     AddText(*hull, "Hitpoints=40");
     hull->AttachChild(
-        Sprites("EngineGlow", {{-2.1f, 0.0f, 0.45f}, {-2.1f, 0.0f, -0.45f}}, 0.5f, {1.0f, 0.35f, 0.1f, 1.0f}));
-    hull->AttachChild(Proxy("Hull_1", {-2.0f, -0.4f, -2.5f}, {3.4f, 0.4f, 2.5f}));
+        Sprites("EngineGlow", {{-2.1f, 0.0f, 0.45f}, {-2.1f, 0.0f, -0.45f}}, 0.9f, {1.0f, 0.35f, 0.1f, 1.0f}));
+    hull->AttachChild(HitVolume("Hull_1", {-2.0f, -0.45f, -2.8f}, {3.4f, 0.45f, 2.8f}));
     root->AttachChild(hull);
     root->AttachChild(Turret("Turret_1", {0.2f, 0.45f, 0.0f}, 0.42f, 1,
                              "MinYaw=-90\nMaxYaw=90\nMinPitch=-10\nMaxPitch=45\nHitpoints=20"));
@@ -325,8 +344,8 @@ void Sentry(SgStream& stream) {
     SgNode* hull = Part("Hull_1", base, texture::kHull, {0.62f, 0.66f, 0.58f});
     AddText(*hull, "Hitpoints=60");
     hull->AttachChild(
-        Sprites("WarningLamp", {{0.0f, 0.4f, 1.1f}, {0.0f, 0.4f, -1.1f}}, 0.3f, {1.0f, 0.15f, 0.1f, 1.0f}));
-    hull->AttachChild(Proxy("Hull_1", {-1.4f, -0.8f, -1.4f}, {1.4f, 0.3f, 1.4f}));
+        Sprites("WarningLamp", {{0.0f, 0.4f, 1.1f}, {0.0f, 0.4f, -1.1f}}, 0.6f, {1.0f, 0.15f, 0.1f, 1.0f}));
+    hull->AttachChild(HitVolume("Hull_1", {-1.4f, -0.8f, -1.4f}, {1.4f, 0.3f, 1.4f}));
     root->AttachChild(hull);
     root->AttachChild(Turret("TurretTop_1", {0.0f, 0.75f, 0.0f}, 0.55f, 2,
                              "MinYaw=-180\nMaxYaw=180\nMinPitch=-5\nMaxPitch=60\nHitpoints=30"));
@@ -349,7 +368,7 @@ void Cruiser(SgStream& stream) {
         Sprites("EngineGlow", {{-8.2f, 0.0f, 1.2f}, {-8.2f, 0.0f, -1.2f}}, 1.6f, {0.4f, 0.6f, 1.0f, 1.0f}));
     hull->AttachChild(
         Sprites("RunningLights", {{-5.0f, 2.5f, 0.0f}, {8.4f, 0.0f, 0.0f}}, 0.35f, {1.0f, 1.0f, 0.6f, 1.0f}));
-    hull->AttachChild(Proxy("Hull_1", {-8.0f, -1.2f, -2.0f}, {8.5f, 2.4f, 2.0f}));
+    hull->AttachChild(HitVolume("Hull_1", {-8.0f, -1.2f, -2.0f}, {8.5f, 2.4f, 2.0f}));
     root->AttachChild(hull);
     const char* properties = "MinYaw=-120\nMaxYaw=120\nMinPitch=0\nMaxPitch=70\nHitpoints=35";
     root->AttachChild(Turret("Turret_1", {1.5f, 1.1f, 0.0f}, 0.6f, 2, properties));
@@ -366,18 +385,30 @@ void Cruiser(SgStream& stream) {
     Finish(stream, root);
 }
 
+// A navigation buoy: a steel drum with dark bands, aerials above and below and a violet lamp on
+// top. It is plainly a machine, to be shot, not one of the glowing capsules a player grapples.
 void Beacon(SgStream& stream) {
     SgNode* root = Root("Beacon");
-    MeshBuilder shell;
-    shell.AddSphere({0, 0, 0}, 0.9f, 6, 12);
-    for (const SgVector3& tip :
-         {SgVector3{0, 2.2f, 0}, SgVector3{0, -2.2f, 0}, SgVector3{0, 0, 2.2f}, SgVector3{0, 0, -2.2f}}) {
-        shell.AddFin({0.35f, 0, 0}, tip, {-0.35f, 0, 0});
+    MeshBuilder drum;
+    drum.AddBox({-1.1f, -1.5f, -1.1f}, {1.1f, 1.5f, 1.1f});
+    drum.AddBox({-0.6f, 1.5f, -0.6f}, {0.6f, 1.9f, 0.6f});
+    drum.AddBox({-0.6f, -1.9f, -0.6f}, {0.6f, -1.5f, 0.6f});
+    drum.AddFin({0.05f, 1.9f, 0.0f}, {0.0f, 3.4f, 0.0f}, {-0.05f, 1.9f, 0.0f});
+    drum.AddFin({0.0f, -1.9f, 0.05f}, {0.0f, -3.0f, 0.0f}, {0.0f, -1.9f, -0.05f});
+    SgNode* body = Part("Body", drum, texture::kHull, {0.62f, 0.64f, 0.68f});
+    MeshBuilder bands;
+    bands.AddBox({-1.15f, 0.7f, -1.15f}, {1.15f, 1.0f, 1.15f});
+    bands.AddBox({-1.15f, -1.0f, -1.15f}, {1.15f, -0.7f, 1.15f});
+    body->AttachChild(Part("Bands", bands, texture::kArmour, {0.16f, 0.16f, 0.2f}));
+    MeshBuilder panels;
+    for (const float side : {1.0f, -1.0f}) {
+        panels.AddBox({-0.5f, -0.5f, side * 1.12f - 0.04f}, {0.5f, 0.5f, side * 1.12f + 0.04f});
+        panels.AddBox({side * 1.12f - 0.04f, -0.5f, -0.5f}, {side * 1.12f + 0.04f, 0.5f, 0.5f});
     }
-    SgNode* body = Part("Body", shell, texture::kHull, {0.85f, 0.75f, 0.2f}, {0.15f, 0.1f, 0.0f});
-    body->AttachChild(Sprites("Core", {{0, 0, 0}}, 1.8f, {1.0f, 0.85f, 0.3f, 1.0f}));
+    body->AttachChild(Part("Panels", panels, nullptr, {0.55f, 0.2f, 0.85f}, {0.45f, 0.12f, 0.7f}));
+    body->AttachChild(Sprites("Lamp", {{0, 2.1f, 0}}, 0.9f, {0.75f, 0.3f, 1.0f, 1.0f}));
     root->AttachChild(body);
-    root->AttachChild(Proxy("Beacon", {-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f}));
+    root->AttachChild(HitVolume("Beacon", {-1.1f, -1.9f, -1.1f}, {1.1f, 1.9f, 1.1f}));
     Finish(stream, root);
 }
 
@@ -436,7 +467,8 @@ void BuildCell(SgStream& stream, const char* name, const SgRGB& color) {
 void ShieldCell(SgStream& s) { BuildCell(s, "ShieldCell", {0.25f, 0.55f, 1.0f}); }
 void RefireCell(SgStream& s) { BuildCell(s, "RefireCell", {1.0f, 0.6f, 0.15f}); }
 void BombCell(SgStream& s) { BuildCell(s, "BombCell", {1.0f, 0.2f, 0.25f}); }
-void EnergyCell(SgStream& s) { BuildCell(s, "EnergyCell", {0.3f, 1.0f, 0.4f}); }
+// Energy cells are gold: green is the aliens' colour.
+void EnergyCell(SgStream& s) { BuildCell(s, "EnergyCell", {1.0f, 0.88f, 0.2f}); }
 
 void BuildCreature(SgStream& stream, const char* name, float size, const SgRGB& skin, const SgRGBA& eyes, bool horns) {
     SgNode* root = Root(name);

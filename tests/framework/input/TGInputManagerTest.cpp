@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -367,6 +368,38 @@ TEST_F(Mouse, MovementMovesTheNormalisedPositionWithinZeroAndOne) {
     EXPECT_EQ(manager_.GetMouseX(), 32);
     EXPECT_FLOAT_EQ(manager_.GetPositionX(), 0.05f);
     EXPECT_FLOAT_EQ(manager_.GetPositionY(), 10.0f / 480.0f + 0.05f);
+}
+
+// On an 800 x 600 window a pixel is 1 / 800 of the width, which a float holds only nearly: several
+// motions summed in one poll and scaled back come out just below their pixels, and the truncated
+// reading drops one every poll. The reading with its fraction keeps every pixel, slow and fast.
+TEST_F(Mouse, TheMovementWithItsFractionKeepsEveryPixelOfManyPolls) {
+    struct Case {
+        std::int32_t pixels;   // of one motion
+        std::int32_t motions;  // in one poll
+    };
+    static const Case kCases[] = {{1, 5}, {3, 5}, {3, 6}};
+    Start();
+    manager_.SetMouseBounds(800, 600);
+    for (const Case& c : kCases) {
+        float sumX = 0.0f;
+        float sumY = 0.0f;
+        std::int32_t truncated = 0;
+        for (int poll = 0; poll < 60; ++poll) {
+            for (int m = 0; m < c.motions; ++m) {
+                ASSERT_TRUE(PushMouseMotion(c.pixels, -c.pixels));
+            }
+            Frame();
+            sumX += manager_.GetMouseMovementX();
+            sumY += manager_.GetMouseMovementY();
+            truncated += std::abs(manager_.GetMouseX()) + std::abs(manager_.GetMouseY());
+        }
+        const float moved = 60.0f * static_cast<float>(c.pixels * c.motions);
+        EXPECT_NEAR(sumX, moved, 0.01f) << c.pixels << " x " << c.motions;
+        EXPECT_NEAR(sumY, -moved, 0.01f) << c.pixels << " x " << c.motions;
+        EXPECT_LT(truncated, static_cast<std::int32_t>(2.0f * moved))
+            << "the truncated reading loses pixels here: " << c.pixels << " x " << c.motions;
+    }
 }
 
 TEST_F(Mouse, SetAndMoveUpdatesClampAndANumberThatIsNoneBecomesZero) {

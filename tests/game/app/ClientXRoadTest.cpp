@@ -5,8 +5,8 @@
 //
 // Title -> Options -> 800 x 600 -> OK (the renderer is made again; the title's text is still text
 // and the pointer is drawn) -> Training -> a craft -> Begin Mission -> the cross-hair (found by its
-// pixels) is steered onto a raider (found by its pixels) while the fire button is held, until the
-// score shown changes -> "q" opens the quit dialog -> Continue, and the mission goes on -> Escape
+// pixels) is held on a violet beacon's middle while the fire button is held, until the score shown
+// changes -> then on a raider's middle (found by its pixels), until the score changes again -> "q" opens the quit dialog -> Continue, and the mission goes on -> Escape
 // opens it again -> Quit -> the debriefing (the trace gives a score above 0) -> Main Menu -> the
 // title with its pointer -> Quit -> the quit pictures, clicked through, with the pointer -> exit
 // code 0. Every step waits for its condition with a bound; the screens are known from the
@@ -94,6 +94,12 @@ bool White(Rgb p) { return p.r > 200 && p.g > 200 && p.b > 200; }
 bool Red(const std::uint8_t* bgrx) {
     const int r = bgrx[2];
     return r >= 150 && bgrx[1] * 5 < r * 2 && bgrx[0] * 5 < r * 2;
+}
+
+// The beacons' violet lamp and panels: strong red and blue, little green.
+bool Violet(const std::uint8_t* bgrx) {
+    const int b = bgrx[0], g = bgrx[1], r = bgrx[2];
+    return b >= 140 && r >= 120 && g * 2 < std::min(r, b);
 }
 
 int Differing(const ScreenPicture& a, const ScreenPicture& b, Box box, int threshold = 60) {
@@ -510,7 +516,8 @@ protected:
     // The red raiders in the picture, the biggest first: red pixels counted in cells of 8 pixels,
     // outside the HUD's panels (the talking head's red lips are no raider); touching cells with two
     // or more red pixels make one raider, which needs a dozen of them.
-    std::vector<Raider> FindRaiders(const ScreenPicture& picture) {
+    std::vector<Raider> FindRaiders(const ScreenPicture& picture, bool (*colour)(const std::uint8_t*) = Red,
+                                    int least = 12) {
         constexpr int kCell = 8;
         const int columns = (picture.width + kCell - 1) / kCell;
         const int rows = (picture.height + kCell - 1) / kCell;
@@ -519,7 +526,7 @@ protected:
         for (int y = 0; y < picture.height; ++y) {
             int* row = red.data() + static_cast<std::size_t>((y / kCell) * columns);
             for (int x = 0; x < picture.width; ++x, pixel += 4) {
-                row[x / kCell] += Red(pixel) ? 1 : 0;
+                row[x / kCell] += colour(pixel) ? 1 : 0;
             }
         }
         for (const Box& panel : HudPanels()) {
@@ -572,7 +579,7 @@ protected:
             long sumY = 0;
             for (int y = box.top; y < box.bottom; ++y) {
                 for (int x = box.left; x < box.right; ++x) {
-                    if (Red(picture.bgrx.data() + (static_cast<std::size_t>(y) * picture.width + x) * 4)) {
+                    if (colour(picture.bgrx.data() + (static_cast<std::size_t>(y) * picture.width + x) * 4)) {
                         sumX += x;
                         sumY += y;
                         ++raider.count;
@@ -582,7 +589,7 @@ protected:
                     }
                 }
             }
-            if (raider.count < 12) {
+            if (raider.count < least) {
                 continue;
             }
             raider.centre = Point{static_cast<int>(sumX / raider.count), static_cast<int>(sumY / raider.count)};
@@ -615,22 +622,17 @@ protected:
         return count;
     }
     // Steers the cross-hair with small mouse motions while the fire button is held, until the score
-    // the HUD shows changes from its look at the flight's start.
+    // the HUD shows has changed `scores` times from its look at the flight's start.
     //
-    // The shots do not fly through the cross-hair: they leave the craft's guns, below the view, and
-    // fly parallel to the line from the eye through the cross-hair, so they pass a fixed distance
-    // below that line. On the screen that distance shrinks with depth: a raider is hit with the
-    // cross-hair above it by as much as the guns lie below the line at the raider's depth, more
-    // for a near raider than for a far one. The raider's size on the screen tells that depth only
-    // roughly (it shows a broad side or a narrow one), so the hand does what a player does: it keeps
-    // the cross-hair above the raider (where the raider will be when the shots arrive) and tries one
-    // height after another, and keeps a height at which the shots throw sparks off the raider.
-    Outcome AimAndFire(const ScreenPicture& start, double seconds) {
+    // The shots leave the craft's guns below the line of sight and fly parallel to it; the
+    // targets' hit volumes reach down to where they pass, so the hand does what the instruction
+    // page says: it keeps the cross-hair on the raider's middle (where the raider will be when the
+    // shots arrive), near and far.
+    Outcome AimAndFire(const ScreenPicture& start, double seconds, int scores = 1, int needed = 1) {
         const Box score = BoxOf(112, 12, 88, 20);
         // Cross-hair pixels per mouse pixel at first: the game sweeps the view's width with
         // kAimSweepPixels of mouse movement (the camera then turns a third of the way after it).
         const double gain = static_cast<double>(start.width) / MissionFlow::kAimSweepPixels;
-        const double height = start.height;
         std::FILE* log = std::getenv("HALVORN_XROAD_AIM_LOG") != nullptr
                              ? std::fopen((halvorn::test::ScreenshotFolder() / "xroad-aim-log.txt").c_str(), "w")
                              : nullptr;
@@ -646,33 +648,28 @@ protected:
         };
         std::vector<Sighting> track;
         double width = 0.0;
-        // The heights tried, in raider widths: the guns lie as far below the line of sight as one
-        // and two thirds of a raider's width seen broadside, or two widths seen at a slant (its
-        // width on the screen shrinks with the angle, its height and the guns' distance do not),
-        // at any depth. The hand tries these by turns, and keeps the one it stands at while the
-        // shots throw sparks off the raider.
-        static constexpr double kTries[] = {1.65, 2.0, 1.82};
-        std::size_t tried = 0;
-        double ratio = kTries[0];
-        double stepSince = 0.0;
-        double steadySince = -1.0;
-        double lastSpark = -10.0;
+        ScreenPicture last = start;
+        int scored = 0;
+        std::string widths;
         std::vector<int> sparkCounts;
         int seen = 0;
         int onTarget = 0;
         int motions = 0;
         int sparkLooks = 0;
-        bool scored = false;
         while (clock() < seconds && road_->IsRunning()) {
             ScreenPicture picture;
             if (!road_->Capture(picture)) {
                 break;
             }
             const double now = clock();
-            if (DigitsDiffer(start, picture, score)) {
-                scored = true;
-                ClientXRoad::Save("aim-scored", picture);
-                break;
+            if (DigitsDiffer(last, picture, score)) {
+                ++scored;
+                ClientXRoad::Save("aim-scored-" + std::to_string(scored), picture);
+                widths += (widths.empty() ? "" : ", ") + std::to_string(static_cast<int>(width));
+                last = picture;
+                if (scored >= scores) {
+                    break;
+                }
             }
             std::optional<Point> crossHair = FindCrossHair(picture, aim_, picture.width / 12);
             if (!crossHair) {
@@ -718,10 +715,7 @@ protected:
                     }
                 }
                 if (raider) {
-                    // A new raider (of the same kind: the heights go on by turns).
                     width = 0.0;
-                    stepSince = now;
-                    steadySince = -1.0;
                     sparkCounts.clear();
                 }
             }
@@ -754,37 +748,22 @@ protected:
             constexpr double kLead = 0.3;
             const double leadX = std::clamp(vx * kLead, -0.1 * picture.width, 0.1 * picture.width);
             const double leadY = std::clamp(vy * kLead, -0.1 * picture.width, 0.1 * picture.width);
-            if (sparked) {
-                if (++sparkLooks <= 3) {
-                    ClientXRoad::Save("aim-sparks-" + std::to_string(sparkLooks), picture);
-                }
-                lastSpark = now;
+            if (sparked && ++sparkLooks <= 3) {
+                ClientXRoad::Save("aim-sparks-" + std::to_string(sparkLooks), picture);
             }
-            const double above = std::clamp(width * ratio, 0.01 * height, 0.32 * height);
             const double errorX = raider->centre.x + leadX - aim_.x;
-            const double errorY = raider->centre.y + leadY - above - aim_.y;
-            // A height is tried for a while once the cross-hair stands there (or when it cannot get
-            // there), and kept while it strikes.
-            const bool steady = std::hypot(errorX, errorY) < std::max(4.0, 0.12 * width);
-            steadySince = steady ? (steadySince < 0.0 ? now : steadySince) : -1.0;
-            if (now - lastSpark > 1.5 && ((steadySince >= 0.0 && now - steadySince >= 0.7) || now - stepSince > 1.6)) {
-                tried = (tried + 1) % std::size(kTries);
-                ratio = kTries[tried];
-                stepSince = now;
-                steadySince = -1.0;
-            }
+            const double errorY = raider->centre.y + leadY - aim_.y;
             if (std::hypot(errorX, errorY) < std::max(4.0, 0.15 * width)) {
                 if (++onTarget == 1) {
                     ClientXRoad::Save("aim-on-target", picture);
                 }
             }
             if (log != nullptr) {
-                std::fprintf(
-                    log,
-                    "%.3f aim %d %d raider %d %d n %d w %.0f g %.0f v %.0f %.0f ratio %.2f above %.0f err %.0f %.0f "
-                    "sparks %d base %d%s\n",
-                    now, aim_.x, aim_.y, raider->centre.x, raider->centre.y, raider->count, width, growth, vx, vy,
-                    ratio, above, errorX, errorY, sparks, baseline, sparked ? " SPARK" : "");
+                std::fprintf(log,
+                             "%.3f aim %d %d raider %d %d n %d w %.0f g %.0f v %.0f %.0f err %.0f %.0f "
+                             "sparks %d base %d%s\n",
+                             now, aim_.x, aim_.y, raider->centre.x, raider->centre.y, raider->count, width, growth, vx,
+                             vy, errorX, errorY, sparks, baseline, sparked ? " SPARK" : "");
             }
             // The hand moves toward the goal at a hand's pace: at most 60 pixels at a time, in
             // motions of 2 pixels, one a millisecond (a mouse reporting a thousand times a second).
@@ -795,7 +774,7 @@ protected:
             // trails the goal by about as far as the goal moves between two looks.
             constexpr double kLookSeconds = 0.35;
             const double goalVx = std::clamp(vx, -0.5 * picture.width, 0.5 * picture.width);
-            const double goalVy = std::clamp(vy - ratio * growth, -0.5 * picture.width, 0.5 * picture.width);
+            const double goalVy = std::clamp(vy, -0.5 * picture.width, 0.5 * picture.width);
             const double wantX = std::clamp((0.6 * errorX + goalVx * kLookSeconds) / gain, -60.0, 60.0);
             const double wantY = std::clamp((0.6 * errorY + goalVy * kLookSeconds) / gain, -60.0, 60.0);
             const int count = static_cast<int>(std::ceil(std::max(std::fabs(wantX), std::fabs(wantY)) / 2.0));
@@ -835,16 +814,94 @@ protected:
             "xroad: aiming: %d pictures with a raider, %d on target, %d with sparks, %d mouse motions, "
             "gain %.2f, %.1f s\n",
             seen, onTarget, sparkLooks, motions, gain, clock());
-        if (scored) {
+        std::printf("xroad: scored %d time(s), on raiders %s pixels wide\n", scored, widths.c_str());
+        if (scored >= needed) {
             return "";
         }
         if (seen == 0) {
             return "no raider and cross-hair were seen together";
         }
+        if (scored > 0) {
+            return "the score changed " + std::to_string(scored) + " time(s) of " + std::to_string(needed);
+        }
         return onTarget == 0 ? "the cross-hair never stood on a raider (" + std::to_string(seen) +
                                    " pictures with one, " + std::to_string(motions) + " mouse motions)"
                              : "the score shown did not change (on a raider in " + std::to_string(onTarget) +
                                    " pictures, sparks in " + std::to_string(sparkLooks) + ")";
+    }
+    // Moves the cross-hair part of the way toward `goal` with small motions, as the aim does, and
+    // waits until the game has shown the move (or a few frames have passed).
+    void SteerToward(Point goal, double gain) {
+        const double wantX = std::clamp(0.6 * (goal.x - aim_.x) / gain, -60.0, 60.0);
+        const double wantY = std::clamp(0.6 * (goal.y - aim_.y) / gain, -60.0, 60.0);
+        const int count = static_cast<int>(std::ceil(std::max(std::fabs(wantX), std::fabs(wantY)) / 2.0));
+        Point sent{};
+        for (int i = 1; i <= count; ++i) {
+            const int dx = static_cast<int>(std::lround(wantX * i / count)) - sent.x;
+            const int dy = static_cast<int>(std::lround(wantY * i / count)) - sent.y;
+            road_->MoveBy(dx, dy);
+            sent.x += dx;
+            sent.y += dy;
+            ClientXRoad::Pause(0.001);
+        }
+        ClientXRoad::Pause(0.08);
+    }
+    // One look for the aim: the picture, the cross-hair in it and the biggest blob of `colour`
+    // outside the HUD's panels nearest the cross-hair.
+    std::optional<Raider> Look(ScreenPicture& picture, bool (*colour)(const std::uint8_t*), int least) {
+        if (!road_->Capture(picture)) {
+            return std::nullopt;
+        }
+        std::optional<Point> crossHair = FindCrossHair(picture, aim_, picture.width / 12);
+        if (!crossHair) {
+            crossHair = FindCrossHair(picture, Point{picture.width / 2, picture.height / 2}, picture.width / 2);
+        }
+        if (crossHair) {
+            aim_ = *crossHair;
+        }
+        std::optional<Raider> best;
+        double worth = 0.0;
+        for (const Raider& blob : FindRaiders(picture, colour, least)) {
+            const double w = blob.count / (1.0 + std::hypot(blob.centre.x - aim_.x, blob.centre.y - aim_.y) / 300.0);
+            if (w > worth) {
+                worth = w;
+                best = blob;
+            }
+        }
+        return best;
+    }
+    // A training beacon is shot with the cross-hair held on its violet middle and the fire button
+    // down, until the score changes.
+    Outcome ShootBeacon(const ScreenPicture& start, double seconds) {
+        const Box score = BoxOf(112, 12, 88, 20);
+        const double gain = static_cast<double>(start.width) / MissionFlow::kAimSweepPixels;
+        const auto began = std::chrono::steady_clock::now();
+        const auto clock = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        };
+        road_->Button(1, true);
+        bool destroyed = false;
+        int beaconLooks = 0;
+        while (!destroyed && clock() < seconds && road_->IsRunning()) {
+            ScreenPicture picture;
+            const std::optional<Raider> beacon = Look(picture, Violet, 6);
+            if (DigitsDiffer(start, picture, score)) {
+                destroyed = true;
+                ClientXRoad::Save("beacon-shot", picture);
+                break;
+            }
+            if (beacon) {
+                if (++beaconLooks == 1) {
+                    ClientXRoad::Save("beacon-seen", picture);
+                }
+                SteerToward(beacon->centre, gain);
+            } else {
+                ClientXRoad::Pause(0.03);
+            }
+        }
+        road_->Button(1, false);
+        std::printf("xroad: beacon %s after %d looks at one\n", destroyed ? "shot" : "not shot", beaconLooks);
+        return destroyed ? "" : "no beacon was shot (" + std::to_string(beaconLooks) + " looks with one)";
     }
     // A followed raider's motion on the screen (pixels a second): the line fitted through its
     // sightings of the last second; none from fewer than two.
@@ -966,8 +1023,20 @@ TEST_F(ClientXRoadTest, ATrainingRidePlayedWithTheRealMouseAndKeyboard) {
              road_->Capture(flightStart);
              return "";
          });
-    // The training ride lasts a minute; the steps after the aim need a few seconds of it.
-    go = go && Check("aim-and-fire", [&]() -> Outcome { return AimAndFire(flightStart, 48.0); });
+    // The beacons come first on the ride, the raiders after them.
+    ScreenPicture afterBeacon;
+    go = go && Check("beacon", [&]() -> Outcome {
+             const Outcome o = ShootBeacon(flightStart, 24.0);
+             road_->Capture(afterBeacon);
+             return o;
+         });
+    if (afterBeacon.width == 0) {
+        afterBeacon = flightStart;
+    }
+    // The training ride lasts a minute; the steps after the aim need a few seconds of it. The hand
+    // aims at raiders' middles and scores, and goes on for a second score (a raider nearer or
+    // farther) while the ride leaves time; the raiders' widths on the screen are printed.
+    go = go && Check("aim-and-fire", [&]() -> Outcome { return AimAndFire(afterBeacon, 30.0, 2, 1); });
     go = go && Step("q-quit-dialog", [&]() -> Outcome {
              mark = road_->TraceMark();
              road_->Key("q");

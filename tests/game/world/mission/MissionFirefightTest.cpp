@@ -32,6 +32,7 @@
 #include "game/world/mission/Camera.h"
 #include "game/world/mission/Region.h"
 #include "game/world/objects/Component.h"
+#include "game/world/objects/ComponentObj.h"
 #include "game/world/objects/GrabbableObj.h"
 #include "game/world/objects/KeyframeObj.h"
 #include "game/world/objects/PlayerObj.h"
@@ -93,6 +94,25 @@ public:
             shots += shot != nullptr && shot->GetFirerId() == firer.GetObjectId() ? 1 : 0;
         });
         return shots;
+    }
+    // Keeps the local player's cross-hair on `point`: on the line from the camera through it.
+    void AimAt(const SgVector3& point) {
+        PlayerObj* player = world_->GetLocalPlayer();
+        const SgNode* crossHair = player != nullptr ? player->GetCrossHairNode() : nullptr;
+        const SgNode* frame = crossHair != nullptr ? crossHair->GetParent() : nullptr;
+        if (frame == nullptr) {
+            return;
+        }
+        // The point in the frame the cross-hair stands in, which is the camera's parent's.
+        const SgVector3 offset = point - frame->GetWorldTranslation();
+        const SgMatrix3x3& turn = frame->GetWorldRotation();
+        const SgVector3 local{SgVec3::Dot(turn.GetColumn(0), offset), SgVec3::Dot(turn.GetColumn(1), offset),
+                              SgVec3::Dot(turn.GetColumn(2), offset)};
+        if (local.x <= 0.0f) {
+            return;
+        }
+        const float d = player->GetAimDistance();
+        player->SetAimOffsets(local.z * d / local.x, local.y * d / local.x);
     }
     int Batteries() const {
         int count = 0;
@@ -292,6 +312,63 @@ TEST_F(MissionFirefightTest, ThePlayersCraftFiresItsOwnBolts) {
     EXPECT_GT(fight.ShotsBy(*player), 0) << "the trigger sent no bolt";
 }
 
+// The craft rides below the line of sight and its bolts fly parallel to it, so they pass under the
+// point the cross-hair is on; the targets' hit volumes reach down to them. With the cross-hair
+// held on a target's middle, the craft's own guns hit it, near and far.
+TEST_F(MissionFirefightTest, TheCraftsBoltsHitTheTargetTheCrossHairIsOn) {
+    struct Case {
+        const char* target;
+        float from;  // the ride's time when the trigger is pulled
+        float nearest;
+        float farthest;  // the range then
+    };
+    static const Case kCases[] = {
+        {"Raider_1", 10.0f, 80.0f, 130.0f}, {"Raider_2", 22.0f, 250.0f, 400.0f}, {"Raider_2", 10.0f, 400.0f, 560.0f},
+        {"Beacon_1", 1.0f, 70.0f, 110.0f},  {"Beacon_3", 9.0f, 150.0f, 250.0f},  {"Sentry_2", 12.0f, 120.0f, 220.0f},
+    };
+    for (const Case& c : kCases) {
+        Firefight fight(nullptr);
+        ASSERT_TRUE(fight.Loaded());
+        Region& world = fight.World();
+        PlayerObj* player = world.GetLocalPlayer();
+        BaseObj* target = world.FindObject(c.target);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(target, nullptr) << c.target;
+        // The player's craft takes no hits, so the raiders' fire cannot end the test's ride.
+        player->SetDestructibility(1);
+        fight.FlyTo(c.from - 1.5f);
+        // A destroyed target leaves the world's list of names.
+        const auto standing = [&] { return world.FindObject(c.target) == target && target->IsAlive(); };
+        const auto middle = [&] { return target->GetRootNode()->GetWorldTranslation(); };
+        for (int frame = 0; frame < 45; ++frame) {
+            fight.AimAt(middle());
+            fight.FlyTo(c.from - 1.5f + static_cast<float>(frame + 1) * kFrameTime);
+        }
+        ASSERT_TRUE(standing()) << c.target;
+        const float range = SgVec3::Length(middle() - world.GetCameraRig()->GetWorldPosition());
+        EXPECT_GE(range, c.nearest) << c.target;
+        EXPECT_LE(range, c.farthest) << c.target;
+        const auto* parts = TGObjectCast<ComponentObj>(target);
+        const auto life = [&] {
+            float sum = target->GetLife();
+            for (std::int32_t i = 0; parts != nullptr && i < parts->GetComponentCount(); ++i) {
+                sum += parts->GetComponent(i)->GetHitPoints();
+            }
+            return sum;
+        };
+        const float lifeBefore = life();
+        bool hit = false;
+        player->SetFiringWish(true);
+        for (int frame = 0; frame < 45 && !hit; ++frame) {
+            fight.AimAt(middle());
+            fight.FlyTo(c.from + static_cast<float>(frame + 1) * kFrameTime);
+            hit = !standing() || life() < lifeBefore;
+        }
+        player->SetFiringWish(false);
+        EXPECT_TRUE(hit) << c.target << " at " << range << " units was not hit by the bolts fired at its middle";
+    }
+}
+
 TEST_F(MissionFirefightTest, TheFirefightIsDrawn) {
     if (halvorn::test::kSanitized) {
         GTEST_SKIP() << "the software rasteriser is tested in the unsanitised build";
@@ -384,9 +461,9 @@ TEST_F(MissionFirefightTest, ShotsAndHitsShowFromThePlayersView) {
     auto* raider = TGObjectCast<KeyframeObj>(world.FindObject("Raider_1"));
     ASSERT_NE(raider, nullptr);
     fight.FlyTo(6.0f);
-    Component* hull = raider->FindComponent("Hull_1");
-    ASSERT_NE(hull, nullptr);
-    const SgVector3 aim = hull->GetProxy()->node->GetWorldBound().center;
+    ASSERT_NE(raider->FindComponent("Hull_1"), nullptr);
+    // The raider's middle (its hit volume reaches far below it, where the craft's bolts pass).
+    const SgVector3 aim = raider->GetRootNode()->GetWorldTranslation();
 
     // A bolt 250 units out, where the game's targets fly, above the middle of the view (clear of
     // the raider): its glow shows there.
