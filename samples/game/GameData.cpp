@@ -221,12 +221,9 @@ std::string TypesXml() {
                                  .componentPoints = 250,
                                  .releaseMorv = true,
                                  .gigantoBracket = true};
-    static const Generic beacon{.hitPoints = 30.0f,
-                                .side = "Enemy",
-                                .minBatteries = 1,
-                                .maxBatteries = 1,
-                                .batteries = {0, 0, 0, 1, 0, 0},
-                                .points = 250};
+    // A beacon is a static target: it scores when shot down and sets nothing free (only wrecks of
+    // armed craft release cells and aliens), so its record promises no cell either.
+    static const Generic beacon{.hitPoints = 30.0f, .side = "Enemy", .points = 250};
     static const Generic rock{.hitPoints = 1000.0f, .side = "Enemy"};
     static const Generic friendlyShot{.hitPoints = 1.0f};
     static const Generic enemyShot{.hitPoints = 1.0f, .side = "Enemy"};
