@@ -12,9 +12,9 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -192,8 +192,8 @@ void Hand(Flight& flight, int width, int height) {
     // for the next frame).
     const auto step = [](float delta) {
         const float part = delta * 0.3f;
-        return static_cast<int>(std::lround(std::fabs(part) < 3.0f ? std::copysign(std::min(std::fabs(delta), 3.0f), delta)
-                                                                    : part));
+        return static_cast<int>(
+            std::lround(std::fabs(part) < 3.0f ? std::copysign(std::min(std::fabs(delta), 3.0f), delta) : part));
     };
     const int dx = step(x - aimX);
     const int dy = step(y - aimY);
@@ -217,8 +217,8 @@ protected:
         road_ = std::make_unique<ClientRoad>(options);
         ASSERT_EQ(road_->Install(), "");
         server_ = std::make_unique<TestGameServer>();
-        ASSERT_TRUE(server_->Start(kRoadServer, {"--run-time", "600", "--script",
-                                                 server_->WriteFile("villain.script", kScript)}));
+        ASSERT_TRUE(server_->Start(kRoadServer,
+                                   {"--run-time", "600", "--script", server_->WriteFile("villain.script", kScript)}));
         ASSERT_TRUE(road_->UseServer(server_->Address(), server_->PublicKey()));
     }
     void TearDown() override {
@@ -254,8 +254,8 @@ protected:
             if (since == std::chrono::steady_clock::time_point{}) {
                 since = now;
             } else if (now - since > kStepLimit) {
-                timedOut_ = what + " (screen " + std::to_string(RoadScreens().GetTopSceneIndex()) + "; " +
-                            flight_.where + ")";
+                timedOut_ =
+                    what + " (screen " + std::to_string(RoadScreens().GetTopSceneIndex()) + "; " + flight_.where + ")";
                 return true;
             }
             return false;
@@ -333,8 +333,7 @@ TEST_F(OnlineVillainRoadTest, TheClientCatchesTheVillainAndTheServersConfirmatio
                "road-villain-01-Ahead");
     road.Shoot("the hook holds him", Within("the hook reaching him", [this] { return flight_.hookReached; }),
                "road-villain-02-Caught");
-    road.Shoot("won", Within("the win", [this] { return flight_.won && flight_.hudEnding; }),
-               "road-villain-03-Won");
+    road.Shoot("won", Within("the win", [this] { return flight_.won && flight_.hudEnding; }), "road-villain-03-Won");
     road.Then("the result", Within("the result screen", [] { return RoadSettled(WinLoss::kIndex); }),
               [&](GameApplication&) {
                   FrontEndModule& frontEnd = halvorn::test::RoadFrontEnd();
@@ -358,8 +357,8 @@ TEST_F(OnlineVillainRoadTest, TheClientCatchesTheVillainAndTheServersConfirmatio
     // Asked for by the quick chat, the villain came; the client's grab of him went to the server,
     // came back as its own (player 0) with what he gave, and no partner grabbed him.
     EXPECT_TRUE(RecordInOrder({"recv 0x800031 int 1", "send 0x80000f buffer", "recv 0x800010 int 902",
-                               "send 0x800011 buffer hex \"008603\"", "send 0x800012 buffer hex \"0005e803000000000000\"",
-                               "send 0x80002a"}));
+                               "send 0x800011 buffer hex \"008603\"",
+                               "send 0x800012 buffer hex \"0005e803000000000000\"", "send 0x80002a"}));
     EXPECT_EQ(Record().find("send 0x800011 buffer hex \"01"), std::string::npos) << Record();
     EXPECT_EQ(road.ErrorLines(), std::vector<std::string>{});
 }
