@@ -32,6 +32,8 @@ constexpr const char* kMainRegion = "Main";
 
 FrontEndModule::FrontEndModule(ScreenHost& host, TGConfig& config) : host_(host), config_(config), screens_(host) {
     screens_.SetFrontEnd(this);
+    // The tables the server sends reach the settings at once: Options re-reads them on close.
+    highScores_.KeepIn(&config_);
 }
 
 FrontEndModule::~FrontEndModule() { StopNetworkFront(); }

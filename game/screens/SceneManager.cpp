@@ -82,6 +82,10 @@ void SceneManager::SetScene(std::int32_t index, std::unique_ptr<GameScene> scene
 
 void SceneManager::Init() {
     const std::int32_t before = GetTopSceneIndex();
+    // A fresh start: screens still shown (a flow that ended under a dialog, its fade cut short)
+    // leave, and what was asked of them is dropped, so the new flow's first screen stands alone.
+    requests_.clear();
+    LeaveAll();
     SgRenderer* renderer = host_.GetRenderer();
     if (camera_ == nullptr) {
         camera_ = CreateGameCamera();

@@ -405,8 +405,10 @@ LayoutRecipe Waiting(const UIAtlas& atlas) {
     l.controls.push_back(Text("PartnerString", "wtRandomPartner", 32, 88, 576, 24, BODY, kText));
     l.controls.push_back(Text("BuddyNameString", "", 32, 120, 576, 32, MENU, kAccent));
     l.controls.push_back(Text("BuddyLeftString", "", 32, 160, 576, 24, BODY, kTextDim));
-    l.controls.push_back(Text("TimeString", "", 32, 200, 576, 24, BODY, kText));
-    l.controls.push_back(Text("RideDownString", "wtWaitForPartner", 32, 240, 576, 48, BODY, kText, 0, false));
+    // The wait's number (its text shared with the HUD's clock) stands after its caption.
+    l.controls.push_back(Text("TimeCaption", "lbWaitTime", 32, 200, 168, 24, BODY, kTextDim));
+    l.controls.push_back(Text("TimeString", "", 200, 200, 408, 24, BODY, kText));
+    l.controls.push_back(Text("RideDownString", "wtRideDownWait", 32, 240, 576, 48, BODY, kText, 0, false));
     l.controls.push_back(BackButton());
     l.controls.push_back(Button("PlayPracticeButton", "wtPractice", kRightX, kBottomY));
     Finish(l, atlas);

@@ -52,25 +52,38 @@ void Headline(Canvas& canvas, const platform::TrueTypeFont& font, const std::str
     canvas.Coverage(left, top0, width, height, squeezed, top, bottom);
 }
 
-void Skyline(Canvas& canvas, float base, const Paint& wall, const Paint& window, unsigned seed) {
-    float x = 0;
+// A planet rising from the foot of the picture: a lit rim, its body, and a few craters on the
+// part that shows.
+void PlanetLimb(Canvas& canvas, float cx, float cy, float radius, const Paint& rim, const Paint& body,
+                const Paint& crater) {
+    canvas.Disc(cx * kScaleX, cy * kScaleY, radius * kScaleX + 5.0f, rim);
+    canvas.Disc(cx * kScaleX, cy * kScaleY, radius * kScaleX, body);
+    static constexpr float kCraters[][3] = {{-0.50f, -0.78f, 18}, {-0.20f, -0.88f, 12}, {0.25f, -0.84f, 22},
+                                            {0.55f, -0.74f, 14},  {0.05f, -0.76f, 9},   {-0.70f, -0.62f, 10}};
+    for (const auto& c : kCraters) {
+        canvas.Disc(cx * kScaleX + c[0] * radius * kScaleX, cy * kScaleY + c[1] * radius * kScaleX, c[2], crater);
+    }
+}
+
+// Rocks adrift: uneven seven-sided shapes scattered over a band of the picture.
+void Asteroids(Canvas& canvas, float top, float bottom, int count, const Paint& rock, unsigned seed) {
     unsigned state = seed;
     const auto next = [&state] {
         state = state * 1103515245u + 12345u;
         return (state >> 16) & 0x7FFF;
     };
-    while (x < 640) {
-        const float width = 36 + static_cast<float>(next() % 56);
-        const float height = 60 + static_cast<float>(next() % 140);
-        canvas.Polygon(Squeeze({x, base, x + width, base, x + width, base - height, x, base - height}), wall);
-        for (float wy = base - height + 10; wy < base - 8; wy += 14) {
-            for (float wx = x + 6; wx < x + width - 8; wx += 12) {
-                if (next() % 3 == 0) {
-                    canvas.Polygon(Squeeze({wx, wy, wx + 5, wy, wx + 5, wy + 6, wx, wy + 6}), window);
-                }
-            }
+    for (int i = 0; i < count; ++i) {
+        const float cx = static_cast<float>(next() % 640);
+        const float cy = top + static_cast<float>(next() % static_cast<unsigned>(bottom - top));
+        const float size = 6.0f + static_cast<float>(next() % 22);
+        std::vector<float> outline;
+        for (int corner = 0; corner < 7; ++corner) {
+            const float angle = 6.2831853f * static_cast<float>(corner) / 7.0f;
+            const float reach = size * (0.7f + 0.3f * static_cast<float>(next() % 100) / 100.0f);
+            outline.push_back(cx + std::cos(angle) * reach);
+            outline.push_back(cy + std::sin(angle) * reach * 0.8f);
         }
-        x += width + 2;
+        canvas.Polygon(Squeeze(outline), rock);
     }
 }
 
@@ -102,7 +115,8 @@ RgbaImage PaintPromo(int index, const std::string& fontPath) {
             const float sy = static_cast<float>((i * 53) % 220);
             canvas.Disc(sx * kScaleX, sy * kScaleY, 1.2f, Paint::Rgb(255, 255, 230, 200));
         }
-        Skyline(canvas, 480, Paint::Rgb(14, 16, 30), Paint::Rgb(255, 210, 120), 7);
+        PlanetLimb(canvas, 320, 760, 560, Paint::Rgb(120, 190, 255, 200), Paint::Rgb(28, 40, 70),
+                   Paint::Rgb(18, 26, 48));
         Craft(canvas, 440, 230, 70, Paint::Rgb(190, 205, 230), Paint::Rgb(120, 200, 255, 200));
         Headline(canvas, *big, "THANKS FOR FLYING", 60, Paint::Rgb(255, 255, 255), Paint::Rgb(150, 200, 255));
         Headline(canvas, *small, "See you on the next mission, pilot.", 124, Paint::Rgb(255, 220, 160),
@@ -110,7 +124,7 @@ RgbaImage PaintPromo(int index, const std::string& fontPath) {
     } else {
         canvas.RoundedBox(-1, -1, w + 2, w + 2, 0, Paint::Rgb(255, 150, 70), Paint::Rgb(60, 30, 70));
         canvas.Disc(320 * kScaleX, 330 * kScaleY, 80, Paint::Rgb(255, 230, 140, 220));
-        Skyline(canvas, 480, Paint::Rgb(30, 14, 30), Paint::Rgb(255, 170, 90), 11);
+        Asteroids(canvas, 300, 470, 22, Paint::Rgb(40, 22, 40), 11);
         Craft(canvas, 170, 250, 50, Paint::Rgb(60, 50, 70), Paint::Rgb(255, 200, 120, 200));
         Craft(canvas, 280, 215, 34, Paint::Rgb(60, 50, 70), Paint::Rgb(255, 200, 120, 200));
         Headline(canvas, *big, "NEW MISSIONS SOON", 60, Paint::Rgb(255, 255, 255), Paint::Rgb(255, 230, 180));

@@ -342,12 +342,14 @@ TEST_F(GameServerTest, TheMissionHalfFliesThePartnerSendsTheWorldMessagesAndEnds
         WorldLine(GameEventId::kCreateBatteries, ByteBuilder().Zeros(24).U16(900).U8(4).U16(901).U8(3)),
         WorldLine(GameEventId::kMissionObjectDestroyed, ByteBuilder().U8(1).U16(kPartnersKill)),
         WorldLine(GameEventId::kObjectGrappled, ByteBuilder().U8(1).U16(900)),
-        WorldLine(GameEventId::kApplyPowerup, ByteBuilder().U8(1).U8(0).I32(100).F32(3.0f)),
+        // What the partner's hook pulled in: the alien (kind 4) and its points.
+        WorldLine(GameEventId::kApplyPowerup, ByteBuilder().U8(1).U8(4).I32(250).F32(0.0f)),
         WorldLine(GameEventId::kScoreDeduction, ByteBuilder().I32(1).I32(25)),
         WorldLine(GameEventId::kFireProjectile, ByteBuilder().U16(950).U16(kShooter).U16(kLocalCraft).I32(0).F32(0.0f)),
         Printed(GameEventId::kDelayedCommand, "tgint 0"),
         WorldLine(GameEventId::kCreateBatteries, ByteBuilder().Zeros(24).U16(902).U8(5)),
         WorldLine(GameEventId::kObjectGrappled, ByteBuilder().U8(1).U16(902)),
+        WorldLine(GameEventId::kApplyPowerup, ByteBuilder().U8(1).U8(5).I32(1000).F32(0.0f)),
         Printed(GameEventId::kHighScore, "buffer hex \"00"),
         Printed(GameEventId::kHighScore, "buffer hex \"01"),
         Printed(GameEventId::kHighScore, "buffer hex \"02"),
@@ -398,6 +400,40 @@ TEST_F(GameServerTest, TheMissionHalfFliesThePartnerSendsTheWorldMessagesAndEnds
     PumpFor(5000);
     EXPECT_EQ(client_.received.size(), after);
     EXPECT_TRUE(Recorded("1 partner 0 0.6 fire")) << record_.str();
+}
+
+// The client's own grab, which it reports when its hook reaches the pick-up, comes back as player
+// 0's grab with what the pick-up gave; a second report of one, or of something the script does
+// not know, is confirmed alone.
+TEST_F(GameServerTest, TheClientsOwnGrabsAreConfirmedAndReportedWhatTheyGave) {
+    using halvorn::test::ByteBuilder;
+    LogIn();
+    const struct {
+        std::uint16_t handle;
+        std::uint8_t kind;
+        std::int32_t points;
+    } grabs[] = {{902, 5, 1000}, {900, 4, 250}, {901, 3, 50}};
+    for (const auto& grab : grabs) {
+        SendInt(GameEventId::kObjectGrabbed, grab.handle);
+        ASSERT_TRUE(PumpUntilReceived(WorldLine(GameEventId::kObjectGrappled, ByteBuilder().U8(0).U16(grab.handle))))
+            << grab.handle;
+        ASSERT_TRUE(PumpUntilReceived(
+            WorldLine(GameEventId::kApplyPowerup, ByteBuilder().U8(0).U8(grab.kind).I32(grab.points).F32(0.0f))))
+            << grab.handle;
+    }
+    for (const std::uint16_t handle : {std::uint16_t{902}, std::uint16_t{77}}) {
+        SendInt(GameEventId::kObjectGrabbed, handle);
+        const std::string confirmed = WorldLine(GameEventId::kObjectGrappled, ByteBuilder().U8(0).U16(handle));
+        const std::size_t before = client_.Count(confirmed);
+        for (int pass = 0; pass < 1000 && client_.Count(confirmed) == before; ++pass) {
+            Pump();
+        }
+        EXPECT_EQ(client_.Count(confirmed), before + 1) << handle;
+    }
+    PumpFor(500);
+    EXPECT_EQ(client_.Count(WorldLine(GameEventId::kApplyPowerup, ByteBuilder().U8(0).U8(5).I32(1000).F32(0.0f))), 1u)
+        << "the villain pays once";
+    EXPECT_TRUE(Recorded("1 recv " + Printed(GameEventId::kObjectGrabbed, "int 902")));
 }
 
 TEST_F(GameServerTest, LeavingTheQueueCancelsTheGameStart) {

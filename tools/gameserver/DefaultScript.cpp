@@ -53,8 +53,10 @@ on ExitQueue: stop; send ExitQueue bare
 # Mission loaded: the game is synchronised, the clock starts at 0, ghosting starts both ways and
 # the clock is sent every second. The partner flies a path of four steps, firing on two, and the
 # world messages of a game follow (handles of the sample multiplayer world: 1 and 6 armed
-# objects, 13 the client's craft). At 17 s the villain appears and at 20 s the partner grapples
-# him, which wins the game; at 30 s come the high-score tables and the statistics.
+# objects, 13 the client's craft). The partner grapples the alien 900 at 7 s and, its hook having
+# pulled him in, reports what he gave (kind 4, 250 points) at 9 s. At 17 s the villain appears, at
+# 20 s the partner grapples him, which wins the game, and at 23 s reports him (kind 5, 1000
+# points); at 30 s come the high-score tables and the statistics.
 on StartingGame int 1: send GameSynchronized int 1; send WebCamNumber int 7; send RideSpeed int 1; clock; \
   send SynchGameStart buffer u8 1 f32 clock; send StartingGame int -1; ghost; \
   every 1000 send SynchGame float clock; \
@@ -63,12 +65,13 @@ on StartingGame int 1: send GameSynchronized int 1; send WebCamNumber int 7; sen
   after 3000 send CreateBatteries buffer f32 0 f32 0 f32 0 f32 0 f32 0 f32 0 u16 900 u8 4 u16 901 u8 3; \
   after 5000 send MissionObjectDestroyed buffer u8 1 u16 6; \
   after 7000 send ObjectGrappled buffer u8 1 u16 900; \
-  after 9000 send ApplyPowerup buffer u8 1 u8 0 i32 100 f32 3; \
+  after 9000 send ApplyPowerup buffer u8 1 u8 4 i32 250 f32 0; \
   after 11000 send ScoreDeduction buffer i32 1 i32 25; \
   after 13000 send FireProjectile buffer u16 950 u16 1 u16 13 i32 0 f32 0; \
   after 15000 send DelayedCommand tgint 0; \
   after 17000 send CreateBatteries buffer f32 0 f32 0 f32 0 f32 0 f32 0 f32 0 u16 902 u8 5; \
   after 20000 send ObjectGrappled buffer u8 1 u16 902; \
+  after 23000 send ApplyPowerup buffer u8 1 u8 5 i32 1000 f32 0; \
   after 30000 send HighScore buffer u8 0 u8 3 u8 1 tgstring "Bolt" i32 52000 u8 2 tgstring "Ace" tgstring "Deuce" i32 41000 u8 1 tgstring "Nova" i32 12500; \
   after 30000 send HighScore buffer u8 1 u8 1 u8 2 tgstring "Bolt" tgstring "Nova" i32 64000; \
   after 30000 send HighScore buffer u8 2 u8 1 u8 1 tgstring "Deuce" i32 9000; \
@@ -77,6 +80,16 @@ on StartingGame int 1: send GameSynchronized int 1; send WebCamNumber int 7; sen
   after 30000 send HighScore buffer u8 5 u8 1 u8 1 tgstring "Nova" i32 7700; \
   after 30000 send EndGameStat buffer i32 21500 i32 19500 i32 41000 i32 3 i32 1 i32 2 i32 1 i32 0 i32 0 i32 1 i32 0 i32 2 i32 2 i32 2 i32 2 i32 2 i32 0 u8 1 u8 0 u8 0 u8 0 u8 0 u8 0 u8 0 u8 0; \
   after 30000 stop
+
+# The client's own grabs: the server confirms each to the client as player 0's grab, as it tells
+# the partner's, and reports what the pick-up gave: the alien 900 (kind 4, 250 points), the cell
+# 901 (kind 3, 50 points) and the villain 902 (kind 5, 1000 points), whose confirmation wins the
+# game on the client's side too. Each pays once: a second grab of one, or a grab of anything
+# else, is confirmed alone.
+once ObjectGrabbed int 900: send ObjectGrappled buffer u8 0 u16 900; send ApplyPowerup buffer u8 0 u8 4 i32 250 f32 0
+once ObjectGrabbed int 901: send ObjectGrappled buffer u8 0 u16 901; send ApplyPowerup buffer u8 0 u8 3 i32 50 f32 0
+once ObjectGrabbed int 902: send ObjectGrappled buffer u8 0 u16 902; send ApplyPowerup buffer u8 0 u8 5 i32 1000 f32 0
+on ObjectGrabbed: send ObjectGrappled buffer u8 0 u16 echo
 
 # In the game: the partner answers each quick chat with the same message; quitting ends the clock.
 on QuickChat: send QuickChat int echo

@@ -37,7 +37,9 @@ void ServerDisconnect::Back() {
         manager.SwitchToScene(SceneManager::TITLE_SCREEN);
         return;
     }
-    if (manager.GetTopSceneIndex() != SceneManager::HUD) {
+    // Under the HUD the mission ends by the fade to no screen (as quitting it does); any other
+    // screen of a mission (its loading) hands over to the menus at once.
+    if (!manager.IsShown(SceneManager::HUD)) {
         frontEnd->RequestState(FrontEndModule::kFrontEndState);
     }
     RequestClose();

@@ -61,6 +61,13 @@ void HighScores::ClearTable(std::int32_t table) {
         entry.valid = 0;
         entry.flag = 0;
     }
+    WriteToStore();
+}
+
+void HighScores::WriteToStore() const {
+    if (store_ != nullptr) {
+        Save(*store_);
+    }
 }
 
 void HighScores::ClearAll() {
@@ -86,6 +93,7 @@ void HighScores::Insert(std::int32_t table, const TGString& name, std::int32_t s
             entry.score = score;
             entry.valid = 1;
             entry.flag = flag;
+            WriteToStore();
             return;
         }
     }

@@ -72,8 +72,14 @@ public:
     void Load(const TGConfig& config);
     // "HSValid<t>_<e>" (0 or 1) for every entry; name and score for the valid ones.
     void Save(TGConfig& config) const;
+    // The settings store the tables are written to whenever they change (null: none), so that a
+    // re-read of the settings finds this run's tables.
+    void KeepIn(TGConfig* config) { store_ = config; }
 
 private:
+    void WriteToStore() const;
+
     LastResult last_;
     std::array<Table, kTableCount> tables_;
+    TGConfig* store_ = nullptr;
 };

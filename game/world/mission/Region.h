@@ -203,8 +203,9 @@ public:
     // the voice set "MissionLoss" carries the end of the mission (0x800037).
     void AnnounceMissionLoss();
     // The player at place `player` grabs the pick-up of the handle; the villain wins the mission
-    // (voice set "MissionWin" carrying 0x800037, once). False when the player or pick-up is not
-    // there or cannot be grabbed.
+    // (voice set "MissionWin" carrying 0x800037, once), also when that player's own hook reaches
+    // for it, holds it or has pulled it out of the world already (the server confirming this
+    // client's catch). False when the player or pick-up is not there or cannot be grabbed.
     bool GrabObject(std::int32_t player, std::uint16_t handle);
     // The villain was caught: the mission is won (voice set "MissionWin" carrying 0x800037, once).
     void WinMission();
@@ -385,6 +386,10 @@ private:
     void DispatchEvent(std::int32_t eventId);
     PlayerObj* PartnerPlayer(std::int32_t partner) const;
     bool IsHandleInUse(std::uint16_t handle) const;
+    // A villain leaving the world from a player's hook is kept (player place and handle) until the
+    // server's grab of it arrives; the oldest goes first when the list is full.
+    void NoteCaughtVillain(BaseObj& object);
+    bool TakeCaughtVillain(std::int32_t player, std::uint16_t handle);
 
     Globals& globals_;
     ModelLibrary* models_;
@@ -439,6 +444,14 @@ private:
     SpecialTargets specialTargets_;
     // Keyframe objects made since the text keys were last handed over (object ids).
     std::vector<std::uint32_t> unpreparedKeyframes_;
+
+    struct CaughtVillain {
+        std::int32_t player;
+        std::uint16_t handle;
+        bool operator==(const CaughtVillain&) const = default;
+    };
+    static constexpr std::size_t kMaxCaughtVillains = 8;
+    std::vector<CaughtVillain> caughtVillains_;
 
     std::int32_t aliensToSpawn_ = 0;
     float spawnCountdown_ = 0.0f;

@@ -1,6 +1,7 @@
 // The mission world's events: scores and their multipliers, voice triggers, special targets,
 // batteries and aliens released, loss and win, and the server's game messages.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -298,14 +299,32 @@ void Region::AnnounceMissionLoss() {
 
 bool Region::GrabObject(std::int32_t player, std::uint16_t handle) {
     PlayerObj* grabber = GetPlayer(player);
+    if (grabber == nullptr) {
+        return false;
+    }
+    // This client's own catch comes back from the server as its grab: the hook that reached the
+    // villain told the server, and the server's word is the win, whether the hook still pulls the
+    // villain in or has already pulled it out of the world.
+    if (TakeCaughtVillain(player, handle)) {
+        WinMission();
+        return true;
+    }
     auto* pickUp = TGObjectCast<GrabbableObj>(FindObjectByHandle(handle));
-    if (grabber == nullptr || pickUp == nullptr || !pickUp->IsActive() || !pickUp->IsAlive() || pickUp->IsRemoved()) {
+    if (pickUp == nullptr) {
         return false;
     }
     const Grapple* own = grabber->GetPlayerGrapple();
     if (own != nullptr &&
         (own->GetGrabbedId() == pickUp->GetObjectId() || pickUp->GetGrabberId() == own->GetObjectId())) {
-        return false;  // this player's hook reaches for it or holds it already
+        // This player's hook reaches for it, holds it or has just pulled it in.
+        if (pickUp->GetKind() != BATTERY_VILLAIN) {
+            return false;
+        }
+        WinMission();
+        return true;
+    }
+    if (!pickUp->IsActive() || !pickUp->IsAlive() || pickUp->IsRemoved()) {
+        return false;
     }
     // Held by another player's hook: it lets go, and this player's hook pulls it in as a grab of
     // this client's own would (the server has decided; nothing is told back).
@@ -324,6 +343,33 @@ bool Region::GrabObject(std::int32_t player, std::uint16_t handle) {
     if (pickUp->GetKind() == BATTERY_VILLAIN) {
         WinMission();
     }
+    return true;
+}
+
+void Region::NoteCaughtVillain(BaseObj& object) {
+    const auto* pickUp = TGObjectCast<GrabbableObj>(&object);
+    if (pickUp == nullptr || pickUp->GetKind() != BATTERY_VILLAIN || pickUp->GetNetworkId() == 0 ||
+        pickUp->GetGrabberId() == 0) {
+        return;
+    }
+    for (std::size_t place = 0; place < players_.size(); ++place) {
+        const Grapple* grapple = players_[place]->GetPlayerGrapple();
+        if (grapple != nullptr && grapple->GetObjectId() == pickUp->GetGrabberId()) {
+            if (caughtVillains_.size() >= kMaxCaughtVillains) {
+                caughtVillains_.erase(caughtVillains_.begin());
+            }
+            caughtVillains_.push_back({static_cast<std::int32_t>(place), pickUp->GetNetworkId()});
+            return;
+        }
+    }
+}
+
+bool Region::TakeCaughtVillain(std::int32_t player, std::uint16_t handle) {
+    const auto found = std::find(caughtVillains_.begin(), caughtVillains_.end(), CaughtVillain{player, handle});
+    if (found == caughtVillains_.end()) {
+        return false;
+    }
+    caughtVillains_.erase(found);
     return true;
 }
 

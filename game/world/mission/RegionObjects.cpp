@@ -269,6 +269,7 @@ void Region::RemoveObject(BaseObj& object) {
     }
     std::erase(unpreparedKeyframes_, object.GetObjectId());
     DropFromRange(object);
+    NoteCaughtVillain(object);
     ReleaseObject(object);
 }
 

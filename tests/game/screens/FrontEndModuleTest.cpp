@@ -17,6 +17,7 @@
 #include "game/screens/FrontEndData.h"
 #include "game/screens/online/BuddyList.h"
 #include "game/screens/online/OnlineFront.h"
+#include "game/screens/results/HighScores.h"
 #include "tests/support/FakeScreenHost.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/UILayoutFixture.h"
@@ -253,6 +254,45 @@ TEST(FrontEndSettings, StoppingPutsTheBuddyListAndTheHighScoresIntoTheSettings) 
     EXPECT_EQ(config.GetInt("HighScores", "HSValid2_0"), 1);
     EXPECT_EQ(config.GetInt("HighScores", "HSScore2_0"), 52000);
     module.Shutdown();
+}
+
+// Closing Options re-reads the front end's settings; the tables the server sent this run are in
+// the settings by then, so the re-read keeps them (names, scores, order and the own-entry flags)
+// instead of bringing back the last run's.
+TEST(FrontEndSettings, ReReadingTheSettingsKeepsTheTablesTheServerSentThisRun) {
+    FakeScreenHost host;
+    TGConfig config;
+    // Last run's table 0, as the settings file held it.
+    config.SetString("HighScores", "HSName0_0", TGString("Old"));
+    config.SetInt("HighScores", "HSScore0_0", 90000);
+    config.SetInt("HighScores", "HSValid0_0", 1);
+    config.SetString("HighScores", "HSName0_1", TGString("Older"));
+    config.SetInt("HighScores", "HSScore0_1", 80000);
+    config.SetInt("HighScores", "HSValid0_1", 1);
+    FrontEndModule module(host, config);
+    HighScores& scores = module.GetHighScores();
+    module.ReadSettings();
+    // The server's table 0 of this run, the way its message lays it in: cleared, then each entry.
+    scores.ClearTable(0);
+    scores.Insert(0, TGString("Bolt"), 52000, 0);
+    scores.Insert(0, TGString("Maverick"), 41000, 1);
+    module.ReadSettings();
+    const HighScores::Table* table = scores.GetTable(0);
+    ASSERT_NE(table, nullptr);
+    const struct {
+        const char* name;
+        std::int32_t score;
+        std::uint8_t flag;
+    } expected[] = {{"Bolt", 52000, 0}, {"Maverick", 41000, 1}};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const HighScores::Entry& entry = (*table)[i];
+        EXPECT_EQ(entry.name, TGString(expected[i].name)) << i;
+        EXPECT_EQ(entry.score, expected[i].score) << i;
+        EXPECT_EQ(entry.valid, 1) << i;
+        EXPECT_EQ(entry.flag, expected[i].flag) << i;
+    }
+    EXPECT_EQ((*table)[2].valid, 0);
+    EXPECT_EQ(config.GetInt("HighScores", "HSValid0_2"), 0);
 }
 
 }  // namespace

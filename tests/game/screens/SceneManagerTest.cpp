@@ -236,6 +236,45 @@ TEST_F(SceneManagerFixture, EachChangeOfTheTopScreenIsOneTraceLine) {
     EXPECT_STREQ(SceneManager::GetSceneName(-1), "none");
 }
 
+// Back on the lost-connection dialog over a mission screen (the HUD, or an online game's loading):
+// the dialog closes, the screens fade out, and the menus' flow takes over before the fade ends:
+// its start cuts the fade short and shows the title. Only the title is left shown; the mission
+// screen and the dialog have left and the close asked of the dialog pops nothing more.
+TEST_F(SceneManagerFixture, AFlowStartingUnderADialogLeavesEveryScreenOfBeforeAndShowsOnlyItsOwn) {
+    constexpr std::int32_t kTitle = 1;
+    constexpr std::int32_t kDialog = 12;
+    for (const std::int32_t mission : {16, 6}) {
+        SCOPED_TRACE(mission);
+        for (const std::int32_t index : {mission, kDialog}) {
+            manager.SetScene(index, std::make_unique<LoggingScene>(manager, index, log));
+        }
+        manager.SwitchToScene(mission);
+        Step(0.1f, 20);
+        ASSERT_EQ(manager.GetTopSceneIndex(), mission);
+        manager.PushScene(kDialog);
+        Step(0.1f);
+        ASSERT_EQ(manager.GetTopSceneIndex(), kDialog);
+        log.clear();
+        // Back: the dialog's close and the fade out, then the next frame's change of flow.
+        manager.PopScene();
+        manager.SwitchToScene(0);
+        manager.ResetTransition();
+        manager.SetNextScene(kTitle);
+        manager.Reset();
+        Step(0.1f, 10);
+        ASSERT_EQ(manager.GetShown().size(), 1u);
+        EXPECT_EQ(manager.GetTopSceneIndex(), kTitle);
+        EXPECT_TRUE(manager.GetScene(kTitle)->IsActive());
+        EXPECT_FALSE(manager.GetScene(mission)->IsActive());
+        EXPECT_FALSE(manager.GetScene(kDialog)->IsActive());
+        for (const std::string& left : {"leave " + std::to_string(mission), std::string("leave 12")}) {
+            EXPECT_NE(std::find(log.begin(), log.end(), left), log.end()) << left;
+        }
+        EXPECT_EQ(std::count(log.begin(), log.end(), "update " + std::to_string(mission)), 0)
+            << "a screen under the title is no longer updated";
+    }
+}
+
 TEST_F(SceneManagerFixture, EveryLeaveRunsTwiceAfterShutdownHarmlessly) {
     manager.PushScene(23);
     Step(0.1f);

@@ -353,6 +353,17 @@ TEST_P(HudDrawTest, TheHudIsDrawnOverTheMission) {
     EXPECT_LT(corner.r, 60);
     EXPECT_GT(corner.b, corner.r);
     scene.Hud().CloseVoicePanel(false);
+    // The partner's leaving (a line from the partner) and every special target destroyed, kept as
+    // the player reads them.
+    if (width == 800) {
+        scene.Hud().QueueAnnouncement(0);
+        scene.Hud().ShowQuickChatMessage(0, false);
+        scene.FlyTo(6.0f);
+        halvorn::test::SurfacePicture texts;
+        ASSERT_TRUE(scene.Draw(texts));
+        halvorn::test::ScopedWorkingDir back(testFolder_);
+        EXPECT_TRUE(texts.SavePng("hud-partner-left-targets-destroyed"));
+    }
 }
 
 TEST_P(HudDrawTest, AFetchedCameraPictureShowsInThePanel) {

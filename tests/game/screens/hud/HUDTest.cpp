@@ -160,7 +160,7 @@ TEST_F(HudOnLayout, AliensReleasedShowBeforeQueuedCountsAndMissingCountsDoNotSta
 
 TEST_F(HudOnLayout, ASpecialTargetWithNoneLeftIsAnnouncedAsTriggered) {
     hud_->QueueAnnouncement(0);
-    EXPECT_EQ(Text("SpecialTargetPara"), u"Special target in sight!");
+    EXPECT_EQ(Text("SpecialTargetPara"), u"All special targets destroyed!");
 }
 
 TEST_F(HudOnLayout, DisconnectWithTheQuitDialogOpenClosesItAndShowsTheDisconnectOnce) {

@@ -367,6 +367,51 @@ TEST_F(RegionEventsTest, APickUpThePartnerGrabbedIsPulledInByItsHookAndTakenOut)
     EXPECT_FALSE(hook->IsActive());
 }
 
+TEST_F(RegionEventsTest, TheServersWordOnTheLocalHooksCatchOfTheVillainWinsOnce) {
+    // In a game with a server the local hook's catch is told to the server when the hook reaches
+    // the villain; the server's grab of player 0 comes back while the hook pulls him in, or after
+    // he has been pulled out of the world.
+    for (const char* craft : {"PlayerMed", "PlayerHeavy"}) {
+        models_.AddScene(craft, halvorn::test::Named(craft));
+    }
+    globals_.waitForServerSynchronization = true;
+    const struct {
+        const char* when;
+        bool pulledOut;
+    } cases[] = {{"held by the hook", false}, {"pulled out of the world", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        NewWorld();
+        Region& world = *world_;
+        ASSERT_FALSE(world.IsLocalSpawnAllowed());
+        BaseObj* villain = world.SpawnBattery({40, 10, 0}, {}, Region::BATTERY_VILLAIN);
+        ASSERT_NE(villain, nullptr);
+        world.RegisterHandle(*villain, 902);
+        PlayerObj& local = *world.GetLocalPlayer();
+        ASSERT_TRUE(local.GrabObject(villain, nullptr));
+        const Grapple* hook = local.GetPlayerGrapple();
+        ASSERT_NE(hook, nullptr);
+        float time = 1.0f;
+        const auto reached = [&] {
+            const auto* pickUp = TGObjectCast<GrabbableObj>(world.FindObjectByHandle(902));
+            return c.pulledOut ? pickUp == nullptr : pickUp != nullptr && pickUp->GetGrabberId() == hook->GetObjectId();
+        };
+        for (int frame = 0; frame < 200 && !reached(); ++frame) {
+            time += 0.05f;
+            world.Update(time, 0.05f);
+        }
+        ASSERT_TRUE(reached());
+        // The hook alone decides nothing here: the server does.
+        EXPECT_FALSE(world.IsWon());
+        heard.clear();
+        EXPECT_TRUE(world.GrabObject(0, 902));
+        EXPECT_TRUE(world.IsWon());
+        // A second word of the same grab wins nothing more.
+        world.GrabObject(0, 902);
+        EXPECT_EQ(Voices(), (std::vector<std::vector<std::uint8_t>>{Voice("MissionWin", Region::EVENT_END_MISSION)}));
+    }
+}
+
 TEST_F(RegionEventsTest, TheLocalPlayersDifficultyIsTheSettingsAndDecidesPowerUps) {
     // Destroyed parts of a carrier let four batteries go: shield cells when the killer's
     // difficulty has the power-up chance, plain cells otherwise.
