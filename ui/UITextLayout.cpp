@@ -353,6 +353,7 @@ void UITextLayout::Begin(const UITextRect& rect, std::int32_t justification, boo
     }
     penY_ = rect.y;
     penX_ = LineStart();
+    ruleFreeRight_ = Right() - 2 * std::int64_t{font_.GetMaxGlyphWidth()} - font_.GetCharSpacing();
     position_ = 0;
     useTagColor_ = false;
     breakAllowed_ = false;
@@ -412,7 +413,7 @@ inline bool UITextLayout::LineEndRule() const {
            UIMayNotBeginLine(n);
 }
 
-inline bool UITextLayout::BreakBefore() {
+bool UITextLayout::BreakBefore() {
     while (IsNewline(text_[position_])) {
         ++position_;
         NewLine(false, false);
@@ -466,7 +467,12 @@ inline bool UITextLayout::AfterGlyph() {
 
 void UITextLayout::Run() {
     while (position_ < text_.size()) {
-        if (!HandleTags() || !BreakBefore()) {
+        if (!HandleTags()) {
+            return;
+        }
+        // Most characters need no break step: not a newline, no break to weigh, and the pen far
+        // enough from the edge that the line-end rule cannot apply.
+        if ((IsNewline(text_[position_]) || (wrap_ && (breakAllowed_ || penX_ > ruleFreeRight_))) && !BreakBefore()) {
             return;
         }
         if (penY_ > Bottom() || position_ >= text_.size()) {
@@ -543,12 +549,19 @@ void UITextLayout::DrawGlyph(char16_t c) {
     }
 }
 
-void UITextLayout::PlaceGlyph(const UIGlyph& glyph) {
-    if (drawing_) {
+inline void UITextLayout::PlaceGlyph(const UIGlyph& glyph) {
+    if (drawing_ && !DrawQuad(glyph)) {
+        return;
+    }
+    penX_ += glyph.width + std::int64_t{font_.GetCharSpacing()};
+}
+
+bool UITextLayout::DrawQuad(const UIGlyph& glyph) {
+    {
         // A glyph whose texture is missing is neither drawn nor advanced past.
         SgScreenPolygon* quad = glyph.quad.Get();
         if (quad == nullptr || quad->GetVertexCount() != 4 || quad->GetVerticesForWrite() == nullptr) {
-            return;
+            return false;
         }
         const float left = static_cast<float>(penX_);
         const float right = left + glyph.width;
@@ -576,7 +589,7 @@ void UITextLayout::PlaceGlyph(const UIGlyph& glyph) {
         }
         place(0.0f, 0.0f, useTagColor_ ? tagColor_ : colors_.text);
     }
-    penX_ += glyph.width + std::int64_t{font_.GetCharSpacing()};
+    return true;
 }
 
 void UITextLayout::DrawInlineIcon(const TagEffect& effect) {

@@ -83,6 +83,8 @@ private:
     void DrawGlyph(char16_t c);
     // Draws the glyph at the pen and moves the pen past it.
     void PlaceGlyph(const UIGlyph& glyph);
+    // Draws the glyph's quad at the pen; false when its texture is missing (no advance then).
+    bool DrawQuad(const UIGlyph& glyph);
     void DrawInlineIcon(const TagEffect& effect);
     // The font's glyph for the character at `position` of the text, taken from the ones the last
     // measured word kept when it is one of them.
@@ -103,6 +105,9 @@ private:
     std::int64_t lineWidth_ = 0;
     std::int64_t penX_ = 0;
     std::int64_t penY_ = 0;
+    // Up to this pen position no pair of glyphs can cross the right edge (the line-end rule
+    // cannot apply).
+    std::int64_t ruleFreeRight_ = 0;
     std::int32_t shadowOffset_ = 0;
     std::int32_t lineCounter_ = 0;
     std::int32_t drawnLines_ = 0;

@@ -72,6 +72,42 @@ TEST(TGMemoryThreads, StatisticsBalanceOnceEveryThreadHasFreedItsBlocks) {
     EXPECT_EQ(allocations - releases, 0u);
 }
 
+// One thread allocates and releases while another reads: its counts and its release show at once
+// (a thread keeps them apart from the shared figures between its calls), and the counts stay
+// after the thread has ended and handed its record back.
+TEST(TGMemoryThreads, AnotherThreadsFiguresShowWhileItLivesAndAfterItEnds) {
+    std::atomic<int> phase{0};
+    const auto waitFor = [&phase](int wanted) {
+        while (phase.load() != wanted) {
+            std::this_thread::yield();
+        }
+    };
+    std::thread worker([&] {
+        phase.store(1);
+        waitFor(2);
+        void* const block = TGOperatorAllocate(1000);
+        TGOperatorRelease(block);
+        phase.store(3);
+        waitFor(4);
+    });
+    waitFor(1);
+    const TGAllocationStats before = TGGetAllocationStats();
+    phase.store(2);
+    waitFor(3);
+    const TGAllocationStats live = TGGetAllocationStats();
+    phase.store(4);
+    worker.join();
+    const TGAllocationStats ended = TGGetAllocationStats();
+
+    EXPECT_EQ(live.allocationCount - before.allocationCount, 1u);
+    EXPECT_EQ(live.releaseCount - before.releaseCount, 1u);
+    EXPECT_EQ(live.bytesInUse, before.bytesInUse);
+    EXPECT_EQ(ended.allocationCount - before.allocationCount, 1u);
+    // The thread's start record, made before the first reading, may be released as it ends.
+    EXPECT_GE(ended.releaseCount - before.releaseCount, 1u);
+    EXPECT_LE(ended.bytesInUse, before.bytesInUse);
+}
+
 }  // namespace
 
 }  // namespace tg_memory_thread_test
