@@ -505,7 +505,7 @@ protected:
     // The exit is confirmed at once; a start follows 0.3 s later, then the cue.
     const char* Script() const override {
         return "on EnterQueue: send EnterQueue buffer u8 1; send WaitTime buffer f32 21 f32 22\n"
-               "on ExitQueue: send ExitQueue; after 300 send StartingGame buffer u8 1 u8 2 tgstring \"Bolt\"; "
+               "on ExitQueue: send ExitQueue bare; after 300 send StartingGame buffer u8 1 u8 2 tgstring \"Bolt\"; "
                "after 350 send WaitTime buffer f32 31 f32 32\n"
                "on QuickChat: send StartingGame buffer u8 1 u8 3 tgstring \"Bolt\"\n";
     }
