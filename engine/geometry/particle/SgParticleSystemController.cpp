@@ -672,10 +672,11 @@ void SgParticleSystemController::PostLinkObject() {
             liveCount_ = 0;
         }
         data->SetActiveVertexCount(liveCount_);
-    } else {
-        // Without particle data there is nothing to simulate into.
-        liveCount_ = 0;
     }
+    // Without particle data nothing is simulated, and the stored records and live count stay as
+    // the file held them: a target let go after linking (a link on a cycle of counted references)
+    // leaves a controller that was sized to its data without any, and its reload must keep what
+    // this load saves.
     cursor_ = 0;
     if (GetTarget() != nullptr && GetTarget()->IsExactly(SgRotatingParticles::kClassInfo)) {
         SgParticleModifier* m = modifiers_.Get();

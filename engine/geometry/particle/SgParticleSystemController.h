@@ -152,7 +152,8 @@ public:
     void LoadFromStream(SgStream& stream) override;
     void LinkFromStream(SgStream& stream) override;
     // After the file is linked: the records are sized to the target data (a live count that the
-    // data cannot hold empties the system), rotation modifiers leave the chain of an exact
+    // data cannot hold empties the system; without data the stored particles stay as they are,
+    // so that they save back the same), rotation modifiers leave the chain of an exact
     // SgRotatingParticles target, and a static bound is computed.
     void PostLinkObject() override;
     bool RegisterForSave(SgStream& stream) override;

@@ -434,6 +434,26 @@ TEST_F(SgParticleRecordTest, StoredParticlesThatDoNotFitTheLinkedDataStartEmpty)
     }
 }
 
+// A controller without particle data (no target, or one let go after linking as a link on a
+// cycle of counted references) simulates nothing, and keeps the stored particles, so that what it
+// saves loads back to the same bytes, whether or not it had data while it loaded.
+TEST_F(SgParticleRecordTest, StoredParticlesWithoutDataStayAsStored) {
+    SceneBytes b;
+    b.Header(1);
+    WriteControllerRecord(b, kNone, {.capacity = 2, .live = 1});
+    WriteTopLevel(b, {0});
+    const SgPointer<SgObject> top = LoadOne(b.Span());
+    auto* controller = SgDynamicCast<SgParticleSystemController>(top.Get());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetCapacity(), 2);
+    EXPECT_EQ(controller->GetLiveCount(), 1);
+    const std::vector<std::uint8_t> saved = Save(controller);
+    const SgPointer<SgObject> again = LoadOne(saved);
+    ASSERT_NE(SgDynamicCast<SgParticleSystemController>(again.Get()), nullptr);
+    EXPECT_EQ(static_cast<SgParticleSystemController*>(again.Get())->GetLiveCount(), 1);
+    EXPECT_EQ(Save(again.Get()), saved);
+}
+
 TEST_F(SgParticleRecordTest, EveryClassSavesLoadsClonesAndCompares) {
     auto* root = new SgNode;
     const SgPointer<SgNode> held(root);
