@@ -140,6 +140,7 @@ void NetHandler::Connect() {
     loginSent_ = false;
     callsignRequested_ = false;
     leftQueue_ = false;
+    EndWaitForGame();
     showWebCam_ = false;
     waitTimes_[0] = 0.0f;
     waitTimes_[1] = 0.0f;
@@ -164,6 +165,7 @@ void NetHandler::Disconnect() {
     gameOver_ = false;
     idleMarker_ = -1;
     gameSynchronized_ = true;
+    EndWaitForGame();
     if (hooks_.buddies != nullptr) {
         hooks_.buddies->Save();
     }
@@ -213,6 +215,16 @@ void NetHandler::StartGhosting() {
     connection->setPlayerObjectListener(this);
     connection->activateGhosting();
     connection->setScopeAlways(player);
+}
+
+void NetHandler::BeginWaitForGame(const TGString& inviter) {
+    awaitingGame_ = true;
+    acceptedInviter_ = inviter;
+}
+
+void NetHandler::EndWaitForGame() {
+    awaitingGame_ = false;
+    acceptedInviter_ = TGString();
 }
 
 void NetHandler::EndGhosting() {

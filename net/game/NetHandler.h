@@ -92,7 +92,7 @@ public:
     void SendRejectInvite(const TGString& name);
     void SendCancelInvite(const TGString& name);
     void SendBuddyState(std::int32_t state);
-    // Clears the left-queue flag first.
+    // Clears the left-queue flag first. The request and an acceptance start a wait for a game.
     void SendEnterQueue(std::uint8_t value);
     void SendExitQueue();
     void SendCraftType(std::int32_t craft);
@@ -113,6 +113,11 @@ public:
     bool IsLoginSent() const { return loginSent_; }
     bool IsCallsignRequested() const { return callsignRequested_; }
     bool HasLeftQueue() const { return leftQueue_; }
+    // The client waits for a game: from its queue request, its acceptance of an invitation or the
+    // server's placing it in the queue, until the game starts, the exit from the queue is
+    // confirmed, or the accepted invitation is declined before its placement. Only then does a
+    // game start count; any other is dropped with a trace line.
+    bool IsAwaitingGame() const { return awaitingGame_; }
     bool ShowWebCam() const { return showWebCam_; }
     bool IsGameSynchronized() const { return gameSynchronized_; }
 
@@ -168,6 +173,9 @@ private:
     void SendBare(std::int32_t eventId);
     void StartGhosting();
     void EndGhosting();
+    // A wait for a game begins (`inviter`: the invitation accepted, else empty) or ends.
+    void BeginWaitForGame(const TGString& inviter);
+    void EndWaitForGame();
 
     Hooks hooks_;
     HNet::RefPtr<HNet::NetInterface> interface_;
@@ -185,4 +193,8 @@ private:
     bool leftQueue_ = false;
     bool showWebCam_ = false;
     bool gameSynchronized_ = true;
+    bool awaitingGame_ = false;
+    // The inviter whose invitation the wait came from, until the server places the client in its
+    // queue; empty otherwise.
+    TGString acceptedInviter_;
 };

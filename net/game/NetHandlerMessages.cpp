@@ -70,6 +70,14 @@ void NetHandler::HandleStartingGame(const GameStart& start) {
         }
         return;
     }
+    // A start the client is not waiting for (in the lobby, for a declined invitation, after the
+    // exit from the queue was confirmed) would be kept by the waiting screen and start a mission
+    // the server never began at the next queue entry: it is dropped whole.
+    if (!awaitingGame_) {
+        TGTRACE(TGCOMMUNICATION, "Network: a game start while no game is awaited is dropped\n");
+        return;
+    }
+    EndWaitForGame();
     NetGame* game = hooks_.game;
     if (game != nullptr) {
         game->SetPartnered(start.partnered);
@@ -183,7 +191,12 @@ void NetHandler::HandleBuddyStateChange(const BuddyState& buddy) {
     }
 }
 
-void NetHandler::HandleEnterQueue(const AnyPayload&) { leftQueue_ = false; }
+void NetHandler::HandleEnterQueue(const AnyPayload&) {
+    leftQueue_ = false;
+    // The server's placement: the wait of an accepted invitation (or of the inviter whose buddy
+    // accepted) is now a place in the queue, which only the exit ends.
+    BeginWaitForGame(TGString());
+}
 
 void NetHandler::HandleRideSpeed(const IntValue& speed) {
     rideSpeed_ = speed.value;
@@ -196,7 +209,10 @@ void NetHandler::HandleUpdateWaitTime(const WaitTimes& times) {
     waitTimes_[1] = times.longest;
 }
 
-void NetHandler::HandleExitQueue(const AnyPayload&) { leftQueue_ = true; }
+void NetHandler::HandleExitQueue(const AnyPayload&) {
+    leftQueue_ = true;
+    EndWaitForGame();
+}
 
 void NetHandler::HandleEndGameStat(const EndGameStat& stat) {
     const std::int32_t result[NetHighScores::kResultValueCount] = {

@@ -94,13 +94,26 @@ void NetHandler::SendMissionLoaded() {
 void NetHandler::SendAddBuddy(const TGString& name) { SendName(GameEventId::kAddBuddy, name); }
 void NetHandler::SendRemoveBuddy(const TGString& name) { SendName(GameEventId::kRemoveBuddy, name); }
 void NetHandler::SendInvite(const TGString& name) { SendName(GameEventId::kInvite, name); }
-void NetHandler::SendAcceptInvite(const TGString& name) { SendName(GameEventId::kAcceptInvite, name); }
-void NetHandler::SendRejectInvite(const TGString& name) { SendName(GameEventId::kRejectInvite, name); }
+void NetHandler::SendAcceptInvite(const TGString& name) {
+    BeginWaitForGame(name);
+    SendName(GameEventId::kAcceptInvite, name);
+}
+
+void NetHandler::SendRejectInvite(const TGString& name) {
+    // Declining the invitation accepted before (the server has not placed the client yet) ends
+    // that wait; declining anyone else leaves it.
+    if (awaitingGame_ && !acceptedInviter_.IsEmpty() && name.Compare(acceptedInviter_, false) == 0) {
+        EndWaitForGame();
+    }
+    SendName(GameEventId::kRejectInvite, name);
+}
+
 void NetHandler::SendCancelInvite(const TGString& name) { SendName(GameEventId::kCancelInvite, name); }
 void NetHandler::SendBuddyState(std::int32_t state) { SendInt(GameEventId::kBuddyState, state); }
 
 void NetHandler::SendEnterQueue(std::uint8_t value) {
     leftQueue_ = false;
+    BeginWaitForGame(TGString());
     SendInt(GameEventId::kEnterQueue, value);
 }
 

@@ -469,16 +469,27 @@ void SgParticleSystemController::ComputeStaticBound() {
     SgRandom::Seed(1);
     target->ReplaceData(scratch.Get());
 
+    // The samples run the system as it runs once active, whatever the active bit says now: a
+    // controller switched off in the file would otherwise update nothing, and its samples would be
+    // the bound the file held, widened by the margin at every load and save. A sample is taken
+    // only from a step that ran (the data's revision moved), so the bound comes from the system
+    // alone; when no step runs, the bound the file held stays as it is.
+    const std::uint16_t savedFlags = GetFlags();
+    SetFlags(static_cast<std::uint16_t>(savedFlags | kActiveBit));
     staticBound_ = false;
     std::vector<SgSphereBound> samples;
     samples.reserve(count);
     float time = lo;
     for (std::uint32_t i = 0; i < count && time <= hi; ++i) {
+        const std::uint16_t revision = scratch->GetRevision();
         Update(time);
-        samples.push_back(scratch->GetBound());
+        if (scratch->GetRevision() != revision) {
+            samples.push_back(scratch->GetBound());
+        }
         time += 0.1f;
     }
     staticBound_ = true;
+    SetFlags(savedFlags);
 
     SgRandom::Seed(savedSeed);
     target->ReplaceData(original.Get());
@@ -661,10 +672,11 @@ void SgParticleSystemController::PostLinkObject() {
             liveCount_ = 0;
         }
         data->SetActiveVertexCount(liveCount_);
-    } else {
-        // Without particle data there is nothing to simulate into.
-        liveCount_ = 0;
     }
+    // Without particle data nothing is simulated, and the stored records and live count stay as
+    // the file held them: a target let go after linking (a link on a cycle of counted references)
+    // leaves a controller that was sized to its data without any, and its reload must keep what
+    // this load saves.
     cursor_ = 0;
     if (GetTarget() != nullptr && GetTarget()->IsExactly(SgRotatingParticles::kClassInfo)) {
         SgParticleModifier* m = modifiers_.Get();

@@ -128,10 +128,12 @@ public:
     // Spawns children of `parent` born at `birth`: nothing at or above the spawn generations or
     // when the draw misses the spawned percentage; at most as many as there are free records.
     void SpawnParticles(float t, float birth, const SgParticleRecord& parent);
-    // Samples the system over the key range every 0.1 s and stores the merged bound (radius x
-    // 1.05) as the data's bound, which then follows the emitter. The samples run on copies of the
-    // data and of the particle state, from the start of the random sequence (the program's sequence
-    // is put back after): records, live count and particle data stay as they were.
+    // Samples the system over the key range every 0.1 s, run as it runs once active (whatever its
+    // active bit says), and stores the merged bound of the steps that ran (radius x 1.05) as the
+    // data's bound, which then follows the emitter; when no step ran the bound stays. The samples
+    // run on copies of the data and of the particle state, from the start of the random sequence
+    // (the program's sequence is put back after): records, live count and particle data stay as
+    // they were.
     virtual void ComputeStaticBound();
 
     // --- Time controller ---
@@ -150,7 +152,8 @@ public:
     void LoadFromStream(SgStream& stream) override;
     void LinkFromStream(SgStream& stream) override;
     // After the file is linked: the records are sized to the target data (a live count that the
-    // data cannot hold empties the system), rotation modifiers leave the chain of an exact
+    // data cannot hold empties the system; without data the stored particles stay as they are,
+    // so that they save back the same), rotation modifiers leave the chain of an exact
     // SgRotatingParticles target, and a static bound is computed.
     void PostLinkObject() override;
     bool RegisterForSave(SgStream& stream) override;

@@ -134,6 +134,7 @@ class NetHandlerPayloads : public NetHandlerTest, public ::testing::WithParamInt
 
 TEST_P(NetHandlerPayloads, EachServerMessageCallsTheGameOnlyWithValidValues) {
     ConnectNowhere();
+    handler_->SendEnterQueue(1);  // waiting for a game, so that a game start counts
     Receive(GetParam().bytes);
     EXPECT_EQ(game_.Take(), GetParam().calls);
 }
@@ -325,6 +326,108 @@ TEST_F(NetHandlerTest, QueueFlagsFollowTheServerAndTheEnterRequest) {
     EXPECT_FALSE(handler_->HasLeftQueue());
     Receive(IntEvent(kWebCamNumber, 12));
     EXPECT_EQ(handler_->GetWebCamNumber(), 12);
+}
+
+// A game start counts only while the client waits for a game: from its queue request, its
+// acceptance of an invitation or the server's placing it in the queue, until the game starts or
+// the exit is confirmed. Any other start is dropped whole, with a trace line, so that the waiting
+// screen never keeps a start for a later queue entry.
+TEST_F(NetHandlerTest, AGameStartCountsOnlyWhileTheClientWaitsForAGame) {
+    const Bytes start = Buffer(kStartingGame, {0});
+    const Bytes invite = TextEvent(kInvite, u"Bolt");
+    const Bytes placed = Buffer(kEnterQueue, {0});
+    const Bytes exited = Event(kBareClass, kExitQueue);
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"in the lobby, nothing asked", [] {}, false},
+        {"queue request", [&] { handler_->SendEnterQueue(1); }, true},
+        {"invitation accepted, not yet placed",
+         [&] {
+             Receive(invite);
+             handler_->SendAcceptInvite(TGString("Bolt"));
+         },
+         true},
+        {"invitation accepted and placed",
+         [&] {
+             handler_->SendAcceptInvite(TGString("Bolt"));
+             Receive(placed);
+         },
+         true},
+        {"own invitation accepted by the buddy: placed by the server",
+         [&] {
+             handler_->SendInvite(TGString("Bolt"));
+             Receive(placed);
+         },
+         true},
+        {"invitation declined",
+         [&] {
+             Receive(invite);
+             handler_->SendRejectInvite(TGString("Bolt"));
+         },
+         false},
+        {"invitation accepted, then declined",
+         [&] {
+             handler_->SendAcceptInvite(TGString("Bolt"));
+             handler_->SendRejectInvite(TGString("bolt"));
+         },
+         false},
+        {"invitation accepted, another inviter declined",
+         [&] {
+             handler_->SendAcceptInvite(TGString("Bolt"));
+             handler_->SendRejectInvite(TGString("Ace"));
+         },
+         true},
+        {"exit asked, not yet confirmed",
+         [&] {
+             handler_->SendEnterQueue(0);
+             handler_->SendExitQueue();
+         },
+         true},
+        {"exit confirmed",
+         [&] {
+             handler_->SendEnterQueue(0);
+             Receive(exited);
+         },
+         false},
+        {"the game already started",
+         [&] {
+             handler_->SendEnterQueue(1);
+             Receive(start);
+         },
+         false},
+        {"queue request on a connection since replaced",
+         [&] {
+             handler_->SendEnterQueue(1);
+             handler_->Connect();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectNowhere();
+        c.before();
+        game_.Take();
+        NetworkTrace trace;
+        Receive(start);
+        if (c.counts) {
+            EXPECT_EQ(game_.Take(), (std::vector<std::string>{"SetPartnered(0)", "SetServerStartedGame()",
+                                                              "BeginGame()", "ResetLastResult()"}));
+            EXPECT_EQ(trace.Lines(), "");
+        } else {
+            EXPECT_EQ(game_.Take(), std::vector<std::string>{});
+            EXPECT_EQ(trace.Lines(), "Network: a game start while no game is awaited is dropped\n");
+        }
+        EXPECT_FALSE(handler_->IsAwaitingGame());
+    }
+    // The form that starts ghosting is no game start: it is never dropped.
+    ConnectNowhere();
+    NetworkTrace trace;
+    Receive(IntEvent(kStartingGame, -1));
+    EXPECT_EQ(trace.Lines(), "");
 }
 
 TEST_F(NetHandlerTest, EventsOfAnotherConnectionAreIgnored) {
@@ -657,6 +760,10 @@ TEST_F(NetHandlerServerTest, EveryServerMessageRunsItsHandlerOnceWithTheDecodedV
         EXPECT_TRUE(covered.insert(c.id).second) << std::hex << c.id;
     }
     EXPECT_EQ(covered, handled);
+
+    // The client waits for a game, so that the game start counts.
+    handler_->SendEnterQueue(1);
+    ASSERT_TRUE(PumpUntil([&] { return !server_.Ids().empty(); }));
 
     // Each message travels alone, and the next is sent only once the screens' binding saw it.
     for (const MessageCase& c : cases) {

@@ -434,6 +434,26 @@ TEST_F(SgParticleRecordTest, StoredParticlesThatDoNotFitTheLinkedDataStartEmpty)
     }
 }
 
+// A controller without particle data (no target, or one let go after linking as a link on a
+// cycle of counted references) simulates nothing, and keeps the stored particles, so that what it
+// saves loads back to the same bytes, whether or not it had data while it loaded.
+TEST_F(SgParticleRecordTest, StoredParticlesWithoutDataStayAsStored) {
+    SceneBytes b;
+    b.Header(1);
+    WriteControllerRecord(b, kNone, {.capacity = 2, .live = 1});
+    WriteTopLevel(b, {0});
+    const SgPointer<SgObject> top = LoadOne(b.Span());
+    auto* controller = SgDynamicCast<SgParticleSystemController>(top.Get());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetCapacity(), 2);
+    EXPECT_EQ(controller->GetLiveCount(), 1);
+    const std::vector<std::uint8_t> saved = Save(controller);
+    const SgPointer<SgObject> again = LoadOne(saved);
+    ASSERT_NE(SgDynamicCast<SgParticleSystemController>(again.Get()), nullptr);
+    EXPECT_EQ(static_cast<SgParticleSystemController*>(again.Get())->GetLiveCount(), 1);
+    EXPECT_EQ(Save(again.Get()), saved);
+}
+
 TEST_F(SgParticleRecordTest, EveryClassSavesLoadsClonesAndCompares) {
     auto* root = new SgNode;
     const SgPointer<SgNode> held(root);
@@ -678,6 +698,53 @@ TEST_F(SgParticleRecordTest, StaticBoundPrecomputationLeavesTheLoadedParticlesAs
     std::vector<std::uint8_t> again;
     ASSERT_TRUE(second.SaveToMemory(again));
     EXPECT_EQ(again, saved);
+}
+
+// A controller whose active bit is clear runs no update of its own, yet its precomputed bound
+// must come from the system it runs once active, never from the bound the file held: else every
+// load and save widens it by the bound's margin. Each flag word below clears the active bit.
+TEST_F(SgParticleRecordTest, AnInactiveControllersStaticBoundStaysTheSameRoundAfterRound) {
+    for (const std::uint16_t flags :
+         {std::uint16_t{0x04}, std::uint16_t{0x14}, std::uint16_t{0x44}, std::uint16_t{0x84}}) {
+        SCOPED_TRACE(::testing::Message() << "flags 0x" << std::hex << flags);
+        SgStream writer;
+        halvorn::samples::BuildParticleKindsScene(writer);
+        for (SgParticleSystemController* system : SystemsOf(writer.GetTopObject(0))) {
+            system->SetStaticBound(true);
+        }
+        std::vector<std::uint8_t> activeFile;
+        ASSERT_TRUE(writer.SaveToMemory(activeFile));
+        for (SgParticleSystemController* system : SystemsOf(writer.GetTopObject(0))) {
+            system->SetFlags(flags);
+        }
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(writer.SaveToMemory(file));
+
+        // Three rounds of load and save: the second and third save the bytes of the first.
+        std::vector<std::vector<std::uint8_t>> rounds;
+        for (int round = 0; round < 3; ++round) {
+            SgStream reader;
+            ASSERT_TRUE(reader.LoadFromMemory(rounds.empty() ? file : rounds.back())) << reader.GetLastResult().detail;
+            rounds.emplace_back();
+            ASSERT_TRUE(reader.SaveToMemory(rounds.back()));
+        }
+        EXPECT_EQ(rounds[1], rounds[0]);
+        EXPECT_EQ(rounds[2], rounds[0]);
+
+        // The bound is the one the same systems get when active.
+        SgStream active;
+        ASSERT_TRUE(active.LoadFromMemory(activeFile)) << active.GetLastResult().detail;
+        SgStream inactive;
+        ASSERT_TRUE(inactive.LoadFromMemory(rounds.back())) << inactive.GetLastResult().detail;
+        const std::vector<SgParticleSystemController*> on = SystemsOf(active.GetTopObject(0));
+        const std::vector<SgParticleSystemController*> off = SystemsOf(inactive.GetTopObject(0));
+        ASSERT_EQ(on.size(), 3u);
+        ASSERT_EQ(off.size(), 3u);
+        for (std::size_t i = 0; i < on.size(); ++i) {
+            EXPECT_FALSE(off[i]->IsActive()) << i;
+            EXPECT_EQ(off[i]->GetParticlesData()->GetBound().radius, on[i]->GetParticlesData()->GetBound().radius) << i;
+        }
+    }
 }
 
 }  // namespace sg_particle_record_test

@@ -9,7 +9,9 @@
 // the quit request of an online mission reach the server. The server's record shows what it heard.
 // With scripts of their own: an invitation accepted in the lobby leads through the waiting screen
 // into the game, and a flood of invitations never stacks the invitation screen (another inviter
-// is declined).
+// is declined); a game start the client is not waiting for (in the lobby, for a declined
+// invitation, after the confirmed exit from the queue) starts nothing then or at the next queue
+// entry, while one after an acceptance but before the queue placement still starts the game.
 
 #include <gtest/gtest.h>
 
@@ -431,6 +433,128 @@ TEST_F(InvitationFlood, ShowsOneInvitationAndDeclinesAnotherInviter) {
     ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); }));
     EXPECT_EQ(InvitesShown(), 1u);
     EXPECT_EQ(invite.GetControls().size(), controls);
+}
+
+// Game starts the client is not waiting for. Each script cues the test with a wait time after
+// what it sends (the front takes messages in the order sent), and starts a real game when the
+// client sends a quick chat, which the test sends once it has seen that no stray start was kept.
+class StrayGameStart : public OnlineScreensScriptedServer {
+protected:
+    // The frames of the screens and the front, a few milliseconds apart.
+    void Frames(int count) {
+        int frame = 0;
+        Pump([&] { return ++frame >= count; });
+    }
+    bool WaitTimeIs(float seconds) const { return net_->GetWaitTime(0) == seconds; }
+    static bool MissionStarted() { return Globals::Instance().waitForServerSynchronization; }
+    // A random-partner launch from the shown lobby; true once the waiting screen is settled and
+    // the server's cue after the placement arrived.
+    bool EnterQueue() {
+        auto& lobby = ScreenOf<Lobby>(Lobby::kIndex);
+        lobby.SetLaunchMode(Lobby::LAUNCH_RANDOM);
+        lobby.Launch();
+        return Pump([&] { return Settled(Waiting::kIndex) && WaitTimeIs(21.0f); });
+    }
+    // The waiting screen, shown for a while, keeps waiting: no start was kept for it.
+    void ExpectStillWaiting() {
+        Frames(40);
+        EXPECT_FALSE(MissionStarted()) << server_.Record();
+        EXPECT_TRUE(Settled(Waiting::kIndex));
+    }
+    // The server's real start, cued by a quick chat, starts the mission from the waiting screen.
+    void ExpectARealStartStartsTheMission() {
+        net_->SendQuickChat(1);
+        EXPECT_TRUE(Pump([&] { return MissionStarted(); })) << server_.Record();
+    }
+};
+
+class StrayGameStartInTheLobby : public StrayGameStart {
+protected:
+    const char* Script() const override {
+        return "on established: send StartingGame buffer u8 1 u8 2 tgstring \"Bolt\"; send WaitTime buffer f32 11 "
+               "f32 12\n"
+               "on EnterQueue: send EnterQueue buffer u8 1; send WaitTime buffer f32 21 f32 22\n"
+               "on QuickChat: send StartingGame buffer u8 1 u8 3 tgstring \"Bolt\"\n";
+    }
+};
+
+TEST_F(StrayGameStartInTheLobby, IsDroppedAndTheNextQueueEntryWaits) {
+    Globals::Instance().waitForServerSynchronization = false;
+    ShowLobbyOnline();
+    ASSERT_TRUE(Pump([&] { return WaitTimeIs(11.0f) && Settled(Lobby::kIndex); })) << server_.Record();
+    EXPECT_FALSE(MissionStarted());
+    ASSERT_TRUE(EnterQueue()) << server_.Record();
+    ExpectStillWaiting();
+    ExpectARealStartStartsTheMission();
+}
+
+class StrayGameStartForADeclinedInvitation : public StrayGameStart {
+protected:
+    const char* Script() const override {
+        return "on established: after 300 send Invite wstring \"Bolt\"\n"
+               "on RejectInvite: send StartingGame buffer u8 1 u8 2 tgstring echo; send WaitTime buffer f32 11 f32 12\n"
+               "on EnterQueue: send EnterQueue buffer u8 1; send WaitTime buffer f32 21 f32 22\n"
+               "on QuickChat: send StartingGame buffer u8 1 u8 3 tgstring \"Bolt\"\n";
+    }
+};
+
+TEST_F(StrayGameStartForADeclinedInvitation, IsDroppedAndTheNextQueueEntryWaits) {
+    Globals::Instance().waitForServerSynchronization = false;
+    ShowLobbyOnline();
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << server_.Record();
+    ScreenOf<Invite>(Invite::kIndex).Decline();
+    ASSERT_TRUE(Pump([&] { return WaitTimeIs(11.0f) && Settled(Lobby::kIndex); })) << server_.Record();
+    EXPECT_FALSE(MissionStarted());
+    ASSERT_TRUE(EnterQueue()) << server_.Record();
+    ExpectStillWaiting();
+    ExpectARealStartStartsTheMission();
+}
+
+class StrayGameStartAfterTheExit : public StrayGameStart {
+protected:
+    // The exit is confirmed at once; a start follows 0.3 s later, then the cue.
+    const char* Script() const override {
+        return "on EnterQueue: send EnterQueue buffer u8 1; send WaitTime buffer f32 21 f32 22\n"
+               "on ExitQueue: send ExitQueue bare; after 300 send StartingGame buffer u8 1 u8 2 tgstring \"Bolt\"; "
+               "after 350 send WaitTime buffer f32 31 f32 32\n"
+               "on QuickChat: send StartingGame buffer u8 1 u8 3 tgstring \"Bolt\"\n";
+    }
+};
+
+TEST_F(StrayGameStartAfterTheExit, IsDroppedInTheLobbyAndAtTheNextQueueEntry) {
+    Globals::Instance().waitForServerSynchronization = false;
+    ShowLobbyOnline();
+    ASSERT_TRUE(EnterQueue()) << server_.Record();
+    ScreenOf<Waiting>(Waiting::kIndex).Back();
+    ASSERT_TRUE(Pump([&] { return WaitTimeIs(31.0f) && Settled(Lobby::kIndex); })) << server_.Record();
+    Frames(40);
+    EXPECT_FALSE(MissionStarted()) << server_.Record();
+    EXPECT_TRUE(Settled(Lobby::kIndex));
+    ASSERT_TRUE(EnterQueue()) << server_.Record();
+    ExpectStillWaiting();
+    ExpectARealStartStartsTheMission();
+}
+
+class GameStartBeforeThePlacement : public StrayGameStart {
+protected:
+    // The start of an accepted invitation comes before the server places the client in its queue.
+    const char* Script() const override {
+        return "on established: after 300 send Invite wstring \"Bolt\"\n"
+               "on AcceptInvite: send StartingGame buffer u8 1 u8 2 tgstring echo; after 300 send EnterQueue buffer "
+               "u8 0\n";
+    }
+};
+
+TEST_F(GameStartBeforeThePlacement, StartsTheMissionOnceTheWaitingScreenShows) {
+    SceneManager& screens = module_.GetScreens();
+    Globals::Instance().waitForServerSynchronization = false;
+    ShowLobbyOnline();
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << server_.Record();
+    ScreenOf<Invite>(Invite::kIndex).Accept();
+    ASSERT_TRUE(Pump([&] { return net_->GetPartnerName() == TGString("Bolt"); })) << server_.Record();
+    EXPECT_FALSE(MissionStarted());
+    ASSERT_TRUE(Pump([&] { return screens.IsShown(Waiting::kIndex); })) << server_.Record();
+    EXPECT_TRUE(Pump([&] { return MissionStarted(); })) << server_.Record();
 }
 
 // The title screen ends a standing session: signing in again after it asks the server for the

@@ -140,6 +140,7 @@ public:
         start.isStart = true;
         start.partnered = true;
         start.partnerName = TGString("Bolt");
+        net_.SendEnterQueue(1);  // the client waits for a game, so that its start counts
         net_.HandleStartingGame(start);
         online_->SetNetHandler(&net_);
         screens.SetFrontEnd(module_.get());

@@ -292,6 +292,7 @@ TEST_F(ResultScreens, StatisticsArrivingUnderTheScoreWaitStartTheResultNextFrame
     Show<TitleScreen>(SceneManager::TITLE_SCREEN).Choose(TitleScreen::TEST_MISSION);
     GameStart start;
     start.isStart = true;
+    net.SendEnterQueue(1);          // the client waits for a game, so that its start counts
     net.HandleStartingGame(start);  // a new game: no statistics yet
     ASSERT_FALSE(net.IsGameOver());
     auto& again = Show<WinLoss>(SceneManager::WIN_LOSS);
