@@ -20,4 +20,9 @@ protected:
 // False when the event subsystem is not running or the queue refuses it.
 bool PushEvent(const SDL_Event& event);
 
+// Has SDL hand its requests to end (the quit event, a window's close request) to the pump as they
+// arrive instead of queueing them (platform/EventPump.h). Called as SDL's events start, while the
+// queue is still empty: putting the filter in place empties SDL's queue.
+void KeepRequestsToEndAside();
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/sdl/EventListener.h"
 #include "platform/sdl/SdlApi.h"
 
 namespace platform {
@@ -52,6 +53,10 @@ SdlUse::SdlUse(std::uint32_t subsystems) {
             return;
         }
         started |= info.bit;
+        // Video starts the events as well.
+        if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+            KeepRequestsToEndAside();
+        }
     }
     held_ = started;
     if (held_ != 0) {

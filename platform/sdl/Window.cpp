@@ -8,6 +8,7 @@
 #include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlUse.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/x11/PointerCrossings.h"
 
 namespace platform {
 
@@ -43,6 +44,7 @@ public:
         if (window_ == nullptr) {
             return;
         }
+        QuietPointerCrossings(window_);
         width_ = width;
         height_ = height;
         id_ = SDL_GetWindowID(window_);
