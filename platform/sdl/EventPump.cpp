@@ -11,6 +11,7 @@
 #include "platform/QuitSignal.h"
 #include "platform/sdl/EventListener.h"
 #include "platform/sdl/SdlApi.h"
+#include "platform/x11/PointerCrossings.h"
 
 namespace platform {
 
@@ -73,6 +74,15 @@ bool KeptAside(const SDL_Event& event) {
 // SDL's filter: sees every event before it is queued, full queue or not.
 int FilterEvent(void*, SDL_Event* event) {
     if (KeptAside(*event)) {
+        return 0;
+    }
+    // SDL's reading of input comes here for each event it makes of it. Once a request to end
+    // waits, what else was read is of no use, and under a flood it would keep the reading from
+    // ever reaching the end.
+    const bool input = event->type == SDL_KEYDOWN || event->type == SDL_KEYUP || event->type == SDL_MOUSEMOTION ||
+                       event->type == SDL_TEXTINPUT;
+    if (input && Requests().Waiting()) {
+        DropInputBacklog();
         return 0;
     }
     // The pointer entering and leaving the window is of no use here; across the window's edge

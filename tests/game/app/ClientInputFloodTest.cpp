@@ -32,9 +32,11 @@ constexpr const char* kClient = HALVORN_CLIENT_PROGRAM;
 constexpr const char* kClient = nullptr;
 #endif
 
-// Above the rate at which the program, while it handled every event in one go, fell behind for
-// good (about 10,000 motions a second across the edge).
-constexpr int kEventsPerSecond = 30000;
+// Pointer motions: above the rate at which the program once fell behind for good (about 10,000
+// motions a second across the edge). Keys: as fast as the display takes them (it fell behind at
+// its fastest, about 87,000 presses and releases a second).
+constexpr long kMotionsPerSecond = 30000;
+constexpr long kKeysPerSecond = 180000;
 // Events sent between two waits for the display to have handled them.
 constexpr int kBurst = 300;
 // How long the flood runs before the request to end, and how long the program gets to end.
@@ -71,7 +73,8 @@ public:
     // Sends the events due by now, then waits until the display has handled them.
     void Step() {
         const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-        const long due = static_cast<long>(seconds * kEventsPerSecond);
+        const long due =
+            static_cast<long>(seconds * (flood_ == Flood::kPointerAcrossTheEdge ? kMotionsPerSecond : kKeysPerSecond));
         for (int i = 0; i < kBurst && sent_ < due; ++i, ++sent_) {
             if (flood_ == Flood::kPointerAcrossTheEdge) {
                 // Just outside and just inside the window's left edge, half way down.
