@@ -21,6 +21,9 @@ namespace {
 constexpr std::chrono::microseconds kAwake{200};
 // A wait for input is cut into slices this long, so that a request to end is seen within one.
 constexpr int kWaitSliceMs = 50;
+// Input events read from the display and not yet handled beyond which the rest is thrown away: far
+// above what a person's mouse and keyboard make in a frame.
+constexpr int kMostInputBacklog = 512;
 // Events taken from SDL's queue at a time.
 constexpr int kTakeAtOnce = 64;
 
@@ -76,14 +79,18 @@ int FilterEvent(void*, SDL_Event* event) {
     if (KeptAside(*event)) {
         return 0;
     }
-    // SDL's reading of input comes here for each event it makes of it. Once a request to end
-    // waits, what else was read is of no use, and under a flood it would keep the reading from
-    // ever reaching the end.
-    const bool input = event->type == SDL_KEYDOWN || event->type == SDL_KEYUP || event->type == SDL_MOUSEMOTION ||
-                       event->type == SDL_TEXTINPUT;
-    if (input && Requests().Waiting()) {
-        DropInputBacklog();
-        return 0;
+    // SDL's reading of input comes here for each event it makes of it. A backlog of input beyond
+    // what a person makes goes (a flood's work would keep growing with it), and once a request to
+    // end waits, the whole backlog and what is made of it go.
+    // Keys only: they come of the display's plain key events, while SDL may be holding the
+    // extra data of a pointer event as it makes a motion of it.
+    const bool input = event->type == SDL_KEYDOWN || event->type == SDL_KEYUP || event->type == SDL_TEXTINPUT;
+    if (input) {
+        const bool ending = Requests().Waiting();
+        DropInputBacklog(ending ? 0 : kMostInputBacklog);
+        if (ending) {
+            return 0;
+        }
     }
     // The pointer entering and leaving the window is of no use here; across the window's edge
     // they come with every motion and would fill the queue twice as fast.

@@ -75,13 +75,16 @@ void QuietPointerCrossings(SDL_Window* window) {
     g_display.store(display);
 }
 
-void DropInputBacklog() {
+void DropInputBacklog(int bound) {
     Display* display = g_display.load();
     if (display == nullptr || std::this_thread::get_id() != g_eventThread) {
         return;
     }
     // What is read already: no wait on the display.
     const int queued = x11_api::XEventsQueued(display, QueuedAlready);
+    if (queued <= bound) {
+        return;
+    }
     std::vector<XEvent> kept;
     for (int i = 0; i < queued; ++i) {
         XEvent event;

@@ -14,11 +14,13 @@ namespace platform {
 // SDL takes its entry from the first of them. Does nothing under other video drivers.
 void QuietPointerCrossings(SDL_Window* window);
 
-// Throws away the input events (keys, buttons, motions, crossings) read from the display but not
-// yet handled, keeping the others in their order. For the time after a request to end: SDL
-// searches everything read for each key release it handles, so under a flood of keys its work
-// grows with what is read, it falls behind for good and the end is never reached. Main thread,
-// between SDL's handling of two events; does nothing before a window was made on an X display.
-void DropInputBacklog();
+// When more than `bound` events are read from the display but not yet handled, throws away the
+// input events among them (keys, buttons, motions, crossings), keeping the others (a close
+// request among them) in their order. SDL searches everything read for each key release it
+// handles, so under a flood of keys its work grows with what is read, it falls behind for good and
+// what comes behind the flood is never reached. With 0, for the time after a request to end, the
+// whole backlog of input goes. Main thread, between SDL's handling of two events; does nothing
+// before a window was made on an X display.
+void DropInputBacklog(int bound);
 
 }  // namespace platform

@@ -131,7 +131,8 @@ TEST_P(ClientInputFloodTest, TheRequestToEndIsKeptWhileTheFloodGoesOn) {
         flooder.Step();
         peak = std::max(peak, ResidentKb(process));
     }
-    ASSERT_TRUE(road.IsRunning()) << "the program ended under the flood before it was asked to";
+    ASSERT_TRUE(road.IsRunning()) << "the program ended under the flood before it was asked to, with "
+                                  << road.WaitForExit(0.0);
 
     if (floodCase.ending == Ending::kSigterm) {
         platform::EndProcess(process);
@@ -161,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Floods, ClientInputFloodTest,
                          ::testing::Values(FloodCase{"PointerSigterm", Flood::kPointerAcrossTheEdge, Ending::kSigterm},
                                            FloodCase{"PointerClose", Flood::kPointerAcrossTheEdge,
                                                      Ending::kCloseRequest},
-                                           FloodCase{"KeysSigterm", Flood::kKeys, Ending::kSigterm}),
+                                           FloodCase{"KeysSigterm", Flood::kKeys, Ending::kSigterm},
+                                           FloodCase{"KeysClose", Flood::kKeys, Ending::kCloseRequest}),
                          [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
