@@ -35,7 +35,7 @@ constexpr const char* kClient = nullptr;
 // Pointer motions: above the rate at which the program once fell behind for good (about 10,000
 // motions a second across the edge). Keys: as fast as the display takes them (it fell behind at
 // its fastest, about 87,000 presses and releases a second).
-constexpr long kMotionsPerSecond = 30000;
+constexpr long kMotionsPerSecond = 50000;
 constexpr long kKeysPerSecond = 180000;
 // Events sent between two waits for the display to have handled them.
 constexpr int kBurst = 300;
