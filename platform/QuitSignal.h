@@ -7,7 +7,8 @@
 namespace platform {
 
 // Installs the handlers (once; later calls do nothing). Until it is called the signals keep what
-// the process had (SDL's own handler, which queues its quit event with the input, or the default).
+// the process had (the window system library's own handler, which queues its quit event behind
+// the input, or the default).
 void CatchQuitSignals();
 
 // True once for each time a request came since the last call (requests in between count once).

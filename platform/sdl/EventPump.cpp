@@ -10,8 +10,8 @@
 
 #include "platform/QuitSignal.h"
 #include "platform/sdl/EventListener.h"
+#include "platform/sdl/PointerCrossings.h"
 #include "platform/sdl/SdlApi.h"
-#include "platform/x11/PointerCrossings.h"
 
 namespace platform {
 

@@ -5,10 +5,10 @@
 
 #include "platform/EventPump.h"
 #include "platform/sdl/EventListener.h"
+#include "platform/sdl/PointerCrossings.h"
 #include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlUse.h"
 #include "platform/sdl/SdlWindow.h"
-#include "platform/x11/PointerCrossings.h"
 
 namespace platform {
 

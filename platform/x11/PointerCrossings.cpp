@@ -1,4 +1,4 @@
-#include "platform/x11/PointerCrossings.h"
+#include "platform/sdl/PointerCrossings.h"
 
 // SDL's window-system header before its stand-ins (platform/sdl/SdlApi.h), whose macros would
 // rename what it declares.
