@@ -21,8 +21,9 @@ protected:
 bool PushEvent(const SDL_Event& event);
 
 // Has SDL hand its requests to end (the quit event, a window's close request) to the pump as they
-// arrive instead of queueing them (platform/EventPump.h). Called as SDL's events start, while the
-// queue is still empty: putting the filter in place empties SDL's queue.
+// arrive instead of queueing them (platform/EventPump.h). Called as the pump gets a listener or
+// SDL's events start while it has one, when SDL's queue holds nothing yet: putting the filter in
+// place empties it. A program that reads SDL's queue itself and has no listener keeps SDL's ways.
 void KeepRequestsToEndAside();
 
 }  // namespace platform

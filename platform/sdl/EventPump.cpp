@@ -124,6 +124,9 @@ void EventPump::AddListener(EventListener* listener) {
         return;
     }
     listeners_.push_back(listener);
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        KeepRequestsToEndAside();
+    }
 }
 
 void EventPump::RemoveListener(EventListener* listener) {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/EventPump.h"
 #include "platform/sdl/EventListener.h"
 #include "platform/sdl/SdlApi.h"
 
@@ -53,8 +54,9 @@ SdlUse::SdlUse(std::uint32_t subsystems) {
             return;
         }
         started |= info.bit;
-        // Video starts the events as well.
-        if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        // Video starts the events as well. Only for the pump's listeners: a window that reads SDL's
+        // queue itself (the status window) takes its close request from there.
+        if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && EventPump::Instance().GetListenerCount() > 0) {
             KeepRequestsToEndAside();
         }
     }
