@@ -25,5 +25,8 @@ bool PushEvent(const SDL_Event& event);
 // SDL's events start while it has one, when SDL's queue holds nothing yet: putting the filter in
 // place empties it. A program that reads SDL's queue itself and has no listener keeps SDL's ways.
 void KeepRequestsToEndAside();
+// Forgets the close requests and SDL quit events kept aside (a quit signal stays): SDL's events
+// have ended, and its queue with them.
+void ForgetRequestsToEnd();
 
 }  // namespace platform

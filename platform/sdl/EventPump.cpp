@@ -33,6 +33,8 @@ struct RequestsToEnd {
     std::mutex mutex;
     std::vector<std::uint32_t> closedWindows;
     std::atomic<bool> quit{false};
+    // A quit signal taken in; it outlives SDL's events, which the others do not.
+    std::atomic<bool> signalled{false};
     std::atomic<bool> any{false};
 
     void Close(std::uint32_t window) {
@@ -46,12 +48,20 @@ struct RequestsToEnd {
         quit.store(true);
         any.store(true);
     }
-    // Takes a quit signal in as a quit event; true when a request waits.
+    // Takes a quit signal in; true when a request waits.
     bool Waiting() {
         if (TakeQuitSignal()) {
-            Quit();
+            signalled.store(true);
+            any.store(true);
         }
         return any.load();
+    }
+    // SDL's events ended: what they asked for went with them, as its queue did.
+    void ForgetEvents() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        closedWindows.clear();
+        quit.store(false);
+        any.store(signalled.load());
     }
 };
 
@@ -102,6 +112,8 @@ int FilterEvent(void*, SDL_Event* event) {
 }
 
 }  // namespace
+
+void ForgetRequestsToEnd() { Requests().ForgetEvents(); }
 
 void KeepRequestsToEndAside() {
     SDL_EventFilter filter = nullptr;
@@ -184,7 +196,8 @@ int EventPump::HandOutRequestsToEnd() {
         Dispatch(event);
         ++handed;
     }
-    if (requests.quit.exchange(false)) {
+    // A signal and SDL's quit in one step are one quit.
+    if (requests.quit.exchange(false) | requests.signalled.exchange(false)) {
         SDL_Event event{};
         event.type = SDL_QUIT;
         Dispatch(event);

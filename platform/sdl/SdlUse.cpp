@@ -79,6 +79,9 @@ SdlUse::~SdlUse() {
         // Frees what SDL keeps beyond its subsystems (hints, the event queue's pools).
         SDL_Quit();
     }
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        ForgetRequestsToEnd();
+    }
 }
 
 }  // namespace platform
