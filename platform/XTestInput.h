@@ -58,6 +58,11 @@ public:
     bool Focus(XWindowId window);
     // The window that has the keyboard focus (0 when none).
     XWindowId FocusedWindow();
+    // The process id the window's program gave it (_NET_WM_PID); 0 when it gave none or is gone.
+    int WindowProcess(XWindowId window);
+    // Asks the window's program to close it, as a window manager's close box does
+    // (WM_DELETE_WINDOW); false when the window is gone or does not take that request.
+    bool CloseWindow(XWindowId window);
 
     // --- Input (queued; Sync sends it) ---
     // The pointer jumps to a point of the screen.

@@ -5,6 +5,7 @@
 
 #include "app/GameApplication.h"
 #include "game/app/ClientStartup.h"
+#include "platform/QuitSignal.h"
 #include "platform/WindowMessages.h"
 
 namespace {
@@ -33,6 +34,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A SIGTERM or Ctrl+C closes the window as its close box does, however busy the input is.
+    platform::CatchQuitSignals();
     RegisterAllClasses();
     ProgramHooks hooks;
     const std::string commandLine = JoinCommandLine(argc, argv);

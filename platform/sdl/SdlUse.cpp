@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/EventPump.h"
+#include "platform/sdl/EventListener.h"
 #include "platform/sdl/SdlApi.h"
 
 namespace platform {
@@ -52,6 +54,11 @@ SdlUse::SdlUse(std::uint32_t subsystems) {
             return;
         }
         started |= info.bit;
+        // Video starts the events as well. Only for the pump's listeners: a window that reads SDL's
+        // queue itself (the status window) takes its close request from there.
+        if (SDL_WasInit(SDL_INIT_EVENTS) != 0 && EventPump::Instance().GetListenerCount() > 0) {
+            KeepRequestsToEndAside();
+        }
     }
     held_ = started;
     if (held_ != 0) {
@@ -71,6 +78,9 @@ SdlUse::~SdlUse() {
     if (--g_holders == 0) {
         // Frees what SDL keeps beyond its subsystems (hints, the event queue's pools).
         SDL_Quit();
+    }
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) {
+        ForgetRequestsToEnd();
     }
 }
 

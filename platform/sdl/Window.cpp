@@ -5,6 +5,7 @@
 
 #include "platform/EventPump.h"
 #include "platform/sdl/EventListener.h"
+#include "platform/sdl/PointerCrossings.h"
 #include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlUse.h"
 #include "platform/sdl/SdlWindow.h"
@@ -43,6 +44,7 @@ public:
         if (window_ == nullptr) {
             return;
         }
+        QuietPointerCrossings(window_);
         width_ = width;
         height_ = height;
         id_ = SDL_GetWindowID(window_);

@@ -5,6 +5,7 @@
 // Xlib's headers define short macros (None, Bool, Status, True): a source that includes this is
 // compiled on its own, never batched with other sources.
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -44,6 +45,10 @@ PLATFORM_LAZY_FUNCTION(X11Library, XSync, 0)
 PLATFORM_LAZY_FUNCTION(X11Library, XQueryPointer, False)
 PLATFORM_LAZY_FUNCTION(X11Library, XGetImage, nullptr)
 PLATFORM_LAZY_FUNCTION(X11Library, XSetErrorHandler, nullptr)
+PLATFORM_LAZY_FUNCTION(X11Library, XInternAtom, None)
+PLATFORM_LAZY_FUNCTION(X11Library, XGetWindowProperty, BadImplementation)
+PLATFORM_LAZY_FUNCTION(X11Library, XGetWMProtocols, 0)
+PLATFORM_LAZY_FUNCTION(X11Library, XSendEvent, 0)
 
 PLATFORM_LAZY_FUNCTION(XTestLibrary, XTestQueryExtension, False)
 PLATFORM_LAZY_FUNCTION(XTestLibrary, XTestFakeMotionEvent, 0)

@@ -153,6 +153,65 @@ XWindowId XTestInput::FocusedWindow() {
     return focus > PointerRoot ? focus : 0;
 }
 
+int XTestInput::WindowProcess(XWindowId window) {
+    if (connection_ == nullptr || window == 0) {
+        return 0;
+    }
+    Display* display = connection_->display;
+    const int errorsBefore = xErrors.load(std::memory_order_relaxed);
+    const Atom pidAtom = api::XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == None) {
+        return 0;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    int process = 0;
+    if (api::XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                &data) == Success &&
+        data != nullptr) {
+        if (type == XA_CARDINAL && format == 32 && items == 1) {
+            // Xlib hands 32-bit items as longs.
+            process = static_cast<int>(*reinterpret_cast<const unsigned long*>(data));
+        }
+        api::XFree(data);
+    }
+    return connection_->SyncedWithoutError(errorsBefore) ? process : 0;
+}
+
+bool XTestInput::CloseWindow(XWindowId window) {
+    if (connection_ == nullptr || window == 0) {
+        return false;
+    }
+    Display* display = connection_->display;
+    const int errorsBefore = xErrors.load(std::memory_order_relaxed);
+    const Atom protocols = api::XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = api::XInternAtom(display, "WM_DELETE_WINDOW", False);
+    Atom* taken = nullptr;
+    int count = 0;
+    bool takesDelete = false;
+    if (api::XGetWMProtocols(display, window, &taken, &count) != 0 && taken != nullptr) {
+        for (int i = 0; i < count; ++i) {
+            takesDelete = takesDelete || taken[i] == deleteWindow;
+        }
+        api::XFree(taken);
+    }
+    if (!takesDelete) {
+        return false;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+    event.xclient.data.l[1] = CurrentTime;
+    api::XSendEvent(display, window, False, NoEventMask, &event);
+    return connection_->SyncedWithoutError(errorsBefore);
+}
+
 // --- Input ---------------------------------------------------------------------------------------
 
 void XTestInput::MoveTo(int x, int y) {

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 #include "platform/EventPump.h"
+#include "platform/QuitSignal.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 #include "platform/dinput/ScanCodes.h"
@@ -87,6 +89,42 @@ TEST_F(WindowMessagesTest, FocusAndCloseBecomeActivateAndClose) {
     EXPECT_FALSE(WindowMessageQueue::Instance().GetMessage(&message));
     EXPECT_EQ(message.message, WM_QUIT);
     EXPECT_EQ(message.wParam, 3u);
+}
+
+// A flood of input fills SDL's queue: one step of the pump still takes a bounded number of events
+// and then hands out the window's close request and a SIGTERM, which a full queue would have
+// refused or which would have waited behind the whole flood.
+TEST_F(WindowMessagesTest, UnderAFullQueueAStepIsBoundedAndTheRequestsToEndStillCome) {
+    int pushed = 0;
+    while (dinput::PushKey(dinput::DIK_A, pushed % 2 == 0)) {
+        ASSERT_LT(++pushed, 1 << 20) << "SDL's queue never fills";
+    }
+    ASSERT_TRUE(PushWindowClose(window_.get())) << "the close request is refused by the full queue";
+    CatchQuitSignals();
+    std::raise(SIGTERM);
+
+    const int handed = EventPump::Instance().Pump();
+    EXPECT_EQ(handed, EventPump::kStepEvents + 2);
+    std::vector<std::uint32_t> messages;
+    WindowMessage message;
+    while (WindowMessageQueue::Instance().PeekMessage(&message)) {
+        messages.push_back(message.message);
+    }
+    ASSERT_GE(messages.size(), 2u);
+    // The close request, then the signal's quit: both close the window.
+    EXPECT_EQ(messages[messages.size() - 2], WM_CLOSE);
+    EXPECT_EQ(messages.back(), WM_CLOSE);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WM_KEYDOWN), EventPump::kStepEvents / 2);
+
+    // The rest of the flood comes in later steps, and no request to end comes twice.
+    int rest = 0;
+    for (int step = 0; step < 100; ++step) {
+        rest += EventPump::Instance().Pump();
+    }
+    EXPECT_EQ(handed + rest, pushed + 2);
+    while (WindowMessageQueue::Instance().PeekMessage(&message)) {
+        EXPECT_NE(message.message, WM_CLOSE);
+    }
 }
 
 TEST_F(WindowMessagesTest, EventsBecomeMessagesOnlyInThePump) {
