@@ -241,6 +241,11 @@ void SgParticleSystemController::RemoveParticle(SgParticleRecord& rec) {
     }
 }
 
+namespace {
+// Room for the children of a step's own births in a small system.
+constexpr std::uint32_t kSpawnSlack = 64;
+}  // namespace
+
 void SgParticleSystemController::SpawnParticles(float t, float birth, const SgParticleRecord& parent) {
     if (parent.generation >= params_.spawnGenerations) {
         return;
@@ -252,6 +257,8 @@ void SgParticleSystemController::SpawnParticles(float t, float birth, const SgPa
     if (liveCount_ + k > capacity_) {
         k = static_cast<std::uint32_t>(capacity_ - liveCount_);
     }
+    k = std::min(k, spawnBudget_);
+    spawnBudget_ -= k;
     // The parent may be the record that the first child is written behind; children read it
     // before anything moves, and removal happens only after spawning.
     const SgParticleRecord parentCopy = parent;
@@ -369,6 +376,9 @@ void SgParticleSystemController::UpdateSystem(float t) {
         return;
     }
     stepData_ = data;
+    // A step replaces its whole population at most twice over: beyond that every birth is of a
+    // particle that died in the same step, and further spawning only burns time.
+    spawnBudget_ = 2u * capacity_ + kSpawnSlack;
     if (resetPending_) {
         lastUpdateTime_ = t;
         lastEmissionTime_ = t;
@@ -429,6 +439,7 @@ void SgParticleSystemController::UpdateSystem(float t) {
     resetPending_ = false;
     lastUpdateTime_ = t;
     stepData_ = nullptr;
+    spawnBudget_ = UINT32_MAX;
 }
 
 void SgParticleSystemController::ComputeStaticBound() {

@@ -194,4 +194,8 @@ private:
     float lastEmissionTime_ = 0.0f;
     // Set for the length of one simulation step (the modifiers ask for it per particle).
     SgParticlesData* stepData_ = nullptr;
+    // Children that may still be spawned in the running step (no bound outside a step). Particles
+    // that die as they are born and spawn again would otherwise chain through every generation
+    // within one step: up to 65535 generations of up to 65535 children.
+    std::uint32_t spawnBudget_ = UINT32_MAX;
 };
