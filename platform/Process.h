@@ -31,6 +31,12 @@ void KillProcess(ProcessId id);
 // collects it once it has ended.
 void EndProcess(ProcessId id);
 
+// Stops a program this process started where it is, as a machine too busy to run it or a
+// debugger does (SIGSTOP), and lets it go on again (SIGCONT). False when the id is not a running
+// process.
+bool SuspendProcess(ProcessId id);
+bool ResumeProcess(ProcessId id);
+
 // Ends the calling process at once, as a crash or a kill from outside would: no destructor, no
 // buffer flush and no exit handler runs.
 [[noreturn]] void KillCurrentProcess();

@@ -103,6 +103,10 @@ void EndProcess(ProcessId id) {
     }
 }
 
+bool SuspendProcess(ProcessId id) { return id > 0 && ::kill(id, SIGSTOP) == 0; }
+
+bool ResumeProcess(ProcessId id) { return id > 0 && ::kill(id, SIGCONT) == 0; }
+
 void KillCurrentProcess() {
     ::kill(::getpid(), SIGKILL);
     // SIGKILL cannot be caught; this is only reached if the signal was somehow not delivered.

@@ -10,8 +10,8 @@
 
 #include "platform/QuitSignal.h"
 #include "platform/sdl/EventListener.h"
-#include "platform/sdl/PointerCrossings.h"
 #include "platform/sdl/SdlApi.h"
+#include "platform/sdl/XWindowInput.h"
 
 namespace platform {
 
@@ -21,9 +21,6 @@ namespace {
 constexpr std::chrono::microseconds kAwake{200};
 // A wait for input is cut into slices this long, so that a request to end is seen within one.
 constexpr int kWaitSliceMs = 50;
-// Input events read from the display and not yet handled beyond which the rest is thrown away: far
-// above what a person's mouse and keyboard make in a frame.
-constexpr int kMostInputBacklog = 512;
 // Events taken from SDL's queue at a time.
 constexpr int kTakeAtOnce = 64;
 
@@ -89,31 +86,32 @@ int FilterEvent(void*, SDL_Event* event) {
     if (KeptAside(*event)) {
         return 0;
     }
-    // SDL's reading of input comes here for each event it makes of it. A backlog of input beyond
-    // what a person makes goes (a flood's work would keep growing with it), and once a request to
-    // end waits, the whole backlog and what is made of it go.
-    // Keys only: they come of the display's plain key events, while SDL may be holding the
-    // extra data of a pointer event as it makes a motion of it.
-    const bool input = event->type == SDL_KEYDOWN || event->type == SDL_KEYUP || event->type == SDL_TEXTINPUT;
-    if (input) {
-        const bool ending = Requests().Waiting();
-        DropInputBacklog(ending ? 0 : kMostInputBacklog);
-        if (ending) {
-            return 0;
-        }
+    switch (event->type) {
+        // Once a request to end waits, input goes: the program is ending, and a flood's input
+        // would only hold the request back.
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTEDITING:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+        case SDL_MOUSEMOTION:
+            return Requests().Waiting() ? 0 : 1;
+        case SDL_WINDOWEVENT:
+            // The pointer entering and leaving the window is of no use here; across the window's
+            // edge they come with every motion and would fill the queue twice as fast.
+            return event->window.event == SDL_WINDOWEVENT_ENTER || event->window.event == SDL_WINDOWEVENT_LEAVE ? 0 : 1;
+        default:
+            return 1;
     }
-    // The pointer entering and leaving the window is of no use here; across the window's edge
-    // they come with every motion and would fill the queue twice as fast.
-    if (event->type == SDL_WINDOWEVENT &&
-        (event->window.event == SDL_WINDOWEVENT_ENTER || event->window.event == SDL_WINDOWEVENT_LEAVE)) {
-        return 0;
-    }
-    return 1;
 }
 
 }  // namespace
 
 void ForgetRequestsToEnd() { Requests().ForgetEvents(); }
+
+bool RequestToEndWaits() { return Requests().Waiting(); }
 
 void KeepRequestsToEndAside() {
     SDL_EventFilter filter = nullptr;
@@ -209,6 +207,7 @@ int EventPump::HandOutRequestsToEnd() {
 int EventPump::Pump() {
     int taken = 0;
     if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        BeginInputStep();
         SDL_PumpEvents();
         // The step takes no new input from the system: what arrives while these are handled waits
         // for the next one, and so does what lies beyond the bound.
@@ -234,6 +233,7 @@ int EventPump::WaitAndPump() {
     }
     SDL_Event event;
     while (!Requests().Waiting()) {
+        BeginInputStep();
         if (SDL_WaitEventTimeout(&event, kWaitSliceMs) != 0) {
             Dispatch(event);
             return 1 + Pump();
@@ -258,6 +258,7 @@ int EventPump::WaitAndPump(double seconds) {
         // SDL waits in whole milliseconds: the rest of the time (under one) is slept below.
         const int milliseconds = static_cast<int>(wait.count() * 1000.0);
         SDL_Event event;
+        BeginInputStep();
         if (milliseconds > 0 && SDL_WaitEventTimeout(&event, milliseconds) != 0) {
             Dispatch(event);
             return 1 + Pump();

@@ -5,10 +5,10 @@
 
 #include "platform/EventPump.h"
 #include "platform/sdl/EventListener.h"
-#include "platform/sdl/PointerCrossings.h"
 #include "platform/sdl/SdlApi.h"
 #include "platform/sdl/SdlUse.h"
 #include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/XWindowInput.h"
 
 namespace platform {
 
@@ -44,7 +44,7 @@ public:
         if (window_ == nullptr) {
             return;
         }
-        QuietPointerCrossings(window_);
+        BoundWindowInput(window_);
         width_ = width;
         height_ = height;
         id_ = SDL_GetWindowID(window_);

@@ -1,9 +1,11 @@
-// The client program under a flood of input from another program on its display: tens of thousands
-// of pointer motions a second across its window's edge, or of key presses, sent through XTest.
-// A SIGTERM or the window's close request that comes during such a flood still ends the program in
-// its own order (exit code 0) while the flood goes on. The bound is generous (a busy machine
-// runs the display, the flood and the program): the check is that the program ends, not how fast.
-// The program's memory before, at the height of the flood and when it ends is printed.
+// The client program under a flood of input from another program on its display, sent through
+// XTest: tens of thousands of pointer motions a second across its window's edge, pointer motions
+// inside it as fast as the display takes them with a word typed into them, or key presses as fast
+// as the display takes them. The program lives through the flood (a key typed behind a backlog of
+// motions once killed it), and a SIGTERM or the window's close request that comes during the flood
+// still ends it in its own order (exit code 0) while the flood goes on. The bound is generous (a
+// busy machine runs the display, the flood and the program): the check is that the program ends,
+// not how fast. The program's memory before, at the height of the flood and when it ends is printed.
 
 #include <gtest/gtest.h>
 
@@ -32,18 +34,24 @@ constexpr const char* kClient = HALVORN_CLIENT_PROGRAM;
 constexpr const char* kClient = nullptr;
 #endif
 
-// Pointer motions: above the rate at which the program once fell behind for good (about 10,000
-// motions a second across the edge). Keys: as fast as the display takes them (it fell behind at
-// its fastest, about 87,000 presses and releases a second).
+// Pointer motions across the edge: above the rate at which the program once fell behind for good
+// (about 10,000 motions a second). Motions inside and keys: as fast as the display takes them (the
+// program fell behind under keys at about 87,000 presses and releases a second, and died of a key
+// typed into 20,000 motions a second).
 constexpr long kMotionsPerSecond = 50000;
-constexpr long kKeysPerSecond = 180000;
+constexpr long kAsFastAsTaken = 10000000;
+// Inside the window: each motion a mouse's report of 300 pixels one way or the other.
+constexpr int kInsideStep = 300;
+// Typed into the flood of motions inside the window this long after it began.
+constexpr const char* kTypedIntoTheFlood = "abcdefgh";
+constexpr auto kTypedAfter = std::chrono::seconds(1);
 // Events sent between two waits for the display to have handled them.
 constexpr int kBurst = 300;
 // How long the flood runs before the request to end, and how long the program gets to end.
 constexpr auto kFloodBefore = std::chrono::seconds(3);
 constexpr auto kEndBound = std::chrono::seconds(20);
 
-enum class Flood { kPointerAcrossTheEdge, kKeys };
+enum class Flood { kPointerAcrossTheEdge, kPointerInsideWithTyping, kKeys };
 enum class Ending { kSigterm, kCloseRequest };
 
 struct FloodCase {
@@ -74,15 +82,35 @@ public:
     void Step() {
         const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
         const long due =
-            static_cast<long>(seconds * (flood_ == Flood::kPointerAcrossTheEdge ? kMotionsPerSecond : kKeysPerSecond));
+            static_cast<long>(seconds * (flood_ == Flood::kPointerAcrossTheEdge ? kMotionsPerSecond : kAsFastAsTaken));
+        if (flood_ == Flood::kPointerInsideWithTyping && sent_ == 0) {
+            input_.MoveTo(window_.x + window_.width / 2, window_.y + window_.height / 2);
+        }
         for (int i = 0; i < kBurst && sent_ < due; ++i, ++sent_) {
-            if (flood_ == Flood::kPointerAcrossTheEdge) {
-                // Just outside and just inside the window's left edge, half way down.
-                const int x = window_.x + ((sent_ % 2) == 0 ? -2 : 2);
-                input_.MoveTo(x, window_.y + window_.height / 2);
-            } else {
-                input_.Key("Shift_L", (sent_ % 2) == 0);
+            switch (flood_) {
+                case Flood::kPointerAcrossTheEdge:
+                    // Just outside and just inside the window's left edge, half way down.
+                    input_.MoveTo(window_.x + ((sent_ % 2) == 0 ? -2 : 2), window_.y + window_.height / 2);
+                    break;
+                case Flood::kPointerInsideWithTyping: {
+                    // To and fro about the middle, so the pointer stays inside.
+                    const int dx = (sent_ % 2) == 0 ? kInsideStep : -kInsideStep;
+                    const int dy = (sent_ % 4) < 2 ? kInsideStep / 2 : -kInsideStep / 2;
+                    input_.MoveBy(dx, dy);
+                    break;
+                }
+                case Flood::kKeys:
+                    input_.Key("Shift_L", (sent_ % 2) == 0);
+                    break;
             }
+        }
+        if (flood_ == Flood::kPointerInsideWithTyping && !typed_ && Clock::now() - start_ >= kTypedAfter) {
+            for (const char* key = kTypedIntoTheFlood; *key != '\0'; ++key) {
+                const char name[2] = {*key, '\0'};
+                input_.Key(name, true);
+                input_.Key(name, false);
+            }
+            typed_ = true;
         }
         input_.Sync();
         if (sent_ >= due) {
@@ -102,6 +130,7 @@ private:
     platform::ScreenRect window_;
     Clock::time_point start_;
     long sent_ = 0;
+    bool typed_ = false;
 };
 
 class ClientInputFloodTest : public ::testing::TestWithParam<FloodCase> {};
@@ -158,13 +187,15 @@ TEST_P(ClientInputFloodTest, TheRequestToEndIsKeptWhileTheFloodGoesOn) {
     EXPECT_EQ(exitCode, 0) << "-1: it did not end even after the flood stopped";
 }
 
-INSTANTIATE_TEST_SUITE_P(Floods, ClientInputFloodTest,
-                         ::testing::Values(FloodCase{"PointerSigterm", Flood::kPointerAcrossTheEdge, Ending::kSigterm},
-                                           FloodCase{"PointerClose", Flood::kPointerAcrossTheEdge,
-                                                     Ending::kCloseRequest},
-                                           FloodCase{"KeysSigterm", Flood::kKeys, Ending::kSigterm},
-                                           FloodCase{"KeysClose", Flood::kKeys, Ending::kCloseRequest}),
-                         [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Floods, ClientInputFloodTest,
+    ::testing::Values(FloodCase{"PointerSigterm", Flood::kPointerAcrossTheEdge, Ending::kSigterm},
+                      FloodCase{"PointerClose", Flood::kPointerAcrossTheEdge, Ending::kCloseRequest},
+                      FloodCase{"PointerInsideTypedIntoSigterm", Flood::kPointerInsideWithTyping, Ending::kSigterm},
+                      FloodCase{"PointerInsideTypedIntoClose", Flood::kPointerInsideWithTyping, Ending::kCloseRequest},
+                      FloodCase{"KeysSigterm", Flood::kKeys, Ending::kSigterm},
+                      FloodCase{"KeysClose", Flood::kKeys, Ending::kCloseRequest}),
+    [](const ::testing::TestParamInfo<FloodCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

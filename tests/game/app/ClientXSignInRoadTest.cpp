@@ -10,6 +10,11 @@
 // through -> exit code 0. The server's record must hold exactly what was typed: a lost key, a focus
 // that followed the pointer or a Tab undone would change it. A picture of every step is kept as
 // <build>/screenshots/xroad-signin-<nn>-<what>.png (xroad-failed-signin-... for a failed one).
+//
+// A second road signs in while the program stands still (stopped, as a slow load or a busy machine
+// stops it) and a mouse moves a thousand times a second: the user name, Tab and the password wait
+// behind thousands of motions, and all of it must arrive once the program goes on (such a backlog
+// with a key in it once killed the program).
 
 #include <gtest/gtest.h>
 
@@ -326,6 +331,27 @@ protected:
         return WaitForScreen("Authenticate", mark);
     }
 
+    // A mouse's reports a thousand times a second for `seconds`, a few pixels to and fro about
+    // where the pointer is.
+    void MouseAtAThousandHertz(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (int report = 0; std::chrono::steady_clock::now() < end; ++report) {
+            road_->Input().MoveBy((report % 2) == 0 ? 4 : -4, (report % 4) < 2 ? 3 : -3);
+            road_->Input().Sync();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // Keys of the words, typed one by one.
+    bool TypeKeys(const std::string& text) {
+        for (const char c : text) {
+            const char name[2] = {c, '\0'};
+            if (!road_->Key(name)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
     TestServer server_;
     Layouts layouts_;
     std::unique_ptr<ClientXRoad> road_;
@@ -425,6 +451,56 @@ TEST_F(ClientXSignInRoadTest, SigningInWithTheRealKeyboardWhileThePointerWanders
     EXPECT_EQ(road_->Trace().find(kWrongPassword), std::string::npos);
     std::printf("xroad: the sign-in road took %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+}
+
+TEST_F(ClientXSignInRoadTest, WhatIsTypedWhileTheProgramStandsStillArrivesWhole) {
+    ASSERT_EQ(road_->Start(), "");
+    const platform::XWindowId window = road_->Input().FindWindow("Halvorn");
+    const int process = road_->Input().WindowProcess(window);
+    ASSERT_GT(process, 0) << "the window names no process";
+    std::size_t mark = 0;
+
+    bool go = Step("stall-title", [&] { return WaitForScreen("TitleScreen (1)", 0); });
+    go = go && Step("stall-sign-in", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickMenuEntry(0); !o.empty()) {
+                 return o;
+             }
+             return WaitForScreen("Authenticate", mark);
+         });
+    go = go && Step("stall-typed-while-stopped", [&]() -> Outcome {
+             ClickControl("Authenticate", "UserNameEntry");
+             const Box empty = BoxOf("Authenticate", "ErrorString");
+             road_->Glide((empty.left + empty.right) / 2, (empty.top + empty.bottom) / 2);
+             ClientXRoad::Pause(0.3);
+             if (!platform::SuspendProcess(process)) {
+                 return "the program cannot be stopped";
+             }
+             MouseAtAThousandHertz(2.0);
+             const bool typed = TypeKeys(kUserName);
+             MouseAtAThousandHertz(2.0);
+             const bool tabbed = road_->Key("Tab");
+             const bool typedPassword = TypeKeys(kPassword);
+             MouseAtAThousandHertz(1.0);
+             if (!platform::ResumeProcess(process)) {
+                 return "the program cannot go on";
+             }
+             if (!typed || !tabbed || !typedPassword) {
+                 return "the keyboard lacks a key";
+             }
+             // It catches up within a few frames.
+             ClientXRoad::Pause(1.5);
+             return road_->IsRunning() ? "" : "the program ended when it went on";
+         });
+    go = go && Step("stall-signed-in",
+                    [&]() -> Outcome { return LoginAndWaitFor("LoginButton", "Network: the login was accepted"); });
+    if (go) {
+        ASSERT_TRUE(road_->Input().CloseWindow(window));
+        EXPECT_EQ(road_->WaitForExit(20.0), 0) << "the program did not end well on the window's close";
+    }
+    const std::string login = std::string("recv 0x800007 buffer wsz \"") + kUserName + "\" wsz \"" + kPassword + "\"";
+    EXPECT_NE(server_.Record().find(login), std::string::npos) << "the server's record lacks " << login << "\n"
+                                                               << server_.Record();
 }
 
 }  // namespace
