@@ -217,14 +217,32 @@ void NetHandler::StartGhosting() {
     connection->setScopeAlways(player);
 }
 
-void NetHandler::BeginWaitForGame(const TGString& inviter) {
+void NetHandler::BeginWaitForGame(WaitEntry entry, const TGString& player) {
+    EndWaitForGame();
     awaitingGame_ = true;
-    acceptedInviter_ = inviter;
+    waitEntry_ = entry;
+    invitationPlayer_ = player;
 }
 
 void NetHandler::EndWaitForGame() {
+    if (startTaken_) {
+        TGTRACE(TGCOMMUNICATION,
+                "Network: the game start not yet shown is dropped: its invitation or queue entry ended\n");
+    }
     awaitingGame_ = false;
-    acceptedInviter_ = TGString();
+    startTaken_ = false;
+    waitEntry_ = WaitEntry::None;
+    invitationPlayer_ = TGString();
+}
+
+bool NetHandler::IsInvitationEntry(WaitEntry entry, const TGString& player) const {
+    return waitEntry_ == entry && !invitationPlayer_.IsEmpty() && player.Compare(invitationPlayer_, false) == 0;
+}
+
+bool NetHandler::TakeGameStart() {
+    const bool taken = startTaken_;
+    startTaken_ = false;
+    return taken;
 }
 
 void NetHandler::EndGhosting() {

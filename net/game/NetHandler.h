@@ -92,7 +92,8 @@ public:
     void SendRejectInvite(const TGString& name);
     void SendCancelInvite(const TGString& name);
     void SendBuddyState(std::int32_t state);
-    // Clears the left-queue flag first. The request and an acceptance start a wait for a game.
+    // Clears the left-queue flag first. The request, like an acceptance or an own invitation,
+    // begins a new wait for a game (a start taken for an earlier one is dropped).
     void SendEnterQueue(std::uint8_t value);
     void SendExitQueue();
     void SendCraftType(std::int32_t craft);
@@ -113,11 +114,19 @@ public:
     bool IsLoginSent() const { return loginSent_; }
     bool IsCallsignRequested() const { return callsignRequested_; }
     bool HasLeftQueue() const { return leftQueue_; }
-    // The client waits for a game: from its queue request, its acceptance of an invitation or the
-    // server's placing it in the queue, until the game starts, the exit from the queue is
-    // confirmed, or the accepted invitation is declined before its placement. Only then does a
-    // game start count; any other is dropped with a trace line.
+    // The client waits for a game: from its queue request, its acceptance of an invitation, its
+    // own invitation or the server's placing it in the queue, until the game starts or that entry
+    // ends. Only then does a game start count; any other is dropped with a trace line. An entry
+    // ends when the accepted invitation is declined or the own one withdrawn (before the
+    // placement), the server refuses the own invitation, the exit from the queue is confirmed, or
+    // the connection is dropped or made again.
     bool IsAwaitingGame() const { return awaitingGame_; }
+    // A game start was taken for the current entry and not yet taken up by the waiting screen; an
+    // end of the entry drops it, so a start never outlives its invitation or queue entry.
+    bool HoldsGameStart() const { return startTaken_; }
+    // The waiting screen takes the held start up to begin the mission: true once per start, and
+    // only while its entry stands.
+    bool TakeGameStart();
     bool ShowWebCam() const { return showWebCam_; }
     bool IsGameSynchronized() const { return gameSynchronized_; }
 
@@ -173,9 +182,17 @@ private:
     void SendBare(std::int32_t eventId);
     void StartGhosting();
     void EndGhosting();
-    // A wait for a game begins (`inviter`: the invitation accepted, else empty) or ends.
-    void BeginWaitForGame(const TGString& inviter);
+    // What a wait for a game came from: a queue request or placement, an invitation the client
+    // accepted, or its own invitation.
+    enum class WaitEntry : std::uint8_t { None, Queue, AcceptedInvitation, OwnInvitation };
+    // A new entry begins (`player`: the other player of an invitation, else empty): a start counts
+    // again, and one taken for the earlier entry is dropped.
+    void BeginWaitForGame(WaitEntry entry, const TGString& player);
+    // The entry ends: no start counts, and one taken for it is dropped.
     void EndWaitForGame();
+    // The current entry is an invitation of that kind with that player (names compared as buddy
+    // names).
+    bool IsInvitationEntry(WaitEntry entry, const TGString& player) const;
 
     Hooks hooks_;
     HNet::RefPtr<HNet::NetInterface> interface_;
@@ -194,7 +211,9 @@ private:
     bool showWebCam_ = false;
     bool gameSynchronized_ = true;
     bool awaitingGame_ = false;
-    // The inviter whose invitation the wait came from, until the server places the client in its
-    // queue; empty otherwise.
-    TGString acceptedInviter_;
+    bool startTaken_ = false;
+    WaitEntry waitEntry_ = WaitEntry::None;
+    // The other player of an invitation entry, until the server places the client in its queue;
+    // empty otherwise.
+    TGString invitationPlayer_;
 };

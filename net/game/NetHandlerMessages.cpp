@@ -29,7 +29,11 @@ TGBufferStream StreamOver(const WorldMessage& message) {
 
 }  // namespace
 
-void NetHandler::HandleDisconnect(const ReasonText& reason) { reasonIndex_ = ReasonIndex(reason.text); }
+void NetHandler::HandleDisconnect(const ReasonText& reason) {
+    reasonIndex_ = ReasonIndex(reason.text);
+    // The server ended the connection: no invitation or queue entry outlives it.
+    EndWaitForGame();
+}
 
 void NetHandler::HandleRequestLogin(const NoPayload&) {
     if (!loginSent_) {
@@ -77,7 +81,10 @@ void NetHandler::HandleStartingGame(const GameStart& start) {
         TGTRACE(TGCOMMUNICATION, "Network: a game start while no game is awaited is dropped\n");
         return;
     }
-    EndWaitForGame();
+    // The start belongs to its entry until the waiting screen takes it up: should the entry end
+    // first (a decline, a withdrawal, the exit, the connection), it goes with it.
+    awaitingGame_ = false;
+    startTaken_ = true;
     NetGame* game = hooks_.game;
     if (game != nullptr) {
         game->SetPartnered(start.partnered);
@@ -177,6 +184,10 @@ void NetHandler::HandleReceiveInvite(const PlayerName& inviter) {
 }
 
 void NetHandler::HandleRejectInvite(const AnyPayload&) {
+    // The server refused the client's own invitation: its wait ends.
+    if (waitEntry_ == WaitEntry::OwnInvitation) {
+        EndWaitForGame();
+    }
     if (hooks_.screens != nullptr && hooks_.screens->IsWaitInviteShown()) {
         hooks_.screens->ShowInviteRejected();
     }
@@ -194,8 +205,11 @@ void NetHandler::HandleBuddyStateChange(const BuddyState& buddy) {
 void NetHandler::HandleEnterQueue(const AnyPayload&) {
     leftQueue_ = false;
     // The server's placement: the wait of an accepted invitation (or of the inviter whose buddy
-    // accepted) is now a place in the queue, which only the exit ends.
-    BeginWaitForGame(TGString());
+    // accepted) is now a place in the queue, which the confirmed exit or the connection's end
+    // ends; a start taken before the placement is that place's.
+    awaitingGame_ = true;
+    waitEntry_ = WaitEntry::Queue;
+    invitationPlayer_ = TGString();
 }
 
 void NetHandler::HandleRideSpeed(const IntValue& speed) {

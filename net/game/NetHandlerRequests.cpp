@@ -93,27 +93,40 @@ void NetHandler::SendMissionLoaded() {
 
 void NetHandler::SendAddBuddy(const TGString& name) { SendName(GameEventId::kAddBuddy, name); }
 void NetHandler::SendRemoveBuddy(const TGString& name) { SendName(GameEventId::kRemoveBuddy, name); }
-void NetHandler::SendInvite(const TGString& name) { SendName(GameEventId::kInvite, name); }
+void NetHandler::SendInvite(const TGString& name) {
+    // The server may start the inviter's game before it places him in its queue, as it may the
+    // invited player's: the pending invitation is a wait for a game too.
+    BeginWaitForGame(WaitEntry::OwnInvitation, name);
+    SendName(GameEventId::kInvite, name);
+}
+
 void NetHandler::SendAcceptInvite(const TGString& name) {
-    BeginWaitForGame(name);
+    BeginWaitForGame(WaitEntry::AcceptedInvitation, name);
     SendName(GameEventId::kAcceptInvite, name);
 }
 
 void NetHandler::SendRejectInvite(const TGString& name) {
     // Declining the invitation accepted before (the server has not placed the client yet) ends
     // that wait; declining anyone else leaves it.
-    if (awaitingGame_ && !acceptedInviter_.IsEmpty() && name.Compare(acceptedInviter_, false) == 0) {
+    if (IsInvitationEntry(WaitEntry::AcceptedInvitation, name)) {
         EndWaitForGame();
     }
     SendName(GameEventId::kRejectInvite, name);
 }
 
-void NetHandler::SendCancelInvite(const TGString& name) { SendName(GameEventId::kCancelInvite, name); }
+void NetHandler::SendCancelInvite(const TGString& name) {
+    // Withdrawing the own invitation before the placement ends its wait.
+    if (IsInvitationEntry(WaitEntry::OwnInvitation, name)) {
+        EndWaitForGame();
+    }
+    SendName(GameEventId::kCancelInvite, name);
+}
+
 void NetHandler::SendBuddyState(std::int32_t state) { SendInt(GameEventId::kBuddyState, state); }
 
 void NetHandler::SendEnterQueue(std::uint8_t value) {
     leftQueue_ = false;
-    BeginWaitForGame(TGString());
+    BeginWaitForGame(WaitEntry::Queue, TGString());
     SendInt(GameEventId::kEnterQueue, value);
 }
 

@@ -84,6 +84,7 @@ void Authenticate::Enter(SgCamera* camera) {
     callsign_ = dynamic_cast<UITextEntry*>(FindControl("CallsignEntry"));
     initials_ = dynamic_cast<UITextEntry*>(FindControl("InitialsEntry"));
     keyboard_ = nullptr;
+    loginUser_.clear();
 
     const TGConfig& config = AuthConfig(GetManager());
     storeAnswers_ = PasswordStoreAnswers();
@@ -130,12 +131,21 @@ void Authenticate::Leave() {
         }
     }
     std::u16string initials;
-    if (EntryText(initials_, initials)) {
+    const bool hasInitials = EntryText(initials_, initials);
+    if (hasInitials) {
         config.SetString(kSection, "Initials", initials.c_str());
     }
-    std::u16string callsign;
-    if (!userName.empty() && GetCallsignText(callsign)) {
-        config.SetString(UserSection(userName).c_str(), "Callsign", callsign.c_str());
+    // The login reads both from the user's own section, so they go back there; entries that no
+    // login filled (the screen left before one) would only erase what is stored.
+    if (!loginUser_.empty()) {
+        const std::string section = UserSection(loginUser_);
+        std::u16string callsign;
+        if (GetCallsignText(callsign)) {
+            config.SetString(section.c_str(), "Callsign", callsign.c_str());
+        }
+        if (hasInitials) {
+            config.SetString(section.c_str(), "Initials", initials.c_str());
+        }
     }
     SaveSettingsFile(config);
     GameScene::Leave();
@@ -226,6 +236,7 @@ void Authenticate::Login() {
     GetUserNameText(userName);
     const TGConfig& config = AuthConfig(GetManager());
     const std::string section = UserSection(userName);
+    loginUser_ = userName;
     if (callsign_ != nullptr) {
         callsign_->SetMaxCharacters(kCallsignLimit);
         callsign_->SetText(StoredText(config, section.c_str(), "Callsign").substr(0, kCallsignLimit));

@@ -29,9 +29,11 @@ public:
     // the store, when one answers; otherwise the save controls are hidden), the keyboard on the
     // user name; a click on an entry gives it the keyboard.
     void Enter(SgCamera* camera) override;
-    // Writes the user name, the save flag, the initials and the callsign to the settings (never a
-    // password: an old "Password" key is removed), keeps or forgets the password in the store,
-    // saves the settings.
+    // Writes the user name, the save flag and the initials to [Authenticate] (never a password: an
+    // old "Password" key is removed), keeps or forgets the password in the store, and saves the
+    // settings. The callsign and the initials also go to the section of the user who logged in
+    // during this showing, where the next login reads them; without a login there they stay as
+    // stored.
     void Leave() override;
     // The entry that has the keyboard edits itself, wherever the pointer rests; an unused return,
     // line feed or tab gives the keyboard to the entry's tab neighbour below (passing over hidden
@@ -85,4 +87,7 @@ private:
     UIButton* verifyButton_ = nullptr;
     bool savePassword_ = false;
     bool storeAnswers_ = false;
+    // The user name of this showing's last login, whose section filled the callsign and initials;
+    // empty before a login.
+    std::u16string loginUser_;
 };

@@ -57,7 +57,7 @@ void Waiting::Enter(SgCamera* camera) {
         }
         const bool synchronized = net->IsGameSynchronized();
         SetRideDownText(synchronized, true);
-        if (!synchronized && !beginGame_) {
+        if (!synchronized && !IsBeginGameSet()) {
             HandleQuery();
         }
     }
@@ -102,8 +102,17 @@ void Waiting::Update(float seconds) {
     }
     if (beginGame_) {
         beginGame_ = false;
-        StartMission();
+        // The front holds the start until it is taken up here; an invitation or queue entry that
+        // ended since (declined, withdrawn, left, its connection gone) took its start with it.
+        if (net == nullptr || net->TakeGameStart()) {
+            StartMission();
+        }
     }
+}
+
+bool Waiting::IsBeginGameSet() const {
+    const NetHandler* net = GetNet();
+    return beginGame_ && (net == nullptr || net->HoldsGameStart());
 }
 
 void Waiting::StartMission() {

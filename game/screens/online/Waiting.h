@@ -36,9 +36,11 @@ public:
     // Back to the lobby once the front left the queue; the wait text; the game start.
     void Update(float seconds) override;
 
-    // The server started the game: the start question closes, the mission flow starts next frame.
+    // The server started the game: the start question closes, the mission flow starts at the next
+    // frame of this screen, unless the start's invitation or queue entry has ended by then.
     void BeginGame();
-    bool IsBeginGameSet() const { return beginGame_; }
+    // A start is set and still stands (the front holds it; without a front, set is enough).
+    bool IsBeginGameSet() const;
 
     // --- Actions and server events ---
     // The screen's handler object hears the server's messages from now until the screen is left.

@@ -329,9 +329,9 @@ TEST_F(NetHandlerTest, QueueFlagsFollowTheServerAndTheEnterRequest) {
 }
 
 // A game start counts only while the client waits for a game: from its queue request, its
-// acceptance of an invitation or the server's placing it in the queue, until the game starts or
-// the exit is confirmed. Any other start is dropped whole, with a trace line, so that the waiting
-// screen never keeps a start for a later queue entry.
+// acceptance of an invitation, its own invitation or the server's placing it in the queue, until
+// the game starts or that entry ends. Any other start is dropped whole, with a trace line, so that
+// the waiting screen never keeps a start for a later queue entry.
 TEST_F(NetHandlerTest, AGameStartCountsOnlyWhileTheClientWaitsForAGame) {
     const Bytes start = Buffer(kStartingGame, {0});
     const Bytes invite = TextEvent(kInvite, u"Bolt");
@@ -363,6 +363,19 @@ TEST_F(NetHandlerTest, AGameStartCountsOnlyWhileTheClientWaitsForAGame) {
              Receive(placed);
          },
          true},
+        {"own invitation, not yet placed", [&] { handler_->SendInvite(TGString("Bolt")); }, true},
+        {"own invitation withdrawn",
+         [&] {
+             handler_->SendInvite(TGString("Bolt"));
+             handler_->SendCancelInvite(TGString("bolt"));
+         },
+         false},
+        {"own invitation refused by the server",
+         [&] {
+             handler_->SendInvite(TGString("Bolt"));
+             Receive(Event(kBareClass, kRejectInvite));
+         },
+         false},
         {"invitation declined",
          [&] {
              Receive(invite);
@@ -428,6 +441,43 @@ TEST_F(NetHandlerTest, AGameStartCountsOnlyWhileTheClientWaitsForAGame) {
     NetworkTrace trace;
     Receive(IntEvent(kStartingGame, -1));
     EXPECT_EQ(trace.Lines(), "");
+}
+
+// A start the waiting screen has not taken up yet belongs to its invitation or queue entry: what
+// ends the entry drops it; the placement and a refusal sent to another inviter do not.
+TEST_F(NetHandlerTest, AStartNotYetTakenUpGoesWithItsEntry) {
+    const Bytes start = Buffer(kStartingGame, {0});
+    struct Case {
+        const char* name;
+        std::function<void()> entry;
+        std::function<void()> after;
+        bool held;
+    };
+    const auto accept = [&] { handler_->SendAcceptInvite(TGString("Bolt")); };
+    const auto invite = [&] { handler_->SendInvite(TGString("Bolt")); };
+    const auto queue = [&] { handler_->SendEnterQueue(1); };
+    const Case cases[] = {
+        {"accepted invitation declined", accept, [&] { handler_->SendRejectInvite(TGString("bolt")); }, false},
+        {"another inviter declined", accept, [&] { handler_->SendRejectInvite(TGString("Ace")); }, true},
+        {"own invitation withdrawn", invite, [&] { handler_->SendCancelInvite(TGString("Bolt")); }, false},
+        {"own invitation refused", invite, [&] { Receive(Event(kBareClass, kRejectInvite)); }, false},
+        {"placed after the start", invite, [&] { Receive(Buffer(kEnterQueue, {0})); }, true},
+        {"exit confirmed", queue, [&] { Receive(Event(kBareClass, kExitQueue)); }, false},
+        {"a new queue request", accept, queue, false},
+        {"connection made again", queue, [&] { handler_->Connect(); }, false},
+        {"connection dropped", queue, [&] { handler_->Disconnect(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectNowhere();
+        c.entry();
+        Receive(start);
+        ASSERT_TRUE(handler_->HoldsGameStart());
+        c.after();
+        EXPECT_EQ(handler_->HoldsGameStart(), c.held);
+        EXPECT_EQ(handler_->TakeGameStart(), c.held);
+        EXPECT_FALSE(handler_->TakeGameStart()) << "taken up once";
+    }
 }
 
 TEST_F(NetHandlerTest, EventsOfAnotherConnectionAreIgnored) {

@@ -11,7 +11,9 @@
 // into the game, and a flood of invitations never stacks the invitation screen (another inviter
 // is declined); a game start the client is not waiting for (in the lobby, for a declined
 // invitation, after the confirmed exit from the queue) starts nothing then or at the next queue
-// entry, while one after an acceptance but before the queue placement still starts the game.
+// entry, while one after an acceptance or the player's own invitation but before the queue
+// placement still starts the game; a start taken but not yet shown goes with its invitation when
+// that is declined, withdrawn or refused, or its connection ends or is made again.
 
 #include <gtest/gtest.h>
 
@@ -556,6 +558,148 @@ TEST_F(GameStartBeforeThePlacement, StartsTheMissionOnceTheWaitingScreenShows) {
     ASSERT_TRUE(Pump([&] { return screens.IsShown(Waiting::kIndex); })) << server_.Record();
     EXPECT_TRUE(Pump([&] { return MissionStarted(); })) << server_.Record();
 }
+
+// A start that came before the decline: Bolt invites; the acceptance is answered 1 s later with a
+// game start and no placement (a wait time after it cues the test); the player declines; a later
+// queue entry is only placed, and a quick chat asks for a real start.
+class GameStartOfADeclinedInvitation : public StrayGameStart {
+protected:
+    const char* Script() const override {
+        return "on established: after 300 send Invite wstring \"Bolt\"\n"
+               "on AcceptInvite: after 1000 send StartingGame buffer u8 1 u8 2 tgstring echo; "
+               "after 1000 send WaitTime buffer f32 11 f32 12\n"
+               "on EnterQueue: send EnterQueue buffer u8 1; send WaitTime buffer f32 21 f32 22\n"
+               "on QuickChat: send StartingGame buffer u8 1 u8 3 tgstring \"Bolt\"\n";
+    }
+};
+
+TEST_F(GameStartOfADeclinedInvitation, GoesWithTheInvitationAndTheNextQueueEntryWaits) {
+    SceneManager& screens = module_.GetScreens();
+    Globals::Instance().waitForServerSynchronization = false;
+    ShowLobbyOnline();
+    ASSERT_TRUE(Pump([&] { return Settled(Invite::kIndex); })) << server_.Record();
+    auto& invite = ScreenOf<Invite>(Invite::kIndex);
+    const auto& waiting = ScreenOf<Waiting>(Waiting::kIndex);
+    invite.Accept();
+    ASSERT_TRUE(Pump([&] { return WaitTimeIs(11.0f); })) << server_.Record();
+    // Taken for the accepted invitation while the waiting screen is not shown.
+    ASSERT_TRUE(waiting.IsBeginGameSet());
+    ASSERT_FALSE(screens.IsShown(Waiting::kIndex));
+    invite.Decline();
+    EXPECT_FALSE(waiting.IsBeginGameSet());
+    ASSERT_TRUE(Pump([&] { return Settled(Lobby::kIndex); }));
+    EXPECT_FALSE(MissionStarted());
+    ASSERT_TRUE(EnterQueue()) << server_.Record();
+    ExpectStillWaiting();
+    ExpectARealStartStartsTheMission();
+}
+
+// The player's own invitation to Bolt is a wait for a game too: the server may start the game
+// before it places him in its queue.
+class InvitingABuddy : public StrayGameStart {
+protected:
+    // Bolt on the buddy list, selected, "with buddy" launched from the shown lobby.
+    void InviteBolt() {
+        online_.GetBuddies().Add(TGString("Bolt"));
+        Lobby& lobby = ShowLobbyOnline();
+        lobby.SelectRow(0);
+        lobby.SetLaunchMode(Lobby::LAUNCH_BUDDY);
+        lobby.Launch();
+    }
+};
+
+enum class InviterOrder { StartThenPlacement, PlacementThenStart };
+
+class InvitersGameStart : public InvitingABuddy, public ::testing::WithParamInterface<InviterOrder> {
+protected:
+    const char* Script() const override {
+        return GetParam() == InviterOrder::StartThenPlacement
+                   ? "on Invite: send StartingGame buffer u8 1 u8 2 tgstring echo; after 300 send EnterQueue buffer u8 "
+                     "0\n"
+                   : "on Invite: send EnterQueue buffer u8 0; after 300 send StartingGame buffer u8 1 u8 2 tgstring "
+                     "echo\n";
+    }
+};
+
+TEST_P(InvitersGameStart, StartsTheMissionFromTheWaitingScreen) {
+    Globals::Instance().waitForServerSynchronization = false;
+    InviteBolt();
+    ASSERT_TRUE(Pump([&] { return net_->GetPartnerName() == TGString("Bolt"); })) << server_.Record();
+    // Only the waiting screen starts an online mission.
+    EXPECT_TRUE(Pump([&] { return MissionStarted(); })) << server_.Record();
+    EXPECT_TRUE(RecordHas({RecordLine("recv", GameEventId::kInvite), "\"Bolt\""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, InvitersGameStart,
+                         ::testing::Values(InviterOrder::StartThenPlacement, InviterOrder::PlacementThenStart),
+                         [](const ::testing::TestParamInfo<InviterOrder>& info) {
+                             return info.param == InviterOrder::StartThenPlacement ? "StartThenPlacement"
+                                                                                   : "PlacementThenStart";
+                         });
+
+// A start taken for the own invitation, not yet shown, goes when the invitation or its connection
+// ends before the placement: the waiting screen shown afterwards starts nothing.
+enum class InvitationEnd { Withdrawn, Refused, ServerEndsTheConnection, ConnectionDropped, ConnectionMadeAgain };
+
+std::string EndName(InvitationEnd end) {
+    constexpr const char* kNames[] = {"Withdrawn", "Refused", "ServerEndsTheConnection", "ConnectionDropped",
+                                      "ConnectionMadeAgain"};
+    return kNames[static_cast<int>(end)];
+}
+
+class GameStartOfAnEndedInvitation : public InvitingABuddy, public ::testing::WithParamInterface<InvitationEnd> {
+protected:
+    // The start at once, with no placement (a wait time cues the test); the refusal and the
+    // server's end of the connection on quick chats.
+    const char* Script() const override {
+        return "on Invite: send StartingGame buffer u8 1 u8 2 tgstring echo; send WaitTime buffer f32 11 f32 12\n"
+               "on QuickChat int 8: send RejectInvite bare; send WaitTime buffer f32 13 f32 14\n"
+               "on QuickChat int 7: disconnect \"ServerDone\"\n";
+    }
+};
+
+TEST_P(GameStartOfAnEndedInvitation, IsDropped) {
+    SceneManager& screens = module_.GetScreens();
+    Globals::Instance().waitForServerSynchronization = false;
+    InviteBolt();
+    const auto& waiting = ScreenOf<Waiting>(Waiting::kIndex);
+    ASSERT_TRUE(Pump([&] { return WaitTimeIs(11.0f) && Settled(WaitInvite::kIndex); })) << server_.Record();
+    ASSERT_TRUE(waiting.IsBeginGameSet());
+    switch (GetParam()) {
+        case InvitationEnd::Withdrawn:
+            ScreenOf<WaitInvite>(WaitInvite::kIndex).Back();
+            break;
+        case InvitationEnd::Refused: {
+            net_->SendQuickChat(8);
+            ASSERT_TRUE(Pump([&] { return WaitTimeIs(13.0f); })) << server_.Record();
+            const auto& wait = ScreenOf<WaitInvite>(WaitInvite::kIndex);
+            EXPECT_EQ(ShownText(wait, "ConnectString"), LocalText(wait, "iwInviteRejected"));
+            break;
+        }
+        case InvitationEnd::ServerEndsTheConnection:
+            net_->SendQuickChat(7);
+            ASSERT_TRUE(Pump([&] { return net_->GetConnectionStatus() == NetHandler::StatusEnded; }))
+                << server_.Record();
+            break;
+        case InvitationEnd::ConnectionDropped:
+            online_.Disconnect();
+            break;
+        case InvitationEnd::ConnectionMadeAgain:
+            net_->Connect();
+            break;
+    }
+    EXPECT_FALSE(waiting.IsBeginGameSet());
+    screens.SwitchToScene(Waiting::kIndex);
+    ASSERT_TRUE(Pump([&] { return Settled(Waiting::kIndex); }));
+    Frames(40);
+    EXPECT_FALSE(MissionStarted()) << server_.Record();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEnd, GameStartOfAnEndedInvitation,
+                         ::testing::Values(InvitationEnd::Withdrawn, InvitationEnd::Refused,
+                                           InvitationEnd::ServerEndsTheConnection, InvitationEnd::ConnectionDropped,
+                                           InvitationEnd::ConnectionMadeAgain),
+                         [](const ::testing::TestParamInfo<InvitationEnd>& info) { return EndName(info.param); });
 
 // The title screen ends a standing session: signing in again after it asks the server for the
 // password, so a wrong one is refused (over the old session the stored callsign went through).

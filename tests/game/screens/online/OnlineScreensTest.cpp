@@ -1,10 +1,10 @@
 // The online screens on the sample front end's layouts, without a server: the login screen's
-// settings and saved password with and without a secret store, its own keyboard entry with the
-// pointer moving between typed characters, the connecting screen's failure and cancel, the
-// callsign suggestions, the lobby's buddy rows, cursor and high-score animation (entries of two
-// names included), the waiting screen's texts and game start, the start-simulated query, the
-// invitation dialogs, the shared disconnect and its reason, the loading screen losing its server,
-// and the lobby help's callsign and way back.
+// settings (the initials kept for the next login) and saved password with and without a secret
+// store, its own keyboard entry with the pointer moving between typed characters, the connecting
+// screen's failure and cancel, the callsign suggestions, the lobby's buddy rows, cursor and
+// high-score animation (entries of two names included), the waiting screen's texts and game start,
+// the start-simulated query, the invitation dialogs, the shared disconnect and its reason, the
+// loading screen losing its server, and the lobby help's callsign and way back.
 
 #include <gtest/gtest.h>
 
@@ -273,6 +273,38 @@ TEST_F(OnlineScreens, EachUserNameKeepsItsOwnCallsign) {
     login.Login();
     ASSERT_TRUE(login.GetCallsignText(callsign));
     EXPECT_EQ(callsign, u"Goose");
+}
+
+// Initials given with the callsign come back at the user's next login, through the settings file
+// as the screen writes it; a showing left before any login keeps them (and the callsign) as stored.
+TEST_F(OnlineScreens, TheInitialsComeBackAtTheNextLogin) {
+    char path[TGPlatform::kMaxPath + 1] = {};
+    ASSERT_TRUE(TGPlatform::Instance().BuildPath(path, "config.cfg"));
+    const auto reload = [&] {
+        config.Clear();
+        ASSERT_TRUE(config.Load(path));
+    };
+    const auto stored = [&](const char* section, const char* key) {
+        const TGString* text = config.GetString(section, key);
+        return text != nullptr && text->GetBuffer() != nullptr ? std::u16string(text->GetBuffer()) : u"<none>";
+    };
+    auto& login = Show<Authenticate>(Authenticate::kIndex);
+    Type(login, u"pilot\tsecret");
+    login.Login();
+    EntryOf(login, "CallsignEntry")->SetText(u"Maverick");
+    EntryOf(login, "InitialsEntry")->SetText(u"NOV");
+    login.Leave();
+    reload();
+    EXPECT_EQ(stored(Authenticate::kSection, "Initials"), u"NOV");
+
+    login.Enter(screens().GetCamera());
+    login.Leave();
+    reload();
+
+    login.Enter(screens().GetCamera());
+    login.Login();  // the user name is the stored one
+    EXPECT_EQ(EntryOf(login, "InitialsEntry")->GetText(), u"NOV");
+    EXPECT_EQ(EntryOf(login, "CallsignEntry")->GetText(), u"Maverick");
 }
 
 TEST_F(OnlineScreens, AFailedConnectionShowsItsTextAndCancelReportsTheAbort) {
