@@ -226,6 +226,10 @@ std::size_t UITextLayout::WalkTag(std::size_t position, Apply&& apply) const {
     return end < size ? end + 1 : size;
 }
 
+inline bool UITextLayout::IsPlain(char16_t c) const {
+    return !IsBlank(c) && c != 0 && (c != u'<' || tags_ == UITextTags::OFF);
+}
+
 std::int32_t UITextLayout::MeasureLine() const {
     const std::int64_t spacing = font_.GetCharSpacing();
     std::int64_t width = 0;
@@ -269,13 +273,9 @@ std::int32_t UITextLayout::MeasureWord(std::size_t position) const {
     std::int64_t width = 0;
     std::int64_t last = 0;
     bool counted = false;
-    const int script = i < size && IsWordScript(text_[i]) ? 1 : 0;
-    while (i < size && IsPlain(text_[i])) {
-        const char16_t c = text_[i];
-        if ((IsWordScript(c) ? 1 : 0) != script) {
-            break;
-        }
-        const UIGlyph* glyph = font_.GlyphFor(c);
+    const bool script = i < size && IsWordScript(text_[i]);
+    while (i < size && IsPlain(text_[i]) && IsWordScript(text_[i]) == script) {
+        const UIGlyph* glyph = font_.GlyphFor(text_[i]);
         if (i - position < cachedGlyphs_.size()) {
             cachedGlyphs_[i - position] = glyph;
         }
@@ -289,10 +289,21 @@ std::int32_t UITextLayout::MeasureWord(std::size_t position) const {
     plainEnd_ = i;
     plainAdvance_ = width;
     plainLastAdvance_ = last;
-    // When a tag or NUL cut the run, the rest of the word: up to a blank or a change of script.
-    const bool cut = i < size && (text_[i] == 0 || (tags_ == UITextTags::ON && text_[i] == u'<'));
-    int wordScript = i > position ? script : -1;
-    while (cut && i < size && !IsBlank(text_[i])) {
+    // A tag or NUL cuts the run short of the word's end.
+    if (i < size && (text_[i] == 0 || (tags_ == UITextTags::ON && text_[i] == u'<'))) {
+        const WordRest rest = MeasureWordRest(i, i > position ? (script ? 1 : 0) : -1);
+        width += rest.width;
+        counted = counted || rest.counted;
+    }
+    wordWidth_ = Saturate(counted ? width - spacing : width);
+    return wordWidth_;
+}
+
+UITextLayout::WordRest UITextLayout::MeasureWordRest(std::size_t i, int script) const {
+    const std::int64_t spacing = font_.GetCharSpacing();
+    std::int64_t width = 0;
+    bool counted = false;
+    while (i < text_.size() && !IsBlank(text_[i])) {
         if (tags_ == UITextTags::ON && text_[i] == u'<') {
             i = WalkTag(i, [&](const TagEffect& effect) {
                 if (effect.kind == TagEffect::GAP) {
@@ -312,18 +323,17 @@ std::int32_t UITextLayout::MeasureWord(std::size_t position) const {
         }
         const char16_t c = text_[i];
         const int own = IsWordScript(c) ? 1 : 0;
-        if (wordScript >= 0 && own != wordScript) {
+        if (script >= 0 && own != script) {
             break;
         }
-        wordScript = own;
+        script = own;
         if (const UIGlyph* glyph = font_.GlyphFor(c)) {
             width += glyph->width + spacing;
             counted = true;
         }
         ++i;
     }
-    wordWidth_ = Saturate(counted ? width - spacing : width);
-    return wordWidth_;
+    return {width, counted};
 }
 
 void UITextLayout::Draw(SgRenderer* renderer, const UITextRect& rect, std::int32_t justification, const Colors& colors,
@@ -399,10 +409,6 @@ std::int64_t UITextLayout::LineStart() const {
 inline const UIGlyph* UITextLayout::GlyphAt(std::size_t position) const {
     const std::size_t offset = position - cacheStart_;
     return offset < cacheCount_ ? cachedGlyphs_[offset] : font_.GlyphFor(text_[position]);
-}
-
-inline bool UITextLayout::IsPlain(char16_t c) const {
-    return !IsBlank(c) && c != 0 && (c != u'<' || tags_ == UITextTags::OFF);
 }
 
 inline bool UITextLayout::HandleTags() {

@@ -69,6 +69,13 @@ private:
     // text's length when there is none).
     template <class Apply>
     std::size_t WalkTag(std::size_t position, Apply&& apply) const;
+    // MeasureWord past a tag or NUL at `i`: the width of the rest of the word, and whether it
+    // counted a glyph (`script`: the word's so far, 1 word script, 0 not, -1 none yet).
+    struct WordRest {
+        std::int64_t width = 0;
+        bool counted = false;
+    };
+    WordRest MeasureWordRest(std::size_t i, int script) const;
     // Acts on the tags starting at the position (several in a row); false at the end of the text.
     bool HandleTags();
     void ApplyTag(const TagEffect& effect);
