@@ -133,9 +133,9 @@ private:
     bool breakAllowed_ = false;
     // What MeasureWord found of the last word it measured, from cacheStart_ on (npos: none yet):
     // its width, the glyphs of its first plain characters, and the end and pen advance of its
-    // leading run of plain characters (a character without a glyph advances nothing). A wrapping pass measures each word before
-    // its pen reaches it, and so walks each word once: the pen either takes the whole run's advance
-    // at once or places the kept glyphs.
+    // leading run of plain characters (a character without a glyph advances nothing). A wrapping
+    // pass measures each word before its pen reaches it, and so walks each word once: the pen
+    // either takes the whole run's advance at once or places the kept glyphs.
     static constexpr std::size_t kCachedGlyphs = 32;
     mutable std::array<const UIGlyph*, kCachedGlyphs> cachedGlyphs_{};
     mutable std::size_t cacheStart_ = std::u16string_view::npos;
