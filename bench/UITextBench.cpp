@@ -120,7 +120,12 @@ BENCHMARK(BM_SumGlyphWidths4K);
 int main(int argc, char** argv) {
     const halvorn::bench::RatioPair pairs[] = {
         {"BM_TextScreenThroughControls", "BM_TextScreenPrebuiltQuads", halvorn::bench::AtMost(2.0)},
-        {"BM_CountLines4K", "BM_SumGlyphWidths4K", halvorn::bench::AtMost(5.0)},
+        // Counting walks each word once: its measure looks its glyphs up and gives the pen its
+        // advance, so the pass costs the width sum plus a few steps a word: 1.6-1.7x pinned on a
+        // machine at load 7-11 (2.9x when every character was placed one by one). A loaded
+        // machine slows the branchier pass more than the plain sum (single runs of 1.4-3.2x
+        // seen), hence 4x.
+        {"BM_CountLines4K", "BM_SumGlyphWidths4K", halvorn::bench::AtMost(4.0)},
     };
     return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
 }

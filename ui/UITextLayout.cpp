@@ -226,6 +226,10 @@ std::size_t UITextLayout::WalkTag(std::size_t position, Apply&& apply) const {
     return end < size ? end + 1 : size;
 }
 
+inline bool UITextLayout::IsPlain(char16_t c) const {
+    return !IsBlank(c) && c != 0 && (c != u'<' || tags_ == UITextTags::OFF);
+}
+
 std::int32_t UITextLayout::MeasureLine() const {
     const std::int64_t spacing = font_.GetCharSpacing();
     std::int64_t width = 0;
@@ -263,14 +267,42 @@ std::int32_t UITextLayout::MeasureLine() const {
 
 std::int32_t UITextLayout::MeasureWord(std::size_t position) const {
     const std::int64_t spacing = font_.GetCharSpacing();
+    const std::size_t size = text_.size();
+    // The leading run of plain characters, whose glyphs and advance the pen takes over.
+    std::size_t i = position;
+    std::int64_t width = 0;
+    std::int64_t last = 0;
+    bool counted = false;
+    const bool script = i < size && IsWordScript(text_[i]);
+    while (i < size && IsPlain(text_[i]) && IsWordScript(text_[i]) == script) {
+        const UIGlyph* glyph = font_.GlyphFor(text_[i]);
+        if (i - position < cachedGlyphs_.size()) {
+            cachedGlyphs_[i - position] = glyph;
+        }
+        last = glyph != nullptr ? glyph->width + spacing : 0;
+        width += last;
+        counted = counted || glyph != nullptr;
+        ++i;
+    }
+    cacheStart_ = position;
+    cacheCount_ = std::min(i - position, cachedGlyphs_.size());
+    plainEnd_ = i;
+    plainAdvance_ = width;
+    plainLastAdvance_ = last;
+    // A tag or NUL cuts the run short of the word's end.
+    if (i < size && (text_[i] == 0 || (tags_ == UITextTags::ON && text_[i] == u'<'))) {
+        const WordRest rest = MeasureWordRest(i, i > position ? (script ? 1 : 0) : -1);
+        width += rest.width;
+        counted = counted || rest.counted;
+    }
+    wordWidth_ = Saturate(counted ? width - spacing : width);
+    return wordWidth_;
+}
+
+UITextLayout::WordRest UITextLayout::MeasureWordRest(std::size_t i, int script) const {
+    const std::int64_t spacing = font_.GetCharSpacing();
     std::int64_t width = 0;
     bool counted = false;
-    int script = -1;
-    std::size_t i = position;
-    // The glyphs of the word's first plain characters are kept for the pen to find again.
-    cacheStart_ = position;
-    cacheCount_ = 0;
-    bool caching = true;
     while (i < text_.size() && !IsBlank(text_[i])) {
         if (tags_ == UITextTags::ON && text_[i] == u'<') {
             i = WalkTag(i, [&](const TagEffect& effect) {
@@ -287,7 +319,6 @@ std::int32_t UITextLayout::MeasureWord(std::size_t position) const {
                     counted = true;
                 }
             });
-            caching = false;
             continue;
         }
         const char16_t c = text_[i];
@@ -296,17 +327,13 @@ std::int32_t UITextLayout::MeasureWord(std::size_t position) const {
             break;
         }
         script = own;
-        const UIGlyph* glyph = font_.GlyphFor(c);
-        if (caching && cacheCount_ < cachedGlyphs_.size()) {
-            cachedGlyphs_[cacheCount_++] = glyph;
-        }
-        if (glyph != nullptr) {
+        if (const UIGlyph* glyph = font_.GlyphFor(c)) {
             width += glyph->width + spacing;
             counted = true;
         }
         ++i;
     }
-    return Saturate(counted ? width - spacing : width);
+    return {width, counted};
 }
 
 void UITextLayout::Draw(SgRenderer* renderer, const UITextRect& rect, std::int32_t justification, const Colors& colors,
@@ -432,7 +459,8 @@ bool UITextLayout::BreakBefore() {
         if (start >= text_.size()) {
             return false;
         }
-        const std::int64_t word = MeasureWord(start);
+        // A run of blanks asks for the same word at each of its blanks: it is walked once.
+        const std::int64_t word = start == cacheStart_ ? wordWidth_ : MeasureWord(start);
         if (word > Right() - penX_ && word <= rect_.width && IsWordScript(text_[start])) {
             NewLine(false, true);
             return position_ < text_.size();
@@ -465,6 +493,53 @@ inline bool UITextLayout::AfterGlyph() {
     return true;
 }
 
+inline bool UITextLayout::PlaceWord() {
+    const std::int64_t right = Right();
+    // A measuring pass takes the advance of a run MeasureWord walked at once when no character of
+    // it could break the line or end the pass: none but the first nears the edge (with a spacing
+    // that is not negative the pen only moves right, so the last one is the nearest), none ends
+    // past it, and a visible character follows the run.
+    if (!drawing_ && position_ == cacheStart_ && position_ < plainEnd_ && plainEnd_ < visibleEnd_ &&
+        font_.GetCharSpacing() >= 0) {
+        const std::int64_t end = penX_ + plainAdvance_;
+        if (end <= right && end - plainLastAdvance_ <= ruleFreeRight_) {
+            penX_ = end;
+            position_ = plainEnd_;
+            breakAllowed_ = IsWordScript(text_[plainEnd_ - 1]) != IsWordScript(text_[plainEnd_]);
+            return true;
+        }
+    }
+    // Otherwise character by character, each step as the pass takes it for a character that is
+    // neither a blank nor a tag.
+    for (std::size_t i = position_;; ++i) {
+        const char16_t c = text_[i];
+        const UIGlyph* glyph = GlyphAt(i);
+        if (!wrap_ && penX_ + (glyph != nullptr ? glyph->width : 0) > right) {
+            position_ = i;
+            return false;
+        }
+        if (glyph != nullptr) {
+            PlaceGlyph(*glyph);
+        }
+        if (i + 1 >= visibleEnd_) {
+            position_ = i;
+            return false;
+        }
+        if (wrap_ && penX_ > right) {
+            position_ = i;
+            NewLine(true, true);
+            return true;
+        }
+        const char16_t next = text_[i + 1];
+        breakAllowed_ = IsWordScript(c) != IsWordScript(next);
+        // The next character needs its break step, or is no plain character.
+        if (breakAllowed_ || !IsPlain(next) || (wrap_ && penX_ > ruleFreeRight_)) {
+            position_ = i + 1;
+            return true;
+        }
+    }
+}
+
 void UITextLayout::Run() {
     while (position_ < text_.size()) {
         if (!HandleTags()) {
@@ -479,6 +554,12 @@ void UITextLayout::Run() {
             return;
         }
         const char16_t c = text_[position_];
+        if (IsPlain(c)) {
+            if (!PlaceWord() || penY_ > Bottom()) {
+                return;
+            }
+            continue;
+        }
         // Looked up once: a newline has no glyph, and character 0 only spaces the pen.
         const UIGlyph* glyph = c == 0 || IsNewline(c) ? nullptr : GlyphAt(position_);
         if (!wrap_ && penX_ + (glyph != nullptr ? glyph->width : 0) > Right()) {

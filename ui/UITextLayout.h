@@ -69,6 +69,13 @@ private:
     // text's length when there is none).
     template <class Apply>
     std::size_t WalkTag(std::size_t position, Apply&& apply) const;
+    // MeasureWord past a tag or NUL at `i`: the width of the rest of the word, and whether it
+    // counted a glyph (`script`: the word's so far, 1 word script, 0 not, -1 none yet).
+    struct WordRest {
+        std::int64_t width = 0;
+        bool counted = false;
+    };
+    WordRest MeasureWordRest(std::size_t i, int script) const;
     // Acts on the tags starting at the position (several in a row); false at the end of the text.
     bool HandleTags();
     void ApplyTag(const TagEffect& effect);
@@ -78,6 +85,13 @@ private:
     bool BreakBefore();
     bool LineEndRule() const;
     bool AfterGlyph();
+    // Places the run of plain characters that starts at the position (its break step done) as the
+    // steps above would one at a time, and stops where one of them could do more than place a
+    // glyph: before a blank, a tag, NUL, a change of script or a character near the right edge,
+    // at a new line, or at the end of the pass (false).
+    bool PlaceWord();
+    // Neither a blank, nor NUL, nor (with tags read) the '<' of a tag.
+    bool IsPlain(char16_t c) const;
     void NewLine(bool consume, bool skipBlanks);
     // The glyph of a character (none for a newline; character 0 only spaces the pen), drawn.
     void DrawGlyph(char16_t c);
@@ -117,11 +131,18 @@ private:
     bool drawing_ = false;
     bool wrap_ = false;
     bool breakAllowed_ = false;
-    // The glyphs of the first plain characters of the word MeasureWord measured last, from
-    // cacheStart_ on: a wrapping pass measures each word before its pen reaches it, and so looks
-    // each character up once, not twice.
+    // What MeasureWord found of the last word it measured, from cacheStart_ on (npos: none yet):
+    // its width, the glyphs of its first plain characters, and the end and pen advance of its
+    // leading run of plain characters (a character without a glyph advances nothing). A wrapping
+    // pass measures each word before its pen reaches it, and so walks each word once: the pen
+    // either takes the whole run's advance at once or places the kept glyphs.
     static constexpr std::size_t kCachedGlyphs = 32;
     mutable std::array<const UIGlyph*, kCachedGlyphs> cachedGlyphs_{};
-    mutable std::size_t cacheStart_ = 0;
+    mutable std::size_t cacheStart_ = std::u16string_view::npos;
     mutable std::size_t cacheCount_ = 0;
+    mutable std::int32_t wordWidth_ = 0;
+    mutable std::size_t plainEnd_ = 0;
+    mutable std::int64_t plainAdvance_ = 0;
+    // The advance of the run's last character.
+    mutable std::int64_t plainLastAdvance_ = 0;
 };

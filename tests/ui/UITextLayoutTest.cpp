@@ -231,6 +231,188 @@ TEST_F(UITextLayoutTest, EveryWrappedCharacterIsDrawnWithItsOwnGlyph) {
     }
 }
 
+// Every line a text takes, as drawn: "top@left:" and the characters of its glyphs; "[+d]" marks a
+// glyph that starts d pixels after the one before it ends plus the spacing, "<0>" the stand-in,
+// "<I>", "<.>" and "<[>" the ideograph, full stop and opening bracket.
+std::string DescribeLines(const std::vector<Quad>& quads, std::int32_t spacing) {
+    std::string lines;
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const Quad& quad = quads[i];
+        const int x = static_cast<int>(std::lround(quad.u * 256.0f));
+        const int y = static_cast<int>(std::lround(quad.v * 256.0f));
+        const int cell = y / 12 * 16 + x / 10;
+        if (i == 0 || quad.top != quads[i - 1].top) {
+            lines += (i == 0 ? "" : " | ") + std::to_string(std::lround(quad.top)) + "@" +
+                     std::to_string(std::lround(quad.left)) + ":";
+        } else if (const float gap = quad.left - quads[i - 1].right - static_cast<float>(spacing); gap != 0.0f) {
+            lines += "[+" + std::to_string(std::lround(gap)) + "]";
+        }
+        if (x == 200 && y == 200) {
+            lines += "<0>";
+        } else if (cell < 95) {
+            lines += static_cast<char>(32 + cell);
+        } else {
+            lines += cell == 95 ? "<I>" : cell == 96 ? "<.>" : "<[>";
+        }
+    }
+    return lines;
+}
+
+// Lines and places recorded from the layout as it is: any change of how words are walked must
+// keep every one of them (blanks, tags, scripts, newlines, long words, narrow rectangles, the
+// three justifications, the bottom, spacings other than the font's).
+TEST_F(UITextLayoutTest, TextsKeepTheirRecordedLinesAndPlaces) {
+    const std::u16string ideographs(5, kIdeograph);
+    const std::u16string i1(1, kIdeograph);
+    const std::u16string stop(1, kFullStop);
+    const std::u16string open(1, kOpenBracket);
+    const std::u16string nulAndMissing = u"ab" + std::u16string(1, u'\0') + u"cd" + kMissing + u"ef gh";
+    const std::u16string hello = u"Hello wonderful world";
+    const std::u16string alphabet = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN op";
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::int32_t width;
+        std::int32_t height;
+        std::int32_t justification;
+        bool wrap;
+        std::int32_t lines;  // CountLines in the same rectangle
+        const char* drawn;
+        std::int32_t spacing = 1;
+        UITextTags tags = UITextTags::ON;
+    } cases[] = {
+        {"words wrap at blanks", u"Hello wonderful world of text", 100, 1000, UI_JUSTIFY_LEFT, true, 4,
+         "2@3:Hello  | 17@3:wonderful  | 32@3:world of  | 47@3:text"},
+        {"a word that just fits", u"AAAA AAAA BB", 43, 1000, UI_JUSTIFY_LEFT, true, 3,
+         "2@3:AAAA | 17@3:AAAA | 32@3:BB"},
+        {"a word one pixel short", u"AAAA AAAA BB", 42, 1000, UI_JUSTIFY_LEFT, true, 3,
+         "2@3:AAAA | 17@3:AAAA | 32@3:BB"},
+        {"runs of blanks and tabs", u"AB   CD\tEF  \t GH  IJ", 50, 1000, UI_JUSTIFY_LEFT, true, 4,
+         "2@3:AB  | 17@3:CD<0>EF | 32@3:GH  | 47@3:IJ"},
+        {"a word wider than the rectangle", u"AB CDEFGHIJKLMNOP QR", 45, 1000, UI_JUSTIFY_LEFT, true, 5,
+         "2@3:AB CD | 17@3:EFGHI | 32@3:JKLMN | 47@3:OP  | 62@3:QR"},
+        {"tags inside and between words", u"wo<c=FF0000FF>rl</c>d <b=7>gap x<k=Q>y <b=30>zz end", 70, 1000,
+         UI_JUSTIFY_LEFT, true, 4, "2@3:world  | 17@3:gap  | 32@3:xQy  | 47@3:zz end"},
+        {"a word then ideographs", u"AB" + ideographs + stop + u"CD EF", 50, 1000, UI_JUSTIFY_LEFT, true, 4,
+         "2@3:AB<I><I><I> | 17@3:<I><I><.> | 32@3:CD  | 47@3:EF"},
+        {"ideographs and the line rules", i1 + i1 + i1 + open + i1 + stop + ideographs + stop, 40, 1000,
+         UI_JUSTIFY_LEFT, true, 4, "2@3:<I><I><I> | 17@3:<[><I><.><I> | 32@3:<I><I><I> | 47@3:<I><.>"},
+        {"newlines", u"one\r\ntwo\n\nthree four  \n", 50, 1000, UI_JUSTIFY_LEFT, true, 6,
+         "2@3:one | 32@3:two | 62@3:three | 77@3:four"},
+        {"a NUL and a missing character", nulAndMissing, 60, 1000, UI_JUSTIFY_LEFT, true, 2,
+         "2@3:ab[+1]cd<0> | 17@3:ef gh"},
+        {"trailing blanks", u"AB CD   \t  ", 30, 1000, UI_JUSTIFY_LEFT, true, 2, "2@3:AB  | 17@3:CD"},
+        {"a newline after the last word", u"one two\n", 100, 1000, UI_JUSTIFY_LEFT, true, 1, "2@3:one two"},
+        {"a word after ideographs", u"AB " + i1 + i1 + u"CDEFGHIJ", 100, 1000, UI_JUSTIFY_LEFT, true, 2,
+         "2@3:AB <I><I> | 17@3:CDEFGHIJ"},
+        {"narrower than a glyph", u"AB CD", 5, 1000, UI_JUSTIFY_LEFT, true, 4, "2@3:A | 17@3:B | 32@3:C | 47@3:D"},
+        {"no width", u"AB CD", 0, 1000, UI_JUSTIFY_LEFT, true, 4, "2@3:A | 17@3:B | 32@3:C | 47@3:D"},
+        {"centred", hello, 70, 1000, UI_JUSTIFY_CENTER, true, 4, "2@3:Hello w | 17@3:onderfu | 32@3:l  | 47@3:world"},
+        {"right", hello, 70, 1000, UI_JUSTIFY_RIGHT, true, 1, "2@-158:Hello wonderful world"},
+        {"cut at the bottom", u"one two three four five six", 40, 20, UI_JUSTIFY_LEFT, true, 3,
+         "2@3:one  | 17@3:two t"},
+        {"unwrapped, cut at the edge", hello, 70, 1000, UI_JUSTIFY_LEFT, false, 4, "2@3:Hello "},
+        {"long words, wide", alphabet, 500, 1000, UI_JUSTIFY_LEFT, true, 1,
+         "2@3:abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN op"},
+        {"long words, narrow", alphabet, 120, 1000, UI_JUSTIFY_LEFT, true, 4,
+         "2@3:abcdefghijk | 17@3:lmnopqrstuv | 32@3:wxyzABCDEFG | 47@3:HIJKLMN op"},
+        {"gaps and keys inside lines", u"A<b=5>B C <b=12>D<k=Q>E", 200, 1000, UI_JUSTIFY_LEFT, true, 1,
+         "2@3:A[+5]B C [+12]DQE"},
+        {"tags off", u"a<c=FF0000FF>b c<b=3>d", 60, 1000, UI_JUSTIFY_LEFT, true, 4,
+         "2@3:a<c=FF | 17@3:0000FF | 32@3:>b c<b | 47@3:=3>d", 1, UITextTags::OFF},
+        {"no spacing", u"AAAA AAAA BB CC", 40, 1000, UI_JUSTIFY_LEFT, true, 4,
+         "2@3:AAAA  | 17@3:AAAA  | 32@3:BB  | 47@3:CC", 0},
+        {"negative spacing", u"Hello wonderful world of text", 60, 1000, UI_JUSTIFY_LEFT, true, 4,
+         "2@3:Hello won | 17@3:derful  | 32@3:world of  | 47@3:text", -3},
+        {"negative spacing, unwrapped", hello, 60, 1000, UI_JUSTIFY_LEFT, false, 3, "2@3:Hello wo", -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        font_->SetMetrics(12, 3, c.spacing);
+        const UITextRect rect{3, 2, c.width, c.height};
+        EXPECT_EQ(font_->CountLines(c.text, rect, c.justification, c.tags), c.lines);
+        EXPECT_EQ(DescribeLines(Draw(c.text, rect, c.justification, c.wrap, 0, c.tags), c.spacing), c.drawn);
+    }
+}
+
+// The same over many generated texts at once: every line count, width and glyph place of 3,000
+// texts (words, blanks, newlines, tags, scripts, line-rule characters, NUL and a missing
+// character, in rectangles from no width to wide, each justification, wrapped or not, tags on or
+// off, several spacings) folded into one number recorded from the layout as it is.
+TEST_F(UITextLayoutTest, GeneratedTextsKeepTheirRecordedLayouts) {
+    const std::u16string pieces[] = {u"a",
+                                     u"B",
+                                     u"w",
+                                     u"xy",
+                                     u" ",
+                                     u"  ",
+                                     u"\t",
+                                     u"\n",
+                                     u"\r\n",
+                                     std::u16string(1, kIdeograph),
+                                     std::u16string(1, kFullStop),
+                                     std::u16string(1, kOpenBracket),
+                                     std::u16string(1, kMissing),
+                                     std::u16string(1, u'\0'),
+                                     u"!",
+                                     u"(",
+                                     u"<c=FF0000FF>",
+                                     u"</c>",
+                                     u"<b=7>",
+                                     u"<k=Q>",
+                                     u"<"};
+    // Letters and blanks come most often, so that words form.
+    const std::size_t weights[] = {9, 6, 6, 4, 8, 2, 1, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    static_assert(std::size(weights) == std::size(pieces));
+    std::uint64_t seed = 0x9E3779B97F4A7C15u;
+    const auto next = [&seed](std::uint64_t bound) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed % bound;
+    };
+    std::uint64_t total = 0;
+    for (const std::size_t weight : weights) {
+        total += weight;
+    }
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    const auto fold = [&hash](std::int64_t value) {
+        for (int i = 0; i < 8; ++i) {
+            hash = (hash ^ static_cast<std::uint8_t>(value >> (8 * i))) * 0x100000001B3u;
+        }
+    };
+    const std::int32_t spacings[] = {1, 1, 1, 0, -2, 3};
+    for (int n = 0; n < 3000; ++n) {
+        std::u16string text;
+        for (std::uint64_t count = next(40); count-- > 0;) {
+            std::uint64_t pick = next(total);
+            std::size_t piece = 0;
+            while (pick >= weights[piece]) {
+                pick -= weights[piece++];
+            }
+            text += pieces[piece];
+        }
+        const std::int32_t spacing = spacings[next(std::size(spacings))];
+        const UITextRect rect{static_cast<std::int32_t>(next(5)), 2, static_cast<std::int32_t>(next(150)),
+                              next(4) == 0 ? 30 : 1000};
+        const auto justification = static_cast<std::int32_t>(next(3));
+        const bool wrap = next(4) != 0;
+        const UITextTags tags = next(5) == 0 ? UITextTags::OFF : UITextTags::ON;
+        font_->SetMetrics(12, 3, spacing);
+        fold(font_->CountLines(text, rect, justification, tags));
+        fold(font_->MeasureLine(text, tags));
+        const std::vector<Quad> quads = Draw(text, rect, justification, wrap, 0, tags);
+        fold(static_cast<std::int64_t>(quads.size()));
+        for (const Quad& quad : quads) {
+            fold(std::lround(quad.left * 64.0f));
+            fold(std::lround(quad.top * 64.0f));
+            fold(std::lround(quad.u * 256.0f));
+            fold(std::lround(quad.v * 256.0f));
+        }
+    }
+    EXPECT_EQ(hash, 14955859121690163459u);
+}
+
 TEST_F(UITextLayoutTest, JustificationPlacesTheFirstGlyph) {
     const struct {
         const char* name;
