@@ -70,8 +70,9 @@ public:
     bool getFlag() { return getInt(1) != 0; }
 
     // --- Numbers ------------------------------------------------------------------------------
-    // The low bitCount (0..32) bits of the value.
-    void putInt(std::uint32_t value, std::uint32_t bitCount) {
+    // The low bitCount (0..32) bits of the value. The fast path is always inlined: packets are
+    // written and read field by field.
+    [[gnu::always_inline]] void putInt(std::uint32_t value, std::uint32_t bitCount) {
         if (fastRoom(bitCount, maxWriteBitNum_)) {
             std::uint64_t word;
             std::memcpy(&word, data_ + (bitNum_ >> 3), 8);
@@ -85,7 +86,7 @@ public:
         putIntSlow(value, bitCount);
     }
     // bitCount (0..32) bits, zero-extended; 0 on error.
-    std::uint32_t getInt(std::uint32_t bitCount) {
+    [[gnu::always_inline]] std::uint32_t getInt(std::uint32_t bitCount) {
         if (fastRoom(bitCount, maxReadBitNum_)) {
             std::uint64_t word;
             std::memcpy(&word, data_ + (bitNum_ >> 3), 8);
@@ -156,7 +157,9 @@ protected:
     bool error_ = false;
     std::uint32_t maxReadBitNum_ = 0;
     std::uint32_t maxWriteBitNum_ = 0;
-    char stringBuffer_[kMaxStringLength + 1] = {};
+    // Only what lies before the first NUL is ever read, so a new stream clears just that: streams are
+    // made for every packet.
+    char stringBuffer_[kMaxStringLength + 1];
 };
 
 }  // namespace HNet

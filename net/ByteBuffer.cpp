@@ -39,11 +39,20 @@ void ByteBuffer::takeOwnership() {
 }
 
 void ByteBuffer::setBuffer(std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    // The bytes may be this buffer's own.
+    decltype(storage_) copy(bytes.begin(), bytes.end());
     storage_ = std::move(copy);
     data_ = storage_.data();
     size_ = static_cast<std::uint32_t>(storage_.size());
     owned_ = true;
+}
+
+std::uint8_t* ByteBuffer::setOwnedSize(std::uint32_t size) {
+    storage_.assign(size, 0);
+    data_ = storage_.data();
+    size_ = size;
+    owned_ = true;
+    return data_;
 }
 
 bool ByteBuffer::operator==(const ByteBuffer& other) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/Object.h"
+#include "net/SmallBlockCache.h"
 
 namespace HNet {
 
@@ -35,6 +36,8 @@ public:
     void takeOwnership();
     // Replaces the contents with an owned copy of the bytes.
     void setBuffer(std::span<const std::uint8_t> bytes);
+    // Replaces the contents with an owned block of `size` zero bytes, for the caller to fill.
+    std::uint8_t* setOwnedSize(std::uint32_t size);
 
     // Byte-wise equality of the contents.
     bool operator==(const ByteBuffer& other) const;
@@ -43,7 +46,8 @@ protected:
     std::uint8_t* data_ = nullptr;
     std::uint32_t size_ = 0;
     bool owned_ = true;
-    std::vector<std::uint8_t> storage_;
+    // Most owned blocks are an event's few bytes, made and dropped with it.
+    std::vector<std::uint8_t, SmallBlockAllocator<std::uint8_t>> storage_;
 };
 
 }  // namespace HNet
