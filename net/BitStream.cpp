@@ -128,6 +128,7 @@ void BitStream::setMaxSizes(std::uint32_t maxReadBits, std::uint32_t maxWriteBit
 }
 
 void BitStream::reset() {
+    highWater_ = std::max(highWater_, bitNum_);
     bitNum_ = 0;
     error_ = false;
     stringBuffer_[0] = '\0';

@@ -42,12 +42,22 @@ public:
     // Byte-wise equality of the contents.
     bool operator==(const ByteBuffer& other) const;
 
+    // An owned block of at most this many bytes is kept inside the buffer.
+    static constexpr std::uint32_t kInlineBytes = 32;
+
 protected:
     std::uint8_t* data_ = nullptr;
     std::uint32_t size_ = 0;
     bool owned_ = true;
-    // Most owned blocks are an event's few bytes, made and dropped with it.
+    // Most owned blocks are an event's few bytes, made and dropped with it: they live here, larger
+    // ones in storage_ (empty while the bytes are here).
+    std::uint8_t inline_[kInlineBytes];
     std::vector<std::uint8_t, SmallBlockAllocator<std::uint8_t>> storage_;
+
+private:
+    // Makes the owned block `size` bytes: the first `keep` bytes (at most the current size) stay
+    // as they are, the rest are zero.
+    void ownBlock(std::uint32_t size, std::uint32_t keep);
 };
 
 }  // namespace HNet
