@@ -167,15 +167,17 @@ private:
     bool readElement(const RPCMethodDescriptor::Argument& argument, BitStream& stream, RPCValue* value,
                      std::uint32_t* stringSlots);
 
+    // What making, running and dropping an event touches comes first; the argument bits, which
+    // only a sent event fills, last.
     const RPCMethodDescriptor& method_;
-    // The marshalled argument bits: inside the event when they fit, else in the vector.
-    std::array<std::uint8_t, kInlineArgumentBytes> inlineArgumentBytes_;
-    std::vector<std::uint8_t> argumentBytes_;
     std::uint32_t argumentBits_ = 0;
     bool argumentsInline_ = true;
-    std::vector<StringTableEntry> stringEntries_;
-    RPCArguments arguments_;
     bool argumentsValid_ = false;
+    RPCArguments arguments_;
+    std::vector<StringTableEntry> stringEntries_;
+    // The marshalled argument bits: inside the event when they fit, else in the vector.
+    std::vector<std::uint8_t> argumentBytes_;
+    std::array<std::uint8_t, kInlineArgumentBytes> inlineArgumentBytes_;
 };
 
 }  // namespace HNet
