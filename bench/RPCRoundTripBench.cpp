@@ -236,5 +236,7 @@ int main(int argc, char** argv) {
         {"BM_RPCRoundTrip/1", "BM_RawUdpPingPong", halvorn::bench::Informative(),
          "(the plain pair's ratio and the packets' digest and cipher, above, make it up)"},
     }};
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    // The pairs compare runs made at different moments of a busy machine: their repetitions are
+    // shuffled together, so that a change of load falls on every side alike.
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true});
 }

@@ -260,7 +260,15 @@ RefPtr<NetEvent> EventConnection::readEvent(BitStream& stream) {
         setPacketError("Invalid packet.");
         return nullptr;
     }
-    NetClassRep* rep = id < eventClassCount_ ? NetClassRep::getClass(classGroup(), NetClassTypeEvent, id) : nullptr;
+    NetClassRep* rep = nullptr;
+    if (id < eventClassCount_) {
+        const std::uint32_t generation = NetClassRep::getGeneration();
+        if (lastReceivedClass_.rep == nullptr || lastReceivedClass_.id != id ||
+            lastReceivedClass_.generation != generation) {
+            lastReceivedClass_ = {id, NetClassRep::getClass(classGroup(), NetClassTypeEvent, id), generation};
+        }
+        rep = lastReceivedClass_.rep;
+    }
     NetEvent* event = rep != nullptr ? rep->createEvent() : nullptr;
     if (event == nullptr && rep != nullptr) {
         // A class registered with a plain creation function: what it made must be an event.

@@ -107,6 +107,13 @@ private:
         std::uint32_t generation = 0;
     };
     PostedClass lastPostedClass_;
+    // The record of the last event class id received, kept the same way.
+    struct ReceivedClass {
+        std::uint32_t id = 0;
+        NetClassRep* rep = nullptr;
+        std::uint32_t generation = 0;
+    };
+    ReceivedClass lastReceivedClass_;
 
     // Writes one event (class id and pack) at the position; false when fewer than 128 bits of
     // room would be left (the position is then back where it was).
