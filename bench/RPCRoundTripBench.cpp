@@ -1,7 +1,12 @@
 // Round trips of a 16-byte byte-buffer RPC (guaranteed and ordered) over an established loopback
-// connection (enciphered, and plain) whose fixed rate lets every packet go at once (1 ms period, the injected clock
-// moved 1 ms per round trip), against round trips of a 16-byte datagram between two plain UDP
-// sockets. Each iteration is 1,000 round trips. The difficulty-0 handshake (with its key exchange)
+// connection (enciphered, and plain) whose fixed rate lets every packet go at once (1 ms period, the
+// injected clock moved 1 ms per round trip), against round trips of a 16-byte datagram between two
+// plain UDP sockets. Each iteration is 1,000 round trips.
+//
+// The enciphered pair does what the plain one does, and for every packet the digest and the cipher
+// (the sender seals, the receiver opens). Those two come from the cryptographic library, so the
+// same work on packets of the same size is measured beside it in the same run, and the enciphered
+// pair is held to the plain one plus that work. The difficulty-0 handshake (with its key exchange)
 // is timed on its own.
 
 #include <benchmark/benchmark.h>
@@ -12,8 +17,11 @@
 
 #include "bench/support/BenchRatio.h"
 #include "framework/memory/TGMemory.h"
+#include "net/NetConnection.h"
 #include "net/NetInterface.h"
+#include "net/PacketStream.h"
 #include "net/Socket.h"
+#include "net/SymmetricCipher.h"
 #include "tests/support/NetEventFixtures.h"
 #include "tests/support/NetLoopback.h"
 
@@ -27,25 +35,52 @@ using HNet::RefPtr;
 constexpr std::uint32_t kRoundTrips = 1000;
 constexpr std::uint32_t kPayloadSize = 16;
 
-void BM_RPCRoundTrip(benchmark::State& state) {
-    TestEventConnection::registerClasses();
-    NetLoopbackPair pair;
-    RefPtr<TestEventConnection> client;
-    RefPtr<TestEventConnection> server;
-    if (!pair.ConnectAndEstablish(&client, &server, state.range(0) != 0)) {
-        state.SkipWithError("no connection");
-        return;
+// An established pair of test connections over loopback, enciphered or plain, that sends the RPC
+// one way and back.
+class RoundTrips {
+public:
+    explicit RoundTrips(bool enciphered) : payload_(kPayloadSize, 0x5A) {
+        TestEventConnection::registerClasses();
+        if (!pair_.ConnectAndEstablish(&client_, &server_, enciphered)) {
+            return;
+        }
+        // Arrivals are counted, not copied: the raw side keeps nothing either.
+        client_->keepRecords = false;
+        server_->keepRecords = false;
+        client_->setFixedRates(1, 1, 65535, 65535);
+        server_->setFixedRates(1, 1, 65535, 65535);
+        pair_.PumpUntil([] { return false; }, 20, 1);  // both learn the other's rate
+        connected_ = true;
     }
-    // Arrivals are counted, not copied: the raw side keeps nothing either.
-    client->keepRecords = false;
-    server->keepRecords = false;
-    client->setFixedRates(1, 1, 65535, 65535);
-    server->setFixedRates(1, 1, 65535, 65535);
-    pair.PumpUntil([] { return false; }, 20, 1);  // both learn the other's rate
-    const std::vector<std::uint8_t> payload(kPayloadSize, 0x5A);
-    std::uint64_t stalls = 0;
-    // Reads until the RPC has arrived; false when it never comes (a packet that was not sent).
-    const auto arrive = [&](HNet::NetInterface& at, TestEventConnection& connection) {
+
+    bool connected() const { return connected_; }
+
+    // One RPC to the server and one back; false when one never arrived (a packet that was not
+    // sent).
+    bool run(std::uint32_t tag) {
+        client_->sendBytes(NetEvent::GuaranteedOrdered, payload_, tag);
+        pair_.client->processConnections();
+        if (!arrive(*pair_.server, *server_)) {
+            return false;
+        }
+        server_->sendBytes(NetEvent::GuaranteedOrdered, payload_, tag);
+        pair_.server->processConnections();
+        if (!arrive(*pair_.client, *client_)) {
+            return false;
+        }
+        pair_.clock.Advance(1);
+        return true;
+    }
+
+    // Bytes both ends have sent.
+    std::uint64_t bytesSent() const {
+        return pair_.client->getSocket().getBytesSent() + pair_.server->getSocket().getBytesSent();
+    }
+
+    std::uint64_t stalls = 0;  // receive passes that found nothing yet
+
+private:
+    bool arrive(HNet::NetInterface& at, TestEventConnection& connection) {
         const std::uint32_t before = connection.arrivals[0];
         for (std::uint32_t tries = 0; tries < 100000; ++tries) {
             at.receivePackets();
@@ -55,29 +90,90 @@ void BM_RPCRoundTrip(benchmark::State& state) {
             ++stalls;
         }
         return false;
-    };
+    }
+
+    NetLoopbackPair pair_;
+    RefPtr<TestEventConnection> client_;
+    RefPtr<TestEventConnection> server_;
+    const std::vector<std::uint8_t> payload_;
+    bool connected_ = false;
+};
+
+void BM_RPCRoundTrip(benchmark::State& state) {
+    RoundTrips pair(state.range(0) != 0);
+    if (!pair.connected()) {
+        state.SkipWithError("no connection");
+        return;
+    }
     const std::uint32_t allocationsBefore = TGGetAllocationStats().allocationCount;
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < kRoundTrips; ++i) {
-            client->sendBytes(NetEvent::GuaranteedOrdered, payload, i);
-            pair.client->processConnections();
-            if (!arrive(*pair.server, *server)) {
-                state.SkipWithError("the request never arrived");
+            if (!pair.run(i)) {
+                state.SkipWithError("an RPC never arrived");
                 return;
             }
-            server->sendBytes(NetEvent::GuaranteedOrdered, payload, i);
-            pair.server->processConnections();
-            if (!arrive(*pair.client, *client)) {
-                state.SkipWithError("the answer never arrived");
-                return;
-            }
-            pair.clock.Advance(1);
         }
     }
-    state.counters["stalls"] = static_cast<double>(stalls);
+    state.counters["stalls"] = static_cast<double>(pair.stalls);
     // Counted allocations per round trip (the program's own; the C library's sockets aside).
     state.counters["allocations"] = static_cast<double>(TGGetAllocationStats().allocationCount - allocationsBefore) /
                                     (static_cast<double>(state.iterations()) * kRoundTrips);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRoundTrips);
+}
+
+// What the enciphered pair adds to each round trip: two packets of its size, each sealed (digest
+// appended, then enciphered from byte 3) by the sender and opened (deciphered, digest checked) by
+// the receiver, with each side's cipher restarted per packet as the connections do.
+void BM_PacketProtection(benchmark::State& state) {
+    constexpr std::uint32_t kSampleRoundTrips = 64;
+    constexpr std::uint32_t kSealedFrom = 3;  // the bytes before stay plain, as a connection seals
+    constexpr std::uint32_t kDigestBytes = HNet::NetConnection::kMessageSignatureBytes;
+    std::uint32_t packetBytes = 0;
+    {
+        RoundTrips pair(true);
+        const std::uint64_t before = pair.bytesSent();
+        for (std::uint32_t i = 0; i < kSampleRoundTrips && pair.connected(); ++i) {
+            if (!pair.run(i)) {
+                state.SkipWithError("an RPC never arrived");
+                return;
+            }
+        }
+        if (!pair.connected()) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        packetBytes =
+            static_cast<std::uint32_t>((pair.bytesSent() - before + kSampleRoundTrips) / (2 * kSampleRoundTrips));
+    }
+    if (packetBytes <= kSealedFrom + kDigestBytes) {
+        state.SkipWithError("no data packets");
+        return;
+    }
+    const std::uint8_t key[HNet::SymmetricCipher::kKeySize] = {0x13, 0x57, 0x9B, 0xDF, 0x02, 0x46, 0x8A, 0xCE};
+    const std::uint8_t vector[HNet::SymmetricCipher::kBlockSize] = {0xF0, 0xE1, 0xD2, 0xC3, 0xB4, 0xA5, 0x96, 0x87};
+    const RefPtr<HNet::SymmetricCipher> sending = new HNet::SymmetricCipher(key, vector);
+    const RefPtr<HNet::SymmetricCipher> receiving = new HNet::SymmetricCipher(key, vector);
+    std::array<std::uint8_t, HNet::PacketStream::kMaxPacketSize> body{};
+    body.fill(0x5A);
+    const std::uint32_t bodyBits = (packetBytes - kDigestBytes) * 8;
+    HNet::PacketStream packet;
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < kRoundTrips; ++i) {
+            for (std::uint32_t side = 0; side < 2; ++side) {
+                packet.restart(HNet::PacketStream::kMaxPacketSize);
+                packet.putBits(bodyBits, body.data());
+                sending->setupCounter(i, side, 0, 0);
+                packet.sealPacket(kDigestBytes, kSealedFrom, *sending);
+                HNet::BitStream received(packet.getBuffer(), packet.getBytePosition());
+                receiving->setupCounter(i, side, 0, 0);
+                if (!received.openPacket(kDigestBytes, kSealedFrom, *receiving)) {
+                    state.SkipWithError("a sealed packet failed its check");
+                    return;
+                }
+            }
+        }
+    }
+    state.counters["packet bytes"] = packetBytes;
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRoundTrips);
 }
 
@@ -127,15 +223,20 @@ void BM_HandshakeDifficulty0(benchmark::State& state) {
 
 // Argument 1: enciphered packets, as the game has them; 0: plain packets (no key exchange).
 BENCHMARK(BM_RPCRoundTrip)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacketProtection)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawUdpPingPong)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandshakeDifficulty0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr std::array<halvorn::bench::RatioPair, 2> pairs{{
-        {"BM_RPCRoundTrip/1", "BM_RawUdpPingPong", halvorn::bench::AtMost(2.0)},
+    constexpr std::array<halvorn::bench::RatioPair, 3> pairs{{
         {"BM_RPCRoundTrip/0", "BM_RawUdpPingPong", halvorn::bench::AtMost(1.5)},
+        {"BM_RPCRoundTrip/1", "BM_RPCRoundTrip/0 + BM_PacketProtection", halvorn::bench::AtMost(1.1)},
+        {"BM_RPCRoundTrip/1", "BM_RawUdpPingPong", halvorn::bench::Informative(),
+         "(the plain pair's ratio and the packets' digest and cipher, above, make it up)"},
     }};
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    // The pairs compare runs made at different moments of a busy machine: their repetitions are
+    // shuffled together, so that a change of load falls on every side alike.
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true});
 }

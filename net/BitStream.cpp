@@ -19,13 +19,14 @@ constexpr std::uint64_t kMaxOwnedBytes = 1u << 28;
 
 std::uint64_t LowMask(std::uint32_t bits) { return bits >= 64 ? ~0ull : (1ull << bits) - 1; }
 
-// Writes the low n (1..32) bits of `value` at bit `pos`; the bytes holding them must lie inside
+// Writes the low n (1..56) bits of `value` at bit `pos`; the bytes holding them must lie inside
 // the block of `size` bytes. Other bits of those bytes are kept.
-void WriteBitsAt(std::uint8_t* data, std::uint32_t size, std::uint32_t pos, std::uint32_t value, std::uint32_t n) {
+[[gnu::always_inline]] inline void WriteBitsAt(std::uint8_t* data, std::uint32_t size, std::uint32_t pos,
+                                               std::uint64_t value, std::uint32_t n) {
     const std::uint32_t byte = pos >> 3;
     const std::uint32_t shift = pos & 7;
     const std::uint64_t mask = LowMask(n) << shift;
-    const std::uint64_t bits = (static_cast<std::uint64_t>(value) << shift) & mask;
+    const std::uint64_t bits = (value << shift) & mask;
     if constexpr (std::endian::native == std::endian::little) {
         if (static_cast<std::uint64_t>(byte) + 8 <= size) {
             std::uint64_t word;
@@ -42,22 +43,58 @@ void WriteBitsAt(std::uint8_t* data, std::uint32_t size, std::uint32_t pos, std:
     }
 }
 
-// Reads n (1..32) bits at bit `pos`; the bytes holding them must lie inside the block.
-std::uint32_t ReadBitsAt(const std::uint8_t* data, std::uint32_t size, std::uint32_t pos, std::uint32_t n) {
+// Reads n (1..56) bits at bit `pos`; the bytes holding them must lie inside the block.
+[[gnu::always_inline]] inline std::uint64_t ReadBitsAt(const std::uint8_t* data, std::uint32_t size, std::uint32_t pos,
+                                                       std::uint32_t n) {
     const std::uint32_t byte = pos >> 3;
     const std::uint32_t shift = pos & 7;
     std::uint64_t word = 0;
     if constexpr (std::endian::native == std::endian::little) {
         if (static_cast<std::uint64_t>(byte) + 8 <= size) {
             std::memcpy(&word, data + byte, 8);
-            return static_cast<std::uint32_t>((word >> shift) & LowMask(n));
+            return (word >> shift) & LowMask(n);
         }
     }
     const std::uint32_t count = (shift + n + 7) >> 3;
     for (std::uint32_t i = 0; i < count; ++i) {
         word |= static_cast<std::uint64_t>(data[byte + i]) << (8 * i);
     }
-    return static_cast<std::uint32_t>((word >> shift) & LowMask(n));
+    return (word >> shift) & LowMask(n);
+}
+
+// The n (1..8) bytes at `bytes` as a little-endian number: two loads that may overlap (an
+// overlapping byte lands on the same bits twice), touching no byte outside the n.
+[[gnu::always_inline]] inline std::uint64_t LoadBytes(const std::uint8_t* bytes, std::uint32_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n >= 4) {
+            std::uint32_t low;
+            std::uint32_t high;
+            std::memcpy(&low, bytes, 4);
+            std::memcpy(&high, bytes + n - 4, 4);
+            return low | (static_cast<std::uint64_t>(high) << (8 * (n - 4)));
+        }
+    }
+    std::uint64_t word = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        word |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+    }
+    return word;
+}
+
+// Stores the low n (1..8) bytes of the number, little-endian, the same way.
+[[gnu::always_inline]] inline void StoreBytes(std::uint64_t word, std::uint8_t* bytes, std::uint32_t n) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (n >= 4) {
+            const auto low = static_cast<std::uint32_t>(word);
+            const auto high = static_cast<std::uint32_t>(word >> (8 * (n - 4)));
+            std::memcpy(bytes, &low, 4);
+            std::memcpy(bytes + n - 4, &high, 4);
+            return;
+        }
+    }
+    for (std::uint32_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(word >> (8 * i));
+    }
 }
 
 std::uint32_t UnitScale(std::uint32_t bits) { return static_cast<std::uint32_t>(LowMask(bits)); }
@@ -73,12 +110,14 @@ std::uint32_t QuantizeUnit(float f, std::uint32_t scale) {
 }  // namespace
 
 BitStream::BitStream() : ByteBuffer(kDefaultBufferSize) {
+    stringBuffer_[0] = '\0';
     maxReadBitNum_ = kDefaultBufferSize * 8;
     maxWriteBitNum_ = kDefaultBufferSize * 8;
 }
 
 BitStream::BitStream(std::uint8_t* data, std::uint32_t bufferSize, std::uint32_t writeSize)
     : ByteBuffer(data, bufferSize) {
+    stringBuffer_[0] = '\0';
     setMaxSizes(bufferSize * 8, std::min(writeSize, bufferSize) * 8);
 }
 
@@ -89,6 +128,7 @@ void BitStream::setMaxSizes(std::uint32_t maxReadBits, std::uint32_t maxWriteBit
 }
 
 void BitStream::reset() {
+    highWater_ = std::max(highWater_, bitNum_);
     bitNum_ = 0;
     error_ = false;
     stringBuffer_[0] = '\0';
@@ -119,23 +159,37 @@ bool BitStream::putBits(std::uint32_t bitCount, const void* data) {
     }
     const auto* src = static_cast<const std::uint8_t*>(data);
     std::uint32_t done = 0;
-    if ((bitNum_ & 7) == 0) {
+    const std::uint32_t shift = bitNum_ & 7;
+    if (shift == 0) {
         const std::uint32_t whole = bitCount / 8;
         std::memcpy(data_ + bitNum_ / 8, src, whole);
         done = whole * 8;
-    }
-    // Unaligned: four bytes at a time, then the rest byte by byte.
-    for (; bitCount - done >= 32; done += 32) {
-        std::uint32_t word = 0;
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            word |= static_cast<std::uint32_t>(src[done / 8 + i]) << (8 * i);
+    } else if constexpr (std::endian::native == std::endian::little) {
+        // Unaligned: eight source bytes shifted into eight whole bytes of the block at a time;
+        // the first keeps the bits already before the position, and the top bits of each source
+        // word start the next.
+        std::uint32_t byte = bitNum_ / 8;
+        std::uint64_t carry = data_[byte] & LowMask(shift);
+        while (bitCount - done >= 64 && static_cast<std::uint64_t>(byte) + 8 <= size_) {
+            std::uint64_t word;
+            std::memcpy(&word, src + done / 8, 8);
+            const std::uint64_t merged = (word << shift) | carry;
+            std::memcpy(data_ + byte, &merged, 8);
+            carry = word >> (64 - shift);
+            byte += 8;
+            done += 64;
         }
-        WriteBitsAt(data_, size_, bitNum_ + done, word, 32);
+        if (done != 0) {
+            WriteBitsAt(data_, size_, byte * 8, carry, shift);
+        }
     }
-    while (done < bitCount) {
-        const std::uint32_t n = std::min<std::uint32_t>(8, bitCount - done);
-        WriteBitsAt(data_, size_, bitNum_ + done, src[done / 8], n);
-        done += n;
+    // Seven bytes at a time (one 64-bit store each), then what is left in one more.
+    for (; bitCount - done >= 56; done += 56) {
+        WriteBitsAt(data_, size_, bitNum_ + done, LoadBytes(src + done / 8, 7), 56);
+    }
+    if (done < bitCount) {
+        const std::uint32_t n = bitCount - done;
+        WriteBitsAt(data_, size_, bitNum_ + done, LoadBytes(src + done / 8, (n + 7) / 8), n);
     }
     bitNum_ += bitCount;
     return true;
@@ -151,21 +205,31 @@ bool BitStream::getBits(std::uint32_t bitCount, void* out) {
     }
     auto* dst = static_cast<std::uint8_t*>(out);
     std::uint32_t done = 0;
-    if ((bitNum_ & 7) == 0) {
+    const std::uint32_t shift = bitNum_ & 7;
+    if (shift == 0) {
         const std::uint32_t whole = bitCount / 8;
         std::memcpy(dst, data_ + bitNum_ / 8, whole);
         done = whole * 8;
-    }
-    for (; bitCount - done >= 32; done += 32) {
-        const std::uint32_t word = ReadBitsAt(data_, size_, bitNum_ + done, 32);
-        for (std::uint32_t i = 0; i < 4; ++i) {
-            dst[done / 8 + i] = static_cast<std::uint8_t>(word >> (8 * i));
+    } else if constexpr (std::endian::native == std::endian::little) {
+        // Unaligned: eight whole bytes of output at a time from two neighbouring words of the block.
+        std::uint32_t byte = bitNum_ / 8;
+        while (bitCount - done >= 64 && static_cast<std::uint64_t>(byte) + 16 <= size_) {
+            std::uint64_t low;
+            std::uint64_t high;
+            std::memcpy(&low, data_ + byte, 8);
+            std::memcpy(&high, data_ + byte + 8, 8);
+            const std::uint64_t word = (low >> shift) | (high << (64 - shift));
+            std::memcpy(dst + done / 8, &word, 8);
+            byte += 8;
+            done += 64;
         }
     }
-    while (done < bitCount) {
-        const std::uint32_t n = std::min<std::uint32_t>(8, bitCount - done);
-        dst[done / 8] = static_cast<std::uint8_t>(ReadBitsAt(data_, size_, bitNum_ + done, n));
-        done += n;
+    for (; bitCount - done >= 56; done += 56) {
+        StoreBytes(ReadBitsAt(data_, size_, bitNum_ + done, 56), dst + done / 8, 7);
+    }
+    if (done < bitCount) {
+        const std::uint32_t n = bitCount - done;
+        StoreBytes(ReadBitsAt(data_, size_, bitNum_ + done, n), dst + done / 8, (n + 7) / 8);
     }
     bitNum_ += bitCount;
     return true;
@@ -189,7 +253,7 @@ std::uint32_t BitStream::getIntSlow(std::uint32_t bitCount) {
         error_ = true;
         return 0;
     }
-    const std::uint32_t value = ReadBitsAt(data_, size_, bitNum_, bitCount);
+    const auto value = static_cast<std::uint32_t>(ReadBitsAt(data_, size_, bitNum_, bitCount));
     bitNum_ += bitCount;
     return value;
 }
@@ -252,9 +316,13 @@ bool BitStream::getByteBuffer(ByteBuffer& out) {
         error_ = true;
         return false;
     }
-    std::vector<std::uint8_t> bytes(size);
-    getBits(size * 8, bytes.data());
-    out.setBuffer(bytes);
+    if (&out == this) {
+        std::vector<std::uint8_t> bytes(size);
+        getBits(size * 8, bytes.data());
+        out.setBuffer(bytes);
+        return true;
+    }
+    getBits(size * 8, out.setOwnedSize(size));
     return true;
 }
 

@@ -8,6 +8,7 @@
 // by the maximum read bits, so a stream over received bytes never reads past them. Callers test
 // isValid() after reading a packet or an event.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -37,7 +38,13 @@ public:
     // --- Position and limits ------------------------------------------------------------------
     std::uint32_t getBitPosition() const { return bitNum_; }
     // Moves the position (reads and writes check it against the limits).
-    void setBitPosition(std::uint32_t bit) { bitNum_ = bit; }
+    void setBitPosition(std::uint32_t bit) {
+        highWater_ = std::max(highWater_, bitNum_);
+        bitNum_ = bit;
+    }
+    // The furthest position the stream has reached (a writer that moved back may have left bits
+    // up to there).
+    std::uint32_t getHighestBitPosition() const { return std::max(highWater_, bitNum_); }
     // The position rounded up to a whole byte: the bytes written so far.
     std::uint32_t getBytePosition() const { return (bitNum_ + 7) / 8; }
     // Rounds the position up to the next byte boundary.
@@ -70,8 +77,9 @@ public:
     bool getFlag() { return getInt(1) != 0; }
 
     // --- Numbers ------------------------------------------------------------------------------
-    // The low bitCount (0..32) bits of the value.
-    void putInt(std::uint32_t value, std::uint32_t bitCount) {
+    // The low bitCount (0..32) bits of the value. The fast path is always inlined: packets are
+    // written and read field by field.
+    [[gnu::always_inline]] void putInt(std::uint32_t value, std::uint32_t bitCount) {
         if (fastRoom(bitCount, maxWriteBitNum_)) {
             std::uint64_t word;
             std::memcpy(&word, data_ + (bitNum_ >> 3), 8);
@@ -85,7 +93,7 @@ public:
         putIntSlow(value, bitCount);
     }
     // bitCount (0..32) bits, zero-extended; 0 on error.
-    std::uint32_t getInt(std::uint32_t bitCount) {
+    [[gnu::always_inline]] std::uint32_t getInt(std::uint32_t bitCount) {
         if (fastRoom(bitCount, maxReadBitNum_)) {
             std::uint64_t word;
             std::memcpy(&word, data_ + (bitNum_ >> 3), 8);
@@ -153,10 +161,13 @@ protected:
     bool readHuffman(char* out, std::uint32_t maxLength, std::uint32_t* length);
 
     std::uint32_t bitNum_ = 0;
+    std::uint32_t highWater_ = 0;  // the furthest position before the last move back
     bool error_ = false;
     std::uint32_t maxReadBitNum_ = 0;
     std::uint32_t maxWriteBitNum_ = 0;
-    char stringBuffer_[kMaxStringLength + 1] = {};
+    // Only what lies before the first NUL is ever read, so a new stream clears just that: streams are
+    // made for every packet.
+    char stringBuffer_[kMaxStringLength + 1];
 };
 
 }  // namespace HNet

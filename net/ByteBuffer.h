@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "net/Object.h"
+#include "net/SmallBlockCache.h"
 
 namespace HNet {
 
@@ -35,15 +36,28 @@ public:
     void takeOwnership();
     // Replaces the contents with an owned copy of the bytes.
     void setBuffer(std::span<const std::uint8_t> bytes);
+    // Replaces the contents with an owned block of `size` zero bytes, for the caller to fill.
+    std::uint8_t* setOwnedSize(std::uint32_t size);
 
     // Byte-wise equality of the contents.
     bool operator==(const ByteBuffer& other) const;
+
+    // An owned block of at most this many bytes is kept inside the buffer.
+    static constexpr std::uint32_t kInlineBytes = 32;
 
 protected:
     std::uint8_t* data_ = nullptr;
     std::uint32_t size_ = 0;
     bool owned_ = true;
-    std::vector<std::uint8_t> storage_;
+    // Most owned blocks are an event's few bytes, made and dropped with it: they live here, larger
+    // ones in storage_ (empty while the bytes are here).
+    std::uint8_t inline_[kInlineBytes];
+    std::vector<std::uint8_t, SmallBlockAllocator<std::uint8_t>> storage_;
+
+private:
+    // Makes the owned block `size` bytes: the first `keep` bytes (at most the current size) stay
+    // as they are, the rest are zero.
+    void ownBlock(std::uint32_t size, std::uint32_t keep);
 };
 
 }  // namespace HNet

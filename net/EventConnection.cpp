@@ -1,5 +1,6 @@
 #include "net/EventConnection.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "net/BitStream.h"
@@ -84,7 +85,12 @@ bool EventConnection::postNetEvent(NetEvent* event) {
     if (event == nullptr) {
         return false;
     }
-    const NetClassRep* rep = event->getClassRep();
+    const std::type_info& eventClass = typeid(*event);
+    const std::uint32_t generation = NetClassRep::getGeneration();
+    if (lastPostedClass_.eventClass != &eventClass || lastPostedClass_.generation != generation) {
+        lastPostedClass_ = {&eventClass, event->getClassRep(), generation};
+    }
+    const NetClassRep* rep = lastPostedClass_.rep;
     const std::int32_t id = rep != nullptr ? rep->getClassId(classGroup()) : -1;
     if (id < 0 || static_cast<std::uint32_t>(id) >= eventClassCount_ || rep->getClassType() != NetClassTypeEvent) {
         return false;
@@ -92,6 +98,7 @@ bool EventConnection::postNetEvent(NetEvent* event) {
     event->notifyPosted(this);
     EventNote* note = newNote();
     note->event = event;
+    note->classId = static_cast<std::uint32_t>(id);
     if (event->getGuaranteeType() == NetEvent::GuaranteedOrdered) {
         note->sequence = nextSendSequence_++;
         (orderedSendTail_ != nullptr ? orderedSendTail_->next : orderedSendHead_) = note;
@@ -161,14 +168,14 @@ bool EventConnection::readAcceptData(BitStream& stream, std::string* errorText) 
 
 // --- Writing ----------------------------------------------------------------------------------
 
-bool EventConnection::writeEvent(BitStream& stream, NetEvent* event, std::uint32_t startBit) {
+bool EventConnection::writeEvent(BitStream& stream, const EventNote& note, std::uint32_t startBit) {
+    NetEvent* const event = note.event.get();
     const bool diagnostics = getConnectionParameters().debugObjectSizes;
     const std::uint32_t sizeAt = stream.getBitPosition();
     if (diagnostics) {
         stream.putInt(0, 16);  // filled in below
     }
-    const NetClassRep* rep = event->getClassRep();
-    stream.putInt(static_cast<std::uint32_t>(rep->getClassId(classGroup())), eventClassBitSize_);
+    stream.putInt(note.classId, eventClassBitSize_);
     event->pack(this, stream);
     if (diagnostics) {
         const std::uint32_t end = stream.getBitPosition();
@@ -203,7 +210,7 @@ void EventConnection::writePayload(BitStream& stream, PacketNotify* notify) {
         EventNote* note = unorderedSendHead_;
         const std::uint32_t start = stream.getBitPosition();
         stream.putFlag(true);
-        if (!writeEvent(stream, note->event.get(), start)) {
+        if (!writeEvent(stream, *note, start)) {
             break;
         }
         unorderedSendHead_ = note->next;
@@ -225,7 +232,7 @@ void EventConnection::writePayload(BitStream& stream, PacketNotify* notify) {
         if (!follows) {
             stream.putInt(static_cast<std::uint32_t>(note->sequence) & 0x7F, 7);
         }
-        if (!writeEvent(stream, note->event.get(), start)) {
+        if (!writeEvent(stream, *note, start)) {
             break;
         }
         previous = note->sequence;
@@ -253,14 +260,26 @@ RefPtr<NetEvent> EventConnection::readEvent(BitStream& stream) {
         setPacketError("Invalid packet.");
         return nullptr;
     }
-    NetClassRep* rep = id < eventClassCount_ ? NetClassRep::getClass(classGroup(), NetClassTypeEvent, id) : nullptr;
-    Object* made = rep != nullptr ? rep->create() : nullptr;
-    auto* event = dynamic_cast<NetEvent*>(made);
-    if (event == nullptr) {
-        // A class that made something else would be a registration mistake; it is not kept.
-        if (made != nullptr) {
+    NetClassRep* rep = nullptr;
+    if (id < eventClassCount_) {
+        const std::uint32_t generation = NetClassRep::getGeneration();
+        if (lastReceivedClass_.rep == nullptr || lastReceivedClass_.id != id ||
+            lastReceivedClass_.generation != generation) {
+            lastReceivedClass_ = {id, NetClassRep::getClass(classGroup(), NetClassTypeEvent, id), generation};
+        }
+        rep = lastReceivedClass_.rep;
+    }
+    NetEvent* event = rep != nullptr ? rep->createEvent() : nullptr;
+    if (event == nullptr && rep != nullptr) {
+        // A class registered with a plain creation function: what it made must be an event.
+        Object* made = rep->create();
+        event = dynamic_cast<NetEvent*>(made);
+        if (event == nullptr && made != nullptr) {
+            // A class that made something else would be a registration mistake; it is not kept.
             const RefPtr<Object> drop = made;
         }
+    }
+    if (event == nullptr) {
         setPacketError("Invalid packet.");
         return nullptr;
     }

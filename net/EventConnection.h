@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "net/BitStream.h"
+#include "net/NetClassRep.h"
 #include "net/NetConnection.h"
 #include "net/NetEvent.h"
 
@@ -59,6 +61,7 @@ protected:
     struct EventNote {
         RefPtr<NetEvent> event;
         std::int32_t sequence = -1;  // -1 for unordered events
+        std::uint32_t classId = 0;   // of a posted event, in this connection's class group
         EventNote* next = nullptr;
     };
     struct EventPacketNotify : PacketNotify {
@@ -88,9 +91,33 @@ protected:
     }
 
 private:
+    friend class RPCEvent;
+    // The last RPC class that asked whether this connection is its target, and the answer: that
+    // answer depends only on the two classes, so each class asks once while it keeps arriving.
+    struct TargetCheck {
+        const std::type_info* rpcClass = nullptr;
+        bool accepted = false;
+    };
+    TargetCheck lastTargetCheck_;
+    // The class record of the last event class posted here, while the records stay as they were:
+    // the record is the same for every event of a class, and finding it is a search by name.
+    struct PostedClass {
+        const std::type_info* eventClass = nullptr;
+        const NetClassRep* rep = nullptr;
+        std::uint32_t generation = 0;
+    };
+    PostedClass lastPostedClass_;
+    // The record of the last event class id received, kept the same way.
+    struct ReceivedClass {
+        std::uint32_t id = 0;
+        NetClassRep* rep = nullptr;
+        std::uint32_t generation = 0;
+    };
+    ReceivedClass lastReceivedClass_;
+
     // Writes one event (class id and pack) at the position; false when fewer than 128 bits of
     // room would be left (the position is then back where it was).
-    bool writeEvent(BitStream& stream, NetEvent* event, std::uint32_t startBit);
+    bool writeEvent(BitStream& stream, const EventNote& note, std::uint32_t startBit);
     // Reads one event; null (with the error text set) when the packet is malformed.
     RefPtr<NetEvent> readEvent(BitStream& stream);
     // Whether the ordered event with this widened sequence may be queued: false when it was

@@ -338,7 +338,9 @@ std::uint32_t GhostConnection::getLocalGhostCount() const {
 
 void GhostConnection::prepareToSend() {
     EventConnection::prepareToSend();
-    NetObject::collapseDirtyList(&GhostConnection::markObjectRecordsDirty);
+    if (NetObject::firstDirty() != nullptr) {
+        NetObject::collapseDirtyList(&GhostConnection::markObjectRecordsDirty);
+    }
     if (!ghostFrom_ || !readyForNormalGhosts_) {
         return;
     }

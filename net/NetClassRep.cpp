@@ -49,6 +49,7 @@ NetClassRep::NetClassRep(const char* name, std::uint32_t groupMask, std::int32_t
 NetClassRep* NetClassRep::registerClass(const char* name, std::uint32_t groupMask, std::int32_t classType,
                                         std::uint32_t version, CreateFunction create) {
     Registry& registry = TheRegistry();
+    ++generation_;
     auto record = std::unique_ptr<NetClassRep>(new NetClassRep(name, groupMask, classType, version, create));
     record->next_ = registry.head;
     registry.head = record.get();
@@ -57,11 +58,13 @@ NetClassRep* NetClassRep::registerClass(const char* name, std::uint32_t groupMas
 }
 
 void NetClassRep::unregisterAll() {
+    ++generation_;
     Registry& registry = TheRegistry();
     registry = Registry();
 }
 
 void NetClassRep::initialize() {
+    ++generation_;
     Registry& registry = TheRegistry();
     for (std::uint32_t group = 0; group < NetClassGroupsCount; ++group) {
         for (std::uint32_t type = 0; type < static_cast<std::uint32_t>(NetClassTypeCount); ++type) {

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace HNet {
 
 class BitStream;
+class NetEvent;
 class Object;
 
 enum NetClassType : std::int32_t {
@@ -45,7 +47,13 @@ public:
     template <class T>
     static NetClassRep* registerClass(const char* name, std::uint32_t groupMask, std::int32_t classType,
                                       std::uint32_t version) {
-        return registerClass(name, groupMask, classType, version, [] { return static_cast<Object*>(new T()); });
+        NetClassRep* rep =
+            registerClass(name, groupMask, classType, version, [] { return static_cast<Object*>(new T()); });
+        // An event class can also be made as an event, so that a received one needs no cast.
+        if constexpr (std::is_base_of_v<NetEvent, T>) {
+            rep->createEvent_ = [] { return static_cast<NetEvent*>(new T()); };
+        }
+        return rep;
     }
     // Forgets every record and table (for tests and shut-down).
     static void unregisterAll();
@@ -78,6 +86,10 @@ public:
     // The id read in the bit width of (group, type); -1 when it is not below the table's count.
     static std::int32_t readClassId(BitStream& stream, std::uint32_t group, std::uint32_t type);
 
+    // Changes whenever a class is registered, the tables are numbered or the records forgotten:
+    // whoever keeps a record found for a class keeps it only while this stays the same.
+    static std::uint32_t getGeneration() { return generation_; }
+
     // The head of the global list, and the next record.
     static NetClassRep* first();
     NetClassRep* next() const { return next_; }
@@ -89,6 +101,9 @@ public:
     // The id in a group, or -1 when the class is not in it (or before initialize).
     std::int32_t getClassId(std::uint32_t group) const { return group < NetClassGroupsCount ? classId_[group] : -1; }
     Object* create() const { return create_ != nullptr ? create_() : nullptr; }
+    // A new event of an event class registered by its type (registerClass<T>); null for any other
+    // record, whose create() answers an object that has to be checked.
+    NetEvent* createEvent() const { return createEvent_ != nullptr ? createEvent_() : nullptr; }
 
 private:
     NetClassRep(const char* name, std::uint32_t groupMask, std::int32_t classType, std::uint32_t version,
@@ -101,6 +116,8 @@ private:
     std::string name_;
     const char* registeredName_;  // the text registerClass was given (compared by address only)
     CreateFunction create_;
+    NetEvent* (*createEvent_)() = nullptr;
+    static inline std::uint32_t generation_ = 0;
     NetClassRep* next_ = nullptr;
 };
 

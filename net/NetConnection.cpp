@@ -291,9 +291,20 @@ void NetConnection::trySend(bool force, std::uint32_t time) {
     prepareToSend();
     if (!windowFull() && hasDataToSend()) {
         lastUpdateTime_ = time;
-        PacketStream stream(currentPacketSendSize_);
-        buildPacket(stream, DataPacket);
-        transmit(stream);
+        if (sendStreamInUse_) {
+            PacketStream stream(currentPacketSendSize_);
+            buildPacket(stream, DataPacket);
+            transmit(stream);
+            return;
+        }
+        struct InUse {
+            bool& flag;
+            explicit InUse(bool& f) : flag(f) { flag = true; }
+            ~InUse() { flag = false; }
+        } inUse(sendStreamInUse_);
+        sendStream_.restart(currentPacketSendSize_);
+        buildPacket(sendStream_, DataPacket);
+        transmit(sendStream_);
         return;
     }
     if (isAdaptive()) {

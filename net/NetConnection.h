@@ -13,6 +13,7 @@
 #include "net/Certificate.h"
 #include "net/Nonce.h"
 #include "net/Object.h"
+#include "net/PacketStream.h"
 #include "net/SocketAddress.h"
 #include "net/SymmetricCipher.h"
 
@@ -20,7 +21,6 @@ namespace HNet {
 
 class BitStream;
 class NetInterface;
-class PacketStream;
 
 // The values both ends of the handshake keep for one connection.
 struct ConnectionParameters {
@@ -259,6 +259,10 @@ private:
     std::uint32_t spareNotifyCount_ = 0;
     RefPtr<SymmetricCipher> cipher_;
     std::string errorText_;
+    // The stream data packets are written in, kept from one to the next (unless one is written
+    // while another is being written, which then gets a stream of its own).
+    PacketStream sendStream_;
+    bool sendStreamInUse_ = false;
 
     std::uint32_t connectSendCount_ = 0;
     std::uint32_t connectLastSendTime_ = 0;

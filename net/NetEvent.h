@@ -31,6 +31,9 @@ public:
     GuaranteeType getGuaranteeType() const { return guarantee_; }
     EventDirection getEventDirection() const { return direction_; }
 
+    // An event class answers the same class record (getClassRep) for every event of it: a connection
+    // looks the record up once per class.
+
     // Writes the event after its class id; reads what pack wrote. A read that fails sets the
     // stream's error flag (or the connection's error text) and the event is not run.
     virtual void pack(EventConnection* connection, BitStream& stream) = 0;

@@ -196,18 +196,21 @@ void NetInterface::processDelayedPackets() {
 void NetInterface::receivePackets() {
     currentTime_ = getRealMilliseconds();
     // Datagrams are read in batches: a batch that comes back short means the socket is empty, so
-    // a pass costs no extra call just to learn that nothing more waits.
-    constexpr std::uint32_t kBatch = 8;
+    // a pass costs no extra call just to learn that nothing more waits. The first batch asks for
+    // two (a pass mostly finds one or none), each full one for four times as many, up to the
+    // slots there are: a slot costs its setting up whether or not a datagram fills it.
     if (receiveBlock_.empty()) {
-        receiveBlock_.resize(static_cast<std::size_t>(kBatch) * PacketStream::kMaxPacketSize);
-    }
-    Socket::Datagram slots[kBatch];
-    for (std::uint32_t read = 0; read < kMaxDatagramsPerPass;) {
-        const std::uint32_t ask = std::min(kBatch, kMaxDatagramsPerPass - read);
-        for (std::uint32_t i = 0; i < ask; ++i) {
-            slots[i].buffer = receiveBlock_.data() + static_cast<std::size_t>(i) * PacketStream::kMaxPacketSize;
-            slots[i].capacity = PacketStream::kMaxPacketSize;
+        // The slots point at their buffers once and for all; each read fills in sender and size.
+        receiveBlock_.resize(static_cast<std::size_t>(kReceiveBatch) * PacketStream::kMaxPacketSize);
+        for (std::uint32_t i = 0; i < kReceiveBatch; ++i) {
+            receiveSlots_[i].buffer = receiveBlock_.data() + static_cast<std::size_t>(i) * PacketStream::kMaxPacketSize;
+            receiveSlots_[i].capacity = PacketStream::kMaxPacketSize;
         }
+    }
+    Socket::Datagram* const slots = receiveSlots_;
+    std::uint32_t batch = 2;
+    for (std::uint32_t read = 0; read < kMaxDatagramsPerPass;) {
+        const std::uint32_t ask = std::min(batch, kMaxDatagramsPerPass - read);
         std::uint32_t received = 0;
         const NetError result = socket_.recvMany(slots, ask, &received);
         if (result == WouldBlock) {
@@ -218,13 +221,17 @@ void NetInterface::receivePackets() {
             continue;
         }
         for (std::uint32_t i = 0; i < received; ++i) {
-            BitStream stream(slots[i].buffer, slots[i].size, 0);
+            // The stream reads exactly the datagram's bytes, over its whole slot: reads near the
+            // end of a short datagram then take the stream's fast path like the others.
+            BitStream stream(slots[i].buffer, slots[i].capacity, 0);
+            stream.setMaxSizes(slots[i].size * 8, 0);
             processPacket(slots[i].from, stream);
         }
         read += received;
         if (received < ask) {
             break;
         }
+        batch = std::min(batch * 4, kReceiveBatch);
     }
 }
 
@@ -278,12 +285,17 @@ void NetInterface::processConnections() {
     currentTime_ = getRealMilliseconds();
     puzzleManager_.tick(currentTime_);
     processDelayedPackets();
-    const std::vector<RefPtr<NetConnection>> established = connections_;
+    // A send may end connections, so it runs over a copy of the list, kept between passes so that
+    // a pass allocates nothing.
+    std::vector<RefPtr<NetConnection>> established = std::move(sendList_);
+    established.assign(connections_.begin(), connections_.end());
     for (const RefPtr<NetConnection>& connection : established) {
         if (connection->getInterface() == this && connection->isEstablished()) {
             connection->trySend(false, currentTime_);
         }
     }
+    established.clear();
+    sendList_ = std::move(established);
     if (currentTime_ - lastTimeoutCheckTime_ > kTimeoutCheckInterval) {
         checkTimeouts();
     }

@@ -182,8 +182,11 @@ private:
     std::uint8_t randomHashData_[12] = {};
     std::uint32_t currentTime_ = 0;
     std::uint32_t lastTimeoutCheckTime_ = 0;
-    std::vector<DelayedPacket> delayedPackets_;  // sorted by send time
-    std::vector<std::uint8_t> receiveBlock_;     // the buffers of one batch of received datagrams
+    std::vector<DelayedPacket> delayedPackets_;        // sorted by send time
+    static constexpr std::uint32_t kReceiveBatch = 8;  // datagrams asked for in one read
+    std::vector<std::uint8_t> receiveBlock_;           // the buffers of one batch of received datagrams
+    Socket::Datagram receiveSlots_[kReceiveBatch];
+    std::vector<RefPtr<NetConnection>> sendList_;  // the connections of a processing pass
 };
 
 }  // namespace HNet

@@ -37,7 +37,13 @@ LogChannel* findLogChannel(const char* name) {
     return &Channels().back();
 }
 
-void setLogChannelEnabled(const char* name, bool enabled) { findLogChannel(name)->enabled = enabled; }
+void setLogChannelEnabled(const char* name, bool enabled) {
+    LogChannel* channel = findLogChannel(name);
+    if (channel->enabled != enabled) {
+        channel->enabled = enabled;
+        g_enabledLogChannels.fetch_add(enabled ? 1 : -1, std::memory_order_relaxed);
+    }
+}
 
 void addLogConsumer(LogConsumer* consumer) {
     if (consumer != nullptr) {

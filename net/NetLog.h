@@ -4,6 +4,7 @@
 // order and then, followed by a line feed, to the debugger output. Every channel starts disabled.
 // Main thread only, like the rest of the library.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -11,8 +12,13 @@ namespace HNet {
 
 struct LogChannel {
     std::string name;
-    bool enabled = false;
+    bool enabled = false;  // set through setLogChannelEnabled
 };
+
+// The number of enabled channels: a log site looks no further while it is 0, as it is whenever
+// nothing asked for lines.
+inline std::atomic<int> g_enabledLogChannels{0};
+inline bool anyLogChannelEnabled() { return g_enabledLogChannels.load(std::memory_order_relaxed) != 0; }
 
 // The channel of that name (compared byte by byte); an unknown name gets a new, disabled channel.
 // The record lives for the process, so a log site may keep the pointer.
@@ -38,11 +44,14 @@ void logLine(const LogChannel& channel, const char* format, ...) __attribute__((
 
 }  // namespace HNet
 
-// Logs on the named channel when it is enabled; the channel is looked up once per log site.
-#define HNET_LOG(channelName, ...)                                                              \
-    do {                                                                                        \
-        static ::HNet::LogChannel* const hnetLogChannel_ = ::HNet::findLogChannel(channelName); \
-        if (hnetLogChannel_->enabled) {                                                         \
-            ::HNet::logLine(*hnetLogChannel_, __VA_ARGS__);                                     \
-        }                                                                                       \
+// Logs on the named channel when it is enabled; the channel is looked up once per log site, and
+// not at all while no channel is enabled.
+#define HNET_LOG(channelName, ...)                                                                  \
+    do {                                                                                            \
+        if (::HNet::anyLogChannelEnabled()) {                                                       \
+            static ::HNet::LogChannel* const hnetLogChannel_ = ::HNet::findLogChannel(channelName); \
+            if (hnetLogChannel_->enabled) {                                                         \
+                ::HNet::logLine(*hnetLogChannel_, __VA_ARGS__);                                     \
+            }                                                                                       \
+        }                                                                                           \
     } while (false)

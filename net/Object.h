@@ -3,8 +3,12 @@
 // references that point at it; RefPtr holds a counted reference and WeakRef one that reads null
 // once the object is gone.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
+
+#include "net/SmallBlockCache.h"
 
 namespace HNet {
 
@@ -21,6 +25,26 @@ public:
 
     // The class record of a class that can be created across the network; null otherwise.
     virtual NetClassRep* getClassRep() const { return nullptr; }
+
+    // Network objects come and go with every event and packet: their blocks are kept for reuse
+    // (SmallBlockCache.h). Over-aligned classes and placement forms go as usual.
+    static void* operator new(std::size_t size) { return allocateSmallBlock(size); }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+        try {
+            return allocateSmallBlock(size);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    static void* operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* block, std::size_t size) noexcept { releaseSmallBlock(block, size); }
+    // Every kept block came from the global operator, so one of unknown size can go back there.
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { ::operator delete(block); }
+    static void operator delete(void* block, std::size_t, std::align_val_t alignment) noexcept {
+        ::operator delete(block, alignment);
+    }
+    static void operator delete(void*, void*) noexcept {}
 
     void incRef() { ++refCount_; }
     // Drops one counted reference; at 0 the object destroys itself.

@@ -16,6 +16,11 @@ public:
     explicit PacketStream(std::uint32_t readSize = kMaxPacketSize);
     ~PacketStream() override = default;
 
+    // Makes the stream what a new one of that read size is (zero bytes, position 0, no error, no
+    // string memory), clearing only the bytes up to the furthest position it reached: a stream
+    // kept for the packets of a connection costs no clearing of its whole block per packet.
+    void restart(std::uint32_t readSize);
+
     // Sends the bytes from the start up to the position rounded up to a whole byte.
     NetError sendDatagram(Socket& socket, const SocketAddress& address);
     // Receives one datagram into the block; on success the stream reads exactly its bytes

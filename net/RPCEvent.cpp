@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <typeinfo>
 #include <utility>
+
+#include "net/EventConnection.h"
 
 namespace HNet {
 
@@ -516,11 +519,10 @@ bool RPCEvent::readElement(const RPCMethodDescriptor::Argument& argument, BitStr
             *value = StringTableEntry();
             break;
         case RPCArgByteBufferRef: {
-            RefPtr<ByteBuffer> buffer = new ByteBuffer();
+            ByteBuffer* const buffer = value->emplace<RefPtr<ByteBuffer>>(new ByteBuffer()).get();
             if (!stream.getByteBuffer(*buffer)) {
                 return false;
             }
-            *value = buffer;
             break;
         }
         case RPCArgIPAddressRef:
@@ -540,26 +542,35 @@ bool RPCEvent::readElement(const RPCMethodDescriptor::Argument& argument, BitStr
 
 void RPCEvent::unpack(EventConnection* connection, BitStream& stream) {
     argumentsValid_ = false;
-    arguments_ = RPCArguments();
+    // Read in place: the arguments count only once everything was read (argumentsValid_), and a
+    // failed read leaves none.
+    RPCArguments& read = arguments_;
+    read.values_.clear();
+    read.ends_.clear();
+    const auto fail = [&] {
+        stream.setError();
+        arguments_ = RPCArguments();
+    };
     stream.clearStringBuffer();
     std::uint32_t stringSlots = 0;
-    RPCArguments read;
     read.values_.reserve(method_.arguments.size());
     for (const RPCMethodDescriptor::Argument& argument : method_.arguments) {
-        RPCValue value;
         if (!argument.isVector) {
-            if (!readElement(argument, stream, &value, &stringSlots)) {
-                stream.setError();
+            if (!readElement(argument, stream, &read.values_.emplace_back(), &stringSlots)) {
+                fail();
                 return;
             }
-            read.add(std::move(value));
+            if (!read.ends_.empty()) {
+                read.ends_.push_back(static_cast<std::uint32_t>(read.values_.size()));
+            }
             continue;
         }
         const std::uint32_t count = stream.getInt(9);
         std::vector<RPCValue> elements;
+        RPCValue value;
         for (std::uint32_t i = 0; i < count; ++i) {
             if (!readElement(argument, stream, &value, &stringSlots)) {
-                stream.setError();
+                fail();
                 return;
             }
             elements.push_back(std::move(value));
@@ -567,17 +578,27 @@ void RPCEvent::unpack(EventConnection* connection, BitStream& stream) {
         read.addVector(std::move(elements));
     }
     stream.clearStringBuffer();
+    if (stringSlots == 0) {
+        if (stream.isValid()) {
+            argumentsValid_ = true;
+        } else {
+            arguments_ = RPCArguments();
+        }
+        return;
+    }
     // The string entries follow, in the order their slots were taken.
     std::vector<StringTableEntry> strings;
     strings.reserve(stringSlots);
     for (std::uint32_t i = 0; i < stringSlots; ++i) {
         char text[BitStream::kMaxStringLength + 1] = {};
         if (!stream.getString(text)) {
+            arguments_ = RPCArguments();
             return;
         }
         strings.emplace_back(text);
     }
     if (!stream.isValid()) {
+        arguments_ = RPCArguments();
         return;
     }
     std::size_t next = 0;
@@ -588,12 +609,26 @@ void RPCEvent::unpack(EventConnection* connection, BitStream& stream) {
             }
         }
     }
-    arguments_ = std::move(read);
     argumentsValid_ = true;
 }
 
 void RPCEvent::process(EventConnection* connection) {
-    if (argumentsValid_ && checkTarget(connection)) {
+    if (!argumentsValid_) {
+        return;
+    }
+    if (connection == nullptr) {
+        if (checkTarget(connection)) {
+            invoke(connection, arguments_);
+        }
+        return;
+    }
+    // The check is a cast of the connection to the declaring class: asked once per class.
+    const std::type_info& rpcClass = typeid(*this);
+    EventConnection::TargetCheck& last = connection->lastTargetCheck_;
+    if (last.rpcClass != &rpcClass) {
+        last = {&rpcClass, checkTarget(connection)};
+    }
+    if (last.accepted) {
         invoke(connection, arguments_);
     }
 }

@@ -15,6 +15,7 @@
 #include "net/BitStream.h"
 #include "net/ByteBuffer.h"
 #include "net/NetEvent.h"
+#include "net/SmallBlockCache.h"
 #include "net/SocketAddress.h"
 #include "net/StringTable.h"
 
@@ -109,7 +110,7 @@ private:
 
     // Every element, argument after argument. Only plain arguments: nothing more, each is one
     // element (so they take one allocation); else where each argument's elements end.
-    std::vector<RPCValue> values_;
+    std::vector<RPCValue, SmallBlockAllocator<RPCValue>> values_;
     std::vector<std::uint32_t> ends_;
 };
 
@@ -147,7 +148,8 @@ public:
 
 protected:
     ~RPCEvent() override = default;
-    // True when the connection is of the class that declares the RPC.
+    // True when the connection is of the class that declares the RPC. The answer must depend only
+    // on the RPC's class and the connection's: a connection keeps it for the RPCs that follow.
     virtual bool checkTarget(EventConnection* connection) const = 0;
     // The typed call of the RPC's handler on the connection.
     virtual void invoke(EventConnection* connection, const RPCArguments& arguments) = 0;
@@ -165,15 +167,17 @@ private:
     bool readElement(const RPCMethodDescriptor::Argument& argument, BitStream& stream, RPCValue* value,
                      std::uint32_t* stringSlots);
 
+    // What making, running and dropping an event touches comes first; the argument bits, which
+    // only a sent event fills, last.
     const RPCMethodDescriptor& method_;
-    // The marshalled argument bits: inside the event when they fit, else in the vector.
-    std::array<std::uint8_t, kInlineArgumentBytes> inlineArgumentBytes_;
-    std::vector<std::uint8_t> argumentBytes_;
     std::uint32_t argumentBits_ = 0;
     bool argumentsInline_ = true;
-    std::vector<StringTableEntry> stringEntries_;
-    RPCArguments arguments_;
     bool argumentsValid_ = false;
+    RPCArguments arguments_;
+    std::vector<StringTableEntry> stringEntries_;
+    // The marshalled argument bits: inside the event when they fit, else in the vector.
+    std::vector<std::uint8_t> argumentBytes_;
+    std::array<std::uint8_t, kInlineArgumentBytes> inlineArgumentBytes_;
 };
 
 }  // namespace HNet

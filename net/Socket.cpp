@@ -1,6 +1,7 @@
 #include "net/Socket.h"
 
 #include <algorithm>
+#include <new>
 
 #include "net/NetLog.h"
 #include "net/NetPlatform.h"
@@ -101,9 +102,15 @@ NetError Socket::recvMany(Datagram* slots, std::uint32_t count, std::uint32_t* r
     if (handle_ < 0) {
         return UnknownError;
     }
-    pn::DatagramSlot raw[64];
+    // Room for the most slots, but only those asked for are made: a pass usually asks for few.
+    union RawSlots {
+        RawSlots() {}
+        pn::DatagramSlot slot[64];
+    } storage;
+    pn::DatagramSlot* const raw = storage.slot;
     count = std::min<std::uint32_t>(count, 64);
     for (std::uint32_t i = 0; i < count; ++i) {
+        new (&raw[i]) pn::DatagramSlot();
         raw[i].buffer = slots[i].buffer;
         raw[i].capacity = slots[i].capacity;
     }

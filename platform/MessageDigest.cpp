@@ -56,11 +56,15 @@ bool MessageDigest::Finish(std::span<std::uint8_t> out) {
 }
 
 MessageDigest::Sha256Digest MessageDigest::Sha256(std::span<const std::uint8_t> bytes) {
-    MessageDigest digest;
+    // Every sealed or opened packet comes here: the digest's own functions are called directly,
+    // with no search of the library's table by name.
+    hash_state state;
     Sha256Digest out{};
-    digest.Start("sha256");
-    digest.Process(bytes);
-    digest.Finish(out);
+    sha256_init(&state);
+    if (!bytes.empty()) {
+        sha256_process(&state, bytes.data(), bytes.size());
+    }
+    sha256_done(&state, out.data());
     return out;
 }
 

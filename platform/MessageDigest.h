@@ -36,7 +36,7 @@ public:
     // chosen but must be started again before it is fed.
     bool Finish(std::span<std::uint8_t> out);
 
-    // The SHA-256 of `bytes`.
+    // The SHA-256 of `bytes` (needs no Start: the digest is not looked up by name).
     static Sha256Digest Sha256(std::span<const std::uint8_t> bytes);
 
     // Room for the library's hash state, which holds any of the four digests.

@@ -174,8 +174,29 @@ std::string AimText(const Aim& aim, double value, std::string_view unit) {
     return text;
 }
 
-void PrintRatio(const RatioPair& pair, const Samples& measured, const Samples& baseline) {
-    const double ratio = Median(&measured) / Median(&baseline);
+// The parts of a baseline that is a sum of benchmarks ("BM_A + BM_B"); one part otherwise.
+std::vector<std::string_view> BaselineParts(std::string_view baseline) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const std::size_t plus = baseline.find(" + ");
+        parts.push_back(baseline.substr(0, plus));
+        if (plus == std::string_view::npos) {
+            return parts;
+        }
+        baseline.remove_prefix(plus + 3);
+    }
+}
+
+void PrintRatio(const RatioPair& pair, const Samples& measured, const std::vector<const Samples*>& baseline) {
+    double baselineSeconds = 0.0;
+    bool realTime = measured.realTime;
+    std::size_t fewest = measured.seconds.size();
+    for (const Samples* part : baseline) {
+        baselineSeconds += Median(part);
+        realTime = realTime || part->realTime;
+        fewest = std::min(fewest, part->seconds.size());
+    }
+    const double ratio = Median(&measured) / baselineSeconds;
     std::printf("ratio %.*s / %.*s: %.2fx", static_cast<int>(pair.measured.size()), pair.measured.data(),
                 static_cast<int>(pair.baseline.size()), pair.baseline.data(), ratio);
     if (pair.aim.kind == Aim::Kind::kNone) {
@@ -183,10 +204,9 @@ void PrintRatio(const RatioPair& pair, const Samples& measured, const Samples& b
     } else {
         std::printf("%s", AimText(pair.aim, ratio, "x").c_str());
     }
-    if (measured.realTime || baseline.realTime) {
+    if (realTime) {
         std::printf(" [real time]");
     }
-    const std::size_t fewest = std::min(measured.seconds.size(), baseline.seconds.size());
     if (fewest < static_cast<std::size_t>(kDefaultRepetitions)) {
         std::printf(" [only %zu repetitions]", fewest);
     }
@@ -223,18 +243,29 @@ bool ReportPair(const RatioPair& pair, const RecordingReporter& reporter, const 
         return false;
     }
     const Samples* measured = reporter.Find(pair.measured);
-    const Samples* baseline = reporter.Find(pair.baseline);
     // A side that ran was selected, whatever its name as the pair gives it.
-    const bool measuredSelected = measured != nullptr || filter.Selects(pair.measured);
-    const bool baselineSelected = baseline != nullptr || filter.Selects(pair.baseline);
-    if (!measuredSelected || !baselineSelected) {
+    const auto selected = [&](std::string_view side, const Samples* samples) {
+        return samples != nullptr || filter.Selects(side);
+    };
+    std::string_view leftOut = selected(pair.measured, measured) ? std::string_view() : pair.measured;
+    std::vector<const Samples*> baseline;
+    for (const std::string_view part : BaselineParts(pair.baseline)) {
+        baseline.push_back(reporter.Find(part));
+        if (leftOut.empty() && !selected(part, baseline.back())) {
+            leftOut = part;
+        }
+    }
+    if (!leftOut.empty()) {
         std::printf("pair %s / %s not measured: the filter leaves out %s\n", name(pair.measured).c_str(),
-                    name(pair.baseline).c_str(), name(measuredSelected ? pair.baseline : pair.measured).c_str());
+                    name(pair.baseline).c_str(), name(leftOut).c_str());
         return true;
     }
     std::string failure = Failure(pair.measured, measured);
-    if (const std::string other = Failure(pair.baseline, baseline); !other.empty()) {
-        failure += (failure.empty() ? "" : "; ") + other;
+    const std::vector<std::string_view> parts = BaselineParts(pair.baseline);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (const std::string other = Failure(parts[i], baseline[i]); !other.empty()) {
+            failure += (failure.empty() ? "" : "; ") + other;
+        }
     }
     if (!failure.empty()) {
         std::printf("ERROR: pair %s / %s: %s\n", name(pair.measured).c_str(), name(pair.baseline).c_str(),
@@ -243,7 +274,7 @@ bool ReportPair(const RatioPair& pair, const RecordingReporter& reporter, const 
                      failure.c_str());
         return false;
     }
-    PrintRatio(pair, *measured, *baseline);
+    PrintRatio(pair, *measured, baseline);
     return true;
 }
 

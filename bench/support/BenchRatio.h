@@ -30,7 +30,8 @@ constexpr Aim Informative() { return {Aim::Kind::kNone, 0.0}; }
 
 struct RatioPair {
     // Run names; any repetition, iteration, minimum-time and time-type parts are ignored on both
-    // sides ("BM_New/64/repeats:5/real_time" matches "BM_New/64").
+    // sides ("BM_New/64/repeats:5/real_time" matches "BM_New/64"). The baseline may be the sum of
+    // several benchmarks from the same run, "BM_A + BM_B": the sum of their medians.
     std::string_view measured;
     std::string_view baseline;
     Aim aim;

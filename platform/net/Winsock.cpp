@@ -173,20 +173,27 @@ int ReceiveMany(SocketHandle socket, DatagramSlot* slots, std::size_t count) {
     mmsghdr messages[kMaxSlots];
     iovec vectors[kMaxSlots];
     sockaddr_in senders[kMaxSlots];
+    // Every field the call reads is set (the sender's address is the kernel's to fill): a pass
+    // runs for every packet, so nothing more is cleared.
     for (std::size_t i = 0; i < count; ++i) {
-        messages[i] = mmsghdr{};
-        senders[i] = sockaddr_in{};
         vectors[i] = {slots[i].buffer, slots[i].capacity};
-        messages[i].msg_hdr.msg_iov = &vectors[i];
-        messages[i].msg_hdr.msg_iovlen = 1;
-        messages[i].msg_hdr.msg_name = &senders[i];
-        messages[i].msg_hdr.msg_namelen = sizeof senders[i];
+        msghdr& header = messages[i].msg_hdr;
+        header.msg_name = &senders[i];
+        header.msg_namelen = sizeof senders[i];
+        header.msg_iov = &vectors[i];
+        header.msg_iovlen = 1;
+        header.msg_control = nullptr;
+        header.msg_controllen = 0;
+        header.msg_flags = 0;
+        messages[i].msg_len = 0;
     }
     for (;;) {
         const int received = ::recvmmsg(socket, messages, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
         if (received >= 0) {
             for (int i = 0; i < received; ++i) {
-                slots[i].from = senders[i].sin_family == AF_INET ? FromSockaddr(senders[i]) : InetAddress{};
+                const bool inet =
+                    messages[i].msg_hdr.msg_namelen >= sizeof(sockaddr_in) && senders[i].sin_family == AF_INET;
+                slots[i].from = inet ? FromSockaddr(senders[i]) : InetAddress{};
                 slots[i].size = messages[i].msg_len;
             }
             return received;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "net/HuffmanCode.h"
+#include "net/PacketStream.h"
 
 namespace bit_stream_test {
 
@@ -71,6 +73,49 @@ TEST(BitStreamLayout, ThirtyTwoBitValuesAndAllWidthsRoundTripAtEveryAlignment) {
         }
         EXPECT_EQ(stream.getSignedInt(32), -2147483647);
         EXPECT_TRUE(stream.isValid());
+    }
+}
+
+// Raw bits land at any offset and length exactly where the layout puts them and leave the bits
+// around them as they were, whether the copy goes eight bytes at a time or meets the end of a
+// block that is just large enough; reading them back gives the same bytes with the unused top
+// bits of the last one clear.
+TEST(BitStreamLayout, RawBitsCopyAtEveryOffsetAndLengthKeepingTheBitsAround) {
+    std::vector<std::uint8_t> source(200);
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        source[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    }
+    const std::uint32_t lengths[] = {1, 7, 8, 9, 55, 56, 57, 63, 64, 65, 127, 128, 129, 138, 200, 1000, 1600};
+    for (std::uint32_t offset = 0; offset < 8; ++offset) {
+        for (const std::uint32_t length : lengths) {
+            for (const bool tight : {false, true}) {
+                // A block of ones: every bit not written must stay 1.
+                const std::uint32_t bytes = tight ? (offset + length + 7) / 8 : (offset + length + 7) / 8 + 24;
+                std::vector<std::uint8_t> block(bytes, 0xFF);
+                BitStream writer(block.data(), bytes);
+                writer.setBitPosition(offset);
+                ASSERT_TRUE(writer.putBits(length, source.data()));
+                ASSERT_EQ(writer.getBitPosition(), offset + length);
+                const std::string written = BitsOf(block.data(), bytes * 8);
+                std::string expected = std::string(offset, '1') + BitsOf(source.data(), length);
+                expected += std::string(bytes * 8 - expected.size(), '1');
+                ASSERT_EQ(written, expected) << "offset " << offset << " length " << length << " tight " << tight;
+
+                BitStream reader(block.data(), bytes);
+                reader.setBitPosition(offset);
+                std::vector<std::uint8_t> out((length + 7) / 8 + 1, 0xEE);
+                ASSERT_TRUE(reader.getBits(length, out.data()));
+                for (std::uint32_t i = 0; i < length / 8; ++i) {
+                    ASSERT_EQ(out[i], source[i]) << "offset " << offset << " length " << length << " byte " << i;
+                }
+                if (length % 8 != 0) {
+                    const auto mask = static_cast<std::uint8_t>((1u << (length % 8)) - 1);
+                    EXPECT_EQ(out[length / 8], source[length / 8] & mask)
+                        << "offset " << offset << " length " << length;
+                }
+                EXPECT_EQ(out.back(), 0xEE) << "nothing written past the bits read";
+            }
+        }
     }
 }
 
@@ -146,6 +191,51 @@ TEST(BitStreamByteBuffer, TenBitSizeThenTheBytes) {
     BitStream other;
     EXPECT_FALSE(other.putByteBuffer(tooBig));
     EXPECT_EQ(other.getBitPosition(), 0u);
+}
+
+// Owned blocks, whether small enough to live inside the buffer or not, keep their bytes when they
+// grow (past that size too) or shrink, zero what they gain, and take copies of bytes that may be
+// their own.
+TEST(BitStreamByteBuffer, OwnedBlocksKeepTheirBytesThroughGrowthCopiesAndTheirOwnBytes) {
+    const auto pattern = [](std::uint32_t size) {
+        std::vector<std::uint8_t> bytes(size);
+        for (std::uint32_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i + 1);
+        }
+        return bytes;
+    };
+    const std::uint32_t sizes[] = {0, 5, HNet::ByteBuffer::kInlineBytes, HNet::ByteBuffer::kInlineBytes + 1, 100};
+    for (const std::uint32_t from : sizes) {
+        for (const std::uint32_t to : sizes) {
+            HNet::ByteBuffer buffer;
+            buffer.setBuffer(pattern(from));
+            ASSERT_TRUE(buffer.resize(to));
+            ASSERT_EQ(buffer.getBufferSize(), to);
+            for (std::uint32_t i = 0; i < to; ++i) {
+                ASSERT_EQ(buffer.getBuffer()[i], i < from ? i + 1 : 0) << from << " -> " << to << " at " << i;
+            }
+        }
+        // Its own bytes, whole and in part, and a block of zeros to fill.
+        HNet::ByteBuffer buffer;
+        buffer.setBuffer(pattern(from));
+        buffer.setBuffer(buffer.bytes());
+        EXPECT_EQ(std::vector<std::uint8_t>(buffer.bytes().begin(), buffer.bytes().end()), pattern(from));
+        if (from > 1) {
+            buffer.setBuffer(buffer.bytes().subspan(1));
+            EXPECT_EQ(buffer.getBufferSize(), from - 1);
+            EXPECT_EQ(buffer.getBuffer()[0], 2);
+        }
+        std::uint8_t* fill = buffer.setOwnedSize(from);
+        EXPECT_EQ(buffer.getBufferSize(), from);
+        EXPECT_EQ(std::count(fill, fill + from, 0), static_cast<std::ptrdiff_t>(from));
+        // A borrowed block becomes an owned copy.
+        std::vector<std::uint8_t> outside = pattern(from);
+        HNet::ByteBuffer borrowed(outside.data(), from);
+        borrowed.takeOwnership();
+        std::fill(outside.begin(), outside.end(), 0);
+        EXPECT_TRUE(borrowed.isOwned());
+        EXPECT_EQ(std::vector<std::uint8_t>(borrowed.bytes().begin(), borrowed.bytes().end()), pattern(from));
+    }
 }
 
 TEST(BitStreamByteBuffer, ASizeBeyondTheBytesLeftIsRefusedBeforeAllocation) {
@@ -307,6 +397,44 @@ TEST(BitStreamHuffman, BadPrefixesAndLengthsAreRefused) {
     ASSERT_EQ(writer.getBitPosition(), start);
     EXPECT_FALSE(writer.getString(text));
     EXPECT_FALSE(writer.isValid());
+}
+
+// A packet stream kept for the next packet is, once restarted, what a new one is: zero bytes as
+// far as the last packet reached (moves back included, and bytes received into it), position 0,
+// no error and no string memory.
+TEST(PacketStreams, ARestartedStreamIsLikeANewOne) {
+    HNet::PacketStream stream(100);
+    std::vector<std::uint8_t> ones(300, 0xFF);
+    stream.putString("shared prefix");
+    stream.putBits(300 * 8, ones.data());
+    stream.setBitPosition(5);  // a writer taking back what did not fit
+    stream.putInt(1, 1);
+    stream.getBits(16, ones.data());
+    stream.setError();
+    stream.restart(40);
+
+    const HNet::PacketStream fresh(40);
+    EXPECT_EQ(stream.getBitPosition(), 0u);
+    EXPECT_TRUE(stream.isValid());
+    EXPECT_STREQ(stream.getStringMemory(), "");
+    EXPECT_EQ(stream.getMaxReadBitPosition(), fresh.getMaxReadBitPosition());
+    EXPECT_EQ(stream.getMaxWriteBitPosition(), fresh.getMaxWriteBitPosition());
+    EXPECT_EQ(std::memcmp(stream.getBuffer(), fresh.getBuffer(), HNet::PacketStream::kMaxPacketSize), 0);
+
+    // Bytes received into the stream are cleared by a restart as well.
+    HNet::Socket from(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 32768, 32768, false, true);
+    HNet::Socket to(HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0), 32768, 32768, false, true);
+    const std::vector<std::uint8_t> datagram(64, 0xA5);
+    ASSERT_EQ(from.sendto(to.getBoundAddress(), datagram.data(), 64), HNet::NoError);
+    HNet::SocketAddress sender;
+    HNet::NetError result = HNet::WouldBlock;
+    for (int tries = 0; tries < 1000 && result == HNet::WouldBlock; ++tries) {
+        result = stream.receiveDatagram(to, &sender);
+    }
+    ASSERT_EQ(result, HNet::NoError);
+    EXPECT_EQ(stream.getBuffer()[63], 0xA5);
+    stream.restart(40);
+    EXPECT_EQ(std::memcmp(stream.getBuffer(), fresh.getBuffer(), HNet::PacketStream::kMaxPacketSize), 0);
 }
 
 }  // namespace

@@ -305,9 +305,9 @@ TEST(EventDelivery, AMalformedPacketFromThePeerEndsTheConnectionWithItsReason) {
 
 namespace {
 
-// Records of queued, sent and received events and of packets in flight are reused: a round trip of
-// a small RPC costs the same handful of counted allocations however many went before (the events,
-// their buffers and the received argument values; no list or packet record).
+// Records of queued, sent and received events and of packets in flight are reused, and so are the
+// blocks of the events, their buffers and the received argument values: once a few round trips
+// went before, a round trip of a small RPC costs no counted allocation at all.
 TEST(EventDelivery, RoundTripsReuseTheirEventAndPacketRecords) {
     RegisterEventClasses();
     NetLoopbackPair pair;
@@ -342,7 +342,7 @@ TEST(EventDelivery, RoundTripsReuseTheirEventAndPacketRecords) {
     constexpr int kRoundTrips = 200;
     roundTrips(kRoundTrips);
     const std::uint32_t allocations = TGGetAllocationStats().allocationCount - before;
-    EXPECT_LE(allocations, 16u * kRoundTrips);
+    EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(server->arrivals[0], 250u);
 }
 

@@ -38,8 +38,18 @@ TEST(NetLog, OnlyEnabledChannelsWriteToConsumersAndTheDebuggerOutput) {
     HNET_LOG("LogTestChannel", "%s", longText.c_str());
     EXPECT_EQ(consumed.back().size(), 4096u);
 
-    HNet::removeLogConsumer(&consumer);
+    // Another channel enabled makes a disabled one no louder; enabling twice and disabling once
+    // leaves it quiet.
     HNet::setLogChannelEnabled("LogTestChannel", false);
+    HNet::setLogChannelEnabled("LogOtherTestChannel", true);
+    HNet::setLogChannelEnabled("LogOtherTestChannel", true);
+    HNET_LOG("LogTestChannel", "hidden %d", 2);
+    HNet::setLogChannelEnabled("LogOtherTestChannel", false);
+    HNET_LOG("LogOtherTestChannel", "hidden %d", 3);
+    EXPECT_EQ(consumed.size(), 2u);
+    EXPECT_FALSE(HNet::anyLogChannelEnabled());
+
+    HNet::removeLogConsumer(&consumer);
     platform::SetDebugOutputSink(previous);
     EXPECT_EQ(HNet::findLogChannel("LogTestChannel"), HNet::findLogChannel("LogTestChannel"));
 }

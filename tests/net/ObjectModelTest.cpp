@@ -5,8 +5,11 @@
 
 #include "net/BitStream.h"
 #include "net/NetClassRep.h"
+#include "net/NetEvent.h"
 #include "net/NetObject.h"
 #include "net/Object.h"
+#include "tests/support/NetEventFixtures.h"
+#include "tests/support/NetLoopback.h"
 
 namespace object_model_test {
 
@@ -157,6 +160,56 @@ TEST_F(ClassRecords, VersionOrdersFirstThenNameAndBitWidthsFollowTheCount) {
     for (std::uint32_t g = 1; g < 4; ++g) {
         EXPECT_EQ(NetClassRep::getClassGroupCRC(g), 0u);
     }
+}
+
+// A connection keeps the record of the event class it last posted only while the records stay
+// as they were: once they are forgotten the class has none (a kept one would be freed), and once
+// registered again it has the new one.
+TEST_F(ClassRecords, AConnectionLooksAPostedClassUpAgainOnceTheRecordsChange) {
+    using halvorn::test::TestEventConnection;
+    const HNet::RefPtr<TestEventConnection> connection = halvorn::test::HandConnection();
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    ASSERT_TRUE(connection->sendBytes(HNet::NetEvent::Guaranteed, bytes, 1));
+    HNet::NetClassRep::unregisterAll();
+    EXPECT_FALSE(connection->sendBytes(HNet::NetEvent::Guaranteed, bytes, 2));
+    TestEventConnection::registerClasses();
+    EXPECT_TRUE(connection->sendBytes(HNet::NetEvent::Guaranteed, bytes, 3));
+}
+
+// An event class registered with a plain creation function (not by its type) still arrives and
+// runs; a class whose function makes something other than an event ends the packet.
+class PlainMadeEvent : public HNet::NetEvent {
+public:
+    PlainMadeEvent() : NetEvent(Unguaranteed, DirAny) {}
+    HNet::NetClassRep* getClassRep() const override { return HNet::NetClassRep::findClass("ZZPlainMadeEvent"); }
+    void pack(HNet::EventConnection*, HNet::BitStream& stream) override { stream.putInt(0x5A, 8); }
+    void unpack(HNet::EventConnection*, HNet::BitStream& stream) override { value = stream.getInt(8); }
+    void process(HNet::EventConnection*) override { ran = value; }
+    std::uint32_t value = 0;
+    static inline std::uint32_t ran = 0;
+};
+
+TEST_F(ClassRecords, EventsMadeByAPlainFunctionArriveAndAnythingElseEndsThePacket) {
+    using halvorn::test::BitWriter;
+    using HNet::NetClassRep;
+    halvorn::test::TestEventConnection::registerClasses();
+    NetClassRep::registerClass("ZZPlainMadeEvent", HNet::NetClassGroupGameMask, HNet::NetClassTypeEvent, 0,
+                               [] { return static_cast<HNet::Object*>(new PlainMadeEvent()); });
+    NetClassRep::registerClass("ZZPlainMadeObject", HNet::NetClassGroupGameMask, HNet::NetClassTypeEvent, 0,
+                               [] { return static_cast<HNet::Object*>(new Dummy()); });
+    NetClassRep::initialize();
+    const auto packet = [](const char* className) {
+        BitWriter bits;
+        bits.Flag(true).Bits(halvorn::test::EventClassId(className), 3).Bits(0x5A, 8).Flag(false);
+        bits.Flag(false).Flag(false);  // no ordered events, no ghosts
+        return bits;
+    };
+    PlainMadeEvent::ran = 0;
+    HNet::RefPtr<halvorn::test::TestEventConnection> connection = halvorn::test::HandConnection();
+    EXPECT_EQ(halvorn::test::ReadHandPacket(*connection, packet("ZZPlainMadeEvent")), "");
+    EXPECT_EQ(PlainMadeEvent::ran, 0x5Au);
+    connection = halvorn::test::HandConnection();
+    EXPECT_EQ(halvorn::test::ReadHandPacket(*connection, packet("ZZPlainMadeObject")), "Invalid packet.");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/BitStream.h"
+#include "tests/support/NetEventFixtures.h"
 #include "tests/support/NetLoopback.h"
 
 namespace rpc_event_test {
@@ -40,6 +41,27 @@ protected:
         called = true;
         got = arguments;
     }
+};
+
+// RPCs that count their target checks and calls: one class takes any connection, one none.
+struct TargetCounts {
+    int checks = 0;
+    int calls = 0;
+};
+template <bool kAccepts>
+class TargetRPC : public HNet::RPCEvent {
+public:
+    TargetRPC(const RPCMethodDescriptor& d, TargetCounts* counts) : RPCEvent(d, Guaranteed, DirAny), counts_(counts) {}
+
+protected:
+    bool checkTarget(HNet::EventConnection*) const override {
+        ++counts_->checks;
+        return kAccepts;
+    }
+    void invoke(HNet::EventConnection*, const RPCArguments&) override { ++counts_->calls; }
+
+private:
+    TargetCounts* counts_;
 };
 
 TEST(RPCSignatures, EveryTypeNameIsRecognisedWithItsBitCountsAndRanges) {
@@ -245,6 +267,40 @@ TEST(RPCMarshalling, MalformedArgumentsNeverReachTheHandler) {
         rpc->process(nullptr);
         EXPECT_FALSE(rpc->called) << c.name;
     }
+}
+
+// A connection asks an RPC class once whether it is the RPC's target while RPCs of that class keep
+// arriving; RPCs of a class it refuses never run, and a connection asks again after another class.
+TEST(RPCDispatch, AConnectionChecksAnRPCClassOnceWhileItsRPCsKeepArriving) {
+    static const RPCMethodDescriptor d = Parse("(U8 a)");
+    TargetCounts accepted;
+    TargetCounts refused;
+    const auto arrive = [](HNet::RPCEvent* rpc, HNet::EventConnection* connection) {
+        const RefPtr<HNet::RPCEvent> keep = rpc;
+        std::uint8_t bytes[8] = {5};
+        HNet::BitStream stream(bytes, sizeof bytes);
+        rpc->unpack(connection, stream);
+        rpc->process(connection);
+    };
+    const RefPtr<halvorn::test::TestEventConnection> connection = new halvorn::test::TestEventConnection();
+    for (int i = 0; i < 3; ++i) {
+        arrive(new TargetRPC<true>(d, &accepted), connection.get());
+    }
+    EXPECT_EQ(accepted.calls, 3);
+    EXPECT_EQ(accepted.checks, 1);
+    for (int i = 0; i < 2; ++i) {
+        arrive(new TargetRPC<false>(d, &refused), connection.get());
+    }
+    EXPECT_EQ(refused.calls, 0);
+    EXPECT_EQ(refused.checks, 1);
+    arrive(new TargetRPC<true>(d, &accepted), connection.get());
+    EXPECT_EQ(accepted.calls, 4);
+    EXPECT_EQ(accepted.checks, 2);
+
+    const RefPtr<halvorn::test::TestEventConnection> other = new halvorn::test::TestEventConnection();
+    arrive(new TargetRPC<false>(d, &refused), other.get());
+    EXPECT_EQ(refused.checks, 2);
+    EXPECT_EQ(refused.calls, 0);
 }
 
 }  // namespace
