@@ -37,8 +37,9 @@
 // first frame (17 ms). Each is its own subsystem's order of work (the pointer's records, the
 // OpenGL layer's probe, the modules' start, the screen manager's font textures, the frame clock),
 // not the start-up's; the start-up itself runs nothing its first frame does without.
-// Kernel page faults are about two fifths of both programs' CPU time on the virtual machines measured:
-// every fresh buffer (the 1 MB pointer picture three times over) costs more than its copying.
+// Kernel page faults are about two fifths of both programs' CPU time on the virtual machine
+// measured here: every fresh buffer (the 1 MB pointer picture three times over) costs more than
+// its copying.
 //
 // Aims: the client at most 6 times the bare program, and under 0.5 s. The client does what the
 // bare program does and about 0.2 s more on the software rasteriser (above). That 0.2 s is about
@@ -48,10 +49,12 @@
 // The earlier aim, 4 times, was the first fast machine's measure with nothing to spare. 6 times is
 // the highest of those medians and a tenth more, so that it holds on a busy machine, and a start
 // that grows by a tenth of a second still misses it where the driver loads fast (about 2 times
-// more); the absolute figure catches it everywhere. The absolute aim is the one a player feels:
-// start to first frame on the software rasteriser; 0.23 to 0.29 s where the driver loads fast,
-// 0.37 to 0.43 s at load 5 where it loads slowly. When the machine starves the client (its main
-// thread waiting for a core long enough to explain a miss), the output says so.
+// more), and the absolute figure where it loads slowly. The absolute aim is the one a player
+// feels: start to first frame on the software rasteriser; 0.23 to 0.29 s where the driver loads
+// fast, 0.37 to 0.43 s at load 5 where it loads slowly. At load 8 there the client's main thread
+// waited for a core 0.4 to 0.6 s a launch and the start took 0.94 to 1.12 s, 0.49 to 0.50 s
+// without those waits: on that machine the aim holds only while it is not starved, and the
+// output says when it is (the main thread's wait explains the miss).
 
 #include <benchmark/benchmark.h>
 
