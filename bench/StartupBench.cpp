@@ -8,56 +8,64 @@
 // with its layout, fonts and pictures. A launch that traces that the font list or the title
 // screen's layout cannot be opened, or that ends before its first frame, fails the benchmark: it
 // would time a start to an empty screen. A launch's end is seen the moment it comes (a process
-// descriptor, where a polling sleep would round every launch up by its step), and before the
-// launch is collected its main thread's wait for a core is read from its schedstat; the output
-// gives those waits, both sides' CPU time, the client's time beyond the bare program's and the load.
+// descriptor, where a polling sleep would round every launch up by its step). While it runs, its
+// threads' waits for a core are read every 5 ms from their schedstat files (a thread's figures go
+// with it, so its last reading stands for it), its main thread's once it has ended, before it is
+// collected; the output gives those waits, both sides' CPU time, the client's time beyond the bare
+// program's and the load.
 //
 // Where the client's start goes on the full installation (timestamps at each step of a launch,
-// medians of eleven launches pinned to two cores at load 6; 415 ms in all, the bare program
-// 0.18 to 0.21 s):
-//    42 ms  the process's start: loading its libraries (35 against the bare program's 16)
-//   102 ms  the window: SDL and the GL driver, the bare program's own work
-//    10 ms  the modules' creation (input 3, sound 7: the audio library looks for an output)
-//    43 ms  the renderer's device: the GL probe's hidden window and context that read the
-//           driver's limits 19, the device's own context 22
-//    22 ms  the network module's start: loading and starting the transfer library
-//     6 ms  the front end's start: the font list and its twelve font files 4
+// medians of eleven launches pinned to two cores at load 4; 323 ms in all, 364 ms before the cuts
+// below; the bare program 0.16 to 0.19 s):
+//    21 ms  the process's start: loading its libraries
+//    96 ms  the window: SDL and the GL driver, the bare program's own work
+//    10 ms  the modules' creation (input, sound: the audio library looks for an output)
+//    25 ms  the renderer's device: the GL probe's hidden window and context, which read the
+//           driver's limits, 15; that context handed to the device and first bound to the game's
+//           window, and the device's set-up, 10
+//     7 ms  the modules' start (the front end's: the font list and its twelve font files)
 //     3 ms  the input manager's second start
 //    17 ms  waiting for the first frame: the frame clock starts at the loop's first turn, and the
 //           first frame is due one frame later
-//    38 ms  the pointer's pictures: ui.tga (1 MB) made once for each screen size listed, three
-//    20 ms  the title screen: its layout and pictures 14, the glyph textures of the fonts' 1.6
-//           copies (its scale at 1024 x 768) 6; the base fonts' glyph textures 2 more
-//    44 ms  drawing and showing the first frame (the driver compiles its shaders, uploads textures)
-//    54 ms  shutting down: releasing the renderer 29 (the rasteriser's threads finishing the
-//           first frame), the application 8, the process's exit 11
-// What the first frame does not need among them: two of the pointer's three pictures (about
-// 15 ms), the probe's context beside the device's (19 ms), the transfer library before anything
-// is fetched (22 ms), the base fonts' glyph textures at the 1.6 scale (2 ms) and the wait for the
-// first frame (17 ms). Each is its own subsystem's order of work (the pointer's records, the
-// OpenGL layer's probe, the modules' start, the screen manager's font textures, the frame clock),
-// not the start-up's; the start-up itself runs nothing its first frame does without.
+//    16 ms  the pointer's picture: ui.tga (1 MB), made once for its three screen sizes
+//    26 ms  the title screen: its layout and pictures 24 (ui.tga again: a layout keeps textures
+//           of its own), the glyph textures 2
+//    50 ms  drawing and showing the first frame (the driver compiles its shaders, uploads textures)
+//    45 ms  shutting down: the application and the renderer 35 (the rasteriser's threads finishing
+//           the first frame), the process's exit 9
+// Taken off the first frame's way (41 ms here): the pointer's picture made for each of its screen
+// sizes (three times, 15 ms more), a context of the device's own beside the probe's (9 ms more; the
+// other half of its cost is the first binding to the game's window, which stays), the transfer
+// library loaded and started by the network module's start (21 ms; now by the first transfer).
+// What the first frame still does without is another subsystem's order of work: the wait for it
+// (the frame clock's), the title layout's own ui.tga (a layout's textures), the shut-down.
 // Kernel page faults are about two fifths of both programs' CPU time on the virtual machine
-// measured here: every fresh buffer (the 1 MB pointer picture three times over) costs more than
-// its copying.
+// measured here: every fresh buffer costs more than its copying.
 //
-// Aims: the client at most 6 times the bare program, and under 0.5 s. The client does what the
-// bare program does and about 0.2 s more on the software rasteriser (above). That 0.2 s is about
-// the same where the GL driver loads in 0.05 s as where it takes 0.2 s, so the ratio depends on
-// the machine more than on the client: 3.9 to 5.5 times (medians of five launches) where the
-// driver loads fast, at load 10 to 28, 1.8 to 3.3 times where it loads slowly, at load 5 to 11.
-// The earlier aim, 4 times, was the first fast machine's measure with nothing to spare. 6 times is
-// the highest of those medians and a tenth more, so that it holds on a busy machine, and a start
-// that grows by a tenth of a second still misses it where the driver loads fast (about 2 times
-// more), and the absolute figure where it loads slowly. The absolute aim is the one a player
-// feels: start to first frame on the software rasteriser; 0.23 to 0.29 s where the driver loads
-// fast, 0.37 to 0.43 s at load 5 where it loads slowly. At load 8 there the client's main thread
-// waited for a core 0.4 to 0.6 s a launch and the start took 0.94 to 1.12 s, 0.49 to 0.50 s
-// without those waits: on that machine the aim holds only while it is not starved, and the
-// output says when it is (the main thread's wait explains the miss).
+// Aims: the client's start less its threads' waits for cores under 0.5 s, and its wall clock at
+// most 5.5 times the bare program's.
+// The absolute aim is the one a player feels, judged without what the machine's load took from
+// the start (the part of a launch lost to its threads' waits for cores: the main thread's wait
+// and the longest of another thread's, as LostToWaiting counts it); the wall clock stands beside
+// it. Less those waits the start took 0.31 to 0.35 s here (medians of nine launches, load 4) and
+// 0.33 to 0.42 s with four or eight busy loops on its two cores (wall clock 0.57 to 0.98 s): under
+// contention the CPU time itself grows by up to a third, which no wait explains, so the aim keeps a
+// fifth to spare there, and a start that grows by half misses it on a quiet machine.
+// The ratio belongs to the machine: the client does what the bare program does and 0.15 to 0.2 s
+// more wherever it was measured, while the bare program (the GL driver's loading, mostly page
+// faults and relocations of its libraries) takes 0.16 to 0.2 s here and about 0.05 s where page
+// faults are cheap. Here its medians after the cuts above are 1.9 to 2.0 times at load 4 to 10,
+// and lower on starved cores (1.1 to 1.4 times: the client raises its main thread's priority, the
+// bare program does not). Where the driver loads in 0.05 s they were 3.9 to 5.5 times at load 10
+// to 28 before the cuts, which take about 0.04 s off the client's start, about 0.8 of the ratio
+// there (against a bare program of 0.05 s): about 4.7 times at most after them. 5.5 times is that
+// and a sixth more, so that it holds on a busy machine of either kind; a start 0.04 s longer
+// misses it where the driver loads fast, and here the absolute aim is the one a regression meets
+// first.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -70,8 +78,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/support/BenchRatio.h"
@@ -87,15 +97,20 @@ namespace {
 namespace fs = std::filesystem;
 
 // The aims (see above).
-constexpr double kAimRatio = 6.0;
+constexpr double kAimRatio = 5.5;
 constexpr double kAimSeconds = 0.5;
 
-// One launch: seconds from start to exit, the CPU time of all its threads, and how long its main
-// thread stood in a run queue waiting for a core (negative when it could not be read).
+// One launch: seconds from start to exit, the CPU time of all its threads, and how long its
+// threads stood in a run queue waiting for a core: the main thread's wait, and the part of the
+// launch lost to waiting (the main thread's wait plus the longest wait of another thread, as
+// LostToWaiting counts it). Waits are negative when they could not be read.
 struct Launch {
     double seconds = 0.0;
     double cpuSeconds = 0.0;
     double mainWaitSeconds = -1.0;
+    double lostSeconds = -1.0;
+    // The launch without what it lost to waiting.
+    double OwnSeconds() const { return seconds - std::max(0.0, lostSeconds); }
 };
 
 // Launches, each side in turn: the benchmark interleaves its repetitions.
@@ -137,20 +152,91 @@ double CpuSecondsOfChildren() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Waits up to a minute for the child to end without collecting it, so that its main thread's
-// schedstat can still be read; the wait ends the moment the child does (a process descriptor, not
-// a polling sleep, which would round every launch up by its step). Whether it ended; empty on a
-// system without process descriptors.
-std::optional<bool> AwaitEnd(platform::ProcessId id) {
+// The waits for cores of a running child's threads. A thread's schedstat goes with the thread, so
+// each is read at short steps while the child runs and its last reading stands for it (a thread
+// that ends loses at most one step of its waits); the main thread's is read once the child has
+// ended, before it is collected.
+class ChildWaits {
+public:
+    explicit ChildWaits(platform::ProcessId id) : id_(id), tasks_("/proc/" + std::to_string(id) + "/task") {}
+    ~ChildWaits() {
+        for (const auto& [thread, seen] : threads_) {
+            ::close(seen.file);
+        }
+    }
+    ChildWaits(const ChildWaits&) = delete;
+    ChildWaits& operator=(const ChildWaits&) = delete;
+
+    // Reads every thread other than the main one, opening those that started since the last step.
+    void Sample() {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(tasks_, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name == std::to_string(id_) || threads_.contains(name)) {
+                continue;
+            }
+            const int file = ::open((entry.path() / "schedstat").c_str(), O_RDONLY | O_CLOEXEC);
+            if (file >= 0) {
+                threads_.emplace(name, Seen{file, 0});
+            }
+        }
+        for (auto& [thread, seen] : threads_) {
+            if (const auto times = halvorn::bench::ReadCoreTimes(seen.file)) {
+                seen.waiting = times->waiting;
+            }
+        }
+    }
+
+    // After the child ended: its main thread's wait and the part of the launch lost to waiting,
+    // in seconds; empty when the main thread's figures cannot be read.
+    std::optional<std::pair<double, double>> Finish() const {
+        const auto main = halvorn::bench::ReadCoreTimes("/proc/" + std::to_string(id_) + "/schedstat");
+        if (!main) {
+            return std::nullopt;
+        }
+        std::vector<halvorn::bench::CoreTimes> after{*main};
+        for (const auto& [thread, seen] : threads_) {
+            after.push_back({0, seen.waiting});
+        }
+        const std::vector<halvorn::bench::CoreTimes> before(after.size());
+        return std::pair{static_cast<double>(main->waiting) / 1e9,
+                         static_cast<double>(halvorn::bench::LostToWaiting(before, after)) / 1e9};
+    }
+
+private:
+    struct Seen {
+        int file;
+        std::uint64_t waiting;
+    };
+    platform::ProcessId id_;
+    fs::path tasks_;
+    std::map<std::string, Seen> threads_;
+};
+
+// How often a running child's threads are read: often enough that a thread which ends loses
+// little of its waits, seldom enough that the reading takes next to nothing from the child's cores.
+constexpr int kSampleMs = 5;
+
+// Waits up to a minute for the child to end without collecting it, reading its threads' waits
+// meanwhile; the wait ends the moment the child does (a process descriptor, not a polling sleep,
+// which would round every launch up by its step). Whether it ended; empty on a system without
+// process descriptors.
+std::optional<bool> AwaitEnd(platform::ProcessId id, ChildWaits& waits) {
     const int handle = static_cast<int>(::syscall(SYS_pidfd_open, id, 0));
     if (handle < 0) {
         return std::nullopt;
     }
     pollfd ended{handle, POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     int ready = 0;
-    do {
-        ready = ::poll(&ended, 1, 60000);
-    } while (ready < 0 && errno == EINTR);
+    while (ready <= 0 && std::chrono::steady_clock::now() < deadline) {
+        ready = ::poll(&ended, 1, kSampleMs);
+        if (ready == 0) {
+            waits.Sample();
+        } else if (ready < 0 && errno != EINTR) {
+            break;
+        }
+    }
     ::close(handle);
     return ready > 0;
 }
@@ -166,7 +252,8 @@ std::optional<Launch> TimeRun(const std::string& program, const std::vector<std:
         return std::nullopt;
     }
     Launch launch;
-    const std::optional<bool> ended = AwaitEnd(id);
+    ChildWaits waits(id);
+    const std::optional<bool> ended = AwaitEnd(id, waits);
     if (ended == false) {
         platform::KillProcess(id);
         platform::WaitForProcess(id, 60000, nullptr);
@@ -174,8 +261,9 @@ std::optional<Launch> TimeRun(const std::string& program, const std::vector<std:
     }
     if (ended == true) {
         launch.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (const auto times = halvorn::bench::ReadCoreTimes("/proc/" + std::to_string(id) + "/schedstat")) {
-            launch.mainWaitSeconds = static_cast<double>(times->waiting) / 1e9;
+        if (const auto waited = waits.Finish()) {
+            launch.mainWaitSeconds = waited->first;
+            launch.lostSeconds = waited->second;
         }
     }
     int exitCode = -1;
@@ -231,52 +319,61 @@ double Median(const std::vector<Launch>& launches, Value value) {
     return values.empty() ? -1.0 : values[values.size() / 2];
 }
 
+// Whether every launch of a side has its waits for cores read.
+bool WaitsRead(const std::vector<Launch>& launches) {
+    return std::all_of(launches.begin(), launches.end(), [](const Launch& l) { return l.lostSeconds >= 0.0; });
+}
+
 // The figures of both sides, then what the machine took of them.
 void PrintLaunches() {
-    const double client = Median(g_client, [](const Launch& l) { return l.seconds; });
-    const double bare = Median(g_bare, [](const Launch& l) { return l.seconds; });
+    const auto wall = [](const Launch& l) { return l.seconds; };
+    const auto own = [](const Launch& l) { return l.OwnSeconds(); };
+    const auto lost = [](const Launch& l) { return l.lostSeconds; };
+    const auto mainWait = [](const Launch& l) { return l.mainWaitSeconds; };
+    const auto cpu = [](const Launch& l) { return l.cpuSeconds; };
+    const double client = Median(g_client, wall);
+    const double bare = Median(g_bare, wall);
     if (client <= 0.0 || bare <= 0.0) {
         return;
     }
-    const double clientWait = Median(g_client, [](const Launch& l) { return l.mainWaitSeconds; });
-    const double bareWait = Median(g_bare, [](const Launch& l) { return l.mainWaitSeconds; });
-    // The start without the time its main thread, the start's one path, stood waiting for a core.
-    const double clientOwn =
-        Median(g_client, [](const Launch& l) { return l.seconds - std::max(0.0, l.mainWaitSeconds); });
-    const bool missed = client > kAimSeconds;
-    const bool starved = missed && clientWait > 0.0 && clientOwn <= kAimSeconds;
-    const std::string launches = " (median of " + std::to_string(g_client.size()) + " launches" +
-                                 (starved ? ", STARVED by the machine" : "") + ")";
-    halvorn::bench::PrintFigure("client start to first frame" + launches, client, "s",
-                                halvorn::bench::AtMost(kAimSeconds), 3);
+    const bool waitsRead = WaitsRead(g_client) && WaitsRead(g_bare);
+    const double clientOwn = Median(g_client, own);
+    const std::string launches = " (median of " + std::to_string(g_client.size()) + " launches)";
+    // The aim is the client's own: what the machine's load took from it (its threads' waits for
+    // cores) is left out, and the wall clock stands beside it.
+    if (waitsRead) {
+        halvorn::bench::PrintFigure("client start to first frame less its threads' waits for cores" + launches,
+                                    clientOwn, "s", halvorn::bench::AtMost(kAimSeconds), 3);
+        halvorn::bench::PrintFigure("client start to first frame on the wall clock", client, "s",
+                                    halvorn::bench::Informative(), 3);
+    } else {
+        halvorn::bench::PrintFigure(
+            "client start to first frame on the wall clock (its waits for cores unread)" + launches, client, "s",
+            halvorn::bench::AtMost(kAimSeconds), 3);
+    }
     halvorn::bench::PrintFigure("bare SDL program to first frame", bare, "s", halvorn::bench::Informative(), 3);
     halvorn::bench::PrintFigure("client's start beyond the bare program's (difference of the medians)", client - bare,
                                 "s", halvorn::bench::Informative(), 3);
-    halvorn::bench::PrintFigure("client CPU time per launch, all threads",
-                                Median(g_client, [](const Launch& l) { return l.cpuSeconds; }), "s",
+    halvorn::bench::PrintFigure("client CPU time per launch, all threads", Median(g_client, cpu), "s",
                                 halvorn::bench::Informative(), 3);
-    halvorn::bench::PrintFigure("bare SDL program CPU time per launch, all threads",
-                                Median(g_bare, [](const Launch& l) { return l.cpuSeconds; }), "s",
+    halvorn::bench::PrintFigure("bare SDL program CPU time per launch, all threads", Median(g_bare, cpu), "s",
                                 halvorn::bench::Informative(), 3);
     const std::string load = halvorn::bench::DescribeLoad(g_loadBefore, halvorn::bench::LoadAverage());
-    if (clientWait < 0.0 || bareWait < 0.0) {
+    if (!waitsRead) {
         std::printf("note: the launches' waits for cores could not be read; %s.\n", load.c_str());
         return;
     }
+    const double bareOwn = Median(g_bare, own);
     std::printf(
-        "note: the main threads waited for a core %.3f s a launch (client) and %.3f s (bare program), "
-        "medians; %s.\n",
-        clientWait, bareWait, load.c_str());
-    if (starved) {
+        "note: waiting for cores a launch lost %.3f s (client; its main thread waited %.3f s) and %.3f s (bare "
+        "program; %.3f s), medians; less those waits the client took %.2f times the bare program's %.3f s; %s.\n",
+        Median(g_client, lost), Median(g_client, mainWait), Median(g_bare, lost), Median(g_bare, mainWait),
+        bareOwn > 0.0 ? clientOwn / bareOwn : 0.0, bareOwn, load.c_str());
+    if (client > kAimSeconds && clientOwn <= kAimSeconds) {
         std::printf(
-            "note: STARVED: without the time its main thread waited for a core the client's start took "
-            "%.3f s (median): the miss above is the machine's, not the client's.\n",
-            clientOwn);
-    } else if (missed) {
-        std::printf(
-            "note: the waits for cores do not explain the miss: without them the client's start took "
-            "%.3f s (median).\n",
-            clientOwn);
+            "note: STARVED: the wall clock's %.3f s is over %.1f s only through the machine's load; the client's "
+            "own start is %.3f s.\n",
+            client, kAimSeconds, clientOwn);
     }
 }
 

@@ -80,6 +80,8 @@ std::optional<CoreTimes> ReadCoreTimes(const std::string& path) {
     return times;
 }
 
+std::optional<CoreTimes> ReadCoreTimes(int file) { return ReadOpenCoreTimes(file); }
+
 ThreadCoreTimes::ThreadCoreTimes() {
     const long self = ::syscall(SYS_gettid);
     const auto open = [this](const std::string& path) {

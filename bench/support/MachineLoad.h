@@ -30,6 +30,8 @@ struct CoreTimes {
 // Reads one schedstat file ("/proc/<pid>/schedstat" is the process's first thread, readable until
 // the process is reaped). Empty when it cannot be read.
 std::optional<CoreTimes> ReadCoreTimes(const std::string& path);
+// The same from a schedstat file kept open (read from its start each time).
+std::optional<CoreTimes> ReadCoreTimes(int file);
 
 // The threads of this process, read cheaply again and again: each thread's file stays open.
 // Threads started after construction are not seen; one that has ended keeps its last times.
