@@ -70,6 +70,23 @@ std::string DescribeLoad(double before, double after) {
     return described;
 }
 
+int RunnableThreads() {
+    // "0.52 0.58 0.59 3/431 12345": the fourth field counts the runnable threads.
+    const int file = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return -1;
+    }
+    char text[128] = {};
+    const ssize_t length = ::read(file, text, sizeof text - 1);
+    ::close(file);
+    double load[3] = {};
+    int runnable = -1;
+    if (length <= 0 || std::sscanf(text, "%lf %lf %lf %d/", &load[0], &load[1], &load[2], &runnable) != 4) {
+        return -1;
+    }
+    return runnable;
+}
+
 std::optional<CoreTimes> ReadCoreTimes(const std::string& path) {
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0) {

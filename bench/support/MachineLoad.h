@@ -20,6 +20,9 @@ int OnlineCores();
 // "load 9.3 to 10.1 (1 minute) on 8 cores, 2 of them usable", with one value when both are equal
 // and without the usable part when all are.
 std::string DescribeLoad(double before, double after);
+// The threads of the whole machine that run or wait to run at this moment (the load average's
+// instant figure); negative when it cannot be read.
+int RunnableThreads();
 
 // A thread's nanoseconds on a core and in a run queue waiting for one.
 struct CoreTimes {
