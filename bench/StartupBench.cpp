@@ -44,22 +44,22 @@
 //
 // Aims: the client's start less its threads' waits for cores under 0.5 s, and its wall clock at
 // most 5.5 times the bare program's.
-// The absolute aim is the one a player feels, judged without what the machine's load took from
-// the start (the part of a launch lost to its threads' waits for cores: the main thread's wait
-// and the longest of another thread's, as LostToWaiting counts it); the wall clock stands beside
-// it. Less those waits the start took 0.31 to 0.35 s here (medians of nine launches, load 4) and
-// 0.33 to 0.42 s with four or eight busy loops on its two cores (wall clock 0.57 to 0.98 s): under
-// contention the CPU time itself grows by up to a third, which no wait explains, so the aim keeps a
-// fifth to spare there, and a start that grows by half misses it on a quiet machine. An overloaded
-// machine slows the cores themselves, which no wait shows: at load 9 to 13 on this virtual machine
-// both programs' CPU time grew 2 to 3 times (a page fault, two fifths of their work, cost about
-// 48 us while others faulted too) and the start less its waits took 0.67 to 1.02 s, while the
-// client's start stayed 1.8 to 2.0 times the bare program's, as on a quiet machine. So a miss is
-// laid to the machine, and the aim not judged ("SLOWED by the machine"), when more threads wanted
-// the machine's cores than it has (the runnable threads, read at every step of the launches) and
-// the client kept its pace against the bare program run beside it (their starts less waits within
-// the ratio's aim); any other miss is the client's. Only while the machine is overloaded can a
-// start that grew but kept within that ratio pass unjudged.
+// The absolute aim is the one a player feels, judged without what the machine's load took from the
+// start (the part of a launch lost to its threads' waits for cores: the main thread's wait and the
+// longest of another thread's, as LostToWaiting counts it); the wall clock stands beside it. Less
+// those waits the start took 0.31 to 0.35 s here (medians of nine launches, load 4), 0.41 to 0.48 s
+// at load 8 to 9, and 0.33 to 0.42 s with four or eight busy loops on its two cores (wall clock
+// 0.57 to 0.98 s): under contention the CPU time itself grows by up to a third, which no wait
+// explains, so the aim keeps a fifth to spare there, and a start that grows by half misses it on a
+// quiet machine. An overloaded machine slows the cores themselves, which no wait shows: at load 9
+// to 13 on this virtual machine both programs' CPU time grew 2 to 3 times (a page fault, two fifths
+// of their work, took 22 to 48 us at load 8 to 14) and the start less its waits took 0.67 to
+// 1.02 s, while the client's start stayed 1.8 to 2.0 times the bare program's, as on a quiet
+// machine. So a miss is laid to the machine, and the aim not judged ("SLOWED by the machine"), when
+// more threads wanted the machine's cores than it has (the runnable threads, read at every step of
+// the launches) and the client kept its pace against the bare program run beside it (their starts
+// less waits within the ratio's aim); any other miss is the client's. Only while the machine is
+// overloaded can a start that grew but kept within that ratio pass unjudged.
 // The ratio belongs to the machine: the client does what the bare program does and 0.15 to 0.2 s
 // more wherever it was measured, while the bare program (the GL driver's loading, mostly page
 // faults and relocations of its libraries) takes 0.16 to 0.2 s here and about 0.05 s where page
