@@ -1,5 +1,8 @@
 #include "game/screens/MouseCursor.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/geometry/image/SgSourceTexture.h"
 #include "framework/data/TGImporter.h"
 #include "framework/platform/TGDataName.h"
@@ -175,10 +178,23 @@ void MouseCursor::HideSystemCursor() {
 
 void MouseCursor::CreateTextures() {
     const SgSourceTexture::FormatPreferences preferences{2, 0, 3};
+    // Records usually cut their sprites from one picture: each file is made once and shared, and a
+    // file that cannot be made is not tried again for the next record that names it.
+    std::vector<std::pair<std::string, SgPointer<SgSourceTexture>>> made;
     for (Record& record : records_) {
+        const std::string name = TGDataName("Textures/" + record.texture).GetText();
+        const auto earlier =
+            std::find_if(made.begin(), made.end(), [&](const auto& file) { return file.first == name; });
+        if (earlier != made.end()) {
+            if (record.image == nullptr) {
+                record.image = earlier->second;
+            }
+            continue;
+        }
         if (record.image == nullptr) {
             record.image = SgSourceTexture::CreateFromFile("Textures/" + record.texture, preferences);
         }
+        made.emplace_back(name, record.image);
     }
     // A record whose picture cannot be made is dropped, so the pointer is chosen from the others
     // rather than drawn from nothing.

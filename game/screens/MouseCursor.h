@@ -71,8 +71,8 @@ public:
     void SetSpriteHidden(bool hidden) { spriteHidden_ = hidden; }
     bool IsSpriteHidden() const { return spriteHidden_; }
 
-    // Makes every record's texture; a record whose texture cannot be made is dropped. And
-    // releases them.
+    // Makes every record's texture, each picture file once for all the records that name it; a
+    // record whose texture cannot be made is dropped. And releases them.
     void CreateTextures();
     void ReleaseTextures();
 

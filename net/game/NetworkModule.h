@@ -24,8 +24,9 @@ public:
     static NetworkModule& Instance();
 
     void Create(std::int32_t argument) override {}
-    // Starts the socket layer and the HTTP library and sets up the session (direct when the
-    // direct-access flag is set, else through the configured proxy).
+    // Starts the socket layer, becomes a user of the HTTP library (which loads with the first
+    // transfer, so a start that fetches nothing does not wait for it) and sets up the session
+    // (direct when the direct-access flag is set, else through the configured proxy).
     void Start() override;
     // Services every object of the first list, then every object of the second.
     void OnIdle() override;
@@ -38,7 +39,7 @@ public:
     static bool GetDirectAccess();
     // The session the module opened; its agent is empty while the module is stopped.
     static const platform::http::Session& GetSession();
-    // Whether Start brought the HTTP library up.
+    // Whether Start became a user of the HTTP library.
     bool IsHttpStarted() const { return httpStarted_; }
 
     // The serviced lists; an object must leave before it is destroyed. Adding twice adds nothing.

@@ -14,7 +14,9 @@ std::mutex& StartMutex() {
     static std::mutex mutex;
     return mutex;
 }
-int gUsers = 0;  // guarded by StartMutex
+int gUsers = 0;         // guarded by StartMutex
+bool gStarted = false;  // the library's own start has run; guarded by StartMutex
+bool gFailed = false;   // the library's own start failed; guarded by StartMutex
 
 std::size_t DiscardBody(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
@@ -134,7 +136,7 @@ struct ListDeleter {
 
 bool StartHttp() {
     const std::lock_guard lock(StartMutex());
-    if (gUsers == 0 && curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    if (gFailed) {
         return false;
     }
     ++gUsers;
@@ -146,10 +148,29 @@ void StopHttp() {
     if (gUsers == 0) {
         return;
     }
-    if (--gUsers == 0) {
+    if (--gUsers == 0 && gStarted) {
         curl_global_cleanup();
+        gStarted = false;
     }
 }
+
+namespace {
+
+// Loads and starts the library for the first transfer. Loading it pulls in its TLS, compression
+// and name-resolution libraries, a noticeable part of a program's start, which a program that has
+// not fetched anything yet (the client on its title screen) should not pay; the lock keeps two
+// first transfers from starting it together. False when it cannot start, which later StartHttp
+// calls then answer.
+bool StartLibrary() {
+    const std::lock_guard lock(StartMutex());
+    if (!gStarted && !gFailed) {
+        gStarted = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        gFailed = !gStarted;
+    }
+    return gStarted;
+}
+
+}  // namespace
 
 namespace {
 
@@ -157,6 +178,11 @@ namespace {
 // (or, when null, nothing) takes the body.
 Result Run(const Session& session, const Request& request, BodySink* sink) {
     Result result;
+    if (!StartLibrary()) {
+        result.error = CURLE_FAILED_INIT;
+        result.errorText = "the HTTP library cannot start";
+        return result;
+    }
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) {
         result.error = CURLE_FAILED_INIT;

@@ -11,10 +11,11 @@
 
 namespace platform::http {
 
-// Starts the library on the first call and counts further ones; false when it cannot start.
-// Main thread, before any transfer (the library's own start is not thread-safe).
+// Counts a user of the library; false when an earlier transfer found that it cannot start. The
+// library itself is loaded and started by the first transfer, not here. Any thread.
 bool StartHttp();
-// Removes one user; the last one stops the library. Every transfer must have ended.
+// Removes one user; the last one stops the library when a transfer started it. Every transfer
+// must have ended.
 void StopHttp();
 
 // What a session's transfers share.
@@ -61,8 +62,9 @@ struct Result {
     std::string errorText;
 };
 
-// Runs one transfer on the calling thread and throws the answer's body away. Any thread; the
-// library must have been started.
+// Runs one transfer on the calling thread and throws the answer's body away. Any thread, between a
+// StartHttp and its StopHttp; the first transfer starts the library, and when it cannot, the
+// transfer fails with the library's start-up error (CURLE_FAILED_INIT).
 Result Perform(const Session& session, const Request& request);
 
 // What Fetch adds to a transfer's result.
@@ -79,7 +81,7 @@ struct BodyResult : Result {
 // before any byte is kept, a body without one ends it once it grows past the cap, and memory grows
 // with the bytes that arrive, never with the announced length alone. Any other status keeps no
 // byte (the transfer ends at the first one). A body longer than its announced length is not
-// complete. Any thread; the library must have been started.
+// complete. Any thread, between a StartHttp and its StopHttp, as Perform.
 BodyResult Fetch(const Session& session, const Request& request, std::size_t maxBody, std::vector<std::uint8_t>& body);
 
 }  // namespace platform::http

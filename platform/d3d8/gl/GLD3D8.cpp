@@ -166,7 +166,10 @@ HRESULT GLD3D8::CreateDevice(std::uint32_t adapter, D3DDEVTYPE type, WindowHandl
         (parameters->EnableAutoDepthStencil != 0 && !IsDepthFormat(parameters->AutoDepthStencilFormat))) {
         return D3DERR_INVALIDCALL;
     }
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    SDL_GLContext context = probe_.HandOver(window);
+    if (context == nullptr) {
+        context = SDL_GL_CreateContext(window);
+    }
     if (context == nullptr) {
         return D3DERR_NOTAVAILABLE;
     }

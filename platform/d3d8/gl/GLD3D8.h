@@ -39,7 +39,7 @@ private:
 
     platform::SdlUse sdl_{platform::SdlUse::kVideo};
     GLInfo info_;
-    GLProbe probe_;  // until the first device's context exists
+    GLProbe probe_;  // until the first device takes its context
     D3DDISPLAYMODE desktop_{640, 480, 60, D3DFMT_X8R8G8B8};
     std::vector<D3DDISPLAYMODE> modes_;
     D3DCAPS8 caps_;

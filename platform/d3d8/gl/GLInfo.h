@@ -19,7 +19,10 @@ struct GLInfo {
     bool s3tc = false;
 };
 
-// The hidden window and context the machine's GL is read through. It is kept until the device's
+// The hidden window and context the machine's GL is read through. The context becomes the first
+// device's: a context costs the driver about as much to make as its screen (a software rasteriser
+// sets up its pipeline per context), and the device's window has the probe's pixel format, so the
+// context draws there as well. Where the driver refuses that, the probe is kept until the device's
 // own context exists: the driver keeps its screen (for a software rasteriser, its threads and
 // generated code) while one of its contexts lives, so the device's context does not build it anew.
 class GLProbe {
@@ -37,6 +40,16 @@ public:
         return *this;
     }
     ~GLProbe() { Close(); }
+
+    // Hands the context over to `window`, made current there, and closes the hidden window; null
+    // (the probe unchanged) when there is no context or it cannot be made current on `window`.
+    SDL_GLContext HandOver(SDL_Window* window) {
+        if (context_ == nullptr || window == nullptr || SDL_GL_MakeCurrent(window, context_) != 0) {
+            return nullptr;
+        }
+        window_.reset();
+        return std::exchange(context_, nullptr);
+    }
 
     void Close() {
         if (context_ != nullptr) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -130,13 +131,16 @@ TEST(MouseCursorRecords, UnusableRecordsAreSkipped) {
     EXPECT_EQ(none.ChooseRecord(800, 600), nullptr);
 }
 
-// A renderer that cannot make the textures of files named "missing...".
+// A renderer that cannot make the textures of files named "missing...", and counts what it is
+// asked to make.
 class PickyRenderer : public halvorn::test::RecordingRenderer {
 public:
     bool PrecacheSourceTexture(SgSourceTexture* texture) override {
         const char* name = texture != nullptr ? texture->GetFileName() : nullptr;
+        ++asked[name != nullptr ? name : ""];
         return name == nullptr || std::string_view(name).find("missing") == std::string_view::npos;
     }
+    std::map<std::string, int> asked;
 };
 
 // A record whose texture cannot be made is dropped when the textures are made, so the pointer is
@@ -160,6 +164,41 @@ TEST(MouseCursorRecords, ARecordWhosePictureCannotBeMadeIsDropped) {
     cursor.ReleaseTextures();
     cursor.CreateTextures();
     EXPECT_EQ(cursor.GetRecords().size(), 1u);
+}
+
+// The records of one picture file share one texture: the file is made once however many screen
+// sizes cut their sprite from it (a name differing in letter case is the same file), and a file
+// that cannot be made is tried once.
+TEST(MouseCursorRecords, RecordsOfOnePictureShareOneTexture) {
+    SgPointer<PickyRenderer> renderer(new PickyRenderer);
+    FakeScreenHost host;
+    MouseCursor cursor(host);
+    ASSERT_EQ(
+        LoadCursorXml(cursor, "<Cursor>" + Record(640, 480, "ui.tga", 0) + Record(800, 600, "missing.tga") +
+                                  Record(800, 600, "UI.tga", 16) + Record(1024, 768, "ui.tga", 32) +
+                                  Record(1280, 1024, "other.tga") + Record(1600, 1200, "missing.tga") + "</Cursor>"),
+        6u);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        renderer->asked.clear();
+        cursor.CreateTextures();
+        // The second time the records of the missing file are gone.
+        std::map<std::string, int> once{{"Textures/ui.tga", 1}, {"Textures/other.tga", 1}};
+        if (pass == 0) {
+            once["Textures/missing.tga"] = 1;
+        }
+        EXPECT_EQ(renderer->asked, once);
+        const auto& records = cursor.GetRecords();
+        ASSERT_EQ(records.size(), 4u);
+        EXPECT_NE(records[0].image, nullptr);
+        EXPECT_EQ(records[1].image, records[0].image);
+        EXPECT_EQ(records[2].image, records[0].image);
+        EXPECT_NE(records[3].image, records[0].image);
+        // Each record keeps its own part of the shared picture.
+        EXPECT_EQ(records[2].rect[0], 32);
+        // Made again after a release (as after a reset of the device): once more, shared again.
+        cursor.ReleaseTextures();
+    }
 }
 
 TEST(MouseCursorSystem, TheSystemCursorChangesOnlyOnAChange) {

@@ -1,7 +1,9 @@
 // Transfers that keep their body, against the local HTTP server: what counts as a whole body,
-// the cap, and an abort while the server stalls.
+// the cap, and an abort while the server stalls; and the library loaded by the first of them.
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -37,6 +39,33 @@ protected:
     LocalHttpServer server_;
     std::atomic<bool> abort_{false};
 };
+
+bool CurlLoaded() {
+    void* const handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) {
+        ::dlclose(handle);
+    }
+    return handle != nullptr;
+}
+
+// A program that starts the library and fetches nothing (the client on its title screen) does not
+// load it: the first transfer does.
+TEST(HttpStart, TheLibraryLoadsWithTheFirstTransferNotWithItsStart) {
+    if (CurlLoaded()) {
+        GTEST_SKIP() << "an earlier test of this process loaded the library";
+    }
+    LocalHttpServer server;
+    server.AddFile("/f", "body");
+    ASSERT_TRUE(platform::http::StartHttp());
+    EXPECT_FALSE(CurlLoaded());
+    platform::http::Request request;
+    request.url = server.Url("/f");
+    request.connectTimeoutMs = 5000;
+    std::vector<std::uint8_t> body;
+    EXPECT_TRUE(platform::http::Fetch(platform::http::Session{"test", true}, request, 100, body).complete);
+    EXPECT_TRUE(CurlLoaded());
+    platform::http::StopHttp();
+}
 
 TEST_F(HttpFetchTest, KeepsTheBodyOfA200AnswerAndReportsItsProgress) {
     const std::string bytes(100000, 'b');
