@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "engine/core/math/SgVector3.h"
+
 class SgStream;
 
 namespace halvorn::samples {
@@ -25,5 +27,12 @@ struct GameWorld {
 
 // The training mission first, then the online mission.
 const std::vector<GameWorld>& GameWorlds();
+
+// The online mission's ride, in the game's frame (+z up) as its world places it: the point
+// `ahead` units along the camera's level line of sight `seconds` into the ride, and the ride's
+// velocity then. The test game server releases the villain at the world's origin, which is
+// OnlineSightPoint(17, 150).
+SgVector3 OnlineSightPoint(float seconds, float ahead);
+SgVector3 OnlineRideVelocity(float seconds);
 
 }  // namespace halvorn::samples
