@@ -209,19 +209,16 @@ void RideAt(const std::vector<std::pair<float, SgVector3>>& points, float second
     heading = headingOf(i) + (headingOf(i + 1) - headingOf(i)) * f;
 }
 
-// The test game server releases the villain at the world's origin 17 s into its game
-// (docs/test-server.md). The station is laid out so that the origin then lies on the ride's line
-// of sight, 150 units ahead: he shows in the middle of the view, where the cross-hair rests, clear
-// of the panels and of the player's craft below the sight, rather than behind the ride where no
-// player sees him. The shift is added to every place of the station and every key of its paths.
-constexpr float kVillainSeconds = 17.0f;
-constexpr float kVillainAhead = 150.0f;
-
+// The test game server releases the villain at the world's origin (docs/test-server.md). The
+// station is laid out so that the origin lies on the ride's line of sight when he comes: he shows
+// in the middle of the view, where the cross-hair rests, clear of the panels and of the player's
+// craft below the sight, rather than behind the ride where no player sees him. The shift is added
+// to every place of the station and every key of its paths.
 SgVector3 KellShift() {
     SgVector3 at;
     float heading = 0.0f;
-    RideAt(KellRide(), kVillainSeconds, at, heading);
-    return -(at + SgVector3{std::cos(heading), std::sin(heading), 0.0f} * kVillainAhead);
+    RideAt(KellRide(), kOnlineVillainSeconds, at, heading);
+    return -(at + SgVector3{std::cos(heading), std::sin(heading), 0.0f} * kOnlineVillainAhead);
 }
 
 std::vector<std::pair<float, SgVector3>> Shifted(std::vector<std::pair<float, SgVector3>> points) {

@@ -99,10 +99,9 @@ constexpr const char* kScriptTail =
 // is released where the camera's line of sight is then, as far ahead as the built-in game
 // releases him, with the ride's velocity, so only his own drift takes him from the middle.
 constexpr float kAskedAt = 1.2f;
-constexpr float kVillainAhead = 150.0f;
 
 std::string Script() {
-    const SgVector3 at = halvorn::samples::OnlineSightPoint(kAskedAt, kVillainAhead);
+    const SgVector3 at = halvorn::samples::OnlineSightPoint(kAskedAt, halvorn::samples::kOnlineVillainAhead);
     const SgVector3 velocity = halvorn::samples::OnlineRideVelocity(kAskedAt);
     char release[256];
     std::snprintf(release, sizeof release,
