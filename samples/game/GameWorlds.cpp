@@ -1,5 +1,6 @@
 #include "samples/game/GameWorlds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -184,6 +185,50 @@ void Training(SgStream& stream) {
     stream.InsertTopObject(root);
 }
 
+// The online mission's ride before the station is moved into place (below).
+std::vector<std::pair<float, SgVector3>> KellRide() {
+    return {{0.0f, At(0, 0, 0)},        {15.0f, At(150, 20, -20)}, {30.0f, At(290, 30, -80)},
+            {45.0f, At(420, 20, -160)}, {60.0f, At(560, 0, -210)}, {75.0f, At(700, -10, -230)}};
+}
+
+// Where a ride is `seconds` in (its keys are linear) and where it looks: the heading AddRide gives
+// each key, turned evenly between two keys; the view is level.
+void RideAt(const std::vector<std::pair<float, SgVector3>>& points, float seconds, SgVector3& at, float& heading) {
+    const auto headingOf = [&points](std::size_t i) {
+        const SgVector3& before = points[i > 0 ? i - 1 : i].second;
+        const SgVector3& after = points[i + 1 < points.size() ? i + 1 : i].second;
+        return std::atan2(after.y - before.y, after.x - before.x);
+    };
+    std::size_t i = 0;
+    while (i + 2 < points.size() && seconds > points[i + 1].first) {
+        ++i;
+    }
+    const float span = points[i + 1].first - points[i].first;
+    const float f = std::clamp(span > 0.0f ? (seconds - points[i].first) / span : 0.0f, 0.0f, 1.0f);
+    at = points[i].second + (points[i + 1].second - points[i].second) * f;
+    heading = headingOf(i) + (headingOf(i + 1) - headingOf(i)) * f;
+}
+
+// The test game server releases the villain at the world's origin (docs/test-server.md). The
+// station is laid out so that the origin lies on the ride's line of sight when he comes: he shows
+// in the middle of the view, where the cross-hair rests, clear of the panels and of the player's
+// craft below the sight, rather than behind the ride where no player sees him. The shift is added
+// to every place of the station and every key of its paths.
+SgVector3 KellShift() {
+    SgVector3 at;
+    float heading = 0.0f;
+    RideAt(KellRide(), kOnlineVillainSeconds, at, heading);
+    return -(at + SgVector3{std::cos(heading), std::sin(heading), 0.0f} * kOnlineVillainAhead);
+}
+
+std::vector<std::pair<float, SgVector3>> Shifted(std::vector<std::pair<float, SgVector3>> points) {
+    const SgVector3 shift = KellShift();
+    for (auto& point : points) {
+        point.second = point.second + shift;
+    }
+    return points;
+}
+
 void Kell(SgStream& stream) {
     SgNode* root = NamedNode("KellStation");
     SgNode* ride = MainCamera();
@@ -207,16 +252,19 @@ void Kell(SgStream& stream) {
     root->AttachChild(Planet("GasGiant", {1100.0f, 200.0f, -900.0f}, 420.0f, {0.85f, 0.55f, 0.3f}));
     root->AttachChild(Debris("Wreckage", {380.0f, 0.0f, -60.0f}, 2.0f));
     TurnYUpToZUp(*root);
+    // The whole station moves (the planet's and the wreckage's shapes are built around their
+    // places, under nodes at the root's origin, so they move with their nodes too).
+    const SgVector3 shift = KellShift();
+    for (std::uint32_t i = 0; i < root->GetArrayCount(); ++i) {
+        if (SgAVObject* child = root->GetAt(i)) {
+            child->SetLocalTranslation(child->GetLocalTranslation() + shift);
+        }
+    }
 
-    AddRide(*ride, {{0.0f, At(0, 0, 0)},
-                    {15.0f, At(150, 20, -20)},
-                    {30.0f, At(290, 30, -80)},
-                    {45.0f, At(420, 20, -160)},
-                    {60.0f, At(560, 0, -210)},
-                    {75.0f, At(700, -10, -230)}});
-    AddPath(*cruiser, {{0.0f, At(300, 10, -40)}, {75.0f, At(520, 30, -260)}}, {}, false);
+    AddRide(*ride, Shifted(KellRide()));
+    AddPath(*cruiser, Shifted({{0.0f, At(300, 10, -40)}, {75.0f, At(520, 30, -260)}}), {}, false);
     AddTextKeys(*cruiser, {{0.0f, "SpecialTarget=2(Turret_1,Turret_2)"}, {5.0f, "StartFire"}});
-    AddPath(*convoy, {{0.0f, At(100, -20, 80)}, {75.0f, At(500, -20, -100)}}, {}, false);
+    AddPath(*convoy, Shifted({{0.0f, At(100, -20, 80)}, {75.0f, At(500, -20, -100)}}), {}, false);
     AddTextKeys(*convoy, {{0.0f, "SpecialTarget=1(Turret_1)"},
                           {2.0f, "StartFire"},
                           {3.0f, "WhenDestroyed=Cruiser_1 Action=Visible"},
@@ -226,6 +274,22 @@ void Kell(SgStream& stream) {
 }
 
 }  // namespace
+
+SgVector3 OnlineSightPoint(float seconds, float ahead) {
+    SgVector3 at;
+    float heading = 0.0f;
+    RideAt(Shifted(KellRide()), seconds, at, heading);
+    return at + SgVector3{std::cos(heading), std::sin(heading), 0.0f} * ahead;
+}
+
+SgVector3 OnlineRideVelocity(float seconds) {
+    const std::vector<std::pair<float, SgVector3>> points = KellRide();
+    std::size_t i = 0;
+    while (i + 2 < points.size() && seconds > points[i + 1].first) {
+        ++i;
+    }
+    return (points[i + 1].second - points[i].second) * (1.0f / (points[i + 1].first - points[i].first));
+}
 
 const std::vector<GameWorld>& GameWorlds() {
     static const std::vector<GameWorld> worlds = {

@@ -54,9 +54,11 @@ on ExitQueue: stop; send ExitQueue bare
 # the clock is sent every second. The partner flies a path of four steps, firing on two, and the
 # world messages of a game follow (handles of the sample multiplayer world: 1 and 6 armed
 # objects, 13 the client's craft). The partner grapples the alien 900 at 7 s and, its hook having
-# pulled him in, reports what he gave (kind 4, 250 points) at 9 s. At 17 s the villain appears, at
-# 20 s the partner grapples him, which wins the game, and at 23 s reports him (kind 5, 1000
-# points); at 30 s come the high-score tables and the statistics.
+# pulled him in, reports what he gave (kind 4, 250 points) at 9 s. At 17 s the villain appears at
+# the origin, which the sample world's ride then looks at from 250 units; the partner leaves him
+# to the player for five seconds, grapples him at 22 s, which wins the game, and at 24 s reports
+# him (kind 5, 1000 points); at 30 s, once the won mission has ended on the client, come the
+# high-score tables and the statistics.
 on StartingGame int 1: send GameSynchronized int 1; send WebCamNumber int 7; send RideSpeed int 1; clock; \
   send SynchGameStart buffer u8 1 f32 clock; send StartingGame int -1; ghost; \
   every 1000 send SynchGame float clock; \
@@ -70,8 +72,8 @@ on StartingGame int 1: send GameSynchronized int 1; send WebCamNumber int 7; sen
   after 13000 send FireProjectile buffer u16 950 u16 1 u16 13 i32 0 f32 0; \
   after 15000 send DelayedCommand tgint 0; \
   after 17000 send CreateBatteries buffer f32 0 f32 0 f32 0 f32 0 f32 0 f32 0 u16 902 u8 5; \
-  after 20000 send ObjectGrappled buffer u8 1 u16 902; \
-  after 23000 send ApplyPowerup buffer u8 1 u8 5 i32 1000 f32 0; \
+  after 22000 send ObjectGrappled buffer u8 1 u16 902; \
+  after 24000 send ApplyPowerup buffer u8 1 u8 5 i32 1000 f32 0; \
   after 30000 send HighScore buffer u8 0 u8 3 u8 1 tgstring "Bolt" i32 52000 u8 2 tgstring "Ace" tgstring "Deuce" i32 41000 u8 1 tgstring "Nova" i32 12500; \
   after 30000 send HighScore buffer u8 1 u8 1 u8 2 tgstring "Bolt" tgstring "Nova" i32 64000; \
   after 30000 send HighScore buffer u8 2 u8 1 u8 1 tgstring "Deuce" i32 9000; \

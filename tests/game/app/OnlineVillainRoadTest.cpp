@@ -1,12 +1,18 @@
 // The online road that catches the villain: the client runs in-process from the sample
 // installation against the test game server with a script of its own, driven by injected mouse
 // and keyboard events on the real clock. Signed in, straight into the queue and the game; a quick
-// chat from the HUD asks the server for the villain, which it places on the ride ahead; the hand
-// steers the aim onto him and presses the grapple button. The hook reaches him, the client tells
-// the server, and only the server's confirmation of that grab wins the game on the client's own
-// screen: the world won, the HUD told the mission is over, and after the server's statistics the
-// win played by the result screen. The server's script has no partner grab of the villain and no
-// timed invitation: every step waits for what the client caused, and fails within 30 s.
+// chat from the HUD asks the server for the villain, which it releases in the middle of the view,
+// on the ride's line of sight ahead, moving with the ride; the hand steers the aim onto him and
+// presses the grapple button. The hook reaches him, the client tells the server, and only the
+// server's confirmation of that grab wins the game on the client's own screen: the world won, the
+// HUD told the mission is over, and after the server's statistics the win played by the result
+// screen. The server's script has no partner grab of the villain and no timed invitation: every
+// step waits for what the client caused, and fails within 30 s.
+//
+// A released pick-up drifts off at up to 50 units a second up or down the view (and to or from
+// the ride), so a steep draw takes him out of the aim's reach within a second. The hand therefore
+// aims where he will be when the world next looks under the aim and clicks while the cross-hair
+// is on him: creeping up on where he was loses a steep drift on a busy machine's slow frames.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +46,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
+#include "samples/game/GameWorlds.h"
 #include "tests/support/Sanitizers.h"
 #include "tests/support/TestGameServer.h"
 #include "tests/support/client/ClientRoad.h"
@@ -69,18 +76,17 @@ constexpr const char* kRoadServer = nullptr;
 constexpr std::uint16_t kVillain = 902;
 
 // The server's side: sign-in, the queue, the game with its clock; the villain when the client
-// sends a quick chat, placed where the sample multiplayer world's ride passes 15 s in (its
-// camera rides straight at him from the start); each grab the client reports is confirmed as its
+// sends a quick chat (a second into the ride); each grab the client reports is confirmed as its
 // own (player 0), the villain's with what he gave, and the statistics of a won game follow.
-constexpr const char* kScript =
+constexpr const char* kScriptHead =
     "on established: send RequestLogin bare\n"
     "on Login: send RequestCallsign bare\n"
     "on Callsign: send RequestBuddyList bare\n"
     "on EnterQueue: send EnterQueue buffer u8 echo; send WaitTime buffer f32 30 f32 45; "
     "after 1000 send StartingGame buffer u8 1 u8 3 tgstring \"Bolt\"\n"
     "on StartingGame int 1: send GameSynchronized int 1; clock; send SynchGameStart buffer u8 1 f32 clock; "
-    "send StartingGame int -1; ghost; every 1000 send SynchGame float clock\n"
-    "once QuickChat: send CreateBatteries buffer f32 150 f32 20 f32 20 f32 0 f32 0 f32 0 u16 902 u8 5\n"
+    "send StartingGame int -1; ghost; every 1000 send SynchGame float clock\n";
+constexpr const char* kScriptTail =
     "on QuickChat: send QuickChat int echo\n"
     "on ObjectGrabbed int 902: send ObjectGrappled buffer u8 0 u16 902; "
     "send ApplyPowerup buffer u8 0 u8 5 i32 1000 f32 0; "
@@ -88,6 +94,22 @@ constexpr const char* kScript =
     "i32 0 i32 0 i32 0 i32 0 i32 0 i32 0 u8 1 u8 0 u8 0 u8 0 u8 0 u8 0 u8 0 u8 0\n"
     "on ObjectGrabbed: send ObjectGrappled buffer u8 0 u16 echo\n"
     "on QuitGame: stop\n";
+
+// The quick chat goes out a second into the ride and the villain comes a frame or two later: he
+// is released where the camera's line of sight is then, as far ahead as the built-in game
+// releases him, with the ride's velocity, so only his own drift takes him from the middle.
+constexpr float kAskedAt = 1.2f;
+
+std::string Script() {
+    const SgVector3 at = halvorn::samples::OnlineSightPoint(kAskedAt, halvorn::samples::kOnlineVillainAhead);
+    const SgVector3 velocity = halvorn::samples::OnlineRideVelocity(kAskedAt);
+    char release[256];
+    std::snprintf(release, sizeof release,
+                  "once QuickChat: send CreateBatteries buffer f32 %.3f f32 %.3f f32 %.3f f32 %.3f f32 %.3f f32 %.3f "
+                  "u16 902 u8 5\n",
+                  at.x, at.y, at.z, velocity.x, velocity.y, velocity.z);
+    return std::string(kScriptHead) + release + kScriptTail;
+}
 
 // What a waiting step may take of real time.
 constexpr auto kStepLimit = std::chrono::seconds(30);
@@ -118,6 +140,16 @@ bool OnScreen(const SgCamera& camera, const SgVector3& point, int width, int hei
     return true;
 }
 
+// The pixels a sphere of `radius` at `point` spans from its middle, seen on a screen `height` high.
+float ApparentRadius(const SgCamera& camera, const SgVector3& point, float radius, int height) {
+    const std::array<float, 4> clip = camera.WorldToClip(point);
+    const SgViewFrustum& frustum = camera.GetFrustum();
+    if (clip[3] <= SgCamera::kMinClipW || frustum.top <= 0.0f) {
+        return 0.0f;
+    }
+    return radius / clip[3] / frustum.top * 0.5f * static_cast<float>(height);
+}
+
 // What the flight showed, noted every frame.
 struct Flight {
     bool villainSeen = false;
@@ -129,11 +161,21 @@ struct Flight {
     bool hudEnding = false;
     int grappleTries = 0;
     bool grappleDown = false;
+    // Where the last frame showed him, and whether it did.
+    bool shownBefore = false;
+    float lastX = 0.0f;
+    float lastY = 0.0f;
+    // Where he was first seen, from the middle of the view (pixels).
+    float firstOffset = -1.0f;
     std::string where;  // the villain and the camera when last seen
 };
 
-// The hand: the aim steps toward the villain where the screen shows him, and the grapple button
-// is pressed (and released the next frame) while the aim rests on him and the hook is free.
+// The part of the gap between the aim and the villain the hand closes in a frame.
+constexpr float kCloseGap = 0.6f;
+
+// The hand: the aim follows the villain (his last frame's step and part of the gap left), and the
+// grapple button is pressed (and released the next frame) while the cross-hair is on him and the
+// hook is free.
 void Hand(Flight& flight, int width, int height) {
     Region* world = FlyingWorld();
     if (world == nullptr) {
@@ -153,6 +195,7 @@ void Hand(Flight& flight, int width, int height) {
     auto* villain = TGObjectCast<GrabbableObj>(world->FindObjectByHandle(kVillain));
     if (villain == nullptr || local == nullptr || camera == nullptr || local->GetCrossHairNode() == nullptr ||
         villain->GetRootNode() == nullptr) {
+        flight.shownBefore = false;
         return;
     }
     flight.villainSeen = true;
@@ -177,28 +220,41 @@ void Hand(Flight& flight, int width, int height) {
     if (!OnScreen(*camera, at, width, height, x, y) || x < 0.0f || y < 0.0f || x >= static_cast<float>(width) ||
         y >= static_cast<float>(height) ||
         !OnScreen(*camera, local->GetCrossHairNode()->GetWorldTranslation(), width, height, aimX, aimY)) {
+        flight.shownBefore = false;
         return;
     }
-    flight.villainOnScreen = true;
-    if (world->GetAimTarget() == villain) {
-        flight.aimedAtVillain = true;
-        if (hook == nullptr || !hook->IsActive()) {
-            flight.grappleDown = platform::dinput::PushMouseButton(1, true);
-            flight.grappleTries += flight.grappleDown ? 1 : 0;
-        }
-        return;
+    if (!flight.villainOnScreen) {
+        flight.villainOnScreen = true;
+        flight.firstOffset = std::hypot(x - 0.5f * static_cast<float>(width), y - 0.5f * static_cast<float>(height));
     }
-    // A part of the way a frame, at least a few pixels (below the aim's threshold a move is kept
-    // for the next frame).
-    const auto step = [](float delta) {
-        const float part = delta * 0.3f;
-        return static_cast<int>(
-            std::lround(std::fabs(part) < 3.0f ? std::copysign(std::min(std::fabs(delta), 3.0f), delta) : part));
-    };
-    const int dx = step(x - aimX);
-    const int dy = step(y - aimY);
+    // How far the last frame took him on the screen: the next one will take him as far.
+    const float stepX = flight.shownBefore ? x - flight.lastX : 0.0f;
+    const float stepY = flight.shownBefore ? y - flight.lastY : 0.0f;
+    flight.shownBefore = true;
+    flight.lastX = x;
+    flight.lastY = y;
+    // The aim keeps with him every frame, the press included. A mouse's pixel moves the aim by
+    // width / kAimSweepPixels of the view's pixels in the next frame, and the world looks for what
+    // is under the aim before it places the cross-hair anew: the aim moved now is first looked
+    // through in the frame after next, two of his steps on. The hand takes those steps and closes
+    // part of the gap, so that a move still under way (a frame late on a busy machine) is not
+    // made twice.
+    const float mousePerPixel = MissionFlow::kAimSweepPixels / static_cast<float>(width);
+    const int dx = static_cast<int>(std::lround(mousePerPixel * (2.0f * stepX + kCloseGap * (x - aimX))));
+    const int dy = static_cast<int>(std::lround(mousePerPixel * (2.0f * stepY + kCloseGap * (y - aimY))));
     if (dx != 0 || dy != 0) {
         platform::dinput::PushMouseMotion(dx, dy);
+    }
+    // The button goes down whenever the cross-hair is on him, as a player clicks on seeing it
+    // there: the press is judged in the next frame or the one after against what the world found
+    // under the aim, this frame (which had him, or not) or the next (the aim as it is now, and he a
+    // step on).
+    flight.aimedAtVillain = flight.aimedAtVillain || world->GetAimTarget() == villain;
+    const float size = ApparentRadius(*camera, at, villain->GetRadius(), height);
+    const bool onHim = world->GetAimTarget() == villain || std::hypot(x + stepX - aimX, y + stepY - aimY) < size;
+    if (onHim && (hook == nullptr || !hook->IsActive())) {
+        flight.grappleDown = platform::dinput::PushMouseButton(1, true);
+        flight.grappleTries += flight.grappleDown ? 1 : 0;
     }
 }
 
@@ -218,7 +274,7 @@ protected:
         ASSERT_EQ(road_->Install(), "");
         server_ = std::make_unique<TestGameServer>();
         ASSERT_TRUE(server_->Start(kRoadServer,
-                                   {"--run-time", "600", "--script", server_->WriteFile("villain.script", kScript)}));
+                                   {"--run-time", "600", "--script", server_->WriteFile("villain.script", Script())}));
         ASSERT_TRUE(road_->UseServer(server_->Address(), server_->PublicKey()));
     }
     void TearDown() override {
@@ -288,11 +344,6 @@ protected:
 };
 
 TEST_F(OnlineVillainRoadTest, TheClientCatchesTheVillainAndTheServersConfirmationWinsOnItsOwnScreen) {
-    // The hand's grapple still misses the villain in most runs on a loaded machine (the hook flies
-    // and comes back empty while the ride carries him out of view), so the road cannot yet be a
-    // check that holds every time; the world's own test of the confirmed catch
-    // (RegionEventsTest) and the server's (GameServerTest) stand for it meanwhile.
-    GTEST_SKIP() << "the hand's grapple misses the villain too often on a loaded machine";
     ClientRoad& road = *road_;
     const int width = road.Options().width;
     const int height = road.Options().height;
@@ -334,9 +385,7 @@ TEST_F(OnlineVillainRoadTest, TheClientCatchesTheVillainAndTheServersConfirmatio
                   }
               });
     road.everyFrame = [&](GameApplication&) { Hand(flight_, width, height); };
-    // Seen ahead, or (on a slow machine, the ride reaching him first) caught by the craft itself.
-    road.Shoot("the villain ahead",
-               Within("the villain on screen", [this] { return flight_.villainOnScreen || flight_.hookReached; }),
+    road.Shoot("the villain ahead", Within("the villain on screen", [this] { return flight_.villainOnScreen; }),
                "road-villain-01-Ahead");
     road.Shoot("the hook holds him", Within("the hook reaching him", [this] { return flight_.hookReached; }),
                "road-villain-02-Caught");
@@ -356,6 +405,11 @@ TEST_F(OnlineVillainRoadTest, TheClientCatchesTheVillainAndTheServersConfirmatio
     EXPECT_EQ(road.FailedAt(), "") << Record();
     EXPECT_TRUE(road.AllStepsRan());
     EXPECT_TRUE(flight_.villainSeen);
+    // He came in the middle of the view (within a fifth of its height of the centre), and the
+    // player's own grapple caught him.
+    EXPECT_GE(flight_.firstOffset, 0.0f);
+    EXPECT_LT(flight_.firstOffset, 0.2f * static_cast<float>(height));
+    EXPECT_GE(flight_.grappleTries, 1);
     EXPECT_FALSE(flight_.wonBeforeConfirmation) << "the hook alone decides nothing in a game with a server";
     EXPECT_TRUE(flight_.won) << "the server's confirmation of the client's own grab wins";
     EXPECT_TRUE(flight_.hudEnding) << "the HUD heard the end of the mission";
