@@ -487,7 +487,7 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
     road.Allow(90.0);
     road.Shoot(
         "won", [&] { return seen.won; }, "road-online-04-Won");
-    // The end of the game: the wait for the server's statistics (they come ten seconds after the
+    // The end of the game: the wait for the server's statistics (they come eight seconds after the
     // win), the win or loss screen playing the result, the debriefing with both players' values,
     // the awards when some were earned, and the lobby with the server's tables; then the window is
     // closed.
@@ -510,7 +510,7 @@ TEST_F(OnlineRoadTest, FromTheTitleThroughTheLobbyIntoAGameWithTheServersPartner
         },
         "road-online-06-WinLoss");
     DebriefingShown shown;
-    // The statistics come ten seconds after the win, then the result plays.
+    // The statistics come eight seconds after the win, then the result plays.
     road.Allow(90.0);
     road.Then(
         "debriefing", [] { return RoadSettled(Debriefing::kIndex) || RoadSettled(AwardDialog::kIndex); },
