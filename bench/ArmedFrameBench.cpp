@@ -182,5 +182,8 @@ int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 1> pairs{{
         {"BM_ArmedFrame", "BM_EngineUpdate", halvorn::bench::AtMost(2.0), "game logic on top of the transform update"},
     }};
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    // Interleaved: on a shared machine the same frame's pace moves by a third between runs (engine
+    // update 240 to 370 us at load 3 to 5), and run one after the other a change of pace decided
+    // the ratio (1.2 to 2.3x from one build).
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true});
 }

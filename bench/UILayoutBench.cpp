@@ -199,5 +199,7 @@ int main(int argc, char** argv) {
         {"BM_LoadLargestLayout", "BM_ReadLargestLayoutXml", halvorn::bench::AtMost(3.0)},
         {"BM_StepThousandTransitions", "BM_PlainLoopWithTheSameMoves", halvorn::bench::AtMost(2.0)},
     }};
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    // Interleaved: the plain loop's pace moves by half between runs on a shared machine (2.2 to
+    // 3.6 us at load 3 to 9), and a change that falls on one side only would decide the ratio.
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true});
 }

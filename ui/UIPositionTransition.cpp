@@ -29,6 +29,10 @@ bool UIPositionTransition::Begin() {
     lastY_ = fromY;
     spanX_ = PositionSpan(fromX, toX_);
     spanY_ = PositionSpan(fromY, toY_);
+    constexpr float kRange = 2147483648.0f;
+    const bool inRange =
+        std::fabs(fromX_) + std::fabs(spanX_) < kRange && std::fabs(fromY_) + std::fabs(spanY_) < kRange;
+    plainCastBelow_ = inRange ? 1.0f : -1.0f;
     return false;
 }
 

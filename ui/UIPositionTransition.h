@@ -2,6 +2,7 @@
 // UIPositionTransition: moves a control from where it stands to a target position over the
 // transition's duration.
 
+#include <cmath>
 #include <cstdint>
 
 #include "ui/UIArithmetic.h"
@@ -32,8 +33,15 @@ public:
             return true;
         }
         const float t = elapsed_ / GetDuration();
-        const std::int32_t x = TruncateToInt32(fromX_ + spanX_ * t);
-        const std::int32_t y = TruncateToInt32(fromY_ + spanY_ * t);
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        if (std::fabs(t) <= plainCastBelow_) [[likely]] {
+            x = static_cast<std::int32_t>(fromX_ + spanX_ * t);
+            y = static_cast<std::int32_t>(fromY_ + spanY_ * t);
+        } else {
+            x = TruncateToInt32(fromX_ + spanX_ * t);
+            y = TruncateToInt32(fromY_ + spanY_ * t);
+        }
         // Whole pixels change far less often than frames come: a control is only moved when it
         // moves.
         UIControl* control = GetTarget();
@@ -57,4 +65,9 @@ private:
     std::int32_t lastY_ = 0;
     std::int32_t toX_ = 0;
     std::int32_t toY_ = 0;
+    // 1 when |from| + |span| of both coordinates stays inside the 32-bit range, else -1. While
+    // |t| <= 1, |from + span * t| cannot exceed that sum (float rounding is monotonic), so a step
+    // truncates with a plain cast and skips the saturating checks; other steps (and a NaN t) take
+    // them.
+    float plainCastBelow_ = -1.0f;
 };

@@ -72,6 +72,10 @@ TEST_F(UITransitionTest, APositionRunFollowsItsFormulaAtEveryStepOfTheList) {
         {-5, 7, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()},
         {std::numeric_limits<std::int32_t>::min(), 100, std::numeric_limits<std::int32_t>::max(), -100},
         {300, 200, 301, 199},
+        // Just inside the range on both sides: the steps take their quick truncation.
+        {-2147483000, 2147483000, -2147483500, 2147483500},
+        // |from| + |span| rounds to 2^31: every step saturates where it must.
+        {2147483000, -2147483000, std::numeric_limits<std::int32_t>::max(), -2147483647},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toX);

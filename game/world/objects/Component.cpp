@@ -32,6 +32,50 @@ constexpr KindName kKindNames[] = {
     {"ZThrust", Component::Z_THRUST}, {"Spawn", Component::SPAWN},
 };
 
+// atan2(y, x) within 2e-5 radians, on the same side of the -pi/pi cut as std::atan2 (the sign of
+// y, zero's sign included, picks it): the arctangent of the smaller over the larger magnitude by
+// the minimax polynomial of Abramowitz and Stegun 4.4.49 (error at most 1e-5 on [0, 1]), moved
+// into its octant. NaN when both magnitudes are 0 or infinite.
+float RoughAtan2(float y, float x) {
+    const float ax = std::fabs(x);
+    const float ay = std::fabs(y);
+    const float t = ax >= ay ? ay / ax : ax / ay;
+    const float t2 = t * t;
+    float angle = t * (0.9998660f + t2 * (-0.3302995f + t2 * (0.1801410f + t2 * (-0.0851330f + t2 * 0.0208351f))));
+    if (ay > ax) {
+        angle = 1.5707964f - angle;
+    }
+    if (std::signbit(x)) {
+        angle = 3.1415927f - angle;
+    }
+    return std::signbit(y) ? -angle : angle;
+}
+
+// Where an angle lies against a turn's limits, as far as its estimate tells.
+enum class LimitSide { kBelow, kInside, kAbove, kClose };
+
+// Which way std::atan2(y, x) falls against [low, high] as the clamp reads it (below low first,
+// then above high), when the estimate is at least a thousandth of a radian away from the limits
+// that decide it (fifty times its error and that of atan2); kClose otherwise, and whenever the
+// estimate or a limit is not a number (every comparison fails then), where only the angle itself
+// can tell.
+LimitSide SideOfLimits(float y, float x, float low, float high) {
+    constexpr float kMargin = 1.0e-3f;
+    const float angle = RoughAtan2(y, x);
+    if (angle <= low - kMargin) {
+        return LimitSide::kBelow;
+    }
+    if (angle >= low + kMargin) {
+        if (angle >= high + kMargin) {
+            return LimitSide::kAbove;
+        }
+        if (angle <= high - kMargin) {
+            return LimitSide::kInside;
+        }
+    }
+    return LimitSide::kClose;
+}
+
 std::string_view TrimProperty(std::string_view text) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '"' || c == '\''; };
     while (!text.empty() && isSpace(text.front())) {
@@ -83,6 +127,31 @@ void ForEachString(const SgNode& node, Visit&& visit) {
 }
 
 }  // namespace
+
+bool HoldTurnWithinLimits(float low, float high, float& c, float& s) {
+    // atan2 is the dearest step of a turret's aim, and its value only matters near a limit.
+    float held = low;
+    switch (SideOfLimits(s, c, low, high)) {
+        case LimitSide::kInside:
+            return false;
+        case LimitSide::kBelow:
+            break;
+        case LimitSide::kAbove:
+            held = high;
+            break;
+        case LimitSide::kClose: {
+            const float angle = std::atan2(s, c);
+            held = angle < low ? low : (angle > high ? high : angle);
+            if (held == angle) {
+                return false;
+            }
+            break;
+        }
+    }
+    c = std::cos(held);
+    s = std::sin(held);
+    return true;
+}
 
 Component::~Component() {
     if (SgNode* pivot = pivot_.Get(); pivot != nullptr && pivot->GetParent() != nullptr) {
@@ -330,11 +399,28 @@ std::int32_t Component::TestAim(const AimRay* aim, float& distance) const {
     return first != nullptr ? 1 : 0;
 }
 
-void Component::Update(float, ComponentObj& owner) {
+Component::OwnerAim::OwnerAim(ComponentObj& owner) : owner_(owner), player_(TGObjectCast<PlayerObj>(&owner)) {}
+
+BaseObj* Component::OwnerAim::GetTarget() {
+    const std::uint32_t id = owner_.GetLinkedObjectId();
+    if (!found_ || id != targetId_) {
+        targetId_ = id;
+        target_ = owner_.GetLinkedObject();
+        found_ = true;
+    }
+    return target_;
+}
+
+void Component::Update(float time, ComponentObj& owner) {
+    OwnerAim aim(owner);
+    Update(time, aim);
+}
+
+void Component::Update(float, OwnerAim& owner) {
     if (!IsTurret()) {
         return;
     }
-    if (auto* player = TGObjectCast<PlayerObj>(&owner)) {
+    if (PlayerObj* player = owner.GetPlayer()) {
         if (const SgNode* crossHair = player->GetCrossHairNode()) {
             AimAt(crossHair->GetWorldTranslation());
         }
@@ -356,11 +442,12 @@ void Component::AimAt(const SgVector3& point) {
     if (const SgNode* parent = pivot->GetParent()) {
         const SgXform& frame = parent->GetWorldTransform();
         const float scale = frame.scale != 0.0f ? frame.scale : 1.0f;
-        local = frame.rotation.Transpose() * (point - frame.translation) * (1.0f / scale);
+        // v M = Transpose(M) v, the same products summed in the same order, without the copy.
+        local = SgVectorTimesMatrix(point - frame.translation, frame.rotation) * (1.0f / scale);
     }
     const float pivotScale = pivot->GetLocalScale() != 0.0f ? pivot->GetLocalScale() : 1.0f;
     const SgVector3 d =
-        pivot->GetLocalRotation().Transpose() * (local - pivot->GetLocalTranslation()) * (1.0f / pivotScale);
+        SgVectorTimesMatrix(local - pivot->GetLocalTranslation(), pivot->GetLocalRotation()) * (1.0f / pivotScale);
     const float across = std::sqrt(d.x * d.x + d.y * d.y);
     const float length = std::sqrt(across * across + d.z * d.z);
     if (!std::isfinite(length) || length == 0.0f) {
@@ -371,28 +458,22 @@ void Component::AimAt(const SgVector3& point) {
     float sinYaw = across > 0.0f ? d.y / across : 0.0f;
     float cosPitch = across / length;
     float sinPitch = d.z / length;
-    const auto limit = [this](float angle, float low, float high, float& c, float& s) {
-        const float held = angle < low ? low : (angle > high ? high : angle);
-        if (held != angle) {
-            c = std::cos(held);
-            s = std::sin(held);
-            SetFlag(FLAG_AIM_LIMITED, true);
-        }
-    };
-    limit(std::atan2(sinYaw, cosYaw), minYaw_, maxYaw_, cosYaw, sinYaw);
-    limit(std::atan2(sinPitch, cosPitch), minPitch_, maxPitch_, cosPitch, sinPitch);
+    const bool yawHeld = HoldTurnWithinLimits(minYaw_, maxYaw_, cosYaw, sinYaw);
+    const bool pitchHeld = HoldTurnWithinLimits(minPitch_, maxPitch_, cosPitch, sinPitch);
+    SetFlag(FLAG_AIM_LIMITED, yawHeld || pitchHeld);
     // Yaw about z, then pitch lifting x toward z: the node's x axis becomes (cy cp, sy cp, sp).
     const SgMatrix3x3 aim(cosYaw * cosPitch, -sinYaw, -cosYaw * sinPitch, sinYaw * cosPitch, cosYaw, -sinYaw * sinPitch,
                           sinPitch, 0.0f, cosPitch);
     node_->SetLocalRotation(pivot->GetLocalRotation() * aim);
 }
 
-void Component::AimAtTarget(ComponentObj& owner) {
+void Component::AimAtTarget(OwnerAim& aim) {
     // A turret that does not aim keeps its rotation and its limit flag; AimAt sets both anew.
     if (!HasFlag(FLAG_FIRING) || IsDestroyed()) {
         return;
     }
-    BaseObj* target = owner.GetLinkedObject();
+    ComponentObj& owner = aim.GetOwner();
+    BaseObj* target = aim.GetTarget();
     if (target == nullptr) {
         if (owner.GetSide() == BaseObj::FRIENDLY || owner.GetWorld() == nullptr) {
             return;

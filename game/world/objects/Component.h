@@ -14,8 +14,10 @@
 #include "engine/core/scene/SgNode.h"
 #include "game/world/library/Model.h"
 
+class BaseObj;
 class Component;
 class ComponentObj;
+class PlayerObj;
 class WorldServices;
 
 // A node a weapon shoots from: a leaf below a component named "FirePoint..." or "DefaultPoint...".
@@ -35,6 +37,13 @@ struct AimRay {
     SgVector3 origin;
     SgVector3 direction;
 };
+
+// Holds a turn, given as the cosine and sine of its angle (or any multiple of them), to
+// [low, high]: the angle atan2(s, c) below low becomes low, else above high becomes high, and a
+// held turn is replaced by the cosine and sine of its limit. True when it was held. The angle is
+// only computed where a cheap estimate cannot tell which side of a limit it lies on; the result is
+// always that of the clamp on the computed angle.
+bool HoldTurnWithinLimits(float low, float high, float& c, float& s);
 
 // Main thread only. Owned by its ComponentObj; the nodes it refers to belong to that object's model.
 class Component {
@@ -113,15 +122,37 @@ public:
     // ray, a proxy or a hit.
     std::int32_t TestAim(const AimRay* aim, float& distance) const;
 
+    // What the parts of one owner share in a frame: whether the owner is a player's craft, and its
+    // target. The owner's update hands one to all its parts, so that the object registry (which
+    // takes a lock) is asked for the target once for all its turrets rather than once per turret;
+    // it is asked again whenever the owner's linked id has changed.
+    class OwnerAim {
+    public:
+        explicit OwnerAim(ComponentObj& owner);
+        ComponentObj& GetOwner() const { return owner_; }
+        // The owner as a player's craft; null for any other owner.
+        PlayerObj* GetPlayer() const { return player_; }
+        // The owner's linked object, as BaseObj::GetLinkedObject finds it.
+        BaseObj* GetTarget();
+
+    private:
+        ComponentObj& owner_;
+        PlayerObj* player_ = nullptr;
+        std::uint32_t targetId_ = 0;
+        BaseObj* target_ = nullptr;
+        bool found_ = false;
+    };
+
     // Each frame: turrets follow the cross-hair of a player owner, else the owner's target.
     void Update(float time, ComponentObj& owner);
+    void Update(float time, OwnerAim& owner);
     // Turns a turret toward a world point within its limits (the limit flag tells whether it hit
     // one). Yaw turns about the pivot's z axis from its x axis, pitch lifts the x axis toward z.
     // Only the node's local rotation is set: the next update of the scene places it.
     void AimAt(const SgVector3& point);
     // A live, firing turret of a computer-driven owner aims at the owner's target, picking one of
     // the world's players for an enemy that has none.
-    void AimAtTarget(ComponentObj& owner);
+    void AimAtTarget(OwnerAim& owner);
 
     // --- Fields ---
     SgNode* GetNode() const { return node_.Get(); }

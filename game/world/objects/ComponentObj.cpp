@@ -137,8 +137,9 @@ void ComponentObj::MatchDeadParts() {
 
 void ComponentObj::Update(float time) {
     MovingObj::Update(time);
+    Component::OwnerAim aim(*this);
     for (const std::unique_ptr<Component>& component : components_) {
-        component->Update(time, *this);
+        component->Update(time, aim);
     }
 }
 

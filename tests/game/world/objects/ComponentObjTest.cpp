@@ -7,8 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/core/math/SgMatrix3x3.h"
 #include "engine/core/object/SgEngineClasses.h"
@@ -141,6 +146,79 @@ TEST(ComponentTest, PropertiesGiveLimitsInRadiansAndHitPoints) {
     EXPECT_EQ(Component::ParseWeaponNumber("\"Gun\"\nWeaponType=2"), 1);
     EXPECT_EQ(Component::ParseWeaponNumber("weapontype=1"), 0);
     EXPECT_EQ(Component::ParseWeaponNumber("nothing here"), 0);
+}
+
+// The turn's hold skips the angle where an estimate settles the side of a limit: every result,
+// near the limits and far from them, must be bit for bit that of the clamp on std::atan2.
+TEST(ComponentTest, AHeldTurnIsThatOfTheClampOnTheAngle) {
+    const auto clamp = [](float low, float high, float& c, float& s) {
+        const float angle = std::atan2(s, c);
+        const float held = angle < low ? low : (angle > high ? high : angle);
+        if (held != angle) {
+            c = std::cos(held);
+            s = std::sin(held);
+            return true;
+        }
+        return false;
+    };
+    constexpr float kPi = Component::kPi;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const struct {
+        float low, high;
+    } limits[] = {
+        {-2.0943952f, 2.0943952f},
+        {-0.17453294f, 1.3962634f},
+        {-kPi, kPi},
+        {0.0f, 0.0f},
+        {1.0f, -1.0f},
+        {-kInf, kInf},
+        {0.5f, kInf},
+        {std::nanf(""), 1.0f},
+        {-3.2f, 3.2f},
+    };
+    // Offsets from each limit (radians), then a sweep of the whole circle.
+    const float offsets[] = {0.0f,   1e-7f,   -1e-7f,   1e-5f, -1e-5f, 2e-4f, -2e-4f, 9e-4f,
+                             -9e-4f, 1.1e-3f, -1.1e-3f, 0.01f, -0.01f, 0.5f,  -0.5f};
+    std::vector<std::pair<float, float>> directions = {{-1.0f, 0.0f}, {-1.0f, -0.0f}, {0.0f, 0.0f}, {-0.0f, 0.0f},
+                                                       {0.0f, -0.0f}, {-0.0f, -0.0f}, {0.0f, 1.0f}, {1e-30f, -1e-30f}};
+    for (const auto& limit : limits) {
+        for (const float edge : {limit.low, limit.high}) {
+            for (const float offset : offsets) {
+                const double angle = static_cast<double>(edge) + offset;
+                directions.emplace_back(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+            }
+        }
+    }
+    for (int i = -1800; i <= 1800; ++i) {
+        const double angle = i * 3.14159265358979 / 1800.0;
+        directions.emplace_back(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+        // Not of unit length: only the direction counts.
+        directions.emplace_back(static_cast<float>(37.5 * std::cos(angle)), static_cast<float>(37.5 * std::sin(angle)));
+    }
+    int compared = 0;
+    int mismatches = 0;
+    for (const auto& limit : limits) {
+        for (const auto& [c, s] : directions) {
+            float expectedC = c;
+            float expectedS = s;
+            const bool expectedHeld = clamp(limit.low, limit.high, expectedC, expectedS);
+            float heldC = c;
+            float heldS = s;
+            const bool held = HoldTurnWithinLimits(limit.low, limit.high, heldC, heldS);
+            ++compared;
+            if (held != expectedHeld ||
+                std::bit_cast<std::uint32_t>(heldC) != std::bit_cast<std::uint32_t>(expectedC) ||
+                std::bit_cast<std::uint32_t>(heldS) != std::bit_cast<std::uint32_t>(expectedS)) {
+                ADD_FAILURE() << "limits [" << limit.low << ", " << limit.high << "] direction (" << c << ", " << s
+                              << "): held " << held << " (" << heldC << ", " << heldS << "), the clamp " << expectedHeld
+                              << " (" << expectedC << ", " << expectedS << ")";
+                if (++mismatches == 10) {
+                    return;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 60000);
 }
 
 TEST_F(ComponentObjTest, BuildsPartsAndHidesTheirDeadLook) {
