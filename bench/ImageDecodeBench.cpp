@@ -150,5 +150,7 @@ int main(int argc, char** argv) {
         {"BM_LoadTga", "BM_ReadAndCopyTga", halvorn::bench::AtMost(1.5)},
         {"BM_LoadJpeg", "BM_LibjpegDecode", halvorn::bench::AtMost(1.5)},
     }};
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    // The repetitions run shuffled, so that a change of the machine's load (or of what its other
+    // work leaves of the memory's bandwidth) falls on both sides of a pair alike.
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true});
 }

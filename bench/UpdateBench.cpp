@@ -92,6 +92,10 @@ void Frame() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
 
 void BM_StageUpdate(benchmark::State& state) {
     UpdateServer& server = Server();
+    // The transfer library starts once for the run, as for the baselines: in the client the network
+    // module holds it from start-up, so a check only counts itself among its users and never
+    // starts or stops the library itself.
+    platform::http::StartHttp();
     ClientUpdateSettings settings;
     settings.updateUrl = server.http.Url("/upd");
     settings.publicKeyHex = ToHex(server.key->getPublicKey().bytes());
@@ -118,6 +122,7 @@ void BM_StageUpdate(benchmark::State& state) {
             state.SkipWithError("the update failed");
         }
     }
+    platform::http::StopHttp();
 }
 
 // Every transfer in turn, one a frame, each file written out (folders made on the way) as the
@@ -184,8 +189,21 @@ void BM_FetchLoop(benchmark::State& state) {
     platform::http::StopHttp();
 }
 
-BENCHMARK(BM_StageUpdate)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FetchAndWriteFramed)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// An update's CPU time varies from round to round by half and more on a busy machine (its transfers'
+// cost is mostly the kernel's), so the pair's sides take many short repetitions, shuffled
+// together: the medians then come from the same spread of the machine's moments.
+constexpr int kUpdateRounds = 2;
+constexpr int kUpdateRepetitions = 15;
+BENCHMARK(BM_StageUpdate)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(halvorn::bench::ShortOr(kUpdateRounds, 1))
+    ->Repetitions(halvorn::bench::ShortOr(kUpdateRepetitions, 1));
+BENCHMARK(BM_FetchAndWriteFramed)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(halvorn::bench::ShortOr(kUpdateRounds, 1))
+    ->Repetitions(halvorn::bench::ShortOr(kUpdateRepetitions, 1));
 BENCHMARK(BM_FetchLoop)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // 16 MiB of text-like bytes that deflate to about a third.
@@ -243,5 +261,8 @@ int main(int argc, char** argv) {
          "(against the transfers alone: no frames, no files)"},
         {"BM_UdzUnpack", "BM_Uncompress", halvorn::bench::AtMost(1.3)},
     }};
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs);
+    // The repetitions run shuffled, so that a change of the machine's load falls on both sides of
+    // a pair alike: the transfers' CPU time is mostly the kernel's, which a busy machine makes
+    // dearer.
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true});
 }

@@ -25,6 +25,10 @@ bool SgReaderByteSource::Refill() {
 bool SgReaderByteSource::Read(void* destination, std::size_t count) {
     auto* out = static_cast<std::uint8_t*>(destination);
     while (count > 0) {
+        if (next_ == end_ && count >= buffer_.size()) {
+            // A buffer's worth or more goes straight from the stream to its place.
+            return ReadDirect(out, count);
+        }
         if (next_ == end_ && !Refill()) {
             return false;
         }
@@ -33,6 +37,26 @@ bool SgReaderByteSource::Read(void* destination, std::size_t count) {
         next_ += n;
         out += n;
         count -= n;
+    }
+    return true;
+}
+
+bool SgReaderByteSource::ReadDirect(std::uint8_t* out, std::size_t count) {
+    consumed_ += end_;
+    next_ = 0;
+    end_ = 0;
+    while (count > 0) {
+        const std::uint32_t got =
+            exhausted_ || !input_.IsGood()
+                ? 0
+                : input_.Read(out, static_cast<std::uint32_t>(std::min<std::size_t>(count, 0x80000000u)));
+        if (got == 0) {
+            exhausted_ = true;
+            return false;
+        }
+        consumed_ += got;
+        out += got;
+        count -= got;
     }
     return true;
 }

@@ -29,13 +29,18 @@ public:
     };
     using Block = std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>>;
 
+    // Largest step by which a block grows ahead of the bytes that arrived: the most memory a read
+    // may take on a file's word alone.
+    static constexpr std::size_t kBlockChunk = std::size_t{4} << 20;
+
     // Reads from `input`, which must outlive the source. Bytes are taken from the stream in chunks
     // ahead of need, so the stream's position afterwards is not defined.
     explicit SgReaderByteSource(SgByteStream& input);
     SgReaderByteSource(const SgReaderByteSource&) = delete;
     SgReaderByteSource& operator=(const SgReaderByteSource&) = delete;
 
-    // Copies `count` bytes; false when fewer were left (the ones that came are copied).
+    // Copies `count` bytes; false when fewer were left (the ones that came are copied). Once the
+    // buffer is used up, a read of a buffer's worth or more goes straight from the stream.
     bool Read(void* destination, std::size_t count);
     // Passes over `count` bytes; false when fewer were left.
     bool Skip(std::uint64_t count);
@@ -65,10 +70,10 @@ public:
 private:
     // Starts a new buffer from the stream; false when it delivers nothing.
     bool Refill();
+    // With the buffer used up: `count` bytes from the stream into `out`; false when fewer came.
+    bool ReadDirect(std::uint8_t* out, std::size_t count);
 
     static constexpr std::size_t kBufferSize = 16384;
-    // Largest step by which a block grows ahead of the bytes that arrived.
-    static constexpr std::size_t kBlockChunk = std::size_t{4} << 20;
 
     SgByteStream& input_;
     std::vector<std::uint8_t> buffer_;

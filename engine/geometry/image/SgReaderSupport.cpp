@@ -49,13 +49,24 @@ void SwapRedAndBlue24Words(const std::uint8_t* from, std::uint8_t* to, std::size
 }
 
 #if defined(__x86_64__)
-// Sixteen bytes at a time with one byte shuffle: five whole pixels per step. The sixteenth byte
-// written is the next pixel's first, which the next step writes again, so a step is taken only
-// while sixteen bytes remain in both buffers.
+// Sixteen bytes at a time with one byte shuffle: five whole pixels per shuffle. The sixteenth
+// byte written is the next pixel's first, which the next shuffle writes again, so a shuffle is
+// made only while sixteen bytes remain in both buffers. Four shuffles a step while twenty pixels
+// and a byte remain: one a step keeps the processor busy with the loop rather than the bytes.
 __attribute__((target("ssse3"))) void SwapRedAndBlue24Shuffle(const std::uint8_t* from, std::uint8_t* to,
                                                               std::size_t count) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
     std::size_t i = 0;
+    for (; (i + 20) * 3 + 1 <= count * 3; i += 20, from += 60, to += 60) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 15));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 30));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 45));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(a, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 15), _mm_shuffle_epi8(b, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 30), _mm_shuffle_epi8(c, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 45), _mm_shuffle_epi8(d, order));
+    }
     for (; (i + 5) * 3 + 1 <= count * 3; i += 5, from += 15, to += 15) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(pixels, order));

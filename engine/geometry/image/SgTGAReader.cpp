@@ -36,6 +36,74 @@ void Expand16(std::uint8_t lo, std::uint8_t hi, std::uint8_t* to) {
     to[2] = static_cast<std::uint8_t>((lo & 0x1F) << 3);
 }
 
+// The file's pixels in stored order, a number at a time, run-length packets expanded. A packet
+// may run on from one call into the next, as it may from one row into the next; one that runs past
+// the last pixel asked for is cut there.
+class StoredPixels {
+public:
+    StoredPixels(SgReaderByteSource& source, std::uint32_t pixelBytes, bool runLength)
+        : source_(source), pixelBytes_(pixelBytes), runLength_(runLength) {}
+
+    // The next `count` pixels into `to`; false when the file ends before them.
+    bool Next(std::uint8_t* to, std::uint64_t count) {
+        if (!runLength_) {
+            return source_.Read(to, count * pixelBytes_);
+        }
+        while (count > 0) {
+            if (left_ == 0) {
+                std::uint8_t packet = 0;
+                if (!source_.ReadByte(packet)) {
+                    return false;
+                }
+                left_ = (packet & 0x7Fu) + 1u;
+                run_ = (packet & 0x80) != 0;
+                if (run_ && !source_.Read(value_, pixelBytes_)) {
+                    return false;
+                }
+            }
+            const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left_, count));
+            if (run_) {
+                for (std::uint32_t i = 0; i < n; ++i, to += pixelBytes_) {
+                    std::memcpy(to, value_, pixelBytes_);
+                }
+            } else {
+                if (!source_.Read(to, std::size_t{n} * pixelBytes_)) {
+                    return false;
+                }
+                to += std::size_t{n} * pixelBytes_;
+            }
+            left_ -= n;
+            count -= n;
+        }
+        return true;
+    }
+
+    // All `count` pixels into `pixels`, which grows as they come (at most a block chunk ahead of
+    // them); false when the file ends before them.
+    bool Gather(std::uint64_t count, SgReaderByteSource::Block& pixels) {
+        pixels.clear();
+        const std::uint64_t step = SgReaderByteSource::kBlockChunk / pixelBytes_;
+        for (std::uint64_t done = 0; done < count;) {
+            const std::uint64_t n = std::min(step, count - done);
+            pixels.resize(static_cast<std::size_t>((done + n) * pixelBytes_));
+            if (!Next(pixels.data() + done * pixelBytes_, n)) {
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+private:
+    SgReaderByteSource& source_;
+    std::uint32_t pixelBytes_;
+    bool runLength_;
+    // The packet under way: pixels left, whether it is a run, and the run's value.
+    std::uint32_t left_ = 0;
+    bool run_ = false;
+    std::uint8_t value_[4] = {};
+};
+
 }  // namespace
 
 bool SgTGAReader::CanRead(std::string_view extension) const {
@@ -142,48 +210,6 @@ bool SgTGAReader::ReadColourMap(SgReaderByteSource& source, const Header& header
     return true;
 }
 
-bool SgTGAReader::ExpandRunLength(SgReaderByteSource& source, std::uint64_t pixelCount, std::uint32_t pixelBytes,
-                                  SgReaderByteSource::Block& pixels) {
-    pixels.clear();
-    std::uint8_t value[4] = {};
-    std::uint64_t done = 0;
-    while (done < pixelCount) {
-        std::uint8_t packet = 0;
-        if (!source.ReadByte(packet)) {
-            return false;
-        }
-        // A packet may run on into the next row; one that runs past the last pixel is cut there.
-        const std::uint64_t count = std::min<std::uint64_t>((packet & 0x7Fu) + 1u, pixelCount - done);
-        if ((packet & 0x80) != 0) {
-            if (!source.Read(value, pixelBytes)) {
-                return false;
-            }
-            for (std::uint64_t i = 0; i < count; ++i) {
-                pixels.insert(pixels.end(), value, value + pixelBytes);
-            }
-        } else {
-            const std::size_t have = pixels.size();
-            pixels.resize(have + count * pixelBytes);
-            if (!source.Read(pixels.data() + have, count * pixelBytes)) {
-                return false;
-            }
-        }
-        done += count;
-    }
-    return true;
-}
-
-bool SgTGAReader::ReadFilePixels(SgReaderByteSource& source, const Header& header, SgReaderByteSource::Block& pixels) {
-    const std::uint64_t count = std::uint64_t{header.width} * header.height;
-    const bool complete =
-        header.runLength ? ExpandRunLength(source, count, header.filePixelBytes, pixels)
-                         : source.ReadBlock(count * header.filePixelBytes, pixels) == count * header.filePixelBytes;
-    if (!complete) {
-        Refuse("the pixel data ends early");
-    }
-    return complete;
-}
-
 void SgTGAReader::ConvertRow(const Header& header, std::span<const Colour> map, const std::uint8_t* from,
                              std::uint8_t* to) {
     const std::uint32_t width = header.width;
@@ -219,17 +245,74 @@ void SgTGAReader::ConvertRow(const Header& header, std::span<const Colour> map, 
     }
 }
 
+void SgTGAReader::PutInOrder(const Header& header, std::span<std::uint8_t> pixels) {
+    const std::uint32_t width = header.width;
+    const std::size_t row = std::size_t{width} * header.filePixelBytes;
+    const auto swap =
+        header.filePixelBytes == 3 ? &SgReaderSupport::SwapRedAndBlue24 : &SgReaderSupport::SwapRedAndBlue32;
+    // Each row goes through this copy, which stays in the cache, on its way back.
+    SgReaderByteSource::Block held(row);
+    std::uint8_t* const first = pixels.data();
+    const auto inPlace = [&](std::uint8_t* at) {
+        std::memcpy(held.data(), at, row);
+        swap(held.data(), at, width);
+    };
+    if (!header.bottomUp) {
+        for (std::uint32_t y = 0; y < header.height; ++y) {
+            inPlace(first + y * row);
+        }
+        return;
+    }
+    // Stored row r belongs in row height - 1 - r: rows change places in pairs from the outside in.
+    for (std::uint32_t r = 0; r < header.height / 2; ++r) {
+        std::uint8_t* const upper = first + r * row;
+        std::uint8_t* const lower = first + (header.height - 1 - r) * row;
+        std::memcpy(held.data(), upper, row);
+        swap(lower, upper, width);
+        swap(held.data(), lower, width);
+    }
+    if (header.height % 2 != 0) {
+        inPlace(first + header.height / 2 * row);
+    }
+}
+
 SgPointer<SgPixelData> SgTGAReader::ReadFile(SgByteStream& input, SgPixelData* reuse) {
     ClearFailure();
     SgReaderByteSource source(input);
     const std::optional<Header> found = ReadHeaderFields(source);
     std::vector<Colour> map;
-    SgReaderByteSource::Block filePixels;
-    if (!found || !ReadColourMap(source, *found, map) || !ReadFilePixels(source, *found, filePixels)) {
+    if (!found || !ReadColourMap(source, *found, map)) {
         return nullptr;
     }
     const Header& header = *found;
     const SgPixelLayout& layout = header.layout;
+    const std::uint64_t pixelCount = std::uint64_t{header.width} * header.height;
+    StoredPixels stored(source, header.filePixelBytes, header.runLength);
+
+    // 24- and 32-bit true colour takes as many bytes in the picture as in the file, so it is read
+    // straight into a new picture and put in order there; but not into pixel data handed for
+    // refilling, which keeps its pixels when the file proves short, nor into a picture larger
+    // than a block chunk, which is not made on the header's word alone.
+    const bool refill = reuse != nullptr && reuse->HasShape(header.width, header.height, layout);
+    if (!header.colourMapped && header.filePixelBytes >= 3 && !refill &&
+        pixelCount * header.filePixelBytes <= SgReaderByteSource::kBlockChunk) {
+        SgPointer<SgPixelData> result = SgPixelData::Create(header.width, header.height, layout, 1);
+        if (result == nullptr) {
+            return Refuse("no memory for the pixels");
+        }
+        const std::span<std::uint8_t> pixels = result->GetLevelPixels(0);
+        if (!stored.Next(pixels.data(), pixelCount)) {
+            return Refuse("the pixel data ends early");
+        }
+        PutInOrder(header, pixels);
+        return result;
+    }
+
+    // Otherwise the stored pixels are gathered as they arrive, then converted row by row.
+    SgReaderByteSource::Block filePixels;
+    if (!stored.Gather(pixelCount, filePixels)) {
+        return Refuse("the pixel data ends early");
+    }
     SgPointer<SgPixelData> result = SgReaderSupport::TargetFor(reuse, header.width, header.height, layout, 0);
     if (result == nullptr) {
         return Refuse("no memory for the pixels");

@@ -55,10 +55,9 @@ private:
     std::optional<Header> ReadHeaderFields(SgReaderByteSource& source);
     // Reads the colour map that follows the ID, when there is one.
     bool ReadColourMap(SgReaderByteSource& source, const Header& header, std::vector<Colour>& map);
-    // The file's pixels in stored order, run-length packets expanded: width x height x bytes each.
-    bool ReadFilePixels(SgReaderByteSource& source, const Header& header, SgReaderByteSource::Block& pixels);
-    static bool ExpandRunLength(SgReaderByteSource& source, std::uint64_t pixelCount, std::uint32_t pixelBytes,
-                                SgReaderByteSource::Block& pixels);
+    // Puts 24- or 32-bit true-colour pixels read in stored order straight into a picture of their
+    // own size in the picture's row and channel order, where they are.
+    static void PutInOrder(const Header& header, std::span<std::uint8_t> pixels);
     // One stored row into one result row.
     static void ConvertRow(const Header& header, std::span<const Colour> map, const std::uint8_t* from,
                            std::uint8_t* to);

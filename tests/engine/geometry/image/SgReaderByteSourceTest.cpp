@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/engine/geometry/image/ImageReaderTestSupport.h"
@@ -68,6 +69,22 @@ TEST(SgReaderByteSourceTest, ReadsAndSkipsAcrossItsBufferAndShortStreamReads) {
         EXPECT_TRUE(std::equal(block.begin(), block.end(), data.begin() + 90001));
         EXPECT_FALSE(source.Skip(1));
         EXPECT_FALSE(source.Read(first.data(), 1));
+    }
+}
+
+TEST(SgReaderByteSourceTest, AReadLongerThanWhatIsLeftCopiesWhatCameAndFails) {
+    // The buffered bytes first, then the rest straight from the stream, which ends early.
+    const std::vector<std::uint8_t> data = Counting(30000);
+    for (const std::uint32_t chunk : {7u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(chunk);
+        BytesStream stream(data, chunk);
+        SgReaderByteSource source(stream);
+        std::vector<std::uint8_t> head(10), rest(40000, 0xEE);
+        ASSERT_TRUE(source.Read(head.data(), head.size()));
+        EXPECT_FALSE(source.Read(rest.data(), rest.size()));
+        EXPECT_TRUE(std::equal(data.begin() + 10, data.end(), rest.begin()));
+        EXPECT_EQ(rest[data.size() - 10], 0xEE);
+        EXPECT_EQ(source.GetPosition(), 30000u);
     }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "samples/ImageEncoders.h"
+#include "samples/ImageSamples.h"
 #include "tests/engine/geometry/image/ImageReaderTestSupport.h"
 #include "tests/support/ByteBuilder.h"
 #include "tests/support/EngineTest.h"
@@ -18,6 +21,8 @@ using halvorn::test::ByteBuilder;
 using halvorn::test::Bytes;
 using halvorn::test::BytesStream;
 using halvorn::test::Refusal;
+using halvorn::test::SameImage;
+using halvorn::test::ToRgba;
 
 class SgTGAReaderTest : public halvorn::test::ReaderTest<SgTGAReader> {};
 
@@ -73,6 +78,46 @@ TEST_F(SgTGAReaderTest, DescriptorBit5DecidesTheRowOrder) {
         EXPECT_TRUE(data->GetLayout() == SgPixelLayout::RGB24);
         EXPECT_EQ(data->GetLevelCount(), 1u);
         EXPECT_EQ(PixelBytes(*data), c.expected);
+    }
+}
+
+TEST_F(SgTGAReaderTest, TrueColourGivesItsPixelsInEveryRowOrderEncodingAndWay) {
+    // 24- and 32-bit pixels are put in order where they were read, unless the picture is above
+    // 4 MiB (1024 x 1025 at 32 bits) or pixel data is being refilled: then they are gathered
+    // first. Three rows make a middle row that stays where it is.
+    struct Case {
+        std::uint32_t width, height;
+        std::uint8_t depth, type;
+        bool topDown;
+    };
+    std::vector<Case> cases = {{1024, 1025, 32, 2, false}};
+    for (const std::uint8_t depth : {24, 32}) {
+        for (const std::uint8_t type : {2, 10}) {
+            for (const bool topDown : {false, true}) {
+                cases.push_back({5, 3, depth, type, topDown});
+            }
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " + std::to_string(c.depth) +
+                     " bits, type " + std::to_string(c.type) + (c.topDown ? ", top-down" : ", bottom-up"));
+        const halvorn::samples::RgbaImage image = c.type == 2
+                                                      ? halvorn::samples::MakeBusyPattern(c.width, c.height, c.depth)
+                                                      : halvorn::samples::MakeRunPattern(c.width, c.height, c.depth);
+        const std::vector<std::uint8_t> file =
+            halvorn::samples::EncodeTga(image, {.imageType = c.type, .pixelDepth = c.depth, .topDown = c.topDown});
+        // RGBA32 holds the picture's own bytes.
+        const auto same = [&](const SgPixelData& data) {
+            return c.depth == 32 ? ::testing::AssertionResult(PixelBytes(data) == image.rgba)
+                                 : SameImage(image, ToRgba(data), 0, 3);
+        };
+        const auto data = Read(file);
+        ASSERT_NE(data, nullptr) << reader_.GetFailureReason();
+        EXPECT_TRUE(same(*data));
+        // Refilled from cleared pixels.
+        std::fill(data->GetPixels().begin(), data->GetPixels().end(), 0);
+        EXPECT_EQ(Read(file, data).Get(), data.Get());
+        EXPECT_TRUE(same(*data));
     }
 }
 
@@ -236,6 +281,10 @@ TEST_F(SgTGAReaderTest, RefusesHostileAndShortFilesWithAReason) {
         {"run packet cut", File({.imageType = 10, .width = 3}, {0x80, 1, 2, 3}), "pixel data ends early", false},
         {"run value cut", File({.imageType = 10, .width = 3}, {0x82, 1, 2}), "pixel data ends early", false},
         {"raw packet cut", File({.imageType = 10, .width = 3}, {0x02, 1, 2, 3, 4}), "pixel data ends early", false},
+        // Claimed pictures up to 4 MiB are made before their pixels arrive, larger ones not.
+        {"1024 x 1024 claimed", File({.width = 1024, .height = 1024}, {1, 2, 3}), "pixel data ends early", false},
+        {"8192 x 8192 claimed", File({.width = 8192, .height = 8192, .depth = 32}, {1, 2, 3}), "pixel data ends early",
+         false},
     };
     ExpectRefusals(cases);
     // One entry less than the refused map is read.
