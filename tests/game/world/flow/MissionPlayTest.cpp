@@ -27,6 +27,7 @@
 #include "framework/core/TGEventManager.h"
 #include "framework/core/TGHandlerEntry.h"
 #include "framework/core/TGHandlerFunctionRegistry.h"
+#include "framework/platform/TGPlatform.h"
 #include "game/world/GameClasses.h"
 #include "game/world/Globals.h"
 #include "game/world/flow/DebriefingRecord.h"
@@ -90,6 +91,11 @@ protected:
         return folder;
     }
     void SetUp() override {
+        // Enemy fire draws from the random streams, and a bolt can destroy the alien on its way to
+        // the hook: each ride starts from the streams' first seed, as in a process of its own,
+        // whatever ran before it.
+        TGPlatform::Instance().SetSeed(TGPlatform::kInitialSeed, 0);
+        TGPlatform::Instance().SetSeed(TGPlatform::kInitialSeed, 1);
         EngineTest::SetUp();
         SgImageLoader::SetCurrent(new SgStandardImageLoader);
         screens_.SetMissionFlow(&flow_);
