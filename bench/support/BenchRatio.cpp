@@ -248,8 +248,9 @@ bool ReportPair(const RatioPair& pair, const RecordingReporter& reporter, const 
         return samples != nullptr || filter.Selects(side);
     };
     std::string_view leftOut = selected(pair.measured, measured) ? std::string_view() : pair.measured;
+    const std::vector<std::string_view> parts = BaselineParts(pair.baseline);
     std::vector<const Samples*> baseline;
-    for (const std::string_view part : BaselineParts(pair.baseline)) {
+    for (const std::string_view part : parts) {
         baseline.push_back(reporter.Find(part));
         if (leftOut.empty() && !selected(part, baseline.back())) {
             leftOut = part;
@@ -261,7 +262,6 @@ bool ReportPair(const RatioPair& pair, const RecordingReporter& reporter, const 
         return true;
     }
     std::string failure = Failure(pair.measured, measured);
-    const std::vector<std::string_view> parts = BaselineParts(pair.baseline);
     for (std::size_t i = 0; i < parts.size(); ++i) {
         if (const std::string other = Failure(parts[i], baseline[i]); !other.empty()) {
             failure += (failure.empty() ? "" : "; ") + other;

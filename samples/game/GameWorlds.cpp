@@ -191,6 +191,15 @@ std::vector<std::pair<float, SgVector3>> KellRide() {
             {45.0f, At(420, 20, -160)}, {60.0f, At(560, 0, -210)}, {75.0f, At(700, -10, -230)}};
 }
 
+// The key a ride is in at `seconds`: it runs from that key to the next (the last span runs on).
+std::size_t SpanAt(const std::vector<std::pair<float, SgVector3>>& points, float seconds) {
+    std::size_t i = 0;
+    while (i + 2 < points.size() && seconds > points[i + 1].first) {
+        ++i;
+    }
+    return i;
+}
+
 // Where a ride is `seconds` in (its keys are linear) and where it looks: the heading AddRide gives
 // each key, turned evenly between two keys; the view is level.
 void RideAt(const std::vector<std::pair<float, SgVector3>>& points, float seconds, SgVector3& at, float& heading) {
@@ -199,10 +208,7 @@ void RideAt(const std::vector<std::pair<float, SgVector3>>& points, float second
         const SgVector3& after = points[i + 1 < points.size() ? i + 1 : i].second;
         return std::atan2(after.y - before.y, after.x - before.x);
     };
-    std::size_t i = 0;
-    while (i + 2 < points.size() && seconds > points[i + 1].first) {
-        ++i;
-    }
+    const std::size_t i = SpanAt(points, seconds);
     const float span = points[i + 1].first - points[i].first;
     const float f = std::clamp(span > 0.0f ? (seconds - points[i].first) / span : 0.0f, 0.0f, 1.0f);
     at = points[i].second + (points[i + 1].second - points[i].second) * f;
@@ -284,10 +290,7 @@ SgVector3 OnlineSightPoint(float seconds, float ahead) {
 
 SgVector3 OnlineRideVelocity(float seconds) {
     const std::vector<std::pair<float, SgVector3>> points = KellRide();
-    std::size_t i = 0;
-    while (i + 2 < points.size() && seconds > points[i + 1].first) {
-        ++i;
-    }
+    const std::size_t i = SpanAt(points, seconds);
     return (points[i + 1].second - points[i].second) * (1.0f / (points[i + 1].first - points[i].first));
 }
 
