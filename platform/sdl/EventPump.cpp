@@ -88,13 +88,12 @@ int FilterEvent(void*, SDL_Event* event) {
     }
     switch (event->type) {
         // Once a request to end waits, input goes: the program is ending, and a flood's input
-        // would only hold the request back.
+        // would only hold the request back. Releases stay, so that a close the player then
+        // declines leaves nothing held (on X only those of what was kept pressed reach here).
         case SDL_KEYDOWN:
-        case SDL_KEYUP:
         case SDL_TEXTEDITING:
         case SDL_TEXTINPUT:
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEWHEEL:
         case SDL_MOUSEMOTION:
             return Requests().Waiting() ? 0 : 1;

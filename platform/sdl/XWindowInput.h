@@ -20,10 +20,15 @@ namespace platform {
 //   protocol's motions and buttons, its entry with the first motion inside (SDL takes it from
 //   there), and touch screens act as a pointer;
 // - as events are read from the display: a pointer motion that follows another one still waiting
-//   in Xlib's queue is merged into it (its position replaces the older one's: SDL makes the
-//   relative motion from the positions, so the sum of the moves stays whole); keys and buttons are
-//   kept unless more than a thousand come in one step of the pump (BeginInputStep), which only a
-//   program's flood makes; and while a request to end waits (RequestToEndWaits), no input is kept.
+//   in Xlib's queue is merged into it (its position replaces the older one's) only when no request
+//   of this program came between them and the older one is not the first motion read since the
+//   latest such request. A warp of the pointer is a request, and its echo is the first motion after
+//   it, so the echo always stays a motion of its own at the warp's target, and SDL makes the same
+//   relative moves from the merged positions on either side of it as from every one of them;
+// - keys and buttons are kept unless more than a thousand come in one step of the pump
+//   (BeginInputStep), which only a program's flood makes; the release of a key or button whose
+//   press was kept is always kept, so nothing seen pressed stays held;
+// - while a request to end waits (RequestToEndWaits), no input is kept but those releases.
 // Called for each window the program makes; a display set up once is not set up again.
 void BoundWindowInput(SDL_Window* window);
 

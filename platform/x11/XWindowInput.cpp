@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 
 #include "platform/LazyLibrary.h"
 #include "platform/sdl/SdlApi.h"
@@ -51,45 +52,102 @@ constexpr int kMostInputInAStep = 1024;
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
-// Xlib's own conversion of each kind of event from the wire, set before the bound takes its place.
-// The bound runs in Xlib's reading, on any thread that reads, with the display locked.
-std::array<WireToEvent, LASTEvent> g_convert{};
+// What the bound knows as it reads. It runs in Xlib's reading, on any thread that reads, with the
+// display locked; only the step's count is touched outside it (by the pump, to start a step).
+struct Reading {
+    // Xlib's own conversion of each kind of event from the wire, set before the bound takes its place.
+    std::array<WireToEvent, LASTEvent> convert{};
+    // The keys and buttons whose press was kept and whose release has not come yet, by key code
+    // and button number (both single bytes on the wire).
+    std::bitset<256> keysDown;
+    std::bitset<256> buttonsDown;
+    // The first motion read with the serial of the latest one (see MergedIntoLast).
+    bool anyMotion = false;
+    unsigned long motionSerial = 0;
+    Time firstTime = 0;
+    int firstX = 0;
+    int firstY = 0;
+};
+
+Reading g_reading;
 // The keys and buttons kept since the pump's step began.
 std::atomic<int> g_keptInStep{0};
 
-// A motion that arrives while the queue's last event is a motion of the same window with the same
-// buttons held takes that one's place instead of queueing behind it.
+// Each event carries the serial of the last request of this program the server had handled when it
+// sent it. A warp of the pointer is a request, and its echo (the motion the server makes at the
+// warp's target, which the mouse device takes for the warp and not for a move) is the first motion
+// with the warp's serial; the motions before it carry older serials. So a motion that arrives
+// while the queue's last event is a motion takes that one's place only when both have the same
+// serial, window and buttons and keys held, and that one is not the first motion of its serial:
+// the echo is never merged into the motions before it nor they into it, and the positions on either
+// side of it still give SDL the same relative moves. Any other request between two motions (the
+// program makes several a frame) also keeps them apart, which bounds what is kept at a few motions
+// a frame; while the program stands still, all but the first two of a flood merge.
 bool MergedIntoLast(Display* display, const XMotionEvent& motion) {
+    Reading& reading = g_reading;
+    if (!reading.anyMotion || motion.serial != reading.motionSerial) {
+        reading.anyMotion = true;
+        reading.motionSerial = motion.serial;
+        reading.firstTime = motion.time;
+        reading.firstX = motion.x;
+        reading.firstY = motion.y;
+        return false;
+    }
     _XQEvent* const last = display->tail;
     if (last == nullptr || last->event.type != MotionNotify) {
         return false;
     }
     XMotionEvent& waiting = last->event.xmotion;
-    if (waiting.window != motion.window || waiting.state != motion.state || waiting.send_event != False ||
-        motion.send_event != False) {
+    if (waiting.serial != motion.serial || waiting.window != motion.window || waiting.state != motion.state ||
+        waiting.send_event != False || motion.send_event != False) {
+        return false;
+    }
+    // A copy of the first motion's place and time merged into counts as the first: merging into it
+    // would give the same moves, but keeping it apart costs one motion.
+    if (waiting.time == reading.firstTime && waiting.x == reading.firstX && waiting.y == reading.firstY) {
         return false;
     }
     waiting = motion;
     return true;
 }
 
+// Whether a key or button event read in this step is kept. The release of what was kept pressed
+// always is, so nothing the program saw pressed stays held after a flood; other releases, and
+// presses past the bound, are left out.
+bool KeptKeyOrButton(const XEvent& event) {
+    Reading& reading = g_reading;
+    const bool key = event.type == KeyPress || event.type == KeyRelease;
+    const bool press = event.type == KeyPress || event.type == ButtonPress;
+    const std::size_t code = (key ? event.xkey.keycode : event.xbutton.button) & 0xffu;
+    std::bitset<256>& down = key ? reading.keysDown : reading.buttonsDown;
+    if (!press && down.test(code)) {
+        down.reset(code);
+        g_keptInStep.fetch_add(1, std::memory_order_relaxed);
+        return true;
+    }
+    if (RequestToEndWaits() || g_keptInStep.load(std::memory_order_relaxed) >= kMostInputInAStep) {
+        return false;
+    }
+    g_keptInStep.fetch_add(1, std::memory_order_relaxed);
+    if (press) {
+        down.set(code);
+    }
+    return true;
+}
+
 // Xlib's conversion of a key, button or motion event, which then says whether it is queued.
 Bool BoundInput(Display* display, XEvent* event, xEvent* wire) {
-    const WireToEvent convert = g_convert[static_cast<std::size_t>(wire->u.u.type & 0x7f)];
+    const WireToEvent convert = g_reading.convert[static_cast<std::size_t>(wire->u.u.type & 0x7f)];
     if (convert == nullptr || convert(display, event, wire) == False) {
         return False;
     }
-    if (RequestToEndWaits()) {
-        return False;
-    }
     if (event->type == MotionNotify) {
+        if (RequestToEndWaits()) {
+            return False;
+        }
         return MergedIntoLast(display, event->xmotion) ? False : True;
     }
-    if (g_keptInStep.load(std::memory_order_relaxed) >= kMostInputInAStep) {
-        return False;
-    }
-    g_keptInStep.fetch_add(1, std::memory_order_relaxed);
-    return True;
+    return KeptKeyOrButton(*event) ? True : False;
 }
 
 void BoundReading(Display* display) {
@@ -97,7 +155,7 @@ void BoundReading(Display* display) {
         const WireToEvent before = x11_api::XESetWireToEvent(display, type, &BoundInput);
         // A display set up before keeps Xlib's conversion from then.
         if (before != nullptr && before != &BoundInput) {
-            g_convert[static_cast<std::size_t>(type)] = before;
+            g_reading.convert[static_cast<std::size_t>(type)] = before;
         }
     }
 }

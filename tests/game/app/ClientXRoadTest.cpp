@@ -926,6 +926,55 @@ protected:
         }
         return {(n * stx - st * sx) / d, (n * sty - st * sy) / d};
     }
+    // --- The steering's gain ---
+    // Where the cross-hair stands now: near where it was last seen, else anywhere in the view.
+    std::optional<Point> LookForCrossHair() {
+        ScreenPicture picture;
+        if (!road_->Capture(picture)) {
+            return std::nullopt;
+        }
+        std::optional<Point> found = FindCrossHair(picture, aim_, picture.width / 12);
+        if (!found) {
+            found = FindCrossHair(picture, Point{picture.width / 2, picture.height / 2}, picture.width / 2);
+        }
+        if (found) {
+            aim_ = *found;
+        }
+        return found;
+    }
+    // Moves the mouse `pixels` along x in motions of `step` pixels (its sign the direction), `hz`
+    // of them a second, paced by the clock as a mouse reports them.
+    void Drift(int pixels, int step, double hz) {
+        const int count = pixels / std::abs(step);
+        const auto began = std::chrono::steady_clock::now();
+        for (int sent = 0; sent < count;) {
+            const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            for (const int due = std::min(count, static_cast<int>(elapsed * hz) + 1); sent < due; ++sent) {
+                road_->MoveBy(step, 0);
+            }
+            ClientXRoad::Pause(0.0002);
+        }
+    }
+    // The mouse moved along x, `pixels` at a time in motions of `step` pixels at `hz`, `times`
+    // times to and fro: each time, how far the cross-hair moved on the screen in the `settle` seconds
+    // after the movement began, as a share of the mouse's movement times `gain`. A look that finds no
+    // cross-hair counts as no movement.
+    std::vector<double> SteeringShares(int pixels, int step, double hz, int times, double gain, double settle) {
+        std::vector<double> shares;
+        for (int k = 0; k < times && road_->IsRunning(); ++k) {
+            const int direction = k % 2 == 0 ? 1 : -1;
+            const std::optional<Point> before = LookForCrossHair();
+            const auto began = std::chrono::steady_clock::now();
+            Drift(pixels, direction * step, hz);
+            ClientXRoad::Pause(std::max(
+                0.0, settle - std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count()));
+            const std::optional<Point> after = LookForCrossHair();
+            shares.push_back(before && after ? direction * (after->x - before->x) / (gain * pixels) : 0.0);
+            ClientXRoad::Pause(0.2);
+        }
+        return shares;
+    }
+
     static constexpr double kFadeSeconds = 0.6;
     using ScreenRect = platform::ScreenRect;
 
@@ -1138,6 +1187,82 @@ TEST_F(ClientXRoadTest, ATrainingRidePlayedWithTheRealMouseAndKeyboard) {
     }
     std::printf("xroad: the road took %.1f s\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+}
+
+// The mouse steers the cross-hair in flight by the game's gain, whatever part of a frame its motions
+// fall in and however fast it reports: the cross-hair's move is measured after known movements of
+// the mouse (drifts of many small motions from a 125-Hz and a 1,000-Hz mouse, and single motions),
+// not steered until it arrives, so a share of each movement lost between the game's reads cannot
+// hide behind a slower approach. The view's width per MissionFlow::kAimSweepPixels of mouse movement
+// is the aim's gain; the camera then turns after the aim, so 0.4 s after a movement begins the
+// cross-hair has moved about three quarters of that (0.73-0.77 of it on a quiet machine and on a
+// busy one). With the motions read between a frame's pump and its warp lost, drifts made 0.16-0.62
+// of it and some single motions nothing.
+TEST_F(ClientXRoadTest, EveryMouseMovementMovesTheCrossHairByTheGamesGain) {
+    ASSERT_EQ(road_->Start(), "");
+    std::size_t mark = 0;
+    bool go = Step("steer-title", [&]() -> Outcome { return WaitForScreen("TitleScreen (1)", 0, 20.0); });
+    go = go && Step("steer-training", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickMenuEntry(1, "Training"); !o.empty()) {
+                 return o;
+             }
+             return WaitForScreen("SelectCraft (5)", mark, 10.0, false);
+         });
+    go = go && Step("steer-craft", [&]() -> Outcome { return ClickControl("SelectCraft", "MediumShipButton"); });
+    go = go && Step("steer-begin-mission", [&]() -> Outcome {
+             mark = road_->TraceMark();
+             if (Outcome o = ClickControl("SelectCraft", "ToLobbyButton"); !o.empty()) {
+                 return o;
+             }
+             if (Outcome o = WaitForScreen("HUD (16)", mark, 30.0, false); !o.empty()) {
+                 return o;
+             }
+             return LearnCrossHair();
+         });
+    ASSERT_TRUE(go);
+    const double gain = road_->Window().width / static_cast<double>(MissionFlow::kAimSweepPixels);
+    struct Movement {
+        const char* what;
+        int pixels;
+        int step;
+        double hz;
+        int times;
+    };
+    const Movement movements[] = {
+        {"drifts of 160 px from a 125-Hz mouse (8 px a motion)", 160, 8, 125.0, 6},
+        {"drifts of 160 px from a 1,000-Hz mouse (1 px a motion)", 160, 1, 1000.0, 6},
+        {"single motions of 60 px", 60, 60, 1.0, 8},
+    };
+    // Each look's share at least kLeast (a frame's lateness in the picture moves it by a few
+    // hundredths), at most kMost (no movement counted twice), and their mean at least kMeanLeast.
+    constexpr double kLeast = 0.62;
+    constexpr double kMeanLeast = 0.7;
+    constexpr double kMost = 1.05;
+    for (const Movement& movement : movements) {
+        Check("steer-gain", [&]() -> Outcome {
+            const std::vector<double> shares =
+                SteeringShares(movement.pixels, movement.step, movement.hz, movement.times, gain, 0.4);
+            std::string listed;
+            double sum = 0.0;
+            for (const double share : shares) {
+                char one[16];
+                std::snprintf(one, sizeof one, "%s%.2f", listed.empty() ? "" : " ", share);
+                listed += one;
+                sum += share;
+            }
+            const double mean = shares.empty() ? 0.0 : sum / static_cast<double>(shares.size());
+            std::printf("xroad: %s, gain %.2f: shares %s, mean %.2f\n", movement.what, gain, listed.c_str(), mean);
+            const auto [least, most] = std::minmax_element(shares.begin(), shares.end());
+            if (shares.size() != static_cast<std::size_t>(movement.times) || *least < kLeast || *most > kMost ||
+                mean < kMeanLeast) {
+                return std::string(movement.what) + " moved the cross-hair by " + listed + " of the gain (mean " +
+                       std::to_string(mean) + "), not within " + std::to_string(kLeast) + "-" + std::to_string(kMost) +
+                       " with a mean of at least " + std::to_string(kMeanLeast);
+            }
+            return "";
+        });
+    }
 }
 
 }  // namespace
