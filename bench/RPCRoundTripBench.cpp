@@ -202,6 +202,37 @@ void BM_RawUdpPingPong(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRoundTrips);
 }
 
+// The raw pair read the way an interface's receive pass reads: two slots asked for in one call, so
+// that the call that finds the datagram also learns that no more wait. Against the plain raw pair
+// it is the kernel's price of the batched read; against it the plain RPC pair is the project's own.
+void BM_RawUdpBatchedPingPong(benchmark::State& state) {
+    constexpr std::uint32_t kAsk = 2;  // as a receive pass's first read asks
+    const HNet::SocketAddress loopback(HNet::IPProtocol, HNet::Localhost, 0);
+    HNet::Socket a(loopback, 32768, 32768, false, true);
+    HNet::Socket b(loopback, 32768, 32768, false, true);
+    const HNet::SocketAddress toA = a.getBoundAddress();
+    const HNet::SocketAddress toB = b.getBoundAddress();
+    std::array<std::uint8_t, kPayloadSize> payload{};
+    payload.fill(0x5A);
+    std::array<std::array<std::uint8_t, 1500>, 2> buffers{};
+    std::array<HNet::Socket::Datagram, 2> slots{};
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        slots[i].buffer = buffers[i].data();
+        slots[i].capacity = static_cast<std::uint32_t>(buffers[i].size());
+    }
+    std::uint32_t received = 0;
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < kRoundTrips; ++i) {
+            a.sendto(toB, payload.data(), kPayloadSize);
+            while (b.recvMany(slots.data(), kAsk, &received) != HNet::NoError || received == 0) {}
+            b.sendto(toA, slots[0].buffer, slots[0].size);
+            while (a.recvMany(slots.data(), kAsk, &received) != HNet::NoError || received == 0) {}
+            benchmark::DoNotOptimize(slots[0].buffer);
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRoundTrips);
+}
+
 // One whole handshake at puzzle difficulty 0 with the key exchange, on a fresh pair of interfaces.
 void BM_HandshakeDifficulty0(benchmark::State& state) {
     TestEventConnection::registerClasses();
@@ -221,22 +252,37 @@ void BM_HandshakeDifficulty0(benchmark::State& state) {
     }
 }
 
+// The sides of the pairs run many short repetitions each, shuffled together (see above).
+const int kRepetitions = halvorn::bench::ShortOr(40, 1);
+const double kRepetitionSeconds = halvorn::bench::ShortOr(0.05, 0.01);
+
 // Argument 1: enciphered packets, as the game has them; 0: plain packets (no key exchange).
-BENCHMARK(BM_RPCRoundTrip)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PacketProtection)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawUdpPingPong)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RPCRoundTrip)
+    ->Arg(1)
+    ->Arg(0)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacketProtection)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawUdpPingPong)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawUdpBatchedPingPong)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandshakeDifficulty0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr std::array<halvorn::bench::RatioPair, 3> pairs{{
+    constexpr std::array<halvorn::bench::RatioPair, 5> pairs{{
         {"BM_RPCRoundTrip/0", "BM_RawUdpPingPong", halvorn::bench::AtMost(1.5)},
         {"BM_RPCRoundTrip/1", "BM_RPCRoundTrip/0 + BM_PacketProtection", halvorn::bench::AtMost(1.1)},
         {"BM_RPCRoundTrip/1", "BM_RawUdpPingPong", halvorn::bench::Informative(),
          "(the plain pair's ratio and the packets' digest and cipher, above, make it up)"},
+        {"BM_RawUdpBatchedPingPong", "BM_RawUdpPingPong", halvorn::bench::Informative(), "(the kernel's batched read)"},
+        {"BM_RPCRoundTrip/0", "BM_RawUdpBatchedPingPong", halvorn::bench::Informative(), "(the project's own)"},
     }};
     // The pairs compare runs made at different moments of a busy machine: their repetitions are
     // shuffled together, so that a change of load falls on every side alike.
-    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true});
+    return halvorn::bench::RunAndPrintRatios(argc, argv, pairs, {.interleaveRepetitions = true, .quantile = 0.1});
 }
