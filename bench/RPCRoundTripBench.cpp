@@ -13,9 +13,9 @@
 // raw UDP read as an interface's receive pass reads (two slots asked for in one recvmmsg, so that
 // the call that finds the datagram also learns that no more wait) is the kernel's price of that
 // batched read; the RPC pair against it is the project's own work. On a KVM guest of 8 cores,
-// pinned to one core or two, quiet or with the other cores busy (load 5-8; 12 runs): raw UDP 2.0-
-// 2.2 us a round trip, batched 1.17-1.19x that, the plain RPC pair 1.52-1.57x raw UDP and
-// 1.29-1.32x batched, the enciphered pair 1.03-1.05x the plain pair plus digest and cipher.
+// pinned to one core or two, quiet or with the other cores busy (load 2-12; 44 runs): raw UDP
+// 2.0-2.2 us a round trip, batched 1.17-1.19x that, the plain RPC pair 1.51-1.57x raw UDP and
+// 1.28-1.32x batched, the enciphered pair 1.03-1.05x the plain pair plus digest and cipher.
 // Where the time beyond raw UDP goes (about 1.0 us): the batched read 0.35-0.4 us (the kernel
 // copies in and writes back a message header for each of the two slots, the second finding the
 // queue empty); the project's own 0.65-0.7 us, 8.3 k user-space instructions a round trip (the
@@ -27,9 +27,10 @@
 // 4 %, the C++ library 1 % (the test connection's casts).
 //
 // The aims are ratios, so they belong to a machine's pace of system calls against user-space work.
-// The 1.5x first set for the plain pair was measured where raw UDP took 11.8 us a round trip: the
-// same user-space work weighed a fifth as much there. Here it is 1.52-1.57x on every run (with the
-// same figures pinned to one core or to two), so 1.5x missed on every run. So:
+// The 1.5x first set for the plain pair was measured where raw UDP took 11.8 us a round trip and
+// the time beyond it 3.5 us, 0.3 of it; here the time beyond raw UDP is 1.0 us against 2.0-2.2,
+// about half of it, and the plain pair 1.51-1.57x on every run (the same pinned to one core or to
+// two), so 1.5x missed on every run. So:
 // - the plain pair at most 1.65x raw UDP: the highest figure here and 0.08 more, 0.17 us a round
 //   trip, a quarter of the project's own work, above a spread of 0.05 between runs here;
 // - the plain pair at most 1.4x the batched raw pair (the project's own work alone): the highest
@@ -314,9 +315,9 @@ BENCHMARK(BM_HandshakeDifficulty0)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     constexpr std::array<halvorn::bench::RatioPair, 5> pairs{{
         {"BM_RPCRoundTrip/0", "BM_RawUdpPingPong", halvorn::bench::AtMost(1.65),
-         "(1.52-1.57x where raw UDP takes 2 us; 1.5x was set where it took 11.8 us)"},
+         "(1.51-1.57x where raw UDP takes 2 us; 1.5x was set where it took 11.8 us)"},
         {"BM_RPCRoundTrip/0", "BM_RawUdpBatchedPingPong", halvorn::bench::AtMost(1.4),
-         "(the project's own work: 1.29-1.32x measured)"},
+         "(the project's own work: 1.28-1.32x measured)"},
         {"BM_RawUdpBatchedPingPong", "BM_RawUdpPingPong", halvorn::bench::Informative(),
          "(the kernel's price of the receive pass's batched read: 1.17-1.19x measured)"},
         {"BM_RPCRoundTrip/1", "BM_RPCRoundTrip/0 + BM_PacketProtection", halvorn::bench::AtMost(1.1),
