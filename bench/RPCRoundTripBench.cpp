@@ -18,11 +18,12 @@
 // 1.28-1.32x batched, the enciphered pair 1.03-1.05x the plain pair plus digest and cipher.
 // Where the time beyond raw UDP goes (about 1.0 us): the batched read 0.35-0.4 us (the kernel
 // copies in and writes back a message header for each of the two slots, the second finding the
-// queue empty); the project's own 0.65-0.7 us, 8.3 k user-space instructions a round trip (the
-// raw pair's 0.4 k aside): the protocol's header, acknowledgements and rate block 22 %, the RPC's
-// marshalling, unpacking, running and dropping 20 %, the event notes, queues and packing 19 %, the
-// bit stream 10 %, the interface's passes and look-up 9 %, the test connection (its RPC class and
-// its casts) 9 %, the socket wrappers 6 %, the ghost sections 4 %; no single function above 8 %.
+// queue empty); the project's own 0.65-0.7 us, 8.3 k user-space instructions a round trip against
+// the raw pair's 0.4 k, of which the protocol's header, acknowledgements and rate block 22 %, the
+// RPC's marshalling, unpacking, running and dropping 20 %, the event notes, queues and packing
+// 19 %, the bit stream 10 %, the interface's passes and look-up 9 %, the test connection (its RPC
+// class and its casts) 9 %, the socket wrappers 6 %, the ghost sections 4 %; no single function
+// above 8 %.
 // A sampled profile of the plain pair: the kernel 72 %, the project's code 23 %, the C library
 // 4 %, the C++ library 1 % (the test connection's casts).
 //
