@@ -102,9 +102,10 @@ private:
     std::map<std::string, Samples> samples_;
 };
 
-// Median seconds per iteration (one slow repetition, when other work shares the machine, does not
-// move it), or a negative value when the benchmark did not run.
-double Median(const Samples* samples) {
+// The seconds per iteration that stand for a benchmark: the given quantile of its repetitions
+// (0.5, the median: one slow repetition, when other work shares the machine, does not move it),
+// interpolated between neighbours; a negative value when the benchmark did not run.
+double Quantile(const Samples* samples, double quantile) {
     if (samples == nullptr) {
         return -1.0;
     }
@@ -113,9 +114,14 @@ double Median(const Samples* samples) {
     }
     std::vector<double> sorted = samples->seconds;
     std::sort(sorted.begin(), sorted.end());
-    const std::size_t middle = sorted.size() / 2;
-    return sorted.size() % 2 != 0 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2.0;
+    const double position = quantile * static_cast<double>(sorted.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(position);
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    const double weight = position - static_cast<double>(below);
+    return sorted[below] + (sorted[above] - sorted[below]) * weight;
 }
+
+double Median(const Samples* samples) { return Quantile(samples, 0.5); }
 
 bool HasOption(int argc, char** argv, const char* option) {
     const std::size_t length = std::strlen(option);
@@ -187,16 +193,17 @@ std::vector<std::string_view> BaselineParts(std::string_view baseline) {
     }
 }
 
-void PrintRatio(const RatioPair& pair, const Samples& measured, const std::vector<const Samples*>& baseline) {
+void PrintRatio(const RatioPair& pair, const Samples& measured, const std::vector<const Samples*>& baseline,
+                double quantile) {
     double baselineSeconds = 0.0;
     bool realTime = measured.realTime;
     std::size_t fewest = measured.seconds.size();
     for (const Samples* part : baseline) {
-        baselineSeconds += Median(part);
+        baselineSeconds += Quantile(part, quantile);
         realTime = realTime || part->realTime;
         fewest = std::min(fewest, part->seconds.size());
     }
-    const double ratio = Median(&measured) / baselineSeconds;
+    const double ratio = Quantile(&measured, quantile) / baselineSeconds;
     std::printf("ratio %.*s / %.*s: %.2fx", static_cast<int>(pair.measured.size()), pair.measured.data(),
                 static_cast<int>(pair.baseline.size()), pair.baseline.data(), ratio);
     if (pair.aim.kind == Aim::Kind::kNone) {
@@ -209,6 +216,8 @@ void PrintRatio(const RatioPair& pair, const Samples& measured, const std::vecto
     }
     if (fewest < static_cast<std::size_t>(kDefaultRepetitions)) {
         std::printf(" [only %zu repetitions]", fewest);
+    } else if (quantile != 0.5) {
+        std::printf(" [%g%% quantile of %zu repetitions]", quantile * 100.0, fewest);
     }
     if (!pair.note.empty()) {
         std::printf(" %.*s", static_cast<int>(pair.note.size()), pair.note.data());
@@ -235,7 +244,7 @@ std::string Failure(std::string_view name, const Samples* samples) {
 }
 
 // Prints the pair's line, or says why it has none; false for an error.
-bool ReportPair(const RatioPair& pair, const RecordingReporter& reporter, const Filter& filter) {
+bool ReportPair(const RatioPair& pair, const RecordingReporter& reporter, const Filter& filter, double quantile) {
     const auto name = [](std::string_view side) { return std::string(side); };
     if (pair.aim.kind == Aim::Kind::kNone && pair.note.empty()) {
         std::printf("ERROR: pair %s / %s has neither an aim nor a note saying what it shows\n",
@@ -274,7 +283,7 @@ bool ReportPair(const RatioPair& pair, const RecordingReporter& reporter, const 
                      failure.c_str());
         return false;
     }
-    PrintRatio(pair, *measured, baseline);
+    PrintRatio(pair, *measured, baseline, quantile);
     return true;
 }
 
@@ -319,14 +328,14 @@ int RunAndPrintRatios(int argc, char** argv, std::span<const RatioPair> pairs, c
     if (options.medians != nullptr) {
         for (const auto& [name, samples] : reporter.All()) {
             if (samples.error.empty() && Median(&samples) > 0.0) {
-                (*options.medians)[name] = Median(&samples);
+                (*options.medians)[name] = Quantile(&samples, options.quantile);
             }
         }
     }
     std::printf("\n");
     bool sound = true;
     for (const RatioPair& pair : pairs) {
-        sound = ReportPair(pair, reporter, filter) && sound;
+        sound = ReportPair(pair, reporter, filter, options.quantile) && sound;
     }
     std::fflush(stdout);
     return sound ? 0 : 1;

@@ -52,19 +52,24 @@ struct RunOptions {
     // otherwise), so that a change of the machine's load during the run falls on both sides of a
     // pair alike instead of on whichever ran later.
     bool interleaveRepetitions = false;
-    // When set, filled with the median seconds per iteration (on the clock its ratios use) of
-    // every benchmark that ran, by its name without the run parts: for figures set against a
-    // budget rather than a baseline.
+    // When set, filled with the median seconds per iteration (on the clock its ratios use; the
+    // quantile below when one is set) of every benchmark that ran, by its name without the run
+    // parts: for figures set against a budget rather than a baseline.
     std::map<std::string, double, std::less<>>* medians = nullptr;
+    // Which of each side's repetitions stands for it: the median, or a lower quantile for a
+    // program whose sides only ever lose time to the machine (deterministic work in many short
+    // interleaved repetitions: the fastest of them are the least disturbed on both sides, so a
+    // busy machine moves the ratio less than it moves a median). The pair's line names it.
+    double quantile = 0.5;
 };
 
 // Reads Google Benchmark's options from the command line (adding kDefaultRepetitions when it sets
 // none; in the short run one repetition and a minimum time of 0.01 s), runs the benchmarks it
 // selects, reports them on the console, then prints one line per pair:
 // "ratio A / B: N.NNx (aim: at most X)" with ", MISSED" when the aim is missed, taken between the
-// medians of the repetitions, in real time for benchmarks that report real or manual time (GL
-// frames, whose cost is spent in the driver's threads; child processes) and in the main thread's
-// CPU time otherwise. A side with fewer than kDefaultRepetitions samples is flagged on its line.
+// medians of the repetitions (or the quantile the options name), in real time for benchmarks that
+// report real or manual time (GL frames, whose cost is spent in the driver's threads; child
+// processes) and in the main thread's CPU time otherwise. A side with fewer than kDefaultRepetitions samples is flagged on its line.
 // A pair whose two sides the filter selects but which did not both run without error is reported
 // as an error; so are an informative pair without a note and two benchmarks that share a name
 // once their suffixes are left out. Returns the exit code for main: 0, or 1 for such an error or
