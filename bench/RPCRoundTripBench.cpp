@@ -217,24 +217,30 @@ void BM_PacketProtection(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRoundTrips);
 }
 
-void BM_RawUdpPingPong(benchmark::State& state) {
-    const HNet::SocketAddress loopback(HNet::IPProtocol, HNet::Localhost, 0);
-    HNet::Socket a(loopback, 32768, 32768, false, true);
-    HNet::Socket b(loopback, 32768, 32768, false, true);
-    const HNet::SocketAddress toA = a.getBoundAddress();
-    const HNet::SocketAddress toB = b.getBoundAddress();
+// Two non-blocking sockets on the loopback that play ping-pong with a payload of the RPC pair's size.
+struct RawSockets {
+    static HNet::SocketAddress Loopback() { return HNet::SocketAddress(HNet::IPProtocol, HNet::Localhost, 0); }
+    RawSockets() { payload.fill(0x5A); }
+
+    HNet::Socket a{Loopback(), 32768, 32768, false, true};
+    HNet::Socket b{Loopback(), 32768, 32768, false, true};
+    HNet::SocketAddress toA = a.getBoundAddress();
+    HNet::SocketAddress toB = b.getBoundAddress();
     std::array<std::uint8_t, kPayloadSize> payload{};
-    payload.fill(0x5A);
+};
+
+void BM_RawUdpPingPong(benchmark::State& state) {
+    RawSockets raw;
     std::array<std::uint8_t, 1500> buffer{};
     HNet::SocketAddress from;
     std::uint32_t size = 0;
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < kRoundTrips; ++i) {
-            a.sendto(toB, payload.data(), kPayloadSize);
-            while (b.recvfrom(&from, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &size) !=
+            raw.a.sendto(raw.toB, raw.payload.data(), kPayloadSize);
+            while (raw.b.recvfrom(&from, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &size) !=
                    HNet::NoError) {}
-            b.sendto(toA, buffer.data(), size);
-            while (a.recvfrom(&from, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &size) !=
+            raw.b.sendto(raw.toA, buffer.data(), size);
+            while (raw.a.recvfrom(&from, buffer.data(), static_cast<std::uint32_t>(buffer.size()), &size) !=
                    HNet::NoError) {}
             benchmark::DoNotOptimize(buffer.data());
         }
@@ -247,13 +253,7 @@ void BM_RawUdpPingPong(benchmark::State& state) {
 // it is the kernel's price of the batched read; against it the plain RPC pair is the project's own.
 void BM_RawUdpBatchedPingPong(benchmark::State& state) {
     constexpr std::uint32_t kAsk = 2;  // as a receive pass's first read asks
-    const HNet::SocketAddress loopback(HNet::IPProtocol, HNet::Localhost, 0);
-    HNet::Socket a(loopback, 32768, 32768, false, true);
-    HNet::Socket b(loopback, 32768, 32768, false, true);
-    const HNet::SocketAddress toA = a.getBoundAddress();
-    const HNet::SocketAddress toB = b.getBoundAddress();
-    std::array<std::uint8_t, kPayloadSize> payload{};
-    payload.fill(0x5A);
+    RawSockets raw;
     std::array<std::array<std::uint8_t, 1500>, 2> buffers{};
     std::array<HNet::Socket::Datagram, 2> slots{};
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -263,10 +263,10 @@ void BM_RawUdpBatchedPingPong(benchmark::State& state) {
     std::uint32_t received = 0;
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < kRoundTrips; ++i) {
-            a.sendto(toB, payload.data(), kPayloadSize);
-            while (b.recvMany(slots.data(), kAsk, &received) != HNet::NoError || received == 0) {}
-            b.sendto(toA, slots[0].buffer, slots[0].size);
-            while (a.recvMany(slots.data(), kAsk, &received) != HNet::NoError || received == 0) {}
+            raw.a.sendto(raw.toB, raw.payload.data(), kPayloadSize);
+            while (raw.b.recvMany(slots.data(), kAsk, &received) != HNet::NoError || received == 0) {}
+            raw.b.sendto(raw.toA, slots[0].buffer, slots[0].size);
+            while (raw.a.recvMany(slots.data(), kAsk, &received) != HNet::NoError || received == 0) {}
             benchmark::DoNotOptimize(slots[0].buffer);
         }
     }

@@ -21,6 +21,7 @@
 #include "platform/XTestInput.h"
 #include "platform/dinput/DirectInput.h"
 #include "platform/dinput/ScanCodes.h"
+#include "tests/support/DirectInputPtr.h"
 #include "tests/support/XvfbDisplay.h"
 
 namespace x_window_input_test {
@@ -30,14 +31,8 @@ namespace {
 using namespace platform;
 using namespace platform::dinput;
 
-struct ReleaseDeleter {
-    template <typename T>
-    void operator()(T* object) const {
-        object->Release();
-    }
-};
-using DevicePtr = std::unique_ptr<IDirectInputDevice7, ReleaseDeleter>;
-using InputPtr = std::unique_ptr<IDirectInput7, ReleaseDeleter>;
+using halvorn::test::DevicePtr;
+using halvorn::test::InputPtr;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;

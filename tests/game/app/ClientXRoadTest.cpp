@@ -513,6 +513,18 @@ protected:
         }
         return found;
     }
+    // The cross-hair in the picture, searched near where it was last seen and then anywhere in the
+    // view; where it is found becomes the aim.
+    std::optional<Point> FollowCrossHair(const ScreenPicture& picture) {
+        std::optional<Point> found = FindCrossHair(picture, aim_, picture.width / 12);
+        if (!found) {
+            found = FindCrossHair(picture, Point{picture.width / 2, picture.height / 2}, picture.width / 2);
+        }
+        if (found) {
+            aim_ = *found;
+        }
+        return found;
+    }
     // The red raiders in the picture, the biggest first: red pixels counted in cells of 8 pixels,
     // outside the HUD's panels (the talking head's red lips are no raider); touching cells with two
     // or more red pixels make one raider, which needs a dozen of them.
@@ -671,13 +683,7 @@ protected:
                     break;
                 }
             }
-            std::optional<Point> crossHair = FindCrossHair(picture, aim_, picture.width / 12);
-            if (!crossHair) {
-                crossHair = FindCrossHair(picture, Point{picture.width / 2, picture.height / 2}, picture.width / 2);
-            }
-            if (crossHair) {
-                aim_ = *crossHair;
-            }
+            const std::optional<Point> crossHair = FollowCrossHair(picture);
             const std::vector<Raider> raiders = FindRaiders(picture);
             // The raider followed: the one nearest where the followed one should be now; a new one
             // (the biggest, of two alike the one nearer the aim) when it has been lost for a while.
@@ -852,13 +858,7 @@ protected:
         if (!road_->Capture(picture)) {
             return std::nullopt;
         }
-        std::optional<Point> crossHair = FindCrossHair(picture, aim_, picture.width / 12);
-        if (!crossHair) {
-            crossHair = FindCrossHair(picture, Point{picture.width / 2, picture.height / 2}, picture.width / 2);
-        }
-        if (crossHair) {
-            aim_ = *crossHair;
-        }
+        FollowCrossHair(picture);
         std::optional<Raider> best;
         double worth = 0.0;
         for (const Raider& blob : FindRaiders(picture, colour, least)) {
@@ -930,17 +930,7 @@ protected:
     // Where the cross-hair stands now: near where it was last seen, else anywhere in the view.
     std::optional<Point> LookForCrossHair() {
         ScreenPicture picture;
-        if (!road_->Capture(picture)) {
-            return std::nullopt;
-        }
-        std::optional<Point> found = FindCrossHair(picture, aim_, picture.width / 12);
-        if (!found) {
-            found = FindCrossHair(picture, Point{picture.width / 2, picture.height / 2}, picture.width / 2);
-        }
-        if (found) {
-            aim_ = *found;
-        }
-        return found;
+        return road_->Capture(picture) ? FollowCrossHair(picture) : std::nullopt;
     }
     // Moves the mouse `pixels` along x in motions of `step` pixels (its sign the direction), `hz`
     // of them a second, paced by the clock as a mouse reports them.

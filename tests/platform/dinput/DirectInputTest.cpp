@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "platform/dinput/ScanCodes.h"
 #include "platform/dinput/SyntheticInput.h"
+#include "tests/support/DirectInputPtr.h"
 
 namespace direct_input_test {
 
@@ -17,14 +18,8 @@ namespace {
 
 using namespace platform::dinput;
 
-struct ReleaseDeleter {
-    template <typename T>
-    void operator()(T* object) const {
-        object->Release();
-    }
-};
-using DevicePtr = std::unique_ptr<IDirectInputDevice7, ReleaseDeleter>;
-using InputPtr = std::unique_ptr<IDirectInput7, ReleaseDeleter>;
+using halvorn::test::DevicePtr;
+using halvorn::test::InputPtr;
 
 constexpr std::uint32_t kForeground = DISCL_NONEXCLUSIVE | DISCL_FOREGROUND;
 
